@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds the tests (debug, with AddressSanitizer
+# and UndefinedBehaviorSanitizer, warnings as errors) and runs them.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/deps.sh"
+build="$root/build/test"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVAN_SANITIZE=ON -DKORVAN_WERROR=ON
+cmake --build "$build"
+cd "$build"
+ctest --output-on-failure --timeout 300 -j "$(nproc)"
