@@ -1,0 +1,1 @@
+// Placeholder translation unit until the engine's own sources land.

@@ -1,0 +1,1 @@
+// Placeholder translation unit until the platform layer's own sources land.
