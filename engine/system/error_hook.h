@@ -1,0 +1,4 @@
+// The single place failures with a message are reported to.
+#pragma once
+
+void ReportError(const char* message, int code);
