@@ -1,1 +1,0 @@
-// Placeholder translation unit until the platform layer's own sources land.
