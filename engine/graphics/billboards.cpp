@@ -314,7 +314,7 @@ void BillboardList::DrawBillboards() {
   if (count == 0 || !IsDrawingFrame()) return;
   SortBillboardKeys();
 
-  gDevice->SetVertexShader(plat::kFvfXyzDiffuseSpecularTex1);
+  gDevice->SetVertexShader(kWorldVertexFvf);
   gDevice->SetTexture(0, nullptr);
   gDevice->SetTextureStageState(0, plat::kTssMagFilter, plat::kFilterLinear);
   gDevice->SetTextureStageState(0, plat::kTssMinFilter, plat::kFilterLinear);

@@ -16,14 +16,13 @@ constexpr int kLineVertexCount = kLineCapacity * 2;
 LineBatch::LineBatch() {
   if (gDevice != nullptr) {
     gLineVertexBuffer =
-        gDevice->CreateVertexBuffer(kLineVertexCount * sizeof(WorldVertex), 0,
-                                    plat::kFvfXyzDiffuseSpecularTex1, plat::kPoolManaged);
+        gDevice->CreateVertexBuffer(kLineVertexCount * sizeof(WorldVertex), kWorldVertexFvf);
   }
   ResetLines();
 }
 
 LineBatch::~LineBatch() {
-  if (gLineVertexBuffer != nullptr) gDevice->ReleaseVertexBuffer(gLineVertexBuffer);
+  if (gLineVertexBuffer != nullptr) delete gLineVertexBuffer;
   gLineVertexBuffer = nullptr;
 }
 
@@ -59,8 +58,8 @@ int LineBatch::BuildLineVertices(WorldVertex* out) const {
 
 void LineBatch::DrawLines() {
   if (count == 0 || gLineVertexBuffer == nullptr) return;
-  void* data = nullptr;
-  if (gLineVertexBuffer->Lock(&data) && data != nullptr) {
+  void* data = gLineVertexBuffer->Lock();
+  if (data != nullptr) {
     BuildLineVertices(static_cast<WorldVertex*>(data));
     gLineVertexBuffer->Unlock();
   }
@@ -73,7 +72,7 @@ void LineBatch::DrawLines() {
   gDevice->SetRenderState(plat::kRsDestBlend, plat::kBlendOne);
   gDevice->SetRenderState(plat::kRsLighting, 0);
   gDevice->SetStreamSource(0, gLineVertexBuffer, sizeof(WorldVertex));
-  gDevice->SetVertexShader(plat::kFvfXyzDiffuseSpecularTex1);
+  gDevice->SetVertexShader(kWorldVertexFvf);
   gDevice->DrawPrimitive(plat::kPrimLineList, 0, count);
   PopRenderStates(&kLineStates);
   for (LineItem& item : items) item.used = 0;

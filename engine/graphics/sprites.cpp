@@ -13,7 +13,7 @@ constexpr RenderStateMask kSpriteStates = {0x4180, 0};
 
 // Render states shared by DrawSprites and DrawSpriteNow.
 void BeginSpriteStates(plat::Texture* texture, int magMinFilter, int mipFilter, int destBlend) {
-  gDevice->SetVertexShader(plat::kFvfXyzrhwDiffuseSpecularTex1);
+  gDevice->SetVertexShader(kScreenVertexFvf);
   gDevice->SetTexture(0, texture);
   gDevice->SetTextureStageState(0, plat::kTssMagFilter, magMinFilter);
   gDevice->SetTextureStageState(0, plat::kTssMinFilter, magMinFilter);

@@ -113,14 +113,12 @@ void FormatNumber(uint32_t value, char* buffer, uint32_t length, char pad) {
 TextQueue::TextQueue() {
   if (gTextureCache != nullptr) fontTexture = gTextureCache->GetCachedTexture(kGlyphSheetName);
   if (gDevice != nullptr) {
-    vertexBuffer = gDevice->CreateVertexBuffer(kTextVertexCount * sizeof(ScreenVertex), 0,
-                                               plat::kFvfXyzrhwDiffuseSpecularTex1,
-                                               plat::kPoolManaged);
+    vertexBuffer = gDevice->CreateVertexBuffer(kTextVertexCount * sizeof(ScreenVertex), kScreenVertexFvf);
   }
 }
 
 TextQueue::~TextQueue() {
-  if (vertexBuffer != nullptr) gDevice->ReleaseVertexBuffer(vertexBuffer);
+  if (vertexBuffer != nullptr) delete vertexBuffer;
   vertexBuffer = nullptr;
   if (gTextureCache != nullptr) gTextureCache->ReleaseCachedTexture(kGlyphSheetName);
   fontTexture = nullptr;
@@ -205,14 +203,14 @@ void TextQueue::FlushTextQueue() {
   gDevice->SetRenderState(plat::kRsAlphaBlendEnable, 1);
 
   int vertices = 0;
-  void* data = nullptr;
-  if (vertexBuffer != nullptr && vertexBuffer->Lock(&data) && data != nullptr) {
+  void* data = vertexBuffer != nullptr ? vertexBuffer->Lock() : nullptr;
+  if (data != nullptr) {
     vertices = BuildTextVertices(static_cast<ScreenVertex*>(data));
     vertexBuffer->Unlock();
   }
   if (IsDrawingFrame() && gDevice->BeginScene()) {
     gDevice->SetStreamSource(0, vertexBuffer, sizeof(ScreenVertex));
-    gDevice->SetVertexShader(plat::kFvfXyzrhwDiffuseSpecularTex1);
+    gDevice->SetVertexShader(kScreenVertexFvf);
     gDevice->DrawPrimitive(plat::kPrimTriangleList, 0, vertices / 3);
     gDevice->EndScene();
     gFrameDrawn = 1;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/video.h"
+
 // Screen-space vertex (position in back-buffer pixels, rhw 1), diffuse,
 // specular, one texture coordinate pair: 32 bytes. Text and sprites.
 struct ScreenVertex {
@@ -12,6 +14,8 @@ struct ScreenVertex {
   float u, v;
 };
 static_assert(sizeof(ScreenVertex) == 32);
+constexpr uint32_t kScreenVertexFvf =
+    plat::kFvfXyzRhw | plat::kFvfDiffuse | plat::kFvfSpecular | plat::kFvfTex1;  // 0x1C4
 
 // World-space vertex, diffuse, specular, one texture coordinate pair: 28
 // bytes. Billboards and lines.
@@ -22,6 +26,8 @@ struct WorldVertex {
   float u, v;
 };
 static_assert(sizeof(WorldVertex) == 28);
+constexpr uint32_t kWorldVertexFvf =
+    plat::kFvfXyz | plat::kFvfDiffuse | plat::kFvfSpecular | plat::kFvfTex1;  // 0x1C2
 
 // A colour of floats 0 to 1 as alpha, red, green, blue bytes, most significant
 // first: each component times 255, truncated toward zero, kept to 8 bits.

@@ -1,0 +1,8 @@
+// The settings and their screen.
+#pragma once
+
+#include <cstdint>
+
+// Effect level 0 to 2: at 1 and above only half the billboards are drawn on
+// each drawing frame.
+extern int32_t gEffectLevel;
