@@ -1,1 +1,6 @@
-// Placeholder translation unit until the engine's own sources land.
+#include "engine/system/error_hook.h"
+
+void ReportError(const char* message, int code) {
+  (void)message;
+  (void)code;
+}

@@ -1,4 +1,5 @@
-// The task list: a fixed list of 32 routines that a scene runs every frame.
+// The per-scene task list: 32 fixed slots run in slot order once per frame,
+// and the developer load bar.
 #pragma once
 
 #include <cstdint>
@@ -6,11 +7,44 @@
 struct Task;
 using TaskRoutine = void (*)(Task* task);
 
-struct Task {
-  TaskRoutine routine;
-  uint8_t status;  // 0 free, 1 running, 2 suspended
-  uint8_t step;
-  int32_t counter;
-  int32_t pausable;
-  uint8_t local[112];
+enum : uint8_t {
+  kTaskFree = 0,
+  kTaskRunning = 1,
+  kTaskSuspended = 2,
 };
+
+struct Task {
+  TaskRoutine routine;  // may be null: the slot then runs nothing
+  uint8_t status;       // kTaskFree, kTaskRunning or kTaskSuspended
+  uint8_t step;         // the routine's step; 0 when added
+  int32_t counter;      // the routine's own frame or phase counter
+  int32_t pausable;     // 1 in every slot
+  uint8_t local[112];   // the routine's private data; kept across adds
+};
+
+constexpr int kTaskSlotCount = 32;
+
+extern Task gTaskList[kTaskSlotCount];
+
+void ResetTasks();
+Task* AddTask(TaskRoutine routine);
+void SuspendTask(TaskRoutine routine);
+void ResumeTask(TaskRoutine routine);
+void RunTasks();
+// First free slot among [firstSlot, firstSlot + slotCount) within the list.
+Task* AddTaskInRange(TaskRoutine routine, uint16_t firstSlot, uint16_t slotCount);
+// First free slot from startSlot to the last one.
+Task* AddTaskFrom(TaskRoutine routine, int startSlot);
+// Takes the slot whatever it held; null for a slot outside the list.
+Task* SetTaskAt(TaskRoutine routine, int slot);
+
+// The load bar at the right edge: the share of the frame budget that
+// frameMs used, in blue, yellow (half or more) or red (over budget).
+void DrawTaskBar(uint32_t frameMs);
+
+// Typed access to a task's local data.
+template <typename T>
+T* TaskLocal(Task* task) {
+  static_assert(sizeof(T) <= sizeof(Task::local), "task data too large");
+  return reinterpret_cast<T*>(task->local);
+}

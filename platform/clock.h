@@ -1,0 +1,27 @@
+// The millisecond clock and a periodic timer.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+// Milliseconds since the clock started, wrapping at 2^32.
+uint32_t GetClockMs();
+
+// Tests drive time themselves: while a set clock is in force GetClockMs
+// returns the value last set. UseSystemClock returns to real time.
+void SetClockMs(uint32_t ms);
+void AdvanceClockMs(uint32_t ms);
+void UseSystemClock();
+
+// The finest period the timers offer, in milliseconds.
+uint32_t GetTimerMinPeriodMs();
+
+using TimerCallback = void (*)(void* user);
+
+// Calls callback every periodMs on the timer thread until stopped. Returns an
+// id, or 0 when the timer cannot be started.
+uint32_t StartPeriodicTimer(uint32_t periodMs, TimerCallback callback, void* user);
+void StopPeriodicTimer(uint32_t id);
+
+}  // namespace plat
