@@ -1,0 +1,6 @@
+// The camera: eye, look-at point and projection.
+#pragma once
+
+#include "platform/maths.h"
+
+extern Vec3 gCameraTarget;

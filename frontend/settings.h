@@ -1,0 +1,11 @@
+// The settings and their screen.
+#pragma once
+
+#include <cstdint>
+
+enum ViewMode : int32_t {
+  kView3D = 0,
+  kViewTop = 1,
+};
+
+extern int32_t gViewMode;
