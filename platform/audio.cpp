@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/midi_song.h"
 #include "platform/mixer.h"
 
@@ -390,11 +392,10 @@ SegmentData* DecodeWave(const void* bytes, size_t size) {
 bool Loader::SetSearchDirectory(const char* directory) {
   if (directory == nullptr) return false;
   std::string dir(directory);
-  std::replace(dir.begin(), dir.end(), '\\', '/');
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
   if (dir.empty()) dir = ".";
-  SDL_RWops* probe = nullptr;
-  (void)probe;
+  std::error_code error;
+  if (!std::filesystem::is_directory(ResolvePath(dir.c_str()), error)) return false;
   directory_ = dir;
   return true;
 }
@@ -420,9 +421,7 @@ Segment* Loader::LoadSegmentFromMemory(const void* data, size_t size) {
 
 Segment* Loader::LoadSegmentFromFile(const char* name) {
   if (name == nullptr) return nullptr;
-  std::string path(name);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.empty() || path[0] != '/') path = directory_ + "/" + path;
+  const std::string path = ResolvePath((directory_ + "\\" + name).c_str());
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return nullptr;
   std::vector<uint8_t> bytes;

@@ -50,8 +50,8 @@ class Segment {
 
 class Loader {
  public:
-  // The directory file names are looked up in, relative to the working
-  // directory; false when it does not exist.
+  // The directory file names are looked up in (a game path such as ".\\",
+  // relative to the working directory); false when it does not exist.
   bool SetSearchDirectory(const char* directory);
   // A wave ("RIFF"/"WAVE") or a standard MIDI file ("MThd"); nullptr when the
   // bytes are neither or do not decode. The bytes are copied.
