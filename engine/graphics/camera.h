@@ -1,0 +1,8 @@
+// The camera: eye, look-at point and projection.
+#pragma once
+
+#include "platform/maths.h"
+
+extern Vec3 gCameraEye;
+extern Vec3 gCameraTarget;
+extern Matrix gViewMatrix;

@@ -1,0 +1,5 @@
+// Stand-in for the settings until the settings screen lands.
+#include "frontend/settings.h"
+
+int32_t gViewMode = kView3D;
+int32_t gEffectLevel = 0;
