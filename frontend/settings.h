@@ -9,3 +9,5 @@ enum ViewMode : int32_t {
 };
 
 extern int32_t gViewMode;
+// Reflective models show the sky cube (a setting, 1 = on).
+extern int32_t gEnvironmentMapping;

@@ -2,3 +2,4 @@
 #include "frontend/settings.h"
 
 int32_t gViewMode = kView3D;
+int32_t gEnvironmentMapping = 1;
