@@ -2,4 +2,5 @@
 #include "frontend/settings.h"
 
 int32_t gViewMode = kView3D;
+int32_t gEffectLevel = 0;
 int32_t gEnvironmentMapping = 1;

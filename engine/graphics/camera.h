@@ -5,6 +5,8 @@
 
 #include "platform/maths.h"
 
+extern Vec3 gCameraEye;
 extern Vec3 gCameraTarget;
+extern Matrix gViewMatrix;
 extern float gFarDistance;
 extern int32_t gHeadlight;
