@@ -1,13 +1,29 @@
 // One real rendering device for the tests of this folder, made on first use
-// in the hidden main window and kept for the whole run.
+// in the hidden main window and released at exit.
 #pragma once
+
+#include <memory>
 
 #include "engine/graphics/device.h"
 
+struct HeadlessGraphics {
+  std::unique_ptr<plat::GraphicsSystem> system;
+  std::unique_ptr<plat::Device> device;
+  ~HeadlessGraphics() {
+    if (gDevice == device.get()) gDevice = nullptr;
+    device.reset();
+    system.reset();
+  }
+};
+
 inline plat::Device* HeadlessDevice() {
-  static plat::Device* device = [] {
-    plat::GraphicsSystem* system = plat::GraphicsSystem::Create();
-    if (system == nullptr) return static_cast<plat::Device*>(nullptr);
+  static HeadlessGraphics graphics;
+  static bool made = false;
+  if (!made) {
+    made = true;
+    HeadlessGraphics& g = graphics;
+    g.system.reset(plat::GraphicsSystem::Create());
+    if (g.system == nullptr) return nullptr;
     plat::PresentParams params;
     params.backBufferWidth = 640;
     params.backBufferHeight = 480;
@@ -16,7 +32,7 @@ inline plat::Device* HeadlessDevice() {
     params.swapEffect = plat::kSwapCopy;
     params.enableAutoDepthStencil = true;
     params.autoDepthStencilFormat = plat::kFormatD24S8;
-    return system->CreateDevice(params, plat::kSoftwareVertexProcessing);
-  }();
-  return device;
+    g.device.reset(g.system->CreateDevice(params, plat::kSoftwareVertexProcessing));
+  }
+  return graphics.device.get();
 }
