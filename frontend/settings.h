@@ -12,3 +12,5 @@ extern int32_t gViewMode;
 // Effect level 0 to 2: at 1 and above only half the billboards are drawn on
 // each drawing frame.
 extern int32_t gEffectLevel;
+// Reflective models show the sky cube (a setting, 1 = on).
+extern int32_t gEnvironmentMapping;

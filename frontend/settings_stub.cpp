@@ -3,3 +3,4 @@
 
 int32_t gViewMode = kView3D;
 int32_t gEffectLevel = 0;
+int32_t gEnvironmentMapping = 1;
