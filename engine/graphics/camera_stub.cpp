@@ -2,3 +2,8 @@
 #include "engine/graphics/camera.h"
 
 Vec3 gCameraTarget = {0.0f, 0.0f, 0.0f};
+
+void ProjectToScreen(const Vec3*, float out[2]) {
+  out[0] = -10000.0f;
+  out[1] = -10000.0f;
+}
