@@ -8,6 +8,13 @@ enum ViewMode : int32_t {
   kViewTop = 1,
 };
 
+extern int32_t gViewMode;
+// Effect level 0 to 2: at 1 and above only half the billboards are drawn on
+// each drawing frame.
+extern int32_t gEffectLevel;
+// Reflective models show the sky cube (a setting, 1 = on).
+extern int32_t gEnvironmentMapping;
+
 enum ScreenResolution : int32_t {
   kResolution320x240 = 0,
   kResolution640x480 = 1,
@@ -29,7 +36,6 @@ enum MusicChoice : int32_t {
 
 constexpr int kMusicChoiceCount = 6;  // stages 1 to 3, boss, last boss, name entry
 
-extern int32_t gViewMode;
 extern int32_t gResolution;
 extern int32_t gShipColor;
 extern int32_t gAfterimage;

@@ -1,5 +1,7 @@
 #include "tests/game/play_harness.h"
 
+#include "tests/game/headless_device.h"
+
 #include <cstring>
 
 #include "engine/system/random.h"
@@ -44,6 +46,8 @@ void FillModelCacheWithPlaceholders() {
 }
 
 void PlayHarness::SetUp() {
+  gDevice = HeadlessDevice();
+  ASSERT_NE(gDevice, nullptr);
   if (gTextQueue == nullptr) gTextQueue = new TextQueue();
   if (gSpriteList == nullptr) gSpriteList = new SpriteList();
   if (gBillboardList == nullptr) gBillboardList = new BillboardList();
