@@ -3,3 +3,6 @@
 
 int PushRenderStates(const RenderStateMask*) { return 1; }
 int PopRenderStates(const RenderStateMask*) { return 1; }
+void SetScreenBrightness(int, int, int) {}
+int LoadSkyCube(const char*, const char*, const char*, const char*, const char*, const char*) { return 1; }
+void DisableEnvironmentMap() {}
