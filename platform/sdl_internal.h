@@ -1,0 +1,12 @@
+// Platform-internal: the SDL objects that several platform modules share.
+// Only platform/*.cpp include this header.
+#pragma once
+
+#include <SDL.h>
+
+namespace plat {
+
+// The main window (created with SDL_WINDOW_OPENGL); null before it exists.
+SDL_Window* SdlMainWindow();
+
+}  // namespace plat
