@@ -1,0 +1,879 @@
+// The rendering device: creation over the main window's GL context, the back
+// buffer, presentation through the gamma ramp, loss and reset, and the
+// state setters.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/video_internal.h"
+
+namespace plat {
+
+namespace {
+
+GraphicsTestFaults gFaults;
+uint32_t gNextContextSerial = 1;
+
+// Render states the device knows: default value and how it treats them.
+enum StatePolicy : uint8_t {
+  kPolicyApplied,  // drawn as set
+  kPolicyIgnored,  // no visible effect here (dither, clipping, ...)
+  kPolicyWarn,     // not drawn: a value other than the default warns once
+};
+
+struct RenderStateInfo {
+  uint32_t id;
+  uint32_t defaultValue;
+  StatePolicy policy;
+};
+
+constexpr uint32_t kOneFloatBits = 0x3F800000u;
+
+constexpr RenderStateInfo kRenderStateTable[] = {
+    {kRsZEnable, 1, kPolicyApplied},
+    {kRsFillMode, kFillSolid, kPolicyApplied},
+    {kRsShadeMode, kShadeGouraud, kPolicyApplied},
+    {kRsLinePattern, 0, kPolicyWarn},
+    {kRsZWriteEnable, 1, kPolicyApplied},
+    {kRsAlphaTestEnable, 0, kPolicyApplied},
+    {kRsLastPixel, 1, kPolicyIgnored},
+    {kRsSrcBlend, kBlendOne, kPolicyApplied},
+    {kRsDestBlend, kBlendZero, kPolicyApplied},
+    {kRsCullMode, kCullCcw, kPolicyApplied},
+    {kRsZFunc, kCmpLessEqual, kPolicyApplied},
+    {kRsAlphaRef, 0, kPolicyApplied},
+    {kRsAlphaFunc, kCmpAlways, kPolicyApplied},
+    {kRsDitherEnable, 0, kPolicyIgnored},
+    {kRsAlphaBlendEnable, 0, kPolicyApplied},
+    {kRsFogEnable, 0, kPolicyWarn},
+    {kRsSpecularEnable, 0, kPolicyApplied},
+    {kRsZVisible, 0, kPolicyIgnored},
+    {kRsFogColor, 0, kPolicyIgnored},
+    {kRsFogTableMode, 0, kPolicyWarn},
+    {kRsFogStart, 0, kPolicyIgnored},
+    {kRsFogEnd, kOneFloatBits, kPolicyIgnored},
+    {kRsFogDensity, kOneFloatBits, kPolicyIgnored},
+    {kRsEdgeAntialias, 0, kPolicyIgnored},
+    {kRsZBias, 0, kPolicyWarn},
+    {kRsRangeFogEnable, 0, kPolicyIgnored},
+    {kRsStencilEnable, 0, kPolicyWarn},
+    {kRsStencilFail, 1, kPolicyIgnored},
+    {kRsStencilZFail, 1, kPolicyIgnored},
+    {kRsStencilPass, 1, kPolicyIgnored},
+    {kRsStencilFunc, kCmpAlways, kPolicyIgnored},
+    {kRsStencilRef, 0, kPolicyIgnored},
+    {kRsStencilMask, 0xFFFFFFFFu, kPolicyIgnored},
+    {kRsStencilWriteMask, 0xFFFFFFFFu, kPolicyIgnored},
+    {kRsTextureFactor, 0xFFFFFFFFu, kPolicyApplied},
+    {kRsWrap0 + 0, 0, kPolicyWarn},
+    {kRsWrap0 + 1, 0, kPolicyWarn},
+    {kRsWrap0 + 2, 0, kPolicyWarn},
+    {kRsWrap0 + 3, 0, kPolicyWarn},
+    {kRsWrap0 + 4, 0, kPolicyWarn},
+    {kRsWrap0 + 5, 0, kPolicyWarn},
+    {kRsWrap0 + 6, 0, kPolicyWarn},
+    {kRsWrap0 + 7, 0, kPolicyWarn},
+    {kRsClipping, 1, kPolicyIgnored},
+    {kRsLighting, 1, kPolicyApplied},
+    {kRsAmbient, 0, kPolicyApplied},
+    {kRsFogVertexMode, 0, kPolicyIgnored},
+    {kRsColorVertex, 1, kPolicyApplied},
+    {kRsLocalViewer, 1, kPolicyApplied},
+    {kRsNormalizeNormals, 0, kPolicyApplied},
+    {kRsDiffuseMaterialSource, kMaterialSourceColor1, kPolicyApplied},
+    {kRsSpecularMaterialSource, kMaterialSourceColor2, kPolicyWarn},
+    {kRsAmbientMaterialSource, kMaterialSourceMaterial, kPolicyWarn},
+    {kRsEmissiveMaterialSource, kMaterialSourceMaterial, kPolicyWarn},
+    {kRsVertexBlend, 0, kPolicyWarn},
+    {kRsClipPlaneEnable, 0, kPolicyWarn},
+    {kRsPointSize, kOneFloatBits, kPolicyIgnored},
+    {kRsPointSpriteEnable, 0, kPolicyWarn},
+    {kRsMultisampleAntialias, 1, kPolicyIgnored},
+    {kRsMultisampleMask, 0xFFFFFFFFu, kPolicyIgnored},
+    {kRsColorWriteEnable, 0xF, kPolicyApplied},
+    {kRsBlendOp, 1, kPolicyWarn},
+};
+
+const RenderStateInfo* FindRenderState(uint32_t id) {
+  for (const RenderStateInfo& info : kRenderStateTable) {
+    if (info.id == id) return &info;
+  }
+  return nullptr;
+}
+
+// Which group of GL state a render state belongs to.
+uint32_t RenderStateGroup(uint32_t id) {
+  switch (id) {
+    case kRsLighting:
+    case kRsAmbient:
+    case kRsSpecularEnable:
+    case kRsColorVertex:
+    case kRsLocalViewer:
+    case kRsNormalizeNormals:
+    case kRsDiffuseMaterialSource:
+      return kDirtyLighting;
+    case kRsTextureFactor:
+      return kDirtyStage0 | kDirtyStage1;
+    default:
+      return kDirtyRaster;
+  }
+}
+
+bool KnownStageState(uint32_t id) { return id >= 1 && id < kTextureStageStateCount && id != 12; }
+
+uint32_t DefaultStageState(uint32_t stage, uint32_t id) {
+  switch (id) {
+    case kTssColorOp: return stage == 0 ? kTopModulate : kTopDisable;
+    case kTssColorArg1: return kTaTexture;
+    case kTssColorArg2: return kTaCurrent;
+    case kTssAlphaOp: return stage == 0 ? kTopSelectArg1 : kTopDisable;
+    case kTssAlphaArg1: return kTaTexture;
+    case kTssAlphaArg2: return kTaCurrent;
+    case kTssTexCoordIndex: return stage;
+    case kTssAddressU:
+    case kTssAddressV:
+    case kTssAddressW: return kAddressWrap;
+    case kTssMagFilter:
+    case kTssMinFilter: return kFilterPoint;
+    case kTssMipFilter: return kFilterNone;
+    case kTssMaxAnisotropy: return 1;
+    case kTssColorArg0:
+    case kTssAlphaArg0:
+    case kTssResultArg: return kTaCurrent;
+    default: return 0;
+  }
+}
+
+const char* kPresentVertexShader =
+    "#version 120\n"
+    "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
+const char* kPresentFragmentShader =
+    "#version 120\n"
+    "uniform sampler2D image;\n"
+    "uniform sampler2D ramp;\n"
+    "void main() {\n"
+    "  vec3 c = texture2D(image, gl_TexCoord[0].xy).rgb;\n"
+    "  vec3 i = (floor(c * 255.0 + 0.5) + 0.5) / 256.0;\n"
+    "  gl_FragColor = vec4(texture2D(ramp, vec2(i.r, 0.5)).r, texture2D(ramp, vec2(i.g, 0.5)).g,\n"
+    "                      texture2D(ramp, vec2(i.b, 0.5)).b, 1.0);\n"
+    "}\n";
+
+GLuint CompileShader(GLenum kind, const char* source) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[512] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "video: present shader: %s\n", log);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint BuildGammaProgram() {
+  GLuint vs = CompileShader(GL_VERTEX_SHADER, kPresentVertexShader);
+  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kPresentFragmentShader);
+  if (vs == 0 || fs == 0) {
+    if (vs != 0) glDeleteShader(vs);
+    if (fs != 0) glDeleteShader(fs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    glDeleteProgram(program);
+    return 0;
+  }
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "image"), 0);
+  glUniform1i(glGetUniformLocation(program, "ramp"), 1);
+  glUseProgram(0);
+  return program;
+}
+
+bool RampIsIdentity(const GammaRamp& ramp) {
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint16_t v = static_cast<uint16_t>(i * 257u);
+    if (ramp.red[i] != v || ramp.green[i] != v || ramp.blue[i] != v) return false;
+  }
+  return true;
+}
+
+void ApplyWindowMode(SDL_Window* window, bool windowed) {
+  uint32_t flags = SDL_GetWindowFlags(window);
+  bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  if (fullscreen == !windowed) return;
+  SDL_SetWindowFullscreen(window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool ResolveBackBufferSize(SDL_Window* window, const PresentParams& params, uint32_t* width,
+                           uint32_t* height) {
+  *width = params.backBufferWidth;
+  *height = params.backBufferHeight;
+  if (params.windowed && (*width == 0 || *height == 0)) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (*width == 0) *width = static_cast<uint32_t>(std::max(w, 0));
+    if (*height == 0) *height = static_cast<uint32_t>(std::max(h, 0));
+  }
+  return *width > 0 && *height > 0 && *width <= 8192 && *height <= 8192;
+}
+
+}  // namespace
+
+void SetGraphicsTestFaults(const GraphicsTestFaults& faults) { gFaults = faults; }
+
+// --- the graphics system -----------------------------------------------------
+
+GraphicsSystem* GraphicsSystem::Create() {
+  if (gFaults.failCreate) return nullptr;
+  if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "video: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  return new GraphicsSystem();
+}
+
+GraphicsSystem::~GraphicsSystem() = default;
+
+bool GraphicsSystem::GetDisplayMode(DisplayMode* mode) const {
+  if (gFaults.displayModeFails || mode == nullptr) return false;
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
+  mode->width = static_cast<uint32_t>(desktop.w);
+  mode->height = static_cast<uint32_t>(desktop.h);
+  mode->refreshRate = static_cast<uint32_t>(desktop.refresh_rate);
+  uint32_t bits = SDL_BITSPERPIXEL(desktop.format);
+  if (gFaults.paletteDesktop || SDL_ISPIXELFORMAT_INDEXED(desktop.format)) {
+    mode->format = kFormatP8;
+  } else if (bits == 16 || bits == 15) {
+    mode->format = kFormatR5G6B5;
+  } else {
+    mode->format = kFormatX8R8G8B8;
+  }
+  return true;
+}
+
+bool GraphicsSystem::SupportsMultiSample(Format, bool, uint32_t samples) const {
+  // The back buffer is a plain framebuffer object: no multisampling.
+  return samples <= 1;
+}
+
+bool GraphicsSystem::GetCaps(Caps* caps) const {
+  if (caps == nullptr) return false;
+  *caps = Caps{};
+  caps->cubeTextures = !gFaults.noCubeTextures;
+  caps->hardwareVertexProcessing = true;
+  caps->maxTextureWidth = 4096;
+  caps->maxTextureHeight = 4096;
+  caps->maxActiveLights = Device::kMaxLights;
+  caps->maxTextureStages = kMaxTextureStages;
+  return true;
+}
+
+Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessing) {
+  if (gFaults.failDeviceCreations > 0) {
+    --gFaults.failDeviceCreations;
+    return nullptr;
+  }
+  if (gLiveDevice != nullptr) {
+    std::fprintf(stderr, "video: a device exists already\n");
+    return nullptr;
+  }
+  SDL_Window* window = SdlMainWindow();
+  if (window == nullptr) return nullptr;
+  ApplyWindowMode(window, params.windowed);
+  uint32_t width = 0, height = 0;
+  if (!ResolveBackBufferSize(window, params, &width, &height)) return nullptr;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (context == nullptr) {
+    std::fprintf(stderr, "video: no GL context: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(window, context);
+  bool hasFbo = epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_framebuffer_object");
+  if (epoxy_gl_version() < 21 || !hasFbo) {
+    std::fprintf(stderr, "video: OpenGL 2.1 with framebuffer objects is needed\n");
+    SDL_GL_DeleteContext(context);
+    return nullptr;
+  }
+  SDL_GL_SetSwapInterval(params.swapEffect == kSwapCopyVSync ? 1 : 0);
+
+  Device* device = new Device();
+  DeviceImpl* d = device->impl_;
+  d->window = window;
+  d->context = context;
+  d->contextSerial = gNextContextSerial++;
+  gGlContextSerial = d->contextSerial;
+  gLiveDevice = d;
+  d->params = params;
+  d->width = width;
+  d->height = height;
+  d->hasProvokingVertex =
+      epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_EXT_provoking_vertex");
+  if (!d->CreateBackBuffer()) {
+    delete device;
+    return nullptr;
+  }
+  d->gammaProgram = BuildGammaProgram();
+  d->ResetStates();
+  return device;
+}
+
+// --- back buffer -------------------------------------------------------------
+
+bool DeviceImpl::CreateBackBuffer() {
+  glGenTextures(1, &colorTexture);
+  glBindTexture(GL_TEXTURE_2D, colorTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+               0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenRenderbuffers(1, &depthStencil);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                        static_cast<GLsizei>(height));
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            depthStencil);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    std::fprintf(stderr, "video: the back buffer is incomplete\n");
+    return false;
+  }
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  cache.Invalidate();
+  return true;
+}
+
+void DeviceImpl::DestroyBackBuffer() {
+  if (fbo != 0) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+  }
+  if (depthStencil != 0) glDeleteRenderbuffers(1, &depthStencil);
+  if (colorTexture != 0) glDeleteTextures(1, &colorTexture);
+  fbo = depthStencil = colorTexture = 0;
+}
+
+void DeviceImpl::ResetStates() {
+  batch.vertices.clear();
+  batch.active = false;
+  std::fill(std::begin(renderStates), std::end(renderStates), 0u);
+  for (const RenderStateInfo& info : kRenderStateTable) renderStates[info.id] = info.defaultValue;
+  renderStates[kRsZEnable] = params.enableAutoDepthStencil ? 1u : 0u;
+  for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
+    for (uint32_t id = 0; id < kTextureStageStateCount; ++id) {
+      stageStates[stage][id] = DefaultStageState(stage, id);
+    }
+    textures[stage] = nullptr;
+    textureMatrix[stage] = Matrix::Identity();
+  }
+  world = view = projection = Matrix::Identity();
+  viewport = Viewport{0, 0, width, height, 0.0f, 1.0f};
+  for (uint32_t i = 0; i < Device::kMaxLights; ++i) {
+    lights[i] = Light{};
+    lights[i].diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    lights[i].direction = {0.0f, 0.0f, 1.0f};
+    lightEnabled[i] = false;
+  }
+  material = Material{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint16_t v = static_cast<uint16_t>(i * 257u);
+    gamma.red[i] = gamma.green[i] = gamma.blue[i] = v;
+  }
+  gammaIdentity = true;
+  gammaTextureDirty = true;
+  stream = nullptr;
+  streamStride = 0;
+  fvf = 0;
+  inScene = false;
+  cache.Invalidate();
+  dirty = kDirtyAll;
+  appliedValid = false;
+}
+
+// --- loss ---------------------------------------------------------------------
+
+bool DeviceImpl::WindowLosesDevice() const {
+  if (simulatedLoss) return true;
+  if (params.windowed) return false;
+  // The frame minimises a full-screen window when it is deactivated.
+  uint32_t flags = SDL_GetWindowFlags(window);
+  return (flags & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void DeviceImpl::UpdateLoss() {
+  if (WindowLosesDevice()) {
+    if (!lost) Flush();
+    lost = true;
+    needsReset = true;
+  } else {
+    lost = false;
+  }
+}
+
+void DeviceImpl::ForgetTexture(BaseTexture* texture) {
+  for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
+    if (textures[stage] == texture) {
+      Flush();
+      textures[stage] = nullptr;
+      MarkDirty(stage == 0 ? kDirtyStage0 : kDirtyStage1);
+    }
+  }
+}
+
+void DeviceImpl::ForgetVertexBuffer(VertexBuffer* buffer) {
+  if (stream == buffer) {
+    stream = nullptr;
+    streamStride = 0;
+  }
+}
+
+// --- the device ---------------------------------------------------------------
+
+Device::Device() : impl_(new DeviceImpl()) { impl_->owner = this; }
+
+Device::~Device() {
+  DeviceImpl* d = impl_;
+  if (gLiveDevice == d) {
+    d->batch.vertices.clear();
+    d->batch.active = false;
+    d->DestroyBackBuffer();
+    if (d->gammaTexture != 0) glDeleteTextures(1, &d->gammaTexture);
+    if (d->gammaProgram != 0) glDeleteProgram(d->gammaProgram);
+    gLiveDevice = nullptr;
+    gGlContextSerial = 0;
+  }
+  if (d->context != nullptr) SDL_GL_DeleteContext(d->context);
+  delete d;
+}
+
+CooperativeLevel Device::TestCooperativeLevel() {
+  impl_->UpdateLoss();
+  if (impl_->lost) return CooperativeLevel::kLost;
+  if (impl_->needsReset) return CooperativeLevel::kNotReset;
+  return CooperativeLevel::kOk;
+}
+
+bool Device::Reset(const PresentParams& params) {
+  DeviceImpl* d = impl_;
+  d->UpdateLoss();
+  if (d->lost) return false;
+  d->Flush();
+  ApplyWindowMode(d->window, params.windowed);
+  uint32_t width = 0, height = 0;
+  if (!ResolveBackBufferSize(d->window, params, &width, &height)) return false;
+  if (width != d->width || height != d->height) {
+    d->DestroyBackBuffer();
+    d->width = width;
+    d->height = height;
+    if (!d->CreateBackBuffer()) return false;
+  }
+  SDL_GL_SetSwapInterval(params.swapEffect == kSwapCopyVSync ? 1 : 0);
+  d->params = params;
+  d->needsReset = false;
+  d->ResetStates();
+  return true;
+}
+
+bool Device::Present() {
+  DeviceImpl* d = impl_;
+  d->UpdateLoss();
+  if (d->lost || d->needsReset) return false;
+  d->Flush();
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GL_GetDrawableSize(d->window, &windowWidth, &windowHeight);
+  // Scale to fit, keeping the back buffer's shape; the rest is black.
+  float scale = std::min(static_cast<float>(windowWidth) / static_cast<float>(d->width),
+                         static_cast<float>(windowHeight) / static_cast<float>(d->height));
+  int w = static_cast<int>(static_cast<float>(d->width) * scale);
+  int h = static_cast<int>(static_cast<float>(d->height) * scale);
+  int x = (windowWidth - w) / 2;
+  int y = (windowHeight - h) / 2;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glViewport(0, 0, windowWidth, windowHeight);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (d->gammaIdentity || d->gammaProgram == 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(d->width), static_cast<GLint>(d->height), x, y,
+                      x + w, y + h, GL_COLOR_BUFFER_BIT,
+                      (w == static_cast<int>(d->width) && h == static_cast<int>(d->height))
+                          ? GL_NEAREST
+                          : GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  } else {
+    if (d->gammaTexture == 0) glGenTextures(1, &d->gammaTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, d->gammaTexture);
+    if (d->gammaTextureDirty) {
+      uint16_t texels[256 * 3];
+      for (uint32_t i = 0; i < 256; ++i) {
+        texels[i * 3 + 0] = d->gamma.red[i];
+        texels[i * 3 + 1] = d->gamma.green[i];
+        texels[i * 3 + 2] = d->gamma.blue[i];
+      }
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      d->gammaTextureDirty = false;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, d->colorTexture);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    glViewport(x, y, w, h);
+    glUseProgram(d->gammaProgram);
+    glBegin(GL_TRIANGLE_STRIP);
+    glTexCoord2f(0.0f, 0.0f); glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 0.0f); glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(0.0f, 1.0f); glVertex2f(-1.0f, 1.0f);
+    glTexCoord2f(1.0f, 1.0f); glVertex2f(1.0f, 1.0f);
+    glEnd();
+    glUseProgram(0);
+  }
+  SDL_GL_SwapWindow(d->window);
+  glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+  d->cache.Invalidate();
+  d->MarkDirty(kDirtyAll);
+  d->appliedValid = false;
+  return true;
+}
+
+bool Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+  DeviceImpl* d = impl_;
+  if (d->lost || d->needsReset) return true;  // nothing to clear into
+  d->Flush();
+  GLbitfield bits = 0;
+  if ((flags & kClearTarget) != 0) bits |= GL_COLOR_BUFFER_BIT;
+  if ((flags & kClearZBuffer) != 0) bits |= GL_DEPTH_BUFFER_BIT;
+  if ((flags & kClearStencil) != 0) bits |= GL_STENCIL_BUFFER_BIT;
+  if (bits == 0) return false;
+  const Viewport& vp = d->viewport;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(d->height) - static_cast<GLint>(vp.y + vp.height),
+            static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFFFFFFFFu);
+  glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+               static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+               static_cast<float>(argb & 0xFF) / 255.0f, 1.0f);
+  glClearDepth(std::clamp(z, 0.0f, 1.0f));
+  glClearStencil(static_cast<GLint>(stencil & 0xFF));
+  glClear(bits);
+  glDisable(GL_SCISSOR_TEST);
+  d->cache.colorMask = GlCache::kUnknown;
+  d->cache.depthMask = GlCache::kUnknown;
+  d->MarkDirty(kDirtyRaster);
+  return true;
+}
+
+bool Device::BeginScene() {
+  if (impl_->inScene) return false;
+  impl_->inScene = true;
+  return true;
+}
+
+bool Device::EndScene() {
+  if (!impl_->inScene) return false;
+  impl_->Flush();
+  impl_->inScene = false;
+  return true;
+}
+
+void Device::SetTransform(TransformType type, const Matrix& m) {
+  DeviceImpl* d = impl_;
+  switch (type) {
+    case kTransformWorld:
+      // Draws from memory take the world matrix on the CPU, so a new world
+      // matrix does not end the collected draws.
+      d->world = m;
+      d->MarkDirty(kDirtyTransforms);
+      return;
+    case kTransformView:
+      if (d->view == m) return;
+      d->Flush();
+      d->view = m;
+      d->MarkDirty(kDirtyTransforms | kDirtyLights);
+      return;
+    case kTransformProjection:
+      if (d->projection == m) return;
+      d->Flush();
+      d->projection = m;
+      d->MarkDirty(kDirtyTransforms);
+      return;
+    case kTransformTexture0:
+    case kTransformTexture1:
+      d->Flush();
+      d->textureMatrix[type - kTransformTexture0] = m;
+      d->MarkDirty(type == kTransformTexture0 ? kDirtyStage0 : kDirtyStage1);
+      return;
+    default:
+      WarnOnce("transform", "transform not supported", type);
+      return;
+  }
+}
+
+void Device::GetTransform(TransformType type, Matrix* m) const {
+  if (m == nullptr) return;
+  switch (type) {
+    case kTransformWorld: *m = impl_->world; return;
+    case kTransformView: *m = impl_->view; return;
+    case kTransformProjection: *m = impl_->projection; return;
+    case kTransformTexture0:
+    case kTransformTexture1: *m = impl_->textureMatrix[type - kTransformTexture0]; return;
+    default: *m = Matrix::Identity(); return;
+  }
+}
+
+void Device::SetViewport(const Viewport& viewport) {
+  DeviceImpl* d = impl_;
+  Viewport v = viewport;
+  if (v.x >= d->width || v.y >= d->height || v.width == 0 || v.height == 0) return;
+  v.width = std::min(v.width, d->width - v.x);
+  v.height = std::min(v.height, d->height - v.y);
+  d->Flush();
+  d->viewport = v;
+  d->MarkDirty(kDirtyTransforms);
+  d->appliedValid = false;
+}
+
+void Device::GetViewport(Viewport* viewport) const {
+  if (viewport != nullptr) *viewport = impl_->viewport;
+}
+
+bool Device::SetLight(uint32_t index, const Light& light) {
+  if (index >= kMaxLights) return false;
+  impl_->Flush();
+  impl_->lights[index] = light;
+  impl_->MarkDirty(kDirtyLights);
+  return true;
+}
+
+bool Device::GetLight(uint32_t index, Light* light) const {
+  if (index >= kMaxLights || light == nullptr) return false;
+  *light = impl_->lights[index];
+  return true;
+}
+
+bool Device::LightEnable(uint32_t index, bool enable) {
+  if (index >= kMaxLights) return false;
+  if (impl_->lightEnabled[index] == enable) return true;
+  impl_->Flush();
+  impl_->lightEnabled[index] = enable;
+  impl_->MarkDirty(kDirtyLights);
+  return true;
+}
+
+bool Device::GetLightEnable(uint32_t index) const {
+  return index < kMaxLights && impl_->lightEnabled[index];
+}
+
+void Device::SetMaterial(const Material& material) {
+  DeviceImpl* d = impl_;
+  if (std::memcmp(&d->material, &material, sizeof material) == 0) return;
+  d->Flush();
+  d->material = material;
+  d->MarkDirty(kDirtyLighting);
+}
+
+void Device::GetMaterial(Material* material) const {
+  if (material != nullptr) *material = impl_->material;
+}
+
+void Device::SetRenderState(RenderState state, uint32_t value) {
+  DeviceImpl* d = impl_;
+  const RenderStateInfo* info = FindRenderState(state);
+  if (info == nullptr) {
+    WarnOnce("render-state", "unknown render state ignored", state);
+    return;
+  }
+  if (d->renderStates[state] == value) return;
+  if (info->policy == kPolicyWarn && value != info->defaultValue) {
+    WarnOnce("render-state-unsupported", "render state not drawn", state);
+  }
+  d->Flush();
+  d->renderStates[state] = value;
+  d->MarkDirty(RenderStateGroup(state));
+}
+
+uint32_t Device::GetRenderState(RenderState state) const {
+  return state < kRenderStateCount && FindRenderState(state) != nullptr ? impl_->renderStates[state] : 0u;
+}
+
+void Device::SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) {
+  DeviceImpl* d = impl_;
+  if (stage >= kMaxTextureStages || !KnownStageState(state)) {
+    WarnOnce("stage-state", "texture stage state ignored", stage * 100 + state);
+    return;
+  }
+  if (d->stageStates[stage][state] == value) return;
+  d->Flush();
+  d->stageStates[stage][state] = value;
+  // Stage 0's operations decide whether stage 1 takes part.
+  d->MarkDirty(stage == 0 ? (kDirtyStage0 | kDirtyStage1) : kDirtyStage1);
+}
+
+uint32_t Device::GetTextureStageState(uint32_t stage, TextureStageState state) const {
+  if (stage >= kMaxTextureStages || !KnownStageState(state)) return 0;
+  return impl_->stageStates[stage][state];
+}
+
+void Device::SetTexture(uint32_t stage, BaseTexture* texture) {
+  DeviceImpl* d = impl_;
+  if (stage >= kMaxTextureStages) return;
+  if (d->textures[stage] == texture && (texture == nullptr || !texture->dirty_)) return;
+  d->Flush();
+  d->textures[stage] = texture;
+  d->MarkDirty(stage == 0 ? (kDirtyStage0 | kDirtyStage1) : kDirtyStage1);
+}
+
+BaseTexture* Device::GetTexture(uint32_t stage) const {
+  return stage < kMaxTextureStages ? impl_->textures[stage] : nullptr;
+}
+
+Texture* Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, Format format) {
+  if (width == 0 || height == 0 || width > 4096 || height > 4096) return nullptr;
+  if (format != kFormatA8R8G8B8 && format != kFormatX8R8G8B8) {
+    WarnOnce("texture-format", "texture format not supported", format);
+    return nullptr;
+  }
+  return new Texture(width, height, levels, format);
+}
+
+CubeTexture* Device::CreateCubeTexture(uint32_t edge, uint32_t levels, Format format) {
+  if (edge == 0 || edge > 4096) return nullptr;
+  if (format != kFormatA8R8G8B8 && format != kFormatX8R8G8B8) {
+    WarnOnce("texture-format", "texture format not supported", format);
+    return nullptr;
+  }
+  return new CubeTexture(edge, levels, format);
+}
+
+VertexBuffer* Device::CreateVertexBuffer(uint32_t bytes, uint32_t fvf) {
+  if (bytes == 0) return nullptr;
+  return new VertexBuffer(bytes, fvf);
+}
+
+bool Device::SetStreamSource(uint32_t streamIndex, VertexBuffer* buffer, uint32_t stride) {
+  if (streamIndex != 0) return false;
+  impl_->stream = buffer;
+  impl_->streamStride = buffer != nullptr ? stride : 0;
+  return true;
+}
+
+void Device::SetVertexShader(uint32_t fvf) {
+  if (impl_->fvf == fvf) return;
+  impl_->Flush();
+  impl_->fvf = fvf;
+}
+
+uint32_t Device::GetVertexShader() const { return impl_->fvf; }
+
+void Device::SetGammaRamp(const GammaRamp& ramp) {
+  impl_->gamma = ramp;
+  impl_->gammaIdentity = RampIsIdentity(ramp);
+  impl_->gammaTextureDirty = true;
+}
+
+void Device::GetGammaRamp(GammaRamp* ramp) const {
+  if (ramp != nullptr) *ramp = impl_->gamma;
+}
+
+bool Device::ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) {
+  DeviceImpl* d = impl_;
+  if (pixels == nullptr || d->lost || d->needsReset) return false;
+  d->Flush();
+  std::vector<uint32_t> rows(static_cast<size_t>(d->width) * d->height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, static_cast<GLsizei>(d->width), static_cast<GLsizei>(d->height), GL_BGRA,
+               GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+  pixels->resize(rows.size());
+  for (uint32_t y = 0; y < d->height; ++y) {
+    const uint32_t* src = rows.data() + static_cast<size_t>(d->height - 1 - y) * d->width;
+    uint32_t* dst = pixels->data() + static_cast<size_t>(y) * d->width;
+    for (uint32_t x = 0; x < d->width; ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+  if (width != nullptr) *width = d->width;
+  if (height != nullptr) *height = d->height;
+  return true;
+}
+
+uint32_t Device::BackBufferWidth() const { return impl_->width; }
+uint32_t Device::BackBufferHeight() const { return impl_->height; }
+const PresentParams& Device::GetPresentParams() const { return impl_->params; }
+
+void Device::SimulateLoss(bool lost) {
+  impl_->simulatedLoss = lost;
+  impl_->UpdateLoss();
+}
+
+void Device::SetBatchingEnabled(bool enabled) {
+  impl_->Flush();
+  impl_->batching = enabled;
+}
+
+uint64_t Device::GlDrawCount() const { return impl_->glDraws; }
+
+bool Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
+  DeviceImpl* d = impl_;
+  if (d->stream == nullptr || d->streamStride == 0) return false;
+  uint64_t offset = static_cast<uint64_t>(startVertex) * d->streamStride;
+  if (offset >= d->stream->Size()) return false;
+  uint32_t available = static_cast<uint32_t>((d->stream->Size() - offset) / d->streamStride);
+  return d->Draw(type, primitiveCount, d->stream->Data() + offset, d->streamStride, nullptr, 0,
+                 available, false);
+}
+
+bool Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                             uint32_t stride) {
+  if (vertices == nullptr || stride == 0) return false;
+  return impl_->Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, nullptr, 0,
+                     0xFFFFFFFFu, true);
+}
+
+bool Device::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                    uint32_t primitiveCount, const uint16_t* indices,
+                                    const void* vertices, uint32_t stride) {
+  if (vertices == nullptr || indices == nullptr || stride == 0) return false;
+  return impl_->Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, indices,
+                     0, minIndex + vertexCount, false);
+}
+
+}  // namespace plat

@@ -1,0 +1,180 @@
+// Internals of the rendering device, shared by the platform/video_*.cpp
+// files: the state arrays, the GL state cache, the draw batch.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sdl_internal.h"
+#include "platform/video.h"
+
+namespace plat {
+
+// Writes a warning to standard error the first time a given key is seen.
+void WarnOnce(const char* key, const char* message, uint32_t value);
+
+// Serial number of the GL context alive now (0: none). A texture whose GL
+// name carries another serial has to be created and uploaded again.
+extern uint32_t gGlContextSerial;
+extern DeviceImpl* gLiveDevice;
+
+// A vertex format decoded once: byte offsets of each component (-1 absent).
+struct VertexLayout {
+  uint32_t fvf = 0;
+  uint32_t stride = 0;   // natural size of one vertex
+  bool valid = false;
+  bool pretransformed = false;  // XYZRHW
+  int normal = -1;
+  int diffuse = -1;
+  int specular = -1;
+  int texCoord = -1;  // first coordinate set
+  uint32_t texCount = 0;
+};
+const VertexLayout& DecodeVertexFormat(uint32_t fvf);
+
+// The vertex the backend draws: every format is converted to this one.
+struct GlVertex {
+  float x, y, z, w;
+  float nx, ny, nz;
+  uint8_t color[4];     // r, g, b, a
+  uint8_t specular[4];  // r, g, b, a
+  float u, v;
+};
+
+// Groups of state that the apply step brings to GL when marked dirty.
+enum : uint32_t {
+  kDirtyRaster = 1u << 0,     // depth, cull, blend, shade, fill
+  kDirtyLighting = 1u << 1,   // lighting on/off, ambient, model, material
+  kDirtyLights = 1u << 2,     // light parameters (depend on the view)
+  kDirtyTransforms = 1u << 3,
+  kDirtyStage0 = 1u << 4,     // combiner, binding, sampler, texgen of stage 0
+  kDirtyStage1 = 1u << 5,
+  kDirtyAll = 0xFFFFFFFFu,
+};
+
+// What the apply step knows about the GL state, so that no call is repeated.
+// A value of kUnknown forces the next call.
+struct GlCache {
+  static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+  uint32_t enabled[16];  // indexed by CapIndex
+  uint32_t depthFunc = kUnknown, depthMask = kUnknown;
+  uint32_t blendSrc = kUnknown, blendDst = kUnknown;
+  uint32_t cullFace = kUnknown, frontFace = kUnknown;
+  uint32_t shadeModel = kUnknown;
+  uint32_t polygonMode = kUnknown;
+  uint32_t lightModelAmbient = kUnknown;
+  uint32_t localViewer = kUnknown;
+  uint32_t colorMaterial = kUnknown;
+  uint32_t activeUnit = kUnknown;
+  uint32_t clientUnit = kUnknown;
+  uint32_t matrixMode = kUnknown;
+  struct Unit {
+    uint32_t target = kUnknown;  // enabled target: 0 none, GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP
+    uint32_t bound2d = kUnknown, boundCube = kUnknown;
+    uint32_t combine[12];
+    uint32_t texgen = kUnknown;
+    uint32_t envColor = kUnknown;
+    uint32_t texCoordArray = kUnknown;
+  } units[kMaxTextureStages];
+  uint32_t colorMask = kUnknown;
+  void Invalidate();
+};
+
+// Collected draws from memory, drawn as one GL draw when flushed.
+struct DrawBatch {
+  bool active = false;
+  GLenum mode = 0;            // GL_TRIANGLES or GL_LINES or GL_POINTS
+  bool pretransformed = false;
+  bool hasNormal = false, hasDiffuse = false, hasSpecular = false, hasTex = false;
+  std::vector<GlVertex> vertices;
+};
+
+struct DeviceImpl {
+  Device* owner = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  uint32_t contextSerial = 0;
+  PresentParams params;
+  uint32_t width = 0, height = 0;  // back buffer
+
+  // The back buffer: a framebuffer object with colour texture and depth-stencil.
+  GLuint fbo = 0, colorTexture = 0, depthStencil = 0;
+  GLuint gammaTexture = 0, gammaProgram = 0;
+  bool hasProvokingVertex = false;
+
+  // Loss.
+  bool lost = false;            // lost, cannot be reset yet
+  bool needsReset = false;      // lost, can be reset now
+  bool simulatedLoss = false;
+  bool inScene = false;
+
+  // State as the game sets it.
+  uint32_t renderStates[kRenderStateCount];
+  uint32_t stageStates[kMaxTextureStages][kTextureStageStateCount];
+  BaseTexture* textures[kMaxTextureStages] = {};
+  Matrix world, view, projection;
+  Matrix textureMatrix[kMaxTextureStages];
+  Viewport viewport;
+  Light lights[Device::kMaxLights];
+  bool lightEnabled[Device::kMaxLights] = {};
+  Material material;
+  GammaRamp gamma;
+  bool gammaIdentity = true;
+  bool gammaTextureDirty = true;
+  VertexBuffer* stream = nullptr;
+  uint32_t streamStride = 0;
+  uint32_t fvf = 0;
+
+  // Backend.
+  uint32_t dirty = kDirtyAll;
+  bool appliedPretransformed = false;
+  bool appliedValid = false;
+  GlCache cache;
+  DrawBatch batch;
+  bool batching = true;
+  uint64_t glDraws = 0;
+  std::vector<GlVertex> scratch;  // converted vertices of unbatched draws
+  std::vector<uint16_t> scratchIndices;
+
+  // video_device.cpp
+  bool CreateBackBuffer();
+  void DestroyBackBuffer();
+  void ResetStates();
+  void ForgetTexture(BaseTexture* texture);
+  void ForgetVertexBuffer(VertexBuffer* buffer);
+  bool WindowLosesDevice() const;
+  void UpdateLoss();
+
+  // video_state.cpp
+  void MarkDirty(uint32_t groups) { dirty |= groups; }
+  void ApplyState(bool pretransformed, bool hasNormal, bool hasDiffuse, bool hasSpecular);
+  void PrepareTexture(BaseTexture* texture);
+  void SetupMatrices(bool pretransformed);
+  void SetCap(uint32_t cap, bool on);
+
+  // video_batch.cpp
+  void Flush();
+  bool Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
+            const uint16_t* indices, uint32_t indexCount, uint32_t vertexCount, bool fromMemory);
+  void SubmitGl(GLenum mode, const GlVertex* vertices, uint32_t count, const uint16_t* indices,
+                uint32_t indexCount, bool pretransformed, bool hasNormal, bool hasDiffuse,
+                bool hasSpecular, bool hasTex);
+};
+
+// Mappings from the device's enumerations to GL, one function each.
+GLenum GlBlendFactor(uint32_t blend);
+GLenum GlCompareFunc(uint32_t cmp);
+GLenum GlShadeModel(uint32_t shade);
+GLenum GlPolygonMode(uint32_t fill);
+GLenum GlWrapMode(uint32_t address);
+GLenum GlMinFilter(uint32_t minFilter, uint32_t mipFilter, bool hasMips);
+GLenum GlMagFilter(uint32_t magFilter);
+GLenum GlCombineOp(uint32_t op, float* scale);
+GLenum GlCombineSource(uint32_t arg, uint32_t stage);
+GLenum GlCombineOperand(uint32_t arg, bool alpha);
+GLenum GlCubeFace(uint32_t face);
+
+}  // namespace plat
