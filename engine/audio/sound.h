@@ -1,0 +1,6 @@
+// Sound effects and music.
+#pragma once
+
+int OpenAudio();
+void CloseAudio();
+int LoadSounds();

@@ -1,0 +1,6 @@
+// The billboard list.
+#pragma once
+
+class BillboardList {};
+
+extern BillboardList* gBillboardList;

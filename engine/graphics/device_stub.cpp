@@ -1,0 +1,38 @@
+// Stand-in for the device's creation and state until the device code lands:
+// a device for the main window at the back-buffer size, nothing more.
+#include "app/app.h"
+#include "engine/graphics/device.h"
+#include "frontend/settings.h"
+
+int OpenGraphics() {
+  gDirect3D = plat::GraphicsSystem::Create();
+  if (gDirect3D == nullptr) return 0;
+  gPresentParams = plat::PresentParams{};
+  gPresentParams.backBufferCount = 1;
+  gPresentParams.swapEffect = plat::kSwapCopy;
+  gPresentParams.windowed = gWindowed != 0;
+  gPresentParams.backBufferWidth = gWindowed != 0 ? 0 : static_cast<uint32_t>(gScreenWidth);
+  gPresentParams.backBufferHeight = gWindowed != 0 ? 0 : static_cast<uint32_t>(gScreenHeight);
+  gPresentParams.backBufferFormat = plat::kFormatX8R8G8B8;
+  gPresentParams.enableAutoDepthStencil = true;
+  gPresentParams.autoDepthStencilFormat = plat::kFormatD24S8;
+  gDevice = gDirect3D->CreateDevice(gPresentParams, plat::kHardwareVertexProcessing);
+  if (gDevice == nullptr) {
+    CloseGraphics();
+    return 0;
+  }
+  return 1;
+}
+
+int CloseGraphics() {
+  delete gDevice;
+  gDevice = nullptr;
+  delete gDirect3D;
+  gDirect3D = nullptr;
+  return 1;
+}
+
+void InitDeviceState() {}
+
+int PushRenderStates(const RenderStateMask*) { return 1; }
+int PopRenderStates(const RenderStateMask*) { return 1; }

@@ -1,0 +1,6 @@
+// The line batch.
+#pragma once
+
+class LineBatch {};
+
+extern LineBatch* gLineBatch;

@@ -1,0 +1,6 @@
+// The sprite list.
+#pragma once
+
+class SpriteList {};
+
+extern SpriteList* gSpriteList;

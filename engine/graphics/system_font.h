@@ -1,0 +1,6 @@
+// The system font.
+#pragma once
+
+class SystemFont {};
+
+extern SystemFont* gSystemFont;

@@ -1,0 +1,6 @@
+// The pack-file stream.
+#pragma once
+
+class PackStream {};
+
+extern PackStream* gPackStream;

@@ -1,0 +1,4 @@
+// The logo and title screens.
+#pragma once
+
+void ReleaseTitleShip();

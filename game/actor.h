@@ -1,0 +1,4 @@
+// The actor pool.
+#pragma once
+
+void FreeAllActors();
