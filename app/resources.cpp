@@ -16,7 +16,7 @@
 #include "frontend/title.h"
 #include "game/actor.h"
 #include "game/model_cache.h"
-#include "game/stage_draw.h"
+#include "game/stage_floor.h"
 #include "platform/video.h"
 #include "platform/window.h"
 

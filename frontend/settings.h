@@ -1,9 +1,21 @@
-// The settings and their file.
+// The settings and their screen.
 #pragma once
 
 #include <cstdint>
 
-extern int32_t gWindowed;  // 1 windowed, 0 full screen
+enum ViewMode : int32_t {
+  kView3D = 0,
+  kViewTop = 1,
+};
+
+extern int32_t gViewMode;
+// Effect level 0 to 2: at 1 and above only half the billboards are drawn on
+// each drawing frame.
+extern int32_t gEffectLevel;
+// Reflective models show the sky cube (a setting, 1 = on).
+extern int32_t gEnvironmentMapping;
+// 1 windowed, 0 full screen.
+extern int32_t gWindowed;
 
 // Fills the settings from setting.dat, or the defaults.
 void LoadSettings();

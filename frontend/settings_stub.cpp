@@ -1,7 +1,10 @@
-// Stand-in until the settings screen lands: the defaults, except that the
-// game starts windowed.
+// Stand-in for the settings until the settings screen lands.
 #include "frontend/settings.h"
 
+int32_t gViewMode = kView3D;
+int32_t gEffectLevel = 0;
+int32_t gEnvironmentMapping = 1;
+// The stand-in starts windowed.
 int32_t gWindowed = 1;
 
 void LoadSettings() {}

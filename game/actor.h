@@ -1,4 +1,149 @@
-// The actor pool.
+// The actor pool: every moving thing in play is one slot of a fixed pool of
+// 2000 actors, run once per logic frame in slot order by its type's handler.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/maths.h"
+
+namespace plat {
+class Mesh;
+class Texture;
+struct Material;
+}  // namespace plat
+
+struct Actor;
+struct StageEvent;
+struct Task;
+
+enum ActorState : int32_t {
+  kActorFree = 0,
+  kActorLive = 2,
+  kActorRelease = 3,
+};
+
+// Written only by the draw pass: the material mode it last chose.
+enum DrawMode : int32_t {
+  kDrawOwn = 0,
+  kDrawWreck = 1,
+  kDrawShadow = 2,
+  kDrawDebris = 3,
+  kDrawHitFlash = 4,
+  kDrawLowHpBlink = 5,
+};
+
+enum ActorFlags : uint32_t {
+  kFlagSharedModel = 0x2,
+  kFlagOwnMatrix = 0x4,
+  kFlagHidden = 0x8,
+  kFlagEnvironmentMapped = 0x10,
+  kFlagAdditive = 0x20,
+  kFlagKeepColorsWhenDestroyed = 0x40,
+  kFlagIgnoreDrawModeSource = 0x80,
+  kFlagNoDamageTint = 0x100,
+  kFlagNoCollision = 0x20000000,
+  kFlagBoxCollision = 0x40000000,
+  kFlagOutsideActiveArea = 0x80000000,
+};
+
+// Collision categories; queries pass a mask of these bits.
+enum ActorCategory : uint32_t {
+  kCategoryNone = 0,
+  kCategoryPlayerShip = 0x1,
+  kCategoryPlayerShot = 0x2,
+  kCategoryEnemy = 0x4,
+  kCategoryEnemyBullet = 0x8,
+  kCategoryEnemyMissile = 0x10,
+  kCategoryLaserBeam = 0x20,
+  kCategoryDebris = 0x40,
+  kCategoryShadow = 0x80000000,
+};
+
+using ActorHandler = void (*)();
+
+// One kind of actor: static and read-only, compared by identity.
+struct ActorType {
+  uint32_t category;
+  uint32_t flags;
+  int32_t hitPoints;  // -1 = indestructible
+  int32_t damage;
+  int32_t lifetime;  // frames; 0 = no limit
+  const char* modelDirectory;
+  const char* modelFile;  // null = no mesh
+  Vec3 sphereCenter;
+  float sphereRadius;  // above 0: replaces the model's sphere at spawn
+  float mass;
+  ActorHandler handler;
+};
+
+// A work word holds an int32, a float or a reference to another actor, as
+// the family that owns the actor decides.
+union ActorWord {
+  int32_t i;
+  float f;
+  Actor* a;
+};
+
+constexpr int kActorCount = 2000;
+constexpr int kFirstWord = 60;
+constexpr int kWordCount = 32;
+
+struct Actor {
+  int32_t state;
+  int32_t step;
+  int32_t drawMode;
+  uint32_t flags;
+  int32_t hitPoints;
+  int32_t damage;
+  int32_t age;
+  int32_t flashTimer;
+  plat::Mesh* mesh;
+  std::vector<uint32_t>* adjacency;
+  uint32_t materialCount;
+  plat::Texture** textures;
+  plat::Material* materials;
+  Vec3 sphereCenter;
+  float sphereRadius;
+  Vec3 boxMax;
+  Vec3 boxMin;
+  Vec3 position;
+  Vec3 rotation;  // degrees: x pitch, y yaw, z roll
+  Vec3 scale;
+  Vec3 framePosition;
+  Vec3 velocity;
+  Vec3 spin;
+  Matrix world;
+  const ActorType* type;
+  Actor* drawModeSource;
+  int32_t* cacheUseCount;
+  ActorWord work[kWordCount];  // words 60 to 91
+
+  // Work word n (60..91) as an int32, a float or an actor reference.
+  int32_t& Int(int n) { return work[n - kFirstWord].i; }
+  float& Float(int n) { return work[n - kFirstWord].f; }
+  Actor*& Ref(int n) { return work[n - kFirstWord].a; }
+  int32_t Int(int n) const { return work[n - kFirstWord].i; }
+  float Float(int n) const { return work[n - kFirstWord].f; }
+  Actor* Ref(int n) const { return work[n - kFirstWord].a; }
+};
+
+extern Actor gActors[kActorCount];
+// The actor whose handler is running; set by the update pass only.
+extern Actor* gCurrentActor;
+
+// Clears every slot (no model is released), installs the stage schedule,
+// zeroes every model-cache use count and sets the fixed draw materials.
+void ResetActors(const StageEvent* script);
+Actor* SpawnActor(const ActorType* type, float x, float y, float z, const char* modelOverride, Actor* searchFrom);
+Actor* FreeActor(Actor* a);
+Actor* ReleaseActorModel(Actor* a);
 void FreeAllActors();
+void UpdateActors();
+void RunActorTask(Task* task);
+Actor* FindActorByType(const ActorType* type);
+int CountActorsOfType(const ActorType* type);
+Actor* OrientActor(Actor* a, Vec3 up, Vec3 zAxis);
+
+// Slot index of an actor of the pool.
+inline int ActorSlot(const Actor* a) { return static_cast<int>(a - gActors); }

@@ -1,8 +1,67 @@
-// The shared model cache.
+// The model cache: every model that actors share is loaded once when play is
+// first entered; each entry lends its mesh to at most `capacity` actors.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-extern int32_t gModelsLoaded;  // the cache holds the preload list
+#include "platform/maths.h"
 
+namespace plat {
+class Mesh;
+class Texture;
+struct Material;
+}  // namespace plat
+
+struct Actor;
+
+struct ModelPreloadEntry {
+  const char* directory;  // texture directory of the model
+  const char* file;       // null ends the list
+  int32_t capacity;
+};
+
+struct ModelCacheEntry {
+  int32_t useCount;
+  int32_t capacity;
+  const char* directory;
+  const char* file;  // null marks the end of the loaded entries
+  plat::Mesh* mesh;
+  std::vector<uint32_t>* adjacency;
+  uint32_t materialCount;
+  plat::Texture** textures;
+  plat::Material* materials;
+  Vec3 sphereCenter;
+  float sphereRadius;
+  Vec3 boxMax;
+  Vec3 boxMin;
+};
+
+constexpr int kModelCacheSize = 64;
+
+extern const ModelPreloadEntry gModelPreloadList[];
+extern ModelCacheEntry gModelCache[kModelCacheSize];
+extern int32_t gModelsLoaded;
+
+void LoadModelCache(const ModelPreloadEntry* list);
 void ReleaseModelCache();
+int LoadModelCacheEntry(ModelCacheEntry* e);
+// Lends the actor a use of the first entry of that file with a use free;
+// none leaves the actor's mesh null.
+void AttachSharedModel(const char* file, Actor* a);
+int LoadPrivateModel(const char* file, Actor* a);
+// Releases a model the actor loaded for itself.
+void ReleasePrivateModel(Actor* a);
+void ResetModelCacheUseCounts();
+// Sets the five fixed materials of the wreck, shadow, debris, hit-flash and
+// low-hit-point modes.
+void SetDrawModeMaterials();
+
+// The fixed materials of the draw modes, by mode (the own mode's is unused).
+extern plat::Material gDrawModeMaterials[6];
+
+// The draw mode of the actor's next subset (the first rule that applies);
+// may take one value from the effect stream, never from the counted one.
+int ChooseDrawMode(const Actor* a);
+// Draws every live, visible actor that has a mesh, in slot order.
+void DrawActors();

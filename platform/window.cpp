@@ -160,7 +160,13 @@ Window* OpenWindow(const char* className, const char* title, int outerWidth, int
                    WindowProc proc) {
   (void)className;
   if (gMainWindow != nullptr || proc == nullptr) return nullptr;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // Video stays up once started, so that a later window in the same process
+  // finds the same driver.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    // Likewise the GL library, which closing a window would otherwise unload.
+    SDL_GL_LoadLibrary(nullptr);
+  }
   gMessageEventType = SDL_RegisterEvents(1);
   // The device draws with OpenGL 2.1 into its own framebuffer object; the
   // window's surface only receives the finished picture.
@@ -171,10 +177,7 @@ Window* OpenWindow(const char* className, const char* title, int outerWidth, int
   int clientHeight = outerHeight - 2 * GetDialogFrameHeight() - GetCaptionHeight();
   SDL_Window* sdl = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientWidth,
                                      clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-  if (sdl == nullptr) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
-  }
+  if (sdl == nullptr) return nullptr;
   auto* window = new Window;
   window->sdl = sdl;
   window->proc = proc;
@@ -200,7 +203,6 @@ void CloseWindow(Window* window) {
   SDL_DestroyWindow(window->sdl);
   delete window;
   gQueue.clear();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 Window* GetMainWindow() { return gMainWindow; }

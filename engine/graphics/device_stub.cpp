@@ -1,7 +1,12 @@
-// Stand-in for the device's creation and state until the device code lands:
-// a device for the main window at the back-buffer size, nothing more.
-#include "app/app.h"
+// Stand-in for the render-state stack until the device module lands.
 #include "engine/graphics/device.h"
+
+int PushRenderStates(const RenderStateMask*) { return 1; }
+int PopRenderStates(const RenderStateMask*) { return 1; }
+
+// Stand-in for the device's creation: a device for the main window at the
+// back-buffer size, and no state of our own applied.
+#include "app/app.h"
 #include "frontend/settings.h"
 
 int OpenGraphics() {
@@ -33,6 +38,3 @@ int CloseGraphics() {
 }
 
 void InitDeviceState() {}
-
-int PushRenderStates(const RenderStateMask*) { return 1; }
-int PopRenderStates(const RenderStateMask*) { return 1; }

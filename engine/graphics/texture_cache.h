@@ -1,4 +1,4 @@
-// The texture cache.
+// The texture cache: one texture per picture name, loaded on first request.
 #pragma once
 
 namespace plat {
@@ -8,6 +8,7 @@ class Texture;
 class TextureCache {
  public:
   plat::Texture* GetCachedTexture(const char* name);
+  int ReleaseCachedTexture(const char* name);
 };
 
 extern TextureCache* gTextureCache;

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "engine/system/error_hook.h"
 #include "frontend/demo_stream.h"
+#include "platform/files.h"
 #include "platform/input.h"
 
 InputWord gInputRaw = 0;
@@ -196,7 +197,7 @@ void SetDefaultButtonMasks() {
 }
 
 void LoadButtonMap() {
-  std::FILE* file = std::fopen("button.dat", "rb");
+  std::FILE* file = std::fopen(plat::ResolvePath("button.dat").c_str(), "rb");
   if (file == nullptr) return;
   for (int i = 0; i < kButtonCount; ++i) {
     unsigned char bytes[4];

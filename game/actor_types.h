@@ -1,0 +1,137 @@
+// Every kind of actor of the game, and the handler that runs each.
+#pragma once
+
+#include "game/actor.h"
+
+// Front end.
+extern const ActorType TitleParticlesType;
+// Camera rig, gauges and the boss warning.
+extern const ActorType CameraRigType;
+extern const ActorType ShieldGaugeType;
+extern const ActorType BossGaugeType;
+extern const ActorType BossWarningType;
+// The fighter and its weapons.
+extern const ActorType PlayerShip1Type;
+extern const ActorType PlayerShip2Type;
+extern const ActorType PlayerShip3Type;
+extern const ActorType PlayerShotType;
+extern const ActorType ChargeBombType;
+extern const ActorType ChargeGlowType;
+// Enemy bullets, missiles and lasers.
+extern const ActorType Missile1Type;
+extern const ActorType Missile2Type;
+extern const ActorType Bullet2Type;
+extern const ActorType BulletType;
+extern const ActorType LaserBeamType;
+extern const ActorType LastBossLaserBeamType;
+extern const ActorType LaserBoltType;
+// Attached effects.
+extern const ActorType ExhaustEmitterType;
+extern const ActorType TrailType;
+extern const ActorType ShadowType;
+extern const ActorType SmokeEmitterType;
+extern const ActorType RisingSmokeEmitterType;
+// Sparks, charge-up and flame arcs.
+extern const ActorType SparkSprayType;
+extern const ActorType ChargeUpEffectType;
+extern const ActorType FlameArcType;
+// Explosions and debris.
+extern const ActorType EndingBarrageType;
+extern const ActorType ExplosionType;
+extern const ActorType ExplosionFragmentType;
+extern const ActorType Debris1Type;
+extern const ActorType Debris2Type;
+// Small enemies and their wave generators.
+extern const ActorType SmallEnemy1Type;
+extern const ActorType SmallEnemy2Type;
+extern const ActorType SmallEnemy3Type;
+extern const ActorType SmallEnemy4Type;
+extern const ActorType TankType;
+extern const ActorType SmallEnemy1WaveType;
+extern const ActorType SmallEnemy2WaveType;
+extern const ActorType SmallEnemy3WaveType;
+extern const ActorType SmallEnemy4WaveType;
+extern const ActorType TankWaveType;
+extern const ActorType SnakeWaveType;
+extern const ActorType Helicopter1WaveType;
+extern const ActorType Helicopter2WaveType;
+extern const ActorType BigHelicopterWaveType;
+extern const ActorType RockWaveType;
+// Helicopters and formation fighters.
+extern const ActorType Helicopter1Type;
+extern const ActorType Helicopter2Type;
+extern const ActorType FormationFighterType;
+extern const ActorType FormationSpawnerType;
+// Snake, tank turret, rock and shield item.
+extern const ActorType SnakeHeadType;
+extern const ActorType SnakeBodyType;
+extern const ActorType SnakeTailType;
+extern const ActorType TankTurretType;
+extern const ActorType RockType;
+extern const ActorType ShieldItemType;
+// Mid-bosses and the battleship.
+extern const ActorType MidBoss1Type;
+extern const ActorType MidBoss2Type;
+extern const ActorType BattleshipType;
+extern const ActorType BattleshipTurretType;
+extern const ActorType BattleshipLaserTurretType;
+// Stage bosses.
+extern const ActorType Boss1Type;
+extern const ActorType Boss1ReturnType;
+extern const ActorType Boss2HeadType;
+extern const ActorType Boss2HeadReturnType;
+extern const ActorType Boss2BodyType;
+extern const ActorType Boss2TailType;
+extern const ActorType Boss3Type;
+extern const ActorType Boss3TurretType;
+extern const ActorType BigHelicopterType;
+extern const ActorType BigHelicopterRotorType;
+
+void UpdateTitleParticles();
+void UpdateCameraRig();
+void UpdateShieldGauge();
+void UpdateBossGauge();
+void UpdateBossWarning();
+void UpdatePlayerShip();
+void UpdatePlayerShot();
+void UpdateChargeBomb();
+void UpdateChargeGlow();
+void UpdateMissile();
+void UpdateBullet2();
+void UpdateBullet();
+void UpdateLaserBeam();
+void UpdateLastBossLaserBeam();
+void UpdateLaserBolt();
+void UpdateExhaustEmitter();
+void UpdateTrail();
+void UpdateShadow();
+void UpdateSmokeEmitter();
+void UpdateRisingSmokeEmitter();
+void UpdateSparkSpray();
+void UpdateChargeUpEffect();
+void UpdateFlameArc();
+void UpdateEndingBarrage();
+void UpdateExplosion();
+void UpdateExplosionFragment();
+void UpdateDebris();
+void UpdateSmallEnemy();
+void UpdateWaveGenerator();
+void UpdateHelicopter();
+void UpdateFormationFighter();
+void UpdateFormationSpawner();
+void UpdateSnakeHead();
+void UpdateSnakeSegment();
+void UpdateTankTurret();
+void UpdateRock();
+void UpdateShieldItem();
+void UpdateMidBoss1();
+void UpdateMidBoss2();
+void UpdateBattleship();
+void UpdateBattleshipTurret();
+void UpdateBoss1();
+void UpdateBoss2Head();
+void UpdateBoss2Segment();
+void UpdateBoss3();
+void UpdateBoss3Turret();
+void UpdateBigHelicopter();
+void UpdateBigHelicopterRotor();

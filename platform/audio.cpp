@@ -1,0 +1,494 @@
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/midi_song.h"
+#include "platform/mixer.h"
+
+namespace plat {
+
+namespace {
+
+constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr int64_t kWaveBeatFrames = kMixRate / 2;  // a wave has no tempo: 120 beats a minute
+constexpr float kSynthGain = 0.5f;
+
+void WarnOnce(bool* warned, const char* text) {
+  if (*warned) return;
+  *warned = true;
+  std::fprintf(stderr, "audio: %s\n", text);
+}
+
+}  // namespace
+
+struct SegmentData {
+  bool midi = false;
+  MidiSong song;               // a MIDI segment
+  std::vector<float> samples;  // a wave: interleaved stereo at the mix rate
+  int64_t waveFrames = 0;
+  bool standardMidiFile = false;
+  uint32_t repeats = 0;
+
+  int64_t Length() const { return midi ? song.lengthFrames : waveFrames; }
+  // The first beat at or after `position`, no later than the end.
+  int64_t NextBeat(int64_t position) const {
+    if (midi) return song.NextBeatFrame(position);
+    const int64_t beat = (position + kWaveBeatFrames - 1) / kWaveBeatFrames * kWaveBeatFrames;
+    return std::min(beat, waveFrames);
+  }
+};
+
+// ---- Segment -------------------------------------------------------------------
+
+bool Segment::IsMidi() const { return data_->midi; }
+
+bool Segment::SetStandardMidiFile() {
+  if (!data_->midi) return false;
+  data_->standardMidiFile = true;
+  return true;
+}
+
+bool Segment::SetLoopPoints(uint32_t start, uint32_t end) {
+  if (start != 0 || end != 0) {
+    static bool warned = false;
+    WarnOnce(&warned, "only whole-segment loops are supported");
+    return false;
+  }
+  return true;
+}
+
+bool Segment::SetRepeats(uint32_t repeats) {
+  data_->repeats = repeats;
+  return true;
+}
+
+uint32_t Segment::Repeats() const { return data_->repeats; }
+
+int64_t Segment::LengthFrames() const { return data_->Length(); }
+
+// ---- Performance state ---------------------------------------------------------
+
+class Performance::State : public AudioSource {
+ public:
+  struct Voice {
+    Segment* segment;
+    int64_t position;
+    uint32_t repeatsLeft;
+  };
+  struct Song {
+    Segment* segment = nullptr;
+    int64_t start = 0;  // mixer frame of the current pass's first frame
+    uint32_t repeatsLeft = 0;
+    size_t nextEvent = 0;
+  };
+
+  ~State() override { ReleaseSynth(); }
+
+  bool EnsureSynth() {
+    if (synth_ != nullptr) return true;
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    fluid_settings_t* settings = new_fluid_settings();
+    if (settings == nullptr) return false;
+    fluid_settings_setnum(settings, "synth.sample-rate", kMixRate);
+    fluid_settings_setnum(settings, "synth.gain", kSynthGain);
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    fluid_settings_setint(settings, "synth.polyphony", 256);
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    if (synth == nullptr || fluid_synth_sfload(synth, kSoundFontPath, 1) == FLUID_FAILED) {
+      if (synth != nullptr) delete_fluid_synth(synth);
+      delete_fluid_settings(settings);
+      std::fprintf(stderr, "audio: cannot load the sound font %s\n", kSoundFontPath);
+      return false;
+    }
+    std::lock_guard<std::mutex> lock(MixerLock());
+    settings_ = settings;
+    synth_ = synth;
+    return true;
+  }
+
+  void ReleaseSynth() {
+    fluid_synth_t* synth;
+    fluid_settings_t* settings;
+    {
+      std::lock_guard<std::mutex> lock(MixerLock());
+      synth = synth_;
+      settings = settings_;
+      synth_ = nullptr;
+      settings_ = nullptr;
+    }
+    if (synth != nullptr) delete_fluid_synth(synth);
+    if (settings != nullptr) delete_fluid_settings(settings);
+  }
+
+  // Everything below runs with the mixer lock held.
+
+  void PlaySecondary(Segment* segment) {
+    if (segment->data_->midi) {
+      static bool warned = false;
+      WarnOnce(&warned, "songs cannot play as effects");
+      return;
+    }
+    voices_.push_back({segment, 0, segment->data_->repeats});
+  }
+
+  void PlayPrimary(Segment* segment, bool onBeat) {
+    int64_t at = clock_;
+    if (onBeat && song_.segment != nullptr) {
+      at = song_.start + song_.segment->data_->NextBeat(clock_ - song_.start);
+    }
+    pending_ = segment;
+    pendingFrame_ = std::max(at, clock_);
+  }
+
+  void Stop(const Segment* segment) {
+    if (segment == nullptr) {
+      voices_.clear();
+      pending_ = nullptr;
+      song_ = Song{};
+      if (synth_ != nullptr) fluid_synth_all_sounds_off(synth_, -1);
+      return;
+    }
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                                 [segment](const Voice& v) { return v.segment == segment; }),
+                  voices_.end());
+    if (pending_ == segment) pending_ = nullptr;
+    if (song_.segment == segment) {
+      song_ = Song{};
+      if (synth_ != nullptr) fluid_synth_all_sounds_off(synth_, -1);
+    }
+  }
+
+  int PlayingCount(const Segment* segment) const {
+    int n = static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
+                                           [segment](const Voice& v) { return v.segment == segment; }));
+    if (song_.segment == segment) ++n;
+    if (pending_ == segment) ++n;
+    return n;
+  }
+
+  void Mix(float* out, int frames) override {
+    int done = 0;
+    while (done < frames) {
+      const int64_t now = clock_ + done;
+      RunSongUntil(now);
+      const int64_t next = std::min<int64_t>(clock_ + frames, NextSongFrame());
+      const int n = static_cast<int>(next - now);
+      RenderSong(out + static_cast<size_t>(done) * kMixChannels, n, now);
+      done += n;
+    }
+    MixVoices(out, frames);
+    clock_ += frames;
+  }
+
+  std::vector<Segment*> downloaded;  // window thread only
+
+ private:
+  void Send(const MidiEvent& e) {
+    if (synth_ == nullptr) return;
+    const int channel = e.status & 0x0F;
+    switch (e.status & 0xF0) {
+      case 0x80: fluid_synth_noteoff(synth_, channel, e.data1); break;
+      case 0x90: fluid_synth_noteon(synth_, channel, e.data1, e.data2); break;
+      case 0xA0: fluid_synth_key_pressure(synth_, channel, e.data1, e.data2); break;
+      case 0xB0: fluid_synth_cc(synth_, channel, e.data1, e.data2); break;
+      case 0xC0: fluid_synth_program_change(synth_, channel, e.data1); break;
+      case 0xD0: fluid_synth_channel_pressure(synth_, channel, e.data1); break;
+      case 0xE0: fluid_synth_pitch_bend(synth_, channel, e.data1 | e.data2 << 7); break;
+      default: break;
+    }
+  }
+
+  // A new song starts from the General MIDI defaults; the old one's notes are released.
+  void ResetChannels() {
+    if (synth_ == nullptr) return;
+    fluid_synth_all_notes_off(synth_, -1);
+    for (int channel = 0; channel < 16; ++channel) {
+      fluid_synth_cc(synth_, channel, 121, 0);  // reset all controllers
+      fluid_synth_program_change(synth_, channel, 0);
+      fluid_synth_pitch_bend(synth_, channel, 8192);
+    }
+  }
+
+  // Applies everything due at `now`: a waiting song, the song's events, its end or loop.
+  void RunSongUntil(int64_t now) {
+    for (;;) {
+      if (pending_ != nullptr && pendingFrame_ <= now) {
+        ResetChannels();
+        song_ = Song{pending_, pendingFrame_, pending_->data_->repeats, 0};
+        pending_ = nullptr;
+        continue;
+      }
+      if (song_.segment == nullptr) return;
+      const SegmentData& data = *song_.segment->data_;
+      if (data.midi) {
+        const std::vector<MidiEvent>& events = data.song.events;
+        while (song_.nextEvent < events.size() && song_.start + events[song_.nextEvent].frame <= now) {
+          Send(events[song_.nextEvent++]);
+        }
+      }
+      const int64_t length = data.Length();
+      if (song_.start + length > now) return;
+      if (synth_ != nullptr) fluid_synth_all_notes_off(synth_, -1);
+      if (song_.repeatsLeft == 0 || length <= 0) {
+        song_ = Song{};
+        return;
+      }
+      if (song_.repeatsLeft != kRepeatForever) --song_.repeatsLeft;
+      song_.start += length;
+      song_.nextEvent = 0;
+    }
+  }
+
+  int64_t NextSongFrame() const {
+    int64_t next = INT64_MAX;
+    if (pending_ != nullptr) next = pendingFrame_;
+    if (song_.segment != nullptr) {
+      const SegmentData& data = *song_.segment->data_;
+      next = std::min(next, song_.start + data.Length());
+      if (data.midi && song_.nextEvent < data.song.events.size()) {
+        next = std::min(next, song_.start + data.song.events[song_.nextEvent].frame);
+      }
+    }
+    return next;
+  }
+
+  void RenderSong(float* out, int frames, int64_t now) {
+    if (synth_ != nullptr) {
+      left_.resize(static_cast<size_t>(frames));
+      right_.resize(static_cast<size_t>(frames));
+      fluid_synth_write_float(synth_, frames, left_.data(), 0, 1, right_.data(), 0, 1);
+      for (int i = 0; i < frames; ++i) {
+        out[2 * i] += left_[static_cast<size_t>(i)];
+        out[2 * i + 1] += right_[static_cast<size_t>(i)];
+      }
+    }
+    if (song_.segment != nullptr && !song_.segment->data_->midi) {
+      const SegmentData& data = *song_.segment->data_;
+      const int64_t from = now - song_.start;
+      const int64_t count = std::min<int64_t>(frames, data.waveFrames - from);
+      const float* in = data.samples.data() + from * kMixChannels;
+      for (int64_t i = 0; i < count * kMixChannels; ++i) out[i] += in[i];
+    }
+  }
+
+  void MixVoices(float* out, int frames) {
+    for (size_t v = 0; v < voices_.size();) {
+      Voice& voice = voices_[v];
+      const SegmentData& data = *voice.segment->data_;
+      int done = 0;
+      bool finished = data.waveFrames <= 0;
+      while (!finished && done < frames) {
+        const int64_t count = std::min<int64_t>(frames - done, data.waveFrames - voice.position);
+        const float* in = data.samples.data() + voice.position * kMixChannels;
+        float* to = out + static_cast<size_t>(done) * kMixChannels;
+        for (int64_t i = 0; i < count * kMixChannels; ++i) to[i] += in[i];
+        done += static_cast<int>(count);
+        voice.position += count;
+        if (voice.position >= data.waveFrames) {
+          if (voice.repeatsLeft == 0) {
+            finished = true;
+          } else {
+            if (voice.repeatsLeft != kRepeatForever) --voice.repeatsLeft;
+            voice.position = 0;
+          }
+        }
+      }
+      if (finished) {
+        voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(v));
+      } else {
+        ++v;
+      }
+    }
+  }
+
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  std::vector<Voice> voices_;
+  Song song_;
+  Segment* pending_ = nullptr;
+  int64_t pendingFrame_ = 0;
+  int64_t clock_ = 0;  // mixer frame of the next frame to render
+  std::vector<float> left_, right_;
+
+ public:
+  bool mixing = false;  // added to the mixer
+};
+
+// ---- Segment download ------------------------------------------------------------
+
+Segment::~Segment() {
+  if (downloadedTo_ != nullptr) Unload(downloadedTo_);
+  delete data_;
+}
+
+bool Segment::Download(Performance* performance) {
+  if (performance == nullptr) return false;
+  if (downloadedTo_ == performance) return true;
+  if (downloadedTo_ != nullptr) return false;  // one performance at a time
+  if (data_->midi && !performance->state_->EnsureSynth()) return false;
+  downloadedTo_ = performance;
+  performance->state_->downloaded.push_back(this);
+  return true;
+}
+
+bool Segment::Unload(Performance* performance) {
+  if (performance == nullptr || downloadedTo_ != performance) return false;
+  {
+    std::lock_guard<std::mutex> lock(MixerLock());
+    performance->state_->Stop(this);
+  }
+  auto& list = performance->state_->downloaded;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  downloadedTo_ = nullptr;
+  return true;
+}
+
+// ---- Loader ----------------------------------------------------------------------
+
+namespace {
+
+SegmentData* DecodeWave(const void* bytes, size_t size) {
+  SDL_AudioSpec spec{};
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+  if (rw == nullptr || SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) return nullptr;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kMixChannels,
+                        kMixRate) < 0) {
+    SDL_FreeWAV(buffer);
+    return nullptr;
+  }
+  std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+  std::memcpy(work.data(), buffer, length);
+  SDL_FreeWAV(buffer);
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(length);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return nullptr;
+  const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
+  auto* data = new SegmentData();
+  data->samples.resize(converted / sizeof(float));
+  std::memcpy(data->samples.data(), work.data(), data->samples.size() * sizeof(float));
+  data->waveFrames = static_cast<int64_t>(data->samples.size() / kMixChannels);
+  data->samples.resize(static_cast<size_t>(data->waveFrames) * kMixChannels);
+  return data;
+}
+
+}  // namespace
+
+bool Loader::SetSearchDirectory(const char* directory) {
+  if (directory == nullptr) return false;
+  std::string dir(directory);
+  while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  if (dir.empty()) dir = ".";
+  std::error_code error;
+  if (!std::filesystem::is_directory(ResolvePath(dir.c_str()), error)) return false;
+  directory_ = dir;
+  return true;
+}
+
+Segment* Loader::LoadSegmentFromMemory(const void* data, size_t size) {
+  if (data == nullptr || size < 12 || size > 0x7FFFFFFF) return nullptr;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (std::memcmp(bytes, "MThd", 4) == 0) {
+    auto* segment = new SegmentData();
+    segment->midi = true;
+    if (!ParseMidiSong(bytes, size, kMixRate, &segment->song)) {
+      delete segment;
+      return nullptr;
+    }
+    return new Segment(segment);
+  }
+  if (std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0) {
+    SegmentData* segment = DecodeWave(data, size);
+    return segment != nullptr ? new Segment(segment) : nullptr;
+  }
+  return nullptr;
+}
+
+Segment* Loader::LoadSegmentFromFile(const char* name) {
+  if (name == nullptr) return nullptr;
+  const std::string path = ResolvePath((directory_ + "\\" + name).c_str());
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return nullptr;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[16384];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(file);
+  return LoadSegmentFromMemory(bytes.data(), bytes.size());
+}
+
+// ---- Performance -----------------------------------------------------------------
+
+Performance::Performance() : state_(new State()) {}
+
+Performance* Performance::Create() { return new Performance(); }
+
+Performance::~Performance() {
+  CloseDown();
+  for (Segment* segment : state_->downloaded) segment->downloadedTo_ = nullptr;
+  delete state_;
+}
+
+bool Performance::InitAudio(int channels) {
+  if (channels <= 0) return false;
+  if (state_->mixing) return true;
+  if (!StartMixer()) return false;
+  AddAudioSource(state_);
+  state_->mixing = true;
+  return true;
+}
+
+AudioPath* Performance::GetDefaultAudioPath() { return state_->mixing ? new AudioPath(0) : nullptr; }
+
+AudioPath* Performance::CreateStereoAudioPath(int channels) {
+  return state_->mixing && channels > 0 ? new AudioPath(1) : nullptr;
+}
+
+bool Performance::PlaySegment(Segment* segment, uint32_t flags, AudioPath*) {
+  if (segment == nullptr || segment->downloadedTo_ != this || !state_->mixing) return false;
+  std::lock_guard<std::mutex> lock(MixerLock());
+  if ((flags & kPlaySecondary) != 0) {
+    state_->PlaySecondary(segment);
+  } else {
+    state_->PlayPrimary(segment, (flags & kPlayOnBeat) != 0);
+  }
+  return true;
+}
+
+bool Performance::Stop(Segment* segment) {
+  std::lock_guard<std::mutex> lock(MixerLock());
+  state_->Stop(segment);
+  return true;
+}
+
+int Performance::PlayingCount(const Segment* segment) const {
+  std::lock_guard<std::mutex> lock(MixerLock());
+  return state_->PlayingCount(segment);
+}
+
+bool Performance::CloseDown() {
+  if (!state_->mixing) return true;
+  Stop(nullptr);
+  RemoveAudioSource(state_);
+  StopMixer();
+  state_->mixing = false;
+  state_->ReleaseSynth();
+  return true;
+}
+
+}  // namespace plat

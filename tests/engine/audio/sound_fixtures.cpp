@@ -1,0 +1,137 @@
+#include "tests/engine/audio/sound_fixtures.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/mixer.h"
+
+namespace soundtest {
+
+namespace {
+
+void Le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Be(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void VarLen(std::vector<uint8_t>& out, uint32_t v) {
+  uint8_t bytes[5];
+  int n = 0;
+  bytes[n++] = v & 0x7F;
+  while ((v >>= 7) != 0) bytes[n++] = static_cast<uint8_t>(0x80 | (v & 0x7F));
+  while (n > 0) out.push_back(bytes[--n]);
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeWave(int frames, int16_t level, int rate) {
+  std::vector<uint8_t> out;
+  const uint32_t dataBytes = static_cast<uint32_t>(frames) * 2;
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  Le(out, 36 + dataBytes, 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Le(out, 16, 4);
+  Le(out, 1, 2);  // PCM
+  Le(out, 1, 2);  // mono
+  Le(out, static_cast<uint32_t>(rate), 4);
+  Le(out, static_cast<uint32_t>(rate) * 2, 4);
+  Le(out, 2, 2);
+  Le(out, 16, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  Le(out, dataBytes, 4);
+  for (int i = 0; i < frames; ++i) Le(out, static_cast<uint16_t>(level), 2);
+  return out;
+}
+
+std::vector<uint8_t> MakeSong(uint32_t microsPerQuarter, uint32_t lengthTicks, const std::vector<Note>& notes) {
+  struct Event {
+    uint32_t tick;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Event> events;
+  events.push_back({0, {0xFF, 0x51, 0x03, static_cast<uint8_t>(microsPerQuarter >> 16),
+                        static_cast<uint8_t>(microsPerQuarter >> 8), static_cast<uint8_t>(microsPerQuarter)}});
+  events.push_back({0, {0xFF, 0x58, 0x04, 4, 2, 24, 8}});
+  for (const Note& n : notes) {
+    events.push_back({n.onTick, {0x90, n.key, 127}});
+    events.push_back({n.offTick, {0x80, n.key, 0}});
+  }
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
+  std::vector<uint8_t> track;
+  uint32_t tick = 0;
+  for (const Event& e : events) {
+    VarLen(track, e.tick - tick);
+    tick = e.tick;
+    track.insert(track.end(), e.bytes.begin(), e.bytes.end());
+  }
+  VarLen(track, lengthTicks - tick);
+  track.insert(track.end(), {0xFF, 0x2F, 0x00});
+
+  std::vector<uint8_t> out = {'M', 'T', 'h', 'd'};
+  Be(out, 6, 4);
+  Be(out, 0, 2);
+  Be(out, 1, 2);
+  Be(out, 480, 2);
+  out.insert(out.end(), {'M', 'T', 'r', 'k'});
+  Be(out, static_cast<uint32_t>(track.size()), 4);
+  out.insert(out.end(), track.begin(), track.end());
+  return out;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+ScratchDirectory::ScratchDirectory(const std::string& tag) {
+  old_ = std::filesystem::current_path();
+  dir_ = std::filesystem::temp_directory_path() / ("korvan-" + tag + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  std::filesystem::current_path(dir_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::filesystem::current_path(old_);
+  std::filesystem::remove_all(dir_);
+}
+
+std::vector<int16_t> RenderLeft(int frames) {
+  std::vector<int16_t> stereo(static_cast<size_t>(frames) * 2);
+  // In uneven pieces, as a device would ask for them.
+  int done = 0;
+  int piece = 300;
+  while (done < frames) {
+    const int n = std::min(piece, frames - done);
+    plat::RenderAudio(stereo.data() + static_cast<size_t>(done) * 2, n);
+    done += n;
+    piece = piece == 300 ? 1024 : 300;
+  }
+  std::vector<int16_t> left(static_cast<size_t>(frames));
+  for (size_t i = 0; i < left.size(); ++i) left[i] = stereo[2 * i];
+  return left;
+}
+
+int Peak(const std::vector<int16_t>& samples, size_t from, size_t to) {
+  int peak = 0;
+  for (size_t i = from; i < to && i < samples.size(); ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  return peak;
+}
+
+long FirstLoud(const std::vector<int16_t>& samples, size_t from, int threshold) {
+  for (size_t i = from; i < samples.size(); ++i) {
+    if (std::abs(static_cast<int>(samples[i])) > threshold) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+}  // namespace soundtest

@@ -1,0 +1,47 @@
+// Small sound files made by the tests: waves of a constant level and standard
+// MIDI files with a few notes, written into a scratch directory that becomes
+// the working directory for the test.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace soundtest {
+
+// A mono 16-bit wave at `rate` frames a second holding `frames` samples of `level`.
+std::vector<uint8_t> MakeWave(int frames, int16_t level, int rate = 44100);
+
+struct Note {
+  uint32_t onTick;
+  uint32_t offTick;
+  uint8_t key;
+};
+
+// A one-track file with 480 ticks a quarter note, the tempo given, the notes
+// on channel 0 at full velocity, and the track's end at `lengthTicks`.
+std::vector<uint8_t> MakeSong(uint32_t microsPerQuarter, uint32_t lengthTicks, const std::vector<Note>& notes);
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// A fresh directory made the working directory for the test's life.
+class ScratchDirectory {
+ public:
+  explicit ScratchDirectory(const std::string& tag);
+  ~ScratchDirectory();
+  const std::filesystem::path& Path() const { return dir_; }
+
+ private:
+  std::filesystem::path old_, dir_;
+};
+
+// Renders `frames` frames of the mix and returns the left channel.
+std::vector<int16_t> RenderLeft(int frames);
+
+// Largest absolute sample in [from, to).
+int Peak(const std::vector<int16_t>& samples, size_t from, size_t to);
+// First index at or after `from` whose sample is louder than `threshold`, or -1.
+long FirstLoud(const std::vector<int16_t>& samples, size_t from, int threshold);
+
+}  // namespace soundtest
