@@ -6,7 +6,9 @@
 extern int32_t gCurrentCdTrack;
 
 int OpenMixer();
-void RestoreMasterVolume();
 int OpenCdAudio();
 void CloseCdAudio();
-void PlayCdTrack(int32_t track);
+int PlayCdTrack(int track);
+void StopCdAudio();
+int SetMasterVolume(int level);
+void RestoreMasterVolume();

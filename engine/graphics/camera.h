@@ -10,3 +10,7 @@ extern Vec3 gCameraTarget;
 extern Matrix gViewMatrix;
 extern float gFarDistance;
 extern int32_t gHeadlight;
+
+// Screen position of a world point in the 640 by 480 layout, or
+// (-10000, -10000) when it is not in the visible depth range.
+void ProjectToScreen(const Vec3* world, float out[2]);

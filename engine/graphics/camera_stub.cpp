@@ -6,3 +6,8 @@ Vec3 gCameraTarget = {0.0f, 0.0f, 0.0f};
 Matrix gViewMatrix = Matrix::Identity();
 float gFarDistance = 500.0f;
 int32_t gHeadlight = 0;
+
+void ProjectToScreen(const Vec3*, float out[2]) {
+  out[0] = -10000.0f;
+  out[1] = -10000.0f;
+}

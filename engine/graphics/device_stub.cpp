@@ -3,6 +3,9 @@
 
 int PushRenderStates(const RenderStateMask*) { return 1; }
 int PopRenderStates(const RenderStateMask*) { return 1; }
+void SetScreenBrightness(int, int, int) {}
+int LoadSkyCube(const char*, const char*, const char*, const char*, const char*, const char*) { return 1; }
+void DisableEnvironmentMap() {}
 
 // Stand-in for the device's creation: a device for the main window at the
 // back-buffer size, and no state of our own applied.
