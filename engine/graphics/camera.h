@@ -10,3 +10,7 @@ extern Vec3 gCameraTarget;
 extern Matrix gViewMatrix;
 extern float gFarDistance;
 extern int32_t gHeadlight;
+
+void SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);
+void ApplyCamera();
+void OrbitCamera(const Vec3* offset, const Vec3* anglesDeg);

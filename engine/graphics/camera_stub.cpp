@@ -6,3 +6,10 @@ Vec3 gCameraTarget = {0.0f, 0.0f, 0.0f};
 Matrix gViewMatrix = Matrix::Identity();
 float gFarDistance = 500.0f;
 int32_t gHeadlight = 0;
+
+void SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ) {
+  gCameraEye = {eyeX, eyeY, eyeZ};
+  gCameraTarget = {targetX, targetY, targetZ};
+}
+void ApplyCamera() {}
+void OrbitCamera(const Vec3* offset, const Vec3* anglesDeg) { gCameraEye = gCameraTarget + *offset; }
