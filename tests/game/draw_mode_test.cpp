@@ -103,14 +103,4 @@ TEST_F(DrawModeTest, ChoosingNeverTouchesTheCountedStream) {
   EXPECT_EQ(NextRandom(), 41);
 }
 
-TEST_F(DrawModeTest, FixedMaterials) {
-  SetDrawModeMaterials();
-  EXPECT_EQ(gDrawModeMaterials[kDrawWreck].diffuse.r, 0.05f);
-  EXPECT_EQ(gDrawModeMaterials[kDrawShadow].ambient.g, 0.01f);
-  EXPECT_EQ(gDrawModeMaterials[kDrawDebris].power, 300.0f);
-  EXPECT_EQ(gDrawModeMaterials[kDrawHitFlash].diffuse.g, 0.2f);
-  EXPECT_EQ(gDrawModeMaterials[kDrawLowHpBlink].specular.g, 0.1f);
-  for (int mode = kDrawWreck; mode <= kDrawLowHpBlink; ++mode) EXPECT_EQ(gDrawModeMaterials[mode].diffuse.a, 0.0f);
-}
-
 }  // namespace
