@@ -13,3 +13,7 @@ void SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY,
 }
 void ApplyCamera() {}
 void OrbitCamera(const Vec3* offset, const Vec3* anglesDeg) { gCameraEye = gCameraTarget + *offset; }
+void ProjectToScreen(const Vec3*, float out[2]) {
+  out[0] = -10000.0f;
+  out[1] = -10000.0f;
+}

@@ -26,3 +26,5 @@ void DisableEnvironmentMap() {
   gDevice->SetTextureStageState(0, plat::kTssTextureTransformFlags, plat::kTtffDisable);
   gDevice->SetRenderState(plat::kRsNormalizeNormals, 0);
 }
+void SetScreenBrightness(int, int, int) {}
+int LoadSkyCube(const char*, const char*, const char*, const char*, const char*, const char*) { return 1; }
