@@ -8,6 +8,8 @@ enum ViewMode : int32_t {
   kViewTop = 1,
 };
 
+// 1 windowed, 0 full screen.
+extern int32_t gWindowed;
 extern int32_t gViewMode;
 // Effect level 0 to 2: at 1 and above only half the billboards are drawn on
 // each drawing frame.

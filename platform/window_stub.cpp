@@ -1,6 +1,10 @@
 // Stand-in for the main window until the window module lands: a hidden
-// OpenGL-capable window of 640 by 480, made on first use.
+// OpenGL-capable window of 640 by 480, made on first use, and message boxes
+// that only go to standard error.
+#include <cstdio>
+
 #include "platform/sdl_internal.h"
+#include "platform/window.h"
 
 namespace plat {
 
@@ -15,5 +19,7 @@ SDL_Window* SdlMainWindow() {
   }
   return window;
 }
+
+void ShowMessageBox(Window*, const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 }  // namespace plat

@@ -1,8 +1,0 @@
-// Stand-in for the camera's globals until the camera lands.
-#include "engine/graphics/camera.h"
-
-Vec3 gCameraEye = {0.0f, 0.0f, 200.0f};
-Vec3 gCameraTarget = {0.0f, 0.0f, 0.0f};
-Matrix gViewMatrix = Matrix::Identity();
-float gFarDistance = 500.0f;
-int32_t gHeadlight = 0;

@@ -1,5 +1,0 @@
-// Stand-in for the render-state stack until the device module lands.
-#include "engine/graphics/device.h"
-
-int PushRenderStates(const RenderStateMask*) { return 1; }
-int PopRenderStates(const RenderStateMask*) { return 1; }
