@@ -234,6 +234,9 @@ void SetScreenBrightness(int red, int green, int blue) {
 
 int LoadSkyCube(const char* positiveX, const char* negativeX, const char* positiveY,
                 const char* negativeY, const char* positiveZ, const char* negativeZ) {
+  // A cube left from an earlier load (the next stage loads again) is
+  // released rather than lost.
+  delete gEnvCubeTexture;
   gEnvCubeTexture = gDevice->CreateCubeTexture(256, 1, plat::kFormatX8R8G8B8);
   if (gEnvCubeTexture == nullptr) return 0;
   struct Face {

@@ -282,6 +282,10 @@ TEST_F(GameDeviceTest, EnvironmentMapBindsTheSkyCubeWhenTheSettingIsOn) {
                         "tex\\side.bmp"),
             1);
   ASSERT_NE(gEnvCubeTexture, nullptr);
+  // Loading again (the next stage) replaces the cube; the leak check of the
+  // test run sees the first one released.
+  ASSERT_EQ(LoadSkyCube("a", "b", "c", "d", "e", "f"), 1);
+  ASSERT_NE(gEnvCubeTexture, nullptr);
   EXPECT_EQ(gEnvCubeTexture->Edge(), 256u);
   EXPECT_EQ(gEnvCubeTexture->LevelCount(), 1u);
 
