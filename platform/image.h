@@ -1,4 +1,4 @@
-// Pictures from files and memory into textures.
+// Pictures and textures from files.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,10 @@
 #include "platform/video.h"
 
 namespace plat {
+
+// A texture from a picture file with the loader's defaults: its own size,
+// a full mip chain, no colour key. Null when the file cannot be read.
+Texture* CreateTextureFromFile(Device* device, const char* path);
 
 // Decodes a picture file held in memory (BMP, TGA, DDS, PNG, JPEG) into one
 // level of one face of a cube texture, resampled to the face's size with

@@ -1,8 +1,9 @@
-// Stand-in for the picture decoders until the image module lands: no picture
-// is recognised.
+// Stand-in for the picture loaders until they land: no picture loads.
 #include "platform/image.h"
 
 namespace plat {
+
+Texture* CreateTextureFromFile(Device*, const char*) { return nullptr; }
 
 bool LoadCubeFaceFromFileInMemory(CubeTexture*, CubeFace, uint32_t, const void*, size_t) { return false; }
 

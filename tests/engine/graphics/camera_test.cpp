@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "engine/graphics/device.h"
 #include "frontend/settings.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ TEST(CameraTest, OrbitRotatesTheOffsetAroundTheTarget) {
 }
 
 TEST(CameraTest, ApplySetsTheTransformsAndAimsOrSwitchesOffTheHeadlight) {
+  ASSERT_TRUE(harness::OpenTestWindow());
   gWindowed = 1;
   gScreenWidth = 320.0f;
   gScreenHeight = 240.0f;
@@ -84,6 +86,7 @@ TEST(CameraTest, ApplySetsTheTransformsAndAimsOrSwitchesOffTheHeadlight) {
   EXPECT_FLOAT_EQ(light.diffuse.r, 0.4f);
   gHeadlight = 0;
   CloseGraphics();
+  harness::CloseTestWindow();
 }
 
 }  // namespace

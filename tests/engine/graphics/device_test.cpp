@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "frontend/settings.h"
 #include "platform/maths.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const char kNoCube[] = "ＨＡＬ未対応のため終了します";
 class GameDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(harness::OpenTestWindow());
     gWindowed = 1;
     gScreenWidth = 320.0f;
     gScreenHeight = 240.0f;
@@ -30,6 +32,7 @@ class GameDeviceTest : public ::testing::Test {
   void TearDown() override {
     CloseGraphics();
     plat::SetGraphicsTestFaults(plat::GraphicsTestFaults{});
+    harness::CloseTestWindow();
   }
 };
 
@@ -310,6 +313,35 @@ TEST_F(GameDeviceTest, EnvironmentMapBindsTheSkyCubeWhenTheSettingIsOn) {
   EXPECT_EQ(gDevice->GetRenderState(plat::kRsNormalizeNormals), 0u);
   delete gEnvCubeTexture;
   gEnvCubeTexture = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class GameDeviceLossTest : public harness::GameTest {};
+
+TEST_F(GameDeviceLossTest, FrameUpkeepResetsALostDeviceAndAppliesTheGameStateAgain) {
+  ASSERT_NE(gDevice, nullptr);
+  gDevice->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+  gDevice->SetRenderState(plat::kRsAmbient, 0);
+  gDevice->LightEnable(0, false);
+
+  gDevice->SimulateLoss(true);
+  PresentAndClear();
+  EXPECT_EQ(gDeviceLost, 1);
+  PresentAndClear();  // still lost: no reset is tried
+  EXPECT_EQ(gDeviceLost, 1);
+  EXPECT_EQ(gDevice->GetRenderState(plat::kRsCullMode), plat::kCullNone);
+
+  gDevice->SimulateLoss(false);
+  PresentAndClear();
+  EXPECT_EQ(gDeviceLost, 0);
+  EXPECT_EQ(gDevice->TestCooperativeLevel(), plat::CooperativeLevel::kOk);
+  EXPECT_EQ(gDevice->GetRenderState(plat::kRsCullMode), plat::kCullCw);
+  EXPECT_EQ(gDevice->GetRenderState(plat::kRsAmbient), 0x00AAAAAAu);
+  EXPECT_TRUE(gDevice->GetLightEnable(0));
+  EXPECT_EQ(gDevice->GetTextureStageState(0, plat::kTssAlphaOp), plat::kTopModulate);
 }
 
 }  // namespace
