@@ -41,3 +41,6 @@ extern int32_t gShipColor;
 extern int32_t gAfterimage;
 extern int32_t gWindowed;
 extern int32_t gMusicChoice[kMusicChoiceCount];
+
+// Fills the settings from setting.dat, or the defaults.
+void LoadSettings();

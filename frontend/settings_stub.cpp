@@ -10,3 +10,5 @@ int32_t gAfterimage = 1;
 int32_t gWindowed = 0;
 int32_t gMusicChoice[kMusicChoiceCount] = {kMusicDefault, kMusicDefault, kMusicDefault,
                                            kMusicDefault, kMusicDefault, kMusicDefault};
+
+void LoadSettings() {}
