@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/graphics/device.h"
+#include "tests/harness/harness.h"
 
 struct HeadlessGraphics {
   std::unique_ptr<plat::GraphicsSystem> system;
@@ -22,6 +23,7 @@ inline plat::Device* HeadlessDevice() {
   if (!made) {
     made = true;
     HeadlessGraphics& g = graphics;
+    if (!harness::OpenTestWindow()) return nullptr;
     g.system.reset(plat::GraphicsSystem::Create());
     if (g.system == nullptr) return nullptr;
     plat::PresentParams params;

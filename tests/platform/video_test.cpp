@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/maths.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -38,10 +39,14 @@ constexpr uint32_t kMeshFvf = plat::kFvfXyz | plat::kFvfNormal | plat::kFvfTex1;
 
 class VideoTest : public ::testing::Test {
  protected:
-  void SetUp() override { Open(160, 120); }
+  void SetUp() override {
+    ASSERT_TRUE(harness::OpenTestWindow());
+    Open(160, 120);
+  }
   void TearDown() override {
     device_.reset();
     system_.reset();
+    harness::CloseTestWindow();
   }
 
   void Open(uint32_t width, uint32_t height) {
