@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/harness.h"
 #include "tests/platform/picture_fixtures.h"
 
 namespace {
@@ -354,6 +355,7 @@ TEST(PngJpegTest, DecodeThroughTheirLibraries) {
 class TextureLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(harness::OpenTestWindow());
     system_.reset(plat::GraphicsSystem::Create());
     ASSERT_NE(system_, nullptr);
     plat::PresentParams params;
@@ -368,6 +370,7 @@ class TextureLoadTest : public ::testing::Test {
   void TearDown() override {
     device_.reset();
     system_.reset();
+    harness::CloseTestWindow();
   }
   std::unique_ptr<plat::GraphicsSystem> system_;
   std::unique_ptr<plat::Device> device_;
