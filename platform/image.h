@@ -60,9 +60,11 @@ Texture* CreateTextureFromFileEx(Device* device, const char* path, const Texture
 Texture* CreateTextureFromFile(Device* device, const char* path);
 
 // Fills one level of a cube face from a picture, resized to the face with
-// the filter; pixels equal to a non-zero colour key become transparent black.
+// the filter (the sky cube's point filter unless told otherwise); pixels
+// equal to a non-zero colour key become transparent black. False when the
+// data is not a picture.
 bool LoadCubeFaceFromFileInMemory(CubeTexture* cube, CubeFace face, uint32_t level, const void* data,
-                                  size_t size, TextureFilter filter, uint32_t colorKey);
+                                  size_t size, TextureFilter filter = kFilterPoint, uint32_t colorKey = 0);
 
 // The picture resized to width by height: point sampling, or bilinear.
 Image ResizeImage(const Image& image, uint32_t width, uint32_t height, TextureFilter filter);
