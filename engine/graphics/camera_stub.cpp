@@ -1,4 +1,0 @@
-// Stand-in for the camera's globals until the camera lands.
-#include "engine/graphics/camera.h"
-
-Vec3 gCameraTarget = {0.0f, 0.0f, 0.0f};
