@@ -286,7 +286,7 @@ TEST_F(FrameTest, DeviceRebuildRecreatesTheManagers) {
 TEST_F(FrameTest, FailedRebuildHaltsAndNothingTouchesTheManagers) {
   harness::RunFrames(2);
   plat::GraphicsTestFaults faults;
-  faults.failDeviceCreations = 1;
+  faults.failDeviceCreations = 2;  // hardware, then software vertex processing
   plat::SetGraphicsTestFaults(faults);
   EXPECT_EQ(RecreateDevice(), -1);
   plat::SetGraphicsTestFaults(plat::GraphicsTestFaults{});
