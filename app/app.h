@@ -88,3 +88,8 @@ void StartFpsTimer();
 void OnFpsTimer();
 void StopFpsTimer();
 uint32_t GetTimeMs();
+
+// gWindowOuterWidth/Height for a client area of gScreenWidth by gScreenHeight.
+void ComputeOuterWindowSize();
+// Moves the main window to the centre of the screen.
+void CentreMainWindow();

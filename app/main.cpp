@@ -1,2 +1,4 @@
-// Program entry point.
-int main() { return 0; }
+// Program entry point. The command line is not read.
+#include "app/app.h"
+
+int main() { return RunGame(); }

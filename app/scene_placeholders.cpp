@@ -21,9 +21,6 @@ void RunTitleScene() {
   }
 }
 
-// Stand-in: play returns to the title.
-void RunPlayScene() { GoToScene(kSceneTitle); }
-
 // Stand-ins: the other scenes return to the title.
 void RunRankingScene() { GoToScene(kSceneTitle); }
 void RunSettingsScene() { GoToScene(kSceneTitle); }

@@ -6,3 +6,6 @@
 void ReadDemoInput(int* word);
 // Appends one word to the recording file.
 void WriteDemoInput(const int* word);
+// Opens the stream for the demo mode in force; closes it again.
+void OpenDemoStream();
+void CloseDemoStream();

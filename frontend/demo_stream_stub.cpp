@@ -4,3 +4,5 @@
 
 void ReadDemoInput(int* word) { *word = 0; }
 void WriteDemoInput(const int*) {}
+void OpenDemoStream() {}
+void CloseDemoStream() {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/maths.h"
 
@@ -98,7 +99,7 @@ struct Actor {
   int32_t age;
   int32_t flashTimer;
   plat::Mesh* mesh;
-  const uint32_t* adjacency;
+  std::vector<uint32_t>* adjacency;
   uint32_t materialCount;
   plat::Texture** textures;
   plat::Material* materials;

@@ -80,6 +80,8 @@ bool IsTopViewLayout() {
   return gViewMode == kViewTop && gCurrentScene == kScenePlay && gReplayPlayback == 0;
 }
 
+Vec3 CameraRigPosition() { return gCameraRig ? gCameraRig->position : Vec3{}; }
+
 void UpdateCameraRig() {
   Actor* rig = gCurrentActor;
   switch (rig->step) {

@@ -25,5 +25,7 @@ extern float gCameraPitch;
 // The top view is shown only in the play scene outside replay playback with
 // the view-mode setting on top; everything else uses the 3D view.
 bool IsTopViewLayout();
+// Where the rig is; the origin when there is no rig.
+Vec3 CameraRigPosition();
 
 void UpdateCameraRig();

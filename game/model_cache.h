@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/maths.h"
 
@@ -26,7 +27,7 @@ struct ModelCacheEntry {
   const char* directory;
   const char* file;  // null marks the end of the loaded entries
   plat::Mesh* mesh;
-  const uint32_t* adjacency;
+  std::vector<uint32_t>* adjacency;
   uint32_t materialCount;
   plat::Texture** textures;
   plat::Material* materials;
@@ -55,3 +56,12 @@ void ResetModelCacheUseCounts();
 // Sets the five fixed materials of the wreck, shadow, debris, hit-flash and
 // low-hit-point modes.
 void SetDrawModeMaterials();
+
+// The fixed materials of the draw modes, by mode (the own mode's is unused).
+extern plat::Material gDrawModeMaterials[6];
+
+// The draw mode of the actor's next subset (the first rule that applies);
+// may take one value from the effect stream, never from the counted one.
+int ChooseDrawMode(const Actor* a);
+// Draws every live, visible actor that has a mesh, in slot order.
+void DrawActors();

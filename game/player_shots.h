@@ -1,7 +1,12 @@
-// The player's shots, charge bombs and the hit on the fighter.
+// The fighter's weapons and the one routine through which a hit on the
+// fighter is paid for: shots, charge bombs with their blast, the charge glow.
 #pragma once
 
-// Costs the player a shield segment and score, and makes the fighter
-// invulnerable for a while; callers call it only while the fighter's flash
-// timer is 0.
+void UpdatePlayerShot();
+void UpdateChargeBomb();
+void UpdateChargeGlow();
+
+// A hit on the fighter: 100,000 points, one shield segment (through the
+// award), sparks, 60 frames of invulnerability. Callers check the
+// invulnerability themselves.
 void HitPlayer();

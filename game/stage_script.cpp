@@ -85,7 +85,7 @@ void AdvanceStageScript() {
     if (row.frame == -1 || row.frame > gStageClock) return;
     if (row.type != nullptr) {
       // The rig's height is not used; the offsets run along the world axes.
-      const Vec3 rig = gCameraRig ? gCameraRig->position : Vec3{};
+      const Vec3 rig = CameraRigPosition();
       SpawnActor(row.type, rig.x + row.dx, row.y, rig.z + row.dz, nullptr, nullptr);
     }
     gStageEventIndex += 1;

@@ -47,8 +47,6 @@ void AdvanceClockMs(uint32_t ms) { SetClockMs(gSetClockMs.load() + ms); }
 
 void UseSystemClock() { gClockIsSet.store(false); }
 
-uint32_t GetTimerMinPeriodMs() { return 1; }
-
 uint32_t StartPeriodicTimer(uint32_t periodMs, TimerCallback callback, void* user) {
   if (callback == nullptr || periodMs == 0) return 0;
   std::lock_guard<std::mutex> lock(gTimerMutex);

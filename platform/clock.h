@@ -14,9 +14,6 @@ void SetClockMs(uint32_t ms);
 void AdvanceClockMs(uint32_t ms);
 void UseSystemClock();
 
-// The finest period the timers offer, in milliseconds.
-uint32_t GetTimerMinPeriodMs();
-
 using TimerCallback = void (*)(void* user);
 
 // Calls callback every periodMs on the timer thread until stopped. Returns an

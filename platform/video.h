@@ -381,6 +381,7 @@ class BaseTexture {
 // 32-bit values 0xAARRGGBB (the alpha of X8R8G8B8 is ignored when drawing).
 class Texture : public BaseTexture {
  public:
+  ~Texture() override;
   uint32_t Width(uint32_t level = 0) const;
   uint32_t Height(uint32_t level = 0) const;
 
@@ -404,6 +405,7 @@ class Texture : public BaseTexture {
 // orientation: for the +X face, u runs along -z and v along -y, and so on.
 class CubeTexture : public BaseTexture {
  public:
+  ~CubeTexture() override;
   uint32_t Edge(uint32_t level = 0) const;
 
   bool WriteFace(CubeFace face, uint32_t level, const uint32_t* argb);

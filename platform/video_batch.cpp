@@ -1,13 +1,309 @@
-// Drawing: vertex conversion and the collection of draws from memory.
+// Drawing: vertices of every format are converted to one layout, strips and
+// fans become lists, and consecutive draws from memory that share their state
+// are collected into one GL draw. Their positions go through the world
+// matrix on the CPU, so a new world matrix does not end the collection; a
+// state change, a draw from a buffer, the end of a scene or a present does.
+#include <cmath>
+#include <cstring>
+
 #include "platform/video_internal.h"
 
 namespace plat {
 
-void DeviceImpl::Flush() {}
+namespace {
 
-bool DeviceImpl::Draw(PrimitiveType, uint32_t, const uint8_t*, uint32_t, const uint16_t*, uint32_t, uint32_t,
-                      bool) {
-  return false;
+// Number of vertices (or indices) that primitiveCount primitives use; 0 for
+// a type the device does not draw.
+uint64_t ElementCount(PrimitiveType type, uint32_t primitiveCount) {
+  uint64_t n = primitiveCount;
+  switch (type) {
+    case kPrimPointList: return n;
+    case kPrimLineList: return n * 2;
+    case kPrimLineStrip: return n + 1;
+    case kPrimTriangleList: return n * 3;
+    case kPrimTriangleStrip:
+    case kPrimTriangleFan: return n + 2;
+    default: return 0;
+  }
+}
+
+// The elements of the primitives as a list: strips keep every triangle's
+// winding and put first the vertex a flat-shaded triangle takes its colour
+// from; fans do the same around their first vertex.
+GLenum ExpandElements(PrimitiveType type, uint32_t primitiveCount, std::vector<uint32_t>* out) {
+  out->clear();
+  uint32_t p = primitiveCount;
+  switch (type) {
+    case kPrimPointList:
+      for (uint32_t i = 0; i < p; ++i) out->push_back(i);
+      return GL_POINTS;
+    case kPrimLineList:
+      for (uint32_t i = 0; i < 2 * p; ++i) out->push_back(i);
+      return GL_LINES;
+    case kPrimLineStrip:
+      for (uint32_t i = 0; i < p; ++i) {
+        out->push_back(i);
+        out->push_back(i + 1);
+      }
+      return GL_LINES;
+    case kPrimTriangleList:
+      for (uint32_t i = 0; i < 3 * p; ++i) out->push_back(i);
+      return GL_TRIANGLES;
+    case kPrimTriangleStrip:
+      for (uint32_t i = 0; i < p; ++i) {
+        out->push_back(i);
+        out->push_back((i & 1) == 0 ? i + 1 : i + 2);
+        out->push_back((i & 1) == 0 ? i + 2 : i + 1);
+      }
+      return GL_TRIANGLES;
+    case kPrimTriangleFan:
+      for (uint32_t i = 0; i < p; ++i) {
+        out->push_back(i + 1);
+        out->push_back(i + 2);
+        out->push_back(0);
+      }
+      return GL_TRIANGLES;
+    default:
+      return GL_POINTS;
+  }
+}
+
+float ReadFloat(const uint8_t* p) {
+  float f;
+  std::memcpy(&f, p, sizeof f);
+  return f;
+}
+
+void ReadColor(const uint8_t* p, uint8_t out[4]) {
+  uint32_t argb;
+  std::memcpy(&argb, p, sizeof argb);
+  out[0] = static_cast<uint8_t>(argb >> 16);
+  out[1] = static_cast<uint8_t>(argb >> 8);
+  out[2] = static_cast<uint8_t>(argb);
+  out[3] = static_cast<uint8_t>(argb >> 24);
+}
+
+// Inverse transpose of the upper 3x3 of m (normals of row vectors transform
+// by it); m's own 3x3 when it is singular.
+Matrix NormalMatrixOf(const Matrix& m) {
+  const float(&a)[4][4] = m.m;
+  float c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+  float c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+  float c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+  float det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
+  Matrix out = Matrix::Identity();
+  if (det == 0.0f || !std::isfinite(det)) {
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) out.m[r][c] = a[r][c];
+    }
+    return out;
+  }
+  // The cofactor matrix divided by the determinant is the inverse transpose.
+  float inv = 1.0f / det;
+  out.m[0][0] = c00 * inv;
+  out.m[0][1] = c01 * inv;
+  out.m[0][2] = c02 * inv;
+  out.m[1][0] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * inv;
+  out.m[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) * inv;
+  out.m[1][2] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * inv;
+  out.m[2][0] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * inv;
+  out.m[2][1] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * inv;
+  out.m[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * inv;
+  return out;
+}
+
+}  // namespace
+
+void DeviceImpl::ConvertVertices(const uint8_t* vertices, uint32_t stride, uint32_t count,
+                                 const VertexLayout& layout, bool worldSpace,
+                                 std::vector<GlVertex>* out) {
+  if (worldSpace && layout.normal >= 0 && (!normalMatrixValid || !(normalSource == world))) {
+    normalMatrix = NormalMatrixOf(world);
+    normalSource = world;
+    normalMatrixValid = true;
+  }
+  const float(&w)[4][4] = world.m;
+  const float(&n)[4][4] = normalMatrix.m;
+  size_t base = out->size();
+  out->resize(base + count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* src = vertices + static_cast<size_t>(i) * stride;
+    GlVertex& v = (*out)[base + i];
+    float x = ReadFloat(src), y = ReadFloat(src + 4), z = ReadFloat(src + 8);
+    if (layout.pretransformed) {
+      // Pixel position and depth, with the reciprocal of w for perspective-
+      // correct interpolation.
+      float rhw = ReadFloat(src + 12);
+      float pw = rhw > 0.0f && std::isfinite(rhw) ? 1.0f / rhw : 1.0f;
+      v.x = x * pw;
+      v.y = y * pw;
+      v.z = z * pw;
+      v.w = pw;
+    } else if (worldSpace) {
+      v.x = x * w[0][0] + y * w[1][0] + z * w[2][0] + w[3][0];
+      v.y = x * w[0][1] + y * w[1][1] + z * w[2][1] + w[3][1];
+      v.z = x * w[0][2] + y * w[1][2] + z * w[2][2] + w[3][2];
+      v.w = x * w[0][3] + y * w[1][3] + z * w[2][3] + w[3][3];
+    } else {
+      v.x = x;
+      v.y = y;
+      v.z = z;
+      v.w = 1.0f;
+    }
+    if (layout.normal >= 0) {
+      const uint8_t* np = src + layout.normal;
+      float nx = ReadFloat(np), ny = ReadFloat(np + 4), nz = ReadFloat(np + 8);
+      if (worldSpace) {
+        v.nx = nx * n[0][0] + ny * n[1][0] + nz * n[2][0];
+        v.ny = nx * n[0][1] + ny * n[1][1] + nz * n[2][1];
+        v.nz = nx * n[0][2] + ny * n[1][2] + nz * n[2][2];
+      } else {
+        v.nx = nx;
+        v.ny = ny;
+        v.nz = nz;
+      }
+    } else {
+      v.nx = v.ny = v.nz = 0.0f;
+    }
+    if (layout.diffuse >= 0) {
+      ReadColor(src + layout.diffuse, v.color);
+    } else {
+      v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
+    }
+    if (layout.specular >= 0) {
+      ReadColor(src + layout.specular, v.specular);
+    } else {
+      v.specular[0] = v.specular[1] = v.specular[2] = v.specular[3] = 0;
+    }
+    if (layout.texCoord >= 0) {
+      v.u = ReadFloat(src + layout.texCoord);
+      v.v = ReadFloat(src + layout.texCoord + 4);
+    } else {
+      v.u = v.v = 0.0f;
+    }
+  }
+}
+
+namespace {
+
+void SetClientArray(GlCache& cache, uint32_t slot, GLenum array, bool on) {
+  uint32_t value = on ? 1u : 0u;
+  if (cache.clientArrays[slot] == value) return;
+  if (on) {
+    glEnableClientState(array);
+  } else {
+    glDisableClientState(array);
+  }
+  cache.clientArrays[slot] = value;
+}
+
+}  // namespace
+
+void DeviceImpl::SubmitGl(GLenum mode, const GlVertex* vertices, uint32_t count,
+                          const uint32_t* indices, uint32_t indexCount, bool pretransformed,
+                          bool useWorld, const VertexLayout& layout) {
+  bool hasNormal = layout.normal >= 0;
+  bool hasDiffuse = layout.diffuse >= 0;
+  bool hasSpecular = layout.specular >= 0;
+  bool hasTex = layout.texCoord >= 0;
+  for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
+    if (textures[stage] != nullptr && textures[stage]->dirty_) {
+      MarkDirty(stage == 0 ? kDirtyStage0 : kDirtyStage1);
+    }
+  }
+  ApplyState(pretransformed, useWorld, hasNormal, hasDiffuse, hasSpecular, hasTex);
+  const GLsizei stride = sizeof(GlVertex);
+  SetClientArray(cache, 7, GL_VERTEX_ARRAY, true);
+  glVertexPointer(4, GL_FLOAT, stride, &vertices->x);
+  SetClientArray(cache, 0, GL_NORMAL_ARRAY, hasNormal);
+  if (hasNormal) {
+    glNormalPointer(GL_FLOAT, stride, &vertices->nx);
+  } else {
+    glNormal3f(0.0f, 0.0f, 0.0f);
+  }
+  // Vertices without a colour are white and add no specular colour.
+  SetClientArray(cache, 1, GL_COLOR_ARRAY, true);
+  glColorPointer(4, GL_UNSIGNED_BYTE, stride, vertices->color);
+  SetClientArray(cache, 2, GL_SECONDARY_COLOR_ARRAY, true);
+  glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, stride, vertices->specular);
+  for (uint32_t unit = 0; unit < kMaxTextureStages; ++unit) {
+    bool want = cache.units[unit].wantsTexCoords;
+    if (cache.clientUnit != unit) {
+      glClientActiveTexture(GL_TEXTURE0 + unit);
+      cache.clientUnit = unit;
+    }
+    SetClientArray(cache, 3 + unit, GL_TEXTURE_COORD_ARRAY, want);
+    if (want) glTexCoordPointer(2, GL_FLOAT, stride, &vertices->u);
+  }
+  if (indices != nullptr) {
+    glDrawElements(mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, indices);
+  } else {
+    glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+  }
+  ++glDraws;
+}
+
+void DeviceImpl::Flush() {
+  if (!batch.active) return;
+  batch.active = false;
+  if (!batch.vertices.empty() && batch.layout != nullptr) {
+    SubmitGl(batch.mode, batch.vertices.data(), static_cast<uint32_t>(batch.vertices.size()), nullptr, 0,
+             batch.layout->pretransformed, false, *batch.layout);
+  }
+  batch.vertices.clear();
+}
+
+bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices,
+                      uint32_t stride, const uint16_t* indices, uint32_t vertexLimit,
+                      bool fromMemory) {
+  if (!inScene) {
+    WarnOnce("draw-outside-scene", "draw outside a scene refused", type);
+    return false;
+  }
+  const VertexLayout& layout = DecodeVertexFormat(fvf);
+  if (!layout.valid) {
+    WarnOnce("vertex-format", "vertex format not drawn", fvf);
+    return false;
+  }
+  if (stride < layout.stride || primitiveCount == 0) return false;
+  uint64_t elements = ElementCount(type, primitiveCount);
+  if (elements == 0 || elements > 0x00FFFFFFu) return false;
+  if (indices == nullptr && elements > vertexLimit) return false;
+  if (lost || needsReset) return true;  // drawing into a lost device shows nothing
+
+  std::vector<uint32_t>& order = scratchIndices;
+  GLenum mode = ExpandElements(type, primitiveCount, &order);
+  if (indices != nullptr) {
+    for (uint32_t& element : order) {
+      element = indices[element];
+      if (element >= vertexLimit) return false;
+    }
+  }
+
+  if (fromMemory && indices == nullptr) {
+    // Collected: converted in list order, positions in world space.
+    if (batch.active && (batch.mode != mode || batch.layout != &layout)) Flush();
+    std::vector<GlVertex>& staged = scratch;
+    staged.clear();
+    ConvertVertices(vertices, stride, static_cast<uint32_t>(elements), layout, !layout.pretransformed,
+                    &staged);
+    batch.active = true;
+    batch.mode = mode;
+    batch.layout = &layout;
+    batch.vertices.reserve(batch.vertices.size() + order.size());
+    for (uint32_t element : order) batch.vertices.push_back(staged[element]);
+    if (!batching) Flush();
+    return true;
+  }
+
+  Flush();
+  uint32_t count = indices != nullptr ? vertexLimit : static_cast<uint32_t>(elements);
+  std::vector<GlVertex>& converted = scratch;
+  converted.clear();
+  ConvertVertices(vertices, stride, count, layout, false, &converted);
+  SubmitGl(mode, converted.data(), count, order.data(), static_cast<uint32_t>(order.size()),
+           layout.pretransformed, !layout.pretransformed, layout);
+  return true;
 }
 
 }  // namespace plat

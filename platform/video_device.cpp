@@ -438,12 +438,24 @@ void DeviceImpl::UpdateLoss() {
   }
 }
 
+void DeviceImpl::FlushIfBound(const BaseTexture* texture) {
+  for (BaseTexture* bound : textures) {
+    if (bound == texture) Flush();
+  }
+}
+
 void DeviceImpl::ForgetTexture(BaseTexture* texture) {
   for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
     if (textures[stage] == texture) {
       Flush();
       textures[stage] = nullptr;
-      MarkDirty(stage == 0 ? kDirtyStage0 : kDirtyStage1);
+      MarkDirty(stage == 0 ? (kDirtyStage0 | kDirtyStage1) : kDirtyStage1);
+    }
+    // GL unbinds a deleted name and may hand it out again.
+    if (texture->glName_ != 0 && texture->glContextSerial_ == contextSerial) {
+      GlCache::Unit& unit = cache.units[stage];
+      if (unit.bound2d == texture->glName_) unit.bound2d = GlCache::kUnknown;
+      if (unit.boundCube == texture->glName_) unit.boundCube = GlCache::kUnknown;
     }
   }
 }
@@ -525,7 +537,8 @@ bool Device::Present() {
   glClear(GL_COLOR_BUFFER_BIT);
   if (d->gammaIdentity || d->gammaProgram == 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(d->width), static_cast<GLint>(d->height), x, y,
+    // Turned over: the framebuffer's first row is the top of the picture.
+    glBlitFramebuffer(0, static_cast<GLint>(d->height), static_cast<GLint>(d->width), 0, x, y,
                       x + w, y + h, GL_COLOR_BUFFER_BIT,
                       (w == static_cast<int>(d->width) && h == static_cast<int>(d->height))
                           ? GL_NEAREST
@@ -559,10 +572,10 @@ bool Device::Present() {
     glViewport(x, y, w, h);
     glUseProgram(d->gammaProgram);
     glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0.0f, 0.0f); glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 0.0f); glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(0.0f, 1.0f); glVertex2f(-1.0f, 1.0f);
-    glTexCoord2f(1.0f, 1.0f); glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f); glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f); glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(0.0f, 0.0f); glVertex2f(-1.0f, 1.0f);
+    glTexCoord2f(1.0f, 0.0f); glVertex2f(1.0f, 1.0f);
     glEnd();
     glUseProgram(0);
   }
@@ -623,7 +636,6 @@ void Device::SetTransform(TransformType type, const Matrix& m) {
       // Draws from memory take the world matrix on the CPU, so a new world
       // matrix does not end the collected draws.
       d->world = m;
-      d->MarkDirty(kDirtyTransforms);
       return;
     case kTransformView:
       if (d->view == m) return;
@@ -819,17 +831,13 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint
   DeviceImpl* d = impl_;
   if (pixels == nullptr || d->lost || d->needsReset) return false;
   d->Flush();
-  std::vector<uint32_t> rows(static_cast<size_t>(d->width) * d->height);
+  // The framebuffer holds its rows from the top (see the projection fix-up).
+  pixels->resize(static_cast<size_t>(d->width) * d->height);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, static_cast<GLsizei>(d->width), static_cast<GLsizei>(d->height), GL_BGRA,
-               GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-  pixels->resize(rows.size());
-  for (uint32_t y = 0; y < d->height; ++y) {
-    const uint32_t* src = rows.data() + static_cast<size_t>(d->height - 1 - y) * d->width;
-    uint32_t* dst = pixels->data() + static_cast<size_t>(y) * d->width;
-    for (uint32_t x = 0; x < d->width; ++x) dst[x] = src[x] | 0xFF000000u;
-  }
+               GL_UNSIGNED_INT_8_8_8_8_REV, pixels->data());
+  for (uint32_t& pixel : *pixels) pixel |= 0xFF000000u;
   if (width != nullptr) *width = d->width;
   if (height != nullptr) *height = d->height;
   return true;
@@ -857,14 +865,14 @@ bool Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t pr
   uint64_t offset = static_cast<uint64_t>(startVertex) * d->streamStride;
   if (offset >= d->stream->Size()) return false;
   uint32_t available = static_cast<uint32_t>((d->stream->Size() - offset) / d->streamStride);
-  return d->Draw(type, primitiveCount, d->stream->Data() + offset, d->streamStride, nullptr, 0,
+  return d->Draw(type, primitiveCount, d->stream->Data() + offset, d->streamStride, nullptr,
                  available, false);
 }
 
 bool Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                              uint32_t stride) {
   if (vertices == nullptr || stride == 0) return false;
-  return impl_->Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, nullptr, 0,
+  return impl_->Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, nullptr,
                      0xFFFFFFFFu, true);
 }
 
@@ -873,7 +881,7 @@ bool Device::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint3
                                     const void* vertices, uint32_t stride) {
   if (vertices == nullptr || indices == nullptr || stride == 0) return false;
   return impl_->Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, indices,
-                     0, minIndex + vertexCount, false);
+                     minIndex + vertexCount, false);
 }
 
 }  // namespace plat

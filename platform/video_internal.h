@@ -68,6 +68,10 @@ struct GlCache {
   uint32_t lightModelAmbient = kUnknown;
   uint32_t localViewer = kUnknown;
   uint32_t colorMaterial = kUnknown;
+  uint32_t alphaFunc = kUnknown, alphaRef = kUnknown;
+  uint32_t modelviewKey = kUnknown, projectionKey = kUnknown, viewportKey = kUnknown;
+  uint32_t clientArrays[8];  // normal, colour, secondary colour, texcoords of unit 0 and 1
+  bool lightsValid = false;
   uint32_t activeUnit = kUnknown;
   uint32_t clientUnit = kUnknown;
   uint32_t matrixMode = kUnknown;
@@ -78,6 +82,8 @@ struct GlCache {
     uint32_t texgen = kUnknown;
     uint32_t envColor = kUnknown;
     uint32_t texCoordArray = kUnknown;
+    uint32_t textureMatrixKey = kUnknown;
+    bool wantsTexCoords = false;
   } units[kMaxTextureStages];
   uint32_t colorMask = kUnknown;
   void Invalidate();
@@ -87,8 +93,7 @@ struct GlCache {
 struct DrawBatch {
   bool active = false;
   GLenum mode = 0;            // GL_TRIANGLES or GL_LINES or GL_POINTS
-  bool pretransformed = false;
-  bool hasNormal = false, hasDiffuse = false, hasSpecular = false, hasTex = false;
+  const VertexLayout* layout = nullptr;
   std::vector<GlVertex> vertices;
 };
 
@@ -130,14 +135,15 @@ struct DeviceImpl {
 
   // Backend.
   uint32_t dirty = kDirtyAll;
-  bool appliedPretransformed = false;
   bool appliedValid = false;
+  uint32_t appliedVertexKey = 0;
+  Matrix appliedWorld;
   GlCache cache;
   DrawBatch batch;
   bool batching = true;
   uint64_t glDraws = 0;
   std::vector<GlVertex> scratch;  // converted vertices of unbatched draws
-  std::vector<uint16_t> scratchIndices;
+  std::vector<uint32_t> scratchIndices;
 
   // video_device.cpp
   bool CreateBackBuffer();
@@ -150,18 +156,32 @@ struct DeviceImpl {
 
   // video_state.cpp
   void MarkDirty(uint32_t groups) { dirty |= groups; }
-  void ApplyState(bool pretransformed, bool hasNormal, bool hasDiffuse, bool hasSpecular);
+  void ApplyState(bool pretransformed, bool useWorld, bool hasNormal, bool hasDiffuse,
+                  bool hasSpecular, bool hasTex);
+  void ApplyRaster();
+  void ApplyLighting(bool lit, bool hasDiffuse, bool hasSpecular);
+  void ApplyLights();
+  void ApplyMatrices(bool pretransformed, bool useWorld);
+  void ApplyStage(uint32_t stage, bool pretransformed, bool hasTex);
   void PrepareTexture(BaseTexture* texture);
-  void SetupMatrices(bool pretransformed);
   void SetCap(uint32_t cap, bool on);
 
   // video_batch.cpp
   void Flush();
+  // Draws primitiveCount primitives of vertices [0, vertexLimit) (indexed
+  // or not); draws from memory are collected into the batch.
   bool Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
-            const uint16_t* indices, uint32_t indexCount, uint32_t vertexCount, bool fromMemory);
-  void SubmitGl(GLenum mode, const GlVertex* vertices, uint32_t count, const uint16_t* indices,
-                uint32_t indexCount, bool pretransformed, bool hasNormal, bool hasDiffuse,
-                bool hasSpecular, bool hasTex);
+            const uint16_t* indices, uint32_t vertexLimit, bool fromMemory);
+  void FlushIfBound(const BaseTexture* texture);
+  void SubmitGl(GLenum mode, const GlVertex* vertices, uint32_t count, const uint32_t* indices,
+                uint32_t indexCount, bool pretransformed, bool useWorld, const VertexLayout& layout);
+  // Converts vertices [0, count) to the backend's layout into out;
+  // worldSpace takes positions and normals through the world matrix.
+  void ConvertVertices(const uint8_t* vertices, uint32_t stride, uint32_t count,
+                       const VertexLayout& layout, bool worldSpace, std::vector<GlVertex>* out);
+  Matrix normalMatrix;        // inverse transpose of normalSource's 3x3
+  Matrix normalSource;
+  bool normalMatrixValid = false;
 };
 
 // Mappings from the device's enumerations to GL, one function each.

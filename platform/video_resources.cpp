@@ -103,7 +103,6 @@ BaseTexture::BaseTexture(bool cube, Format format, uint32_t levels)
     : cube_(cube), format_(format), levels_(levels) {}
 
 BaseTexture::~BaseTexture() {
-  if (gLiveDevice != nullptr) gLiveDevice->ForgetTexture(this);
   if (glName_ != 0 && glContextSerial_ == gGlContextSerial && gGlContextSerial != 0) {
     GLuint name = glName_;
     glDeleteTextures(1, &name);
@@ -120,11 +119,18 @@ Texture::Texture(uint32_t width, uint32_t height, uint32_t levels, Format format
   }
 }
 
+// Unbinding happens here, while the pixels still exist, since collected
+// draws that use the texture go out first.
+Texture::~Texture() {
+  if (gLiveDevice != nullptr) gLiveDevice->ForgetTexture(this);
+}
+
 uint32_t Texture::Width(uint32_t level) const { return LevelSize(width_, level); }
 uint32_t Texture::Height(uint32_t level) const { return LevelSize(height_, level); }
 
 bool Texture::WriteLevel(uint32_t level, const uint32_t* argb) {
   if (level >= LevelCount() || argb == nullptr) return false;
+  if (gLiveDevice != nullptr) gLiveDevice->FlushIfBound(this);
   std::memcpy(pixels_[level].data(), argb, pixels_[level].size() * sizeof(uint32_t));
   dirty_ = true;
   return true;
@@ -132,6 +138,7 @@ bool Texture::WriteLevel(uint32_t level, const uint32_t* argb) {
 
 uint32_t* Texture::LockLevel(uint32_t level) {
   if (level >= LevelCount()) return nullptr;
+  if (gLiveDevice != nullptr) gLiveDevice->FlushIfBound(this);
   return pixels_[level].data();
 }
 
@@ -156,6 +163,10 @@ CubeTexture::CubeTexture(uint32_t edge, uint32_t levels, Format format)
   }
 }
 
+CubeTexture::~CubeTexture() {
+  if (gLiveDevice != nullptr) gLiveDevice->ForgetTexture(this);
+}
+
 uint32_t CubeTexture::Edge(uint32_t level) const { return LevelSize(edge_, level); }
 
 bool CubeTexture::WriteFace(CubeFace face, uint32_t level, const uint32_t* argb) {
@@ -168,6 +179,7 @@ bool CubeTexture::WriteFace(CubeFace face, uint32_t level, const uint32_t* argb)
 
 uint32_t* CubeTexture::LockFace(CubeFace face, uint32_t level) {
   if (face > kCubeFaceNegativeZ || level >= LevelCount()) return nullptr;
+  if (gLiveDevice != nullptr) gLiveDevice->FlushIfBound(this);
   return pixels_[face * LevelCount() + level].data();
 }
 
@@ -191,8 +203,6 @@ VertexBuffer::~VertexBuffer() {
 void* VertexBuffer::Lock(uint32_t offset, uint32_t size) {
   if (size == 0) size = Size() >= offset ? Size() - offset : 0;
   if (offset > Size() || size > Size() - offset || Size() == 0) return nullptr;
-  // A draw collected from the stream's old contents must go out first.
-  if (gLiveDevice != nullptr && gLiveDevice->stream == this) gLiveDevice->Flush();
   return bytes_.data() + offset;
 }
 

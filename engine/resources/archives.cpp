@@ -3,16 +3,21 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/resources/pack_stream.h"
 #include "platform/files.h"
+#include "platform/xfile.h"
 
 namespace {
 
 DirectoryEntry gTextureEntries[256];
 DirectoryEntry gModelEntries[512];
 DirectoryEntry gSoundEntries[256];
+
+// The packed model being read, between OpenModelXFile and CloseModelXFile.
+std::unique_ptr<plat::XFile> gModelXFile;
 
 uint32_t ReadLe32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -122,6 +127,29 @@ int UnmountSoundArchive() { return UnmountArchive(gSoundDirectory); }
 const DirectoryEntry* FindTextureEntry(const char* path) { return FindEntry(gTextureDirectory, path); }
 const DirectoryEntry* FindModelEntry(const char* path) { return FindEntry(gModelDirectory, path); }
 const DirectoryEntry* FindSoundEntry(const char* path) { return FindEntry(gSoundDirectory, path); }
+
+const plat::XDataObject* OpenModelXFile(const char* name) {
+  CloseModelXFile();
+  const DirectoryEntry* entry = FindModelEntry(name);
+  if (!entry) return nullptr;
+  gModelXFile = plat::XFile::FromMemory(entry->data, entry->size);
+  if (!gModelXFile) return nullptr;
+  for (;;) {
+    const plat::XDataObject* object = nullptr;
+    switch (gModelXFile->NextDataObject(&object)) {
+      case plat::XNext::kEnd:
+        return nullptr;  // the file stays open until CloseModelXFile
+      case plat::XNext::kError:
+        CloseModelXFile();
+        return nullptr;
+      case plat::XNext::kObject:
+        if (object->IsMesh()) return object;
+        break;
+    }
+  }
+}
+
+void CloseModelXFile() { gModelXFile.reset(); }
 
 void MakeEntryKey(const char* path, char key[8]) {
   std::memset(key, 0, 8);

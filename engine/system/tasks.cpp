@@ -1,5 +1,9 @@
 #include "engine/system/tasks.h"
 
+#include "app/app.h"
+#include "engine/graphics/device.h"
+#include "platform/video.h"
+
 Task gTaskList[kTaskSlotCount];
 
 namespace {
@@ -68,4 +72,64 @@ Task* AddTaskFrom(TaskRoutine routine, int startSlot) {
 Task* SetTaskAt(TaskRoutine routine, int slot) {
   if (slot < 0 || slot >= kTaskSlotCount) return nullptr;
   return StartTask(&gTaskList[slot], routine);
+}
+
+// ---- The load bar ------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kBarBlue = 0xFF4040FFu;
+constexpr uint32_t kBarYellow = 0xFFFFFF40u;
+constexpr uint32_t kBarRed = 0xFFFF4040u;
+
+// Pre-transformed vertex with diffuse, specular and one texture coordinate.
+struct BarVertex {
+  float x, y, z, rhw;
+  uint32_t diffuse;
+  uint32_t specular;
+  float u, v;
+};
+
+void DrawBarQuad(float left, float top, float width, float bottom, uint32_t colour) {
+  const BarVertex strip[4] = {
+      {left, top, 0.0f, 1.0f, colour, 0, 0.0f, 0.0f},
+      {left, bottom, 0.0f, 1.0f, colour, 0, 0.0f, 0.0f},
+      {left + width, top, 0.0f, 1.0f, colour, 0, 0.0f, 0.0f},
+      {left + width, bottom, 0.0f, 1.0f, colour, 0, 0.0f, 0.0f},
+  };
+  gDevice->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, strip, sizeof(BarVertex));
+}
+
+}  // namespace
+
+void DrawTaskBar(uint32_t frameMs) {
+  if (gDevice == nullptr) return;
+  const RenderStateMask alphaBlending = {0x4000, 0};
+  gDevice->SetTexture(0, nullptr);
+  PushRenderStates(&alphaBlending);
+  gDevice->SetRenderState(plat::kRsAlphaBlendEnable, 0);
+
+  const float w = gScreenWidth;
+  const float h = gScreenHeight;
+  const float barWidth = 4.0f * w / 640.0f;
+  const float left = w - barWidth - 12.0f * w / 640.0f;
+  const float top = 0.0f;
+  // The budget of a frame is 1000 / gInstantFps ms: infinite when it is 0.
+  float height = gInstantFps == 0 ? 0.0f
+                                  : static_cast<float>(frameMs) / (1000.0f / static_cast<float>(gInstantFps)) * h;
+  uint32_t colour = kBarBlue;
+  if (height > h) {
+    height = h;
+    colour = kBarRed;
+  } else if (height >= h / 2.0f) {
+    colour = kBarYellow;
+  }
+
+  if (gDevice->BeginScene()) {
+    gDevice->SetVertexShader(plat::kFvfXyzRhw | plat::kFvfDiffuse | plat::kFvfSpecular | plat::kFvfTex1);
+    DrawBarQuad(left, top, barWidth, top + height, colour);
+    DrawBarQuad(left, top + height, barWidth, h, 0);
+    gDevice->EndScene();
+  }
+  PopRenderStates(&alphaBlending);
 }

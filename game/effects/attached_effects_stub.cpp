@@ -8,3 +8,7 @@ void UpdateTrail() { gCurrentActor->state = kActorRelease; }
 void UpdateShadow() { gCurrentActor->state = kActorRelease; }
 void UpdateSmokeEmitter() { gCurrentActor->state = kActorRelease; }
 void UpdateRisingSmokeEmitter() { gCurrentActor->state = kActorRelease; }
+#include "game/effects/attached_effects.h"
+
+Actor* SpawnExhaustEmitter(Actor*, float, float, float, float, float, float, float, float) { return nullptr; }
+void ResetTrailPool() {}

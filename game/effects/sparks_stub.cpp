@@ -11,3 +11,6 @@ Actor* SpawnSparkSpray(float x, float y, float z, float minR, float minG, float 
                        float driftX, float driftY, float driftZ, float damping, int boost) {
   return nullptr;
 }
+void SpawnFlameArc(Actor*, float) {}
+void ResetSparkBlocks() {}
+void ResetFlameArcBlocks() {}

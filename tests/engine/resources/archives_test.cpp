@@ -9,6 +9,7 @@
 #include "content/writers/archive_writer.h"
 #include "content/writers/pack_writer.h"
 #include "engine/resources/pack_stream.h"
+#include "platform/xfile.h"
 
 namespace {
 
@@ -178,6 +179,44 @@ TEST_F(ArchiveTest, MountKeepsOnlyEntriesThatFit) {
   ASSERT_TRUE(MountSoundArchive("data\\snd.dat"));
   EXPECT_EQ(gSoundDirectory.count, 0);
   EXPECT_EQ(UnmountSoundArchive(), 1);
+}
+
+// A packed model whose first objects are not meshes still yields its first
+// mesh; a missing, meshless or broken model yields none.
+TEST_F(ArchiveTest, OpenModelXFileFindsTheFirstMesh) {
+  plat::XMeshDesc desc;
+  desc.positions = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+  desc.faces = {{0, 1, 2}};
+  std::vector<uint8_t> ship = plat::WriteBinaryXFile(desc);  // a Header comes first
+  const char text[] = "xof 0302txt 0032\nMaterial m { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\nFrame f { }\n"
+                      "Mesh first { 3; 0;0;0;, 1;0;0;, 0;0;1;; 1; 3;0,1,2;; }\nMesh second { 0; 0; }\n";
+  const char meshless[] = "xof 0302txt 0032\nHeader { 1; 0; 1; }\n";
+  const char broken[] = "xof 0302txt 0032\nHeader { 1; 0; 1; }\nMaterial { 1; <\n";
+  content::ArchiveWriter models;
+  models.Add("ship.x", ship);
+  models.Add("model\\text.x", text, sizeof text - 1);
+  models.Add("none.x", meshless, sizeof meshless - 1);
+  models.Add("broken.x", broken, sizeof broken - 1);
+  models.Add("junk.x", Bytes("not a model at all"));
+  OpenPack({{}, models.Build()});
+  ASSERT_TRUE(MountModelArchive("data\\mdl.dat"));
+
+  const plat::XDataObject* mesh = OpenModelXFile("model\\ship.x");
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_TRUE(mesh->IsMesh());
+  EXPECT_EQ(mesh->values[0].integer, 3u);
+  CloseModelXFile();
+
+  mesh = OpenModelXFile("TEXT.X");
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->name, "first");
+  CloseModelXFile();
+
+  for (const char* name : {"none.x", "broken.x", "junk.x", "absent.x"}) {
+    EXPECT_EQ(OpenModelXFile(name), nullptr) << name;
+    CloseModelXFile();
+  }
+  CloseModelXFile();  // closing twice is harmless
 }
 
 }  // namespace

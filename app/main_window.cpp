@@ -1,0 +1,137 @@
+// The main window, its window procedure and the cursor.
+#include "app/app.h"
+#include "engine/audio/cd_audio.h"
+#include "engine/input/input.h"
+#include "frontend/settings.h"
+#include "platform/input.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr const char* kWindowClassName = "Korvand Window";
+constexpr const char* kWindowTitle = "Korvandrake";
+
+plat::Cursor* gArrowCursor = nullptr;
+
+void OnActivate(intptr_t state) {
+  if (state == plat::kActivateInactive) {
+    gAppActive = 0;
+    gHalted = 1;
+    gMinimized = 1;
+    plat::MinimizeWindow(gWindow);
+  } else if (state == plat::kActivateActive || state == plat::kActivateClickActive) {
+    gAppActive = 1;
+    gHalted = 0;
+    gMinimized = 0;
+  }
+  if (gPadDevice != nullptr) {
+    if (state == plat::kActivateInactive) {
+      gPadDevice->Unacquire();
+    } else {
+      gPadDevice->Acquire();
+    }
+  }
+}
+
+void OnEscapeDown() {
+  if (gEscapeReleased == 0) return;
+  if (gCurrentScene == kSceneTitle) {
+    gHalted = 1;
+    plat::RequestClose(gWindow);
+  } else {
+    gEscapeRequest = 1;
+  }
+  gEscapeReleased = 0;
+}
+
+}  // namespace
+
+int IsFirstInstance() { return plat::AcquireInstanceLock(kWindowClassName) ? 1 : 0; }
+
+void ComputeOuterWindowSize() {
+  gWindowOuterWidth = static_cast<int32_t>(gScreenWidth) + 2 * plat::GetDialogFrameWidth();
+  gWindowOuterHeight =
+      static_cast<int32_t>(gScreenHeight) + 2 * plat::GetDialogFrameHeight() + plat::GetCaptionHeight();
+}
+
+void CentreMainWindow() {
+  plat::MoveWindow(gWindow, plat::GetScreenWidth() / 2 - gWindowOuterWidth / 2,
+                   plat::GetScreenHeight() / 2 - gWindowOuterHeight / 2);
+}
+
+int CreateMainWindow() {
+  ComputeOuterWindowSize();
+  gWindow = plat::OpenWindow(kWindowClassName, kWindowTitle, gWindowOuterWidth, gWindowOuterHeight,
+                             MainWindowProc);
+  if (gWindow == nullptr) return 0;
+  gArrowCursor = plat::GetArrowCursor();
+  if (gWindowed != 0) {
+    CentreMainWindow();
+    plat::ShowWindow(gWindow, true);
+  }
+  plat::RemoveMaximizeBox(gWindow);
+  return 1;
+}
+
+intptr_t MainWindowProc(const plat::Message& message) {
+  switch (message.kind) {
+    case plat::kMsgActivate:
+      OnActivate(message.wParam);
+      return 0;
+    case plat::kMsgSize:
+      if (message.wParam == plat::kSizeMinimized) gMinimized = 1;
+      if (message.wParam == plat::kSizeRestored) gMinimized = 0;
+      return 0;
+    case plat::kMsgPaint:
+      return 0;  // nothing is drawn here
+    case plat::kMsgClose:
+      gHalted = 1;
+      CloseInput();
+      plat::PostMessage(message.window, plat::kMsgDestroy);
+      return 0;
+    case plat::kMsgDestroy:
+      CloseInput();
+      plat::PostQuitMessage(0);
+      return 0;
+    case plat::kMsgSetCursor:
+      if (gWindowed != 0 || gHalted != 0) {
+        plat::SetCursor(gArrowCursor);
+      } else {
+        plat::SetCursor(nullptr);
+      }
+      return 1;
+    case plat::kMsgGetMinMaxInfo: {
+      auto* info = reinterpret_cast<plat::MinMaxInfo*>(message.lParam);
+      info->maxTrackWidth = gWindowOuterWidth;
+      info->maxTrackHeight = gWindowOuterHeight;
+      return 0;
+    }
+    case plat::kMsgKeyDown:
+      if (message.wParam == plat::kKeyEscape) OnEscapeDown();
+      return 0;
+    case plat::kMsgKeyUp:
+      if (message.wParam == plat::kKeyEscape) gEscapeReleased = 1;
+      return 0;
+    case plat::kMsgMoving:
+      return 0;
+    case plat::kMsgCdNotify:
+      if (message.wParam == plat::kCdNotifySuccessful) PlayCdTrack(gCurrentCdTrack);
+      return 0;
+    default:
+      return plat::DefaultWindowProc(message);
+  }
+}
+
+void UpdateMainWindow() {
+  plat::UpdateWindow(gWindow);
+  HideCursorInFullScreen();
+}
+
+void HideCursorInFullScreen() {
+  if (gWindowed != 0) return;
+  plat::SetFocus(gWindow);
+  plat::SetCursorPos(gWindow, static_cast<int>(gScreenWidth), static_cast<int>(gScreenHeight));
+  plat::SetCursor(nullptr);
+  while (plat::ShowCursor(false) > 0) {
+  }
+}

@@ -1,0 +1,70 @@
+// Start-up, the message loop and shutdown.
+#include "app/app.h"
+#include "engine/audio/cd_audio.h"
+#include "engine/audio/sound.h"
+#include "engine/graphics/device.h"
+#include "engine/input/input.h"
+#include "frontend/settings.h"
+#include "platform/window.h"
+
+int RunStartup() {
+  if (IsFirstInstance() == 0) return 0;
+  LoadSettings();
+  if (CreateMainWindow() == 0) {
+    plat::ShowMessageBox(nullptr, "ウィンドウの初期化に失敗しました");
+    return 0;
+  }
+  // Without sound, input devices, mixer or CD the game still runs.
+  OpenAudio();
+  OpenInput();
+  OpenMixer();
+  OpenCdAudio();
+  if (OpenGraphics() == 0) {
+    if (gDeviceErrorShown == 0) plat::ShowMessageBox(gWindow, "DirectX の初期化に失敗しました");
+    return 0;
+  }
+  InitResources();
+  StartFpsTimer();
+  plat::ShowWindow(gWindow, true);
+  UpdateMainWindow();
+  return 1;
+}
+
+int RunMessageLoop() {
+  plat::Message message{nullptr, plat::kMsgNone, 0, 0};
+  plat::PeekMessage(&message, false);
+  while (message.kind != plat::kMsgQuit) {
+    bool taken = true;
+    if (gAppActive != 0) {
+      taken = plat::PeekMessage(&message, true);
+    } else {
+      plat::WaitMessage(&message);
+    }
+    if (!taken) {
+      StepFrame();
+      continue;
+    }
+    if (message.kind == plat::kMsgQuit) break;
+    plat::DispatchMessage(message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+void RunShutdown() {
+  StopFpsTimer();
+  ReleaseResources();
+  CloseCdAudio();
+  RestoreMasterVolume();
+  CloseGraphics();
+  CloseInput();
+  CloseAudio();
+  plat::CloseWindow(gWindow);
+  gWindow = nullptr;
+}
+
+int RunGame() {
+  if (RunStartup() == 0) return 0;
+  int exitCode = RunMessageLoop();
+  RunShutdown();
+  return exitCode;
+}

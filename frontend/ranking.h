@@ -1,0 +1,4 @@
+// The ranking and name entry.
+#pragma once
+
+void ReleaseRankingShip();

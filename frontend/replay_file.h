@@ -1,0 +1,17 @@
+// Replay files.
+#pragma once
+
+#include <cstdint>
+
+// The 56-byte header of a replay file.
+struct ReplayHeader {
+  int32_t score;
+  int32_t stageReached;
+  int32_t shieldDamage;
+  int32_t resolution;
+  int32_t shipColor;
+  char playerName[11];
+  char date[17];
+  char version[8];
+};
+static_assert(sizeof(ReplayHeader) == 56);

@@ -1,0 +1,464 @@
+#include "game/hud.h"
+
+#include <cstring>
+
+#include "app/app.h"
+#include "engine/audio/cd_audio.h"
+#include "engine/audio/sound.h"
+#include "engine/graphics/spline.h"
+#include "engine/graphics/sprites.h"
+#include "engine/graphics/text_queue.h"
+#include "engine/input/input.h"
+#include "frontend/settings.h"
+#include "game/actor.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "game/player.h"
+#include "game/stage_script.h"
+
+int32_t gShieldValue = kShieldSegments;
+
+namespace {
+
+constexpr int kDestBlendOne = 2;  // additive
+
+// A sprite call that is skipped when the sprite could not be made.
+bool HasSprite(int index) { return index >= 0; }
+
+void ShowSprite(int index, float alpha) {
+  if (!HasSprite(index)) return;
+  gSpriteList->SetSpriteFrame(index, 0);
+  gSpriteList->SetSpriteAlpha(index, alpha);
+}
+
+AnimFrame HeldFrame(float width, float height) {
+  AnimFrame f{};
+  f.uRight = 1.0f;
+  f.vBottom = 1.0f;
+  f.width = width;
+  f.height = height;
+  f.duration = 0;
+  return f;
+}
+
+float CaptionFadeAlpha() {
+  const float alpha = 0.65f - static_cast<float>(gCaptionAlpha) / 255.0f;
+  return alpha > 0.0f ? alpha : 0.0f;
+}
+
+// ---------------------------------------------------------------- shield gauge
+// Work words: 60 frame sprite, 61 back sprite, 62 the damage count last seen,
+// 63..82 the segment sprites.
+constexpr int kWordFrame = 60;
+constexpr int kWordBack = 61;
+constexpr int kWordDamageSeen = 62;
+constexpr int kWordFirstSegment = 63;
+
+struct ShieldLayout {
+  float x, y, width, height, segmentWidth, pitch;
+};
+constexpr ShieldLayout kShieldLayouts[3] = {
+    {10.0f, 41.0f, 45.0f, 7.0f, 1.0f, 2.0f},
+    {20.0f, 82.0f, 85.0f, 10.0f, 3.0f, 4.0f},
+    {40.0f, 164.0f, 125.0f, 20.0f, 5.0f, 6.0f},
+};
+
+// One shield gauge exists at a time; its sprites point at these frames.
+AnimFrame gShieldFrames[3];  // frame, back, segment
+
+constexpr float kGrey[3] = {0.65f, 0.65f, 0.65f};
+constexpr float kRed[3] = {1.0f, 0.0f, 0.0f};
+constexpr float kYellow[3] = {1.0f, 1.0f, 0.0f};
+constexpr float kBlue[3] = {0.1f, 0.8f, 1.0f};
+
+void ColorSprite(int index, const float* c) {
+  if (HasSprite(index)) gSpriteList->SetSpriteColor(index, c[0], c[1], c[2]);
+}
+
+// The shield starts full at the first stage of a run and in every demo stage.
+bool ShieldStartsFull() {
+  if (gDemoMode != kDemoOff) return true;
+  if (gReplayPlayback) return gStageIndex == 0;
+  return gStageIndex == gStartStage;
+}
+
+void SetUpShieldGauge(Actor* a, float alpha) {
+  const ShieldLayout& l = kShieldLayouts[ResolutionIndex()];
+  gShieldFrames[0] = HeldFrame(l.width, l.height);
+  gShieldFrames[1] = HeldFrame(l.width - 4.0f, l.height - 4.0f);
+  gShieldFrames[2] = HeldFrame(l.segmentWidth, l.height - 4.0f);
+  if (ShieldStartsFull()) gShieldValue = kShieldSegments;
+  a->hitPoints = gShieldValue;
+
+  const int frame = gSpriteList->SpawnSprite(nullptr, &gShieldFrames[0], 1, 0, 0);
+  a->Int(kWordFrame) = frame;
+  if (HasSprite(frame)) gSpriteList->SetSpritePosition(frame, l.x, l.y);
+  ShowSprite(frame, alpha);
+
+  const int back = gSpriteList->SpawnSprite(nullptr, &gShieldFrames[1], 1, 0, 0);
+  a->Int(kWordBack) = back;
+  if (HasSprite(back)) {
+    gSpriteList->SetSpritePosition(back, l.x + 2.0f, l.y + 2.0f);
+    gSpriteList->SetSpriteColor(back, 0.0f, 0.0f, 0.0f);
+  }
+  ShowSprite(back, alpha);
+
+  for (int i = 0; i < kShieldSegments; ++i) {
+    const int seg = gSpriteList->SpawnSprite(nullptr, &gShieldFrames[2], 1, 0, 0);
+    a->Int(kWordFirstSegment + i) = seg;
+    if (!HasSprite(seg)) continue;
+    gSpriteList->SetSpritePosition(seg, l.x + 2.0f + l.pitch * static_cast<float>(i) + 1.0f, l.y + 2.0f);
+    gSpriteList->SetSpriteBlend(seg, kDestBlendOne);
+    ShowSprite(seg, alpha);
+  }
+  a->Int(kWordDamageSeen) = gShieldDamage;
+}
+
+void SetShieldAlpha(Actor* a, float alpha) {
+  if (HasSprite(a->Int(kWordFrame))) gSpriteList->SetSpriteAlpha(a->Int(kWordFrame), alpha);
+  if (HasSprite(a->Int(kWordBack))) gSpriteList->SetSpriteAlpha(a->Int(kWordBack), alpha);
+  for (int i = 0; i < kShieldSegments; ++i) {
+    const int seg = a->Int(kWordFirstSegment + i);
+    if (HasSprite(seg)) gSpriteList->SetSpriteAlpha(seg, alpha);
+  }
+}
+
+// Every change of the damage counter costs one segment; a change that finds
+// the shield empty destroys the fighter.
+void TakeShieldDamage(Actor* a) {
+  if (a->Int(kWordDamageSeen) != gShieldDamage) {
+    if (a->hitPoints > 0) {
+      a->hitPoints -= 1;
+      gShieldValue = a->hitPoints;
+    } else {
+      gPlayerDestroyed = 1;
+    }
+  }
+  a->Int(kWordDamageSeen) = gShieldDamage;
+}
+
+void ShowShield(Actor* a) {
+  const bool firstColor = a->age % 8 > 3;
+  const int segments = a->hitPoints;
+  ColorSprite(a->Int(kWordFrame), segments <= 0 ? (firstColor ? kRed : kYellow) : kGrey);
+  const float* segmentColor = kBlue;
+  if (segments <= 5) {
+    segmentColor = firstColor ? kRed : kYellow;
+  } else if (segments <= 10) {
+    segmentColor = firstColor ? kYellow : kBlue;
+  }
+  for (int i = 0; i < kShieldSegments; ++i) {
+    const int seg = a->Int(kWordFirstSegment + i);
+    if (!HasSprite(seg)) continue;
+    if (i < segments) {
+      gSpriteList->SetSpriteFrame(seg, 0);
+      ColorSprite(seg, segmentColor);
+    } else {
+      gSpriteList->HideSprite(seg);
+    }
+  }
+}
+
+// ------------------------------------------------------------------ boss gauge
+// Work words: 60 owner, 62 the owner's maximum hit points (both written by
+// the boss), 63..66 the frame, back, lag bar and bar sprites, 67 the frame
+// width (float).
+constexpr int kWordOwner = 60;
+constexpr int kWordMaxHitPoints = 62;
+constexpr int kWordGaugeSprites = 63;
+constexpr int kWordFrameWidth = 67;
+constexpr int kGaugeSpriteCount = 4;
+
+struct BossGaugeLayout {
+  float x, y, maxWidth, height;
+};
+constexpr BossGaugeLayout kBossGaugeLayouts[3] = {
+    {80.0f, 4.0f, 160.0f, 7.0f},
+    {160.0f, 8.0f, 320.0f, 10.0f},
+    {320.0f, 16.0f, 640.0f, 20.0f},
+};
+
+// Each gauge has its own four frames (their widths change as it grows and
+// follows its owner) and the type of the owner it was given, so that it can
+// tell when the owner's slot went to another actor. Kept by the gauge's slot.
+struct BossGaugeRecord {
+  AnimFrame frames[kGaugeSpriteCount];  // frame, back, lag bar, bar
+  const ActorType* ownerType;
+};
+BossGaugeRecord gBossGaugeRecords[kActorCount];
+
+enum { kGaugeFrame = 0, kGaugeBack = 1, kGaugeLag = 2, kGaugeBar = 3 };
+
+BossGaugeRecord& GaugeRecord(const Actor* a) { return gBossGaugeRecords[ActorSlot(a)]; }
+
+bool OwnerPresent(const Actor* a) {
+  const Actor* owner = a->Ref(kWordOwner);
+  return owner != nullptr && owner->state != kActorFree && owner->type == GaugeRecord(a).ownerType;
+}
+
+void SetUpBossGauge(Actor* a) {
+  const BossGaugeLayout& l = kBossGaugeLayouts[ResolutionIndex()];
+  BossGaugeRecord& r = GaugeRecord(a);
+  r.ownerType = a->Ref(kWordOwner)->type;
+  r.frames[kGaugeFrame] = HeldFrame(4.0f, l.height);
+  for (int i = kGaugeBack; i <= kGaugeBar; ++i) r.frames[i] = HeldFrame(0.0f, l.height - 4.0f);
+  a->Float(kWordFrameWidth) = 4.0f;
+  struct Part {
+    float x, y;
+    const float* color;
+    bool additive;
+  };
+  static constexpr float kBlack[3] = {0.0f, 0.0f, 0.0f};
+  const Part parts[kGaugeSpriteCount] = {
+      {l.x, l.y, kGrey, false},
+      {l.x + 2.0f, l.y + 2.0f, kBlack, false},
+      {l.x + 2.0f, l.y + 2.0f, kRed, true},
+      {l.x + 2.0f, l.y + 2.0f, kYellow, true},
+  };
+  for (int i = 0; i < kGaugeSpriteCount; ++i) {
+    const int s = gSpriteList->SpawnSprite(nullptr, &r.frames[i], 1, 0, 0);
+    a->Int(kWordGaugeSprites + i) = s;
+    if (!HasSprite(s)) continue;
+    gSpriteList->SetSpritePosition(s, parts[i].x, parts[i].y);
+    ColorSprite(s, parts[i].color);
+    if (parts[i].additive) gSpriteList->SetSpriteBlend(s, kDestBlendOne);
+    ShowSprite(s, 0.5f);
+  }
+}
+
+void SetGaugeFrameWidth(Actor* a, float width) {
+  BossGaugeRecord& r = GaugeRecord(a);
+  a->Float(kWordFrameWidth) = width;
+  r.frames[kGaugeFrame].width = width;
+  r.frames[kGaugeBack].width = width - 4.0f;
+}
+
+// The bar follows the owner's hit points; the lag bar keeps its width while
+// a charge-bomb cooldown runs, so the red part shows what the salvo took.
+void FollowOwner(Actor* a) {
+  const BossGaugeLayout& l = kBossGaugeLayouts[ResolutionIndex()];
+  BossGaugeRecord& r = GaugeRecord(a);
+  const Actor* owner = a->Ref(kWordOwner);
+  const int maxHitPoints = a->Int(kWordMaxHitPoints);
+  const int hitPoints = owner->hitPoints > 0 ? owner->hitPoints : 0;
+  float bar = 0.0f;
+  if (maxHitPoints > 0) {
+    bar = static_cast<float>(static_cast<int>((l.maxWidth - 4.0f) * static_cast<float>(hitPoints) /
+                                              static_cast<float>(maxHitPoints)));
+  }
+  if (hitPoints > 0 && bar <= 0.0f) bar = 1.0f;
+  r.frames[kGaugeBar].width = bar;
+  if (gBombCooldown == 0) r.frames[kGaugeLag].width = bar;
+}
+
+void GrowBossGauge(Actor* a) {
+  const BossGaugeLayout& l = kBossGaugeLayouts[ResolutionIndex()];
+  float width = a->Float(kWordFrameWidth);
+  if (width < l.maxWidth) {
+    width += 4.0f * gScaleX;
+    if (width > l.maxWidth) width = l.maxWidth;
+    SetGaugeFrameWidth(a, width);
+    BossGaugeRecord& r = GaugeRecord(a);
+    r.frames[kGaugeLag].width = width - 4.0f;
+    r.frames[kGaugeBar].width = width - 4.0f;
+  }
+  if (width >= l.maxWidth) a->step = 2;
+}
+
+void ShrinkBossGauge(Actor* a) {
+  float width = a->Float(kWordFrameWidth);
+  if (width > 4.0f) {
+    width -= 2.0f * gScaleX;
+    if (width < 4.0f) width = 4.0f;
+    SetGaugeFrameWidth(a, width);
+  }
+  FollowOwner(a);
+  BossGaugeRecord& r = GaugeRecord(a);
+  const float back = r.frames[kGaugeBack].width;
+  if (r.frames[kGaugeLag].width > back) r.frames[kGaugeLag].width = back;
+  if (r.frames[kGaugeBar].width > back) r.frames[kGaugeBar].width = back;
+  if (width <= 4.0f) a->step = 4;
+}
+
+void EndBossGauge(Actor* a) {
+  for (int i = 0; i < kGaugeSpriteCount; ++i) {
+    const int s = a->Int(kWordGaugeSprites + i);
+    if (HasSprite(s)) gSpriteList->FreeSprite(s);
+    a->Int(kWordGaugeSprites + i) = -1;
+  }
+  a->state = kActorRelease;
+}
+
+// ---------------------------------------------------------------- boss warning
+// Work words: 60 the picture sprite, 61 frames since set-up, 62 and 63 the
+// centred x of the two lines, 64 the curve frame, 65 the picture x (float).
+constexpr int kWordPicture = 60;
+constexpr int kWordBuzzer = 61;
+constexpr int kWordLine1X = 62;
+constexpr int kWordLine2X = 63;
+constexpr int kWordCurveFrame = 64;
+constexpr int kWordPictureX = 65;
+constexpr int kCurveEnd = 125;
+
+const char* const kWarningLines[kStageCount] = {
+    "The boss like  \"A ROTATING HUGE AX\"",
+    "The boss like \"THE MECHANISM OF A HUGE CENTIPEDE\"",
+    "The boss like \"THE MECHANISM OF A HUGE MOTH\"",
+};
+const char kApproachingLine[] = "is approaching rapidly.";
+
+SplinePath gWarningCurve;
+AnimFrame gWarningFrame;
+
+void LoadWarningCurve(bool slideIn) {
+  static const float kInKnots[20] = {0.0f, 60.0f, 120.0f, 125.0f};
+  static const float kOutKnots[20] = {0.0f, 5.0f, 65.0f, 125.0f};
+  static const float kInValues[2][20] = {{0.0f, 0.5f, 1.0f, 1.0f}, {1320.0f, 400.0f, 320.0f, 320.0f}};
+  static const float kOutValues[2][20] = {{1.0f, 1.0f, 0.5f, 0.0f}, {320.0f, 320.0f, 240.0f, -680.0f}};
+  gWarningCurve.InitSplinePath(slideIn ? kInKnots : kOutKnots, slideIn ? &kInValues[0][0] : &kOutValues[0][0], 2, 4);
+}
+
+const char* WarningLine() { return kWarningLines[gStageIndex >= 0 && gStageIndex < kStageCount ? gStageIndex : 0]; }
+
+float CentredX(const char* text) {
+  return 320.0f - static_cast<float>(MeasureText(text, static_cast<uint16_t>(std::strlen(text)), 0, 1.0f)) * 0.5f;
+}
+
+bool SetUpBossWarning(Actor* a) {
+  if (gStageSong != -1) StopSoundSlot(gStageSong);
+  StopCdAudio();
+  PlaySoundEffect(14);
+  gWarningFrame = HeldFrame(400.0f * gScaleX, 128.0f * gScaleY);
+  gWarningFrame.offsetX = gScaleX;
+  gWarningFrame.offsetY = gScaleY;
+  const int picture = gSpriteList->SpawnSprite("tex\\warning.tga", &gWarningFrame, 1, 0, 0);
+  a->Int(kWordPicture) = picture;
+  a->Int(kWordBuzzer) = 0;
+  if (!HasSprite(picture)) {
+    a->state = kActorRelease;
+    return false;
+  }
+  gSpriteList->SetSpriteFrame(picture, 0);
+  gSpriteList->SetSpriteColor(picture, 1.0f, 1.0f, 1.0f);
+  gSpriteList->SetSpriteBlend(picture, kDestBlendOne);
+  gSpriteList->SetSpriteAlpha(picture, 0.5f);
+  LoadWarningCurve(true);
+  a->Int(kWordCurveFrame) = 0;
+  gWaveHold = 1;
+  a->Float(kWordLine1X) = CentredX(WarningLine());
+  a->Float(kWordLine2X) = CentredX(kApproachingLine);
+  return true;
+}
+
+// Advances the curve and places the picture; true at the curve's end.
+bool SlideWarning(Actor* a, bool slidingOut) {
+  a->Int(kWordCurveFrame) += 1;
+  float out[2] = {0.0f, a->Float(kWordPictureX) + 200.0f};
+  gWarningCurve.EvaluateSplinePath(a->Int(kWordCurveFrame), out);
+  float x = out[1] - 200.0f;
+  if (!slidingOut && x < 120.0f) x = 120.0f;
+  if (slidingOut && x > 120.0f) x = 120.0f;
+  a->Float(kWordPictureX) = x;
+  const int picture = a->Int(kWordPicture);
+  gSpriteList->SetSpritePosition(picture, x * gScaleX, 0.0f);
+  gSpriteList->AnimateSprite(picture);
+  return a->Int(kWordCurveFrame) >= kCurveEnd;
+}
+
+void QueueWarningText(Actor* a) {
+  const char* line1 = WarningLine();
+  const uint16_t len1 = static_cast<uint16_t>(std::strlen(line1));
+  const uint16_t len2 = static_cast<uint16_t>(std::strlen(kApproachingLine));
+  const float centre = a->Float(kWordPictureX) + 200.0f;
+  float x1 = centre - static_cast<float>(MeasureText(line1, len1, 0, 1.0f)) * 0.5f;
+  float x2 = centre - static_cast<float>(MeasureText(kApproachingLine, len2, 0, 1.0f)) * 0.5f;
+  if (a->step == 3) {
+    if (x1 > a->Float(kWordLine1X)) x1 = a->Float(kWordLine1X);
+    if (x2 > a->Float(kWordLine2X)) x2 = a->Float(kWordLine2X);
+  }
+  gTextQueue->QueueText(line1, len1, static_cast<int16_t>(x1), 132, 255, 255, 191, 0, 255, 1.0f, 1.0f, 0, 0, 1);
+  gTextQueue->QueueText(kApproachingLine, len2, static_cast<int16_t>(x2), 156, 255, 95, 16, 0, 255, 1.0f, 1.0f, 0, 0, 1);
+}
+
+}  // namespace
+
+void UpdateShieldGauge() {
+  Actor* a = gCurrentActor;
+  const float alpha = CaptionFadeAlpha();
+  if (a->step == 0) {
+    SetUpShieldGauge(a, alpha);
+    a->step = 1;
+  } else {
+    SetShieldAlpha(a, alpha);
+    TakeShieldDamage(a);
+  }
+  ShowShield(a);
+}
+
+void UpdateBossGauge() {
+  Actor* a = gCurrentActor;
+  if (a->step == 0) {
+    for (int i = 0; i < kGaugeSpriteCount; ++i) a->Int(kWordGaugeSprites + i) = -1;
+    if (a->Ref(kWordOwner) == nullptr) {
+      a->state = kActorRelease;
+      return;
+    }
+    SetUpBossGauge(a);
+    a->step = 1;
+    return;
+  }
+  if (!OwnerPresent(a)) a->step = 4;
+  switch (a->step) {
+    case 1:
+      GrowBossGauge(a);
+      break;
+    case 2: {
+      FollowOwner(a);
+      const int hp = a->Ref(kWordOwner)->hitPoints;
+      if (hp == 0) a->step = 3;
+      if (hp == -1) a->step = 4;
+      break;
+    }
+    case 3:
+      ShrinkBossGauge(a);
+      break;
+    default:
+      EndBossGauge(a);
+      break;
+  }
+}
+
+void UpdateBossWarning() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      if (!SetUpBossWarning(a)) return;
+      a->step = 1;
+      [[fallthrough]];
+    case 1:
+      if (SlideWarning(a, false)) {
+        a->age = 0;
+        a->step = 2;
+      }
+      break;
+    case 2:
+      gSpriteList->AnimateSprite(a->Int(kWordPicture));
+      if (a->age >= 15) {
+        LoadWarningCurve(false);
+        a->Int(kWordCurveFrame) = 0;
+        a->step = 3;
+      }
+      break;
+    case 3:
+      if (SlideWarning(a, true)) a->step = 4;
+      break;
+    default:
+      gSpriteList->FreeSprite(a->Int(kWordPicture));
+      a->Int(kWordPicture) = -1;
+      a->state = kActorRelease;
+      break;
+  }
+  QueueWarningText(a);
+  a->Int(kWordBuzzer) += 1;
+  if (a->Int(kWordBuzzer) % 40 == 0) PlaySoundEffect(14);
+}

@@ -1,0 +1,659 @@
+#include "game/player.h"
+
+#include <cstdio>
+
+#include "app/app.h"
+#include "engine/audio/sound.h"
+#include "engine/graphics/billboards.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/spline.h"
+#include "engine/graphics/text_queue.h"
+#include "engine/input/input.h"
+#include "engine/system/random.h"
+#include "frontend/settings.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/collision.h"
+#include "game/effects/attached_effects.h"
+#include "game/effects/explosions.h"
+#include "game/effects/sparks.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+
+int32_t gShotCount = 0;
+int32_t gBombAngleMode = 0;
+int32_t gSalvoAngleMode = 0;
+int32_t gPendingSalvo = 0;
+int32_t gSalvoSize = 0;
+int32_t gSalvoRemaining = 0;
+int32_t gBombDropTimer = 0;
+int32_t gChargeFrames = 0;
+int32_t gChargeGlowShown = 0;
+int32_t gBombCooldown = 0;
+char gChargeText[8];
+int32_t gContrailLength = 0;
+int32_t gContrailMaxLength = kContrailPoints;
+Vec3 gExhaustPoints[4];
+Vec3 gContrailHistory[4][kContrailPoints];
+ShipPath gShipPath;
+int32_t gShipPathFrame = 0;
+int32_t gShipPathEnd = 0;
+
+namespace {
+
+constexpr float kDegree = 0.017453292f;
+constexpr float kStraightSpeed = 2.2f;
+constexpr float kDiagonalSpeed = 1.55565f;
+constexpr uint32_t kContactMask = 0x3C;  // enemies, bullets, missiles, laser beams
+constexpr int kDestBlendOne = 2;
+constexpr int kBillboardWorldCorners = 0x2;
+
+// Fighter work words.
+constexpr int kWordForward = 60;  // float
+constexpr int kWordLateral = 61;  // float
+constexpr int kWordPushed = 68;
+constexpr int kWordParticleSet = 70;
+constexpr int kWordLeftGlow = 88;
+constexpr int kWordRightGlow = 89;
+constexpr int kWordShadow = 90;
+constexpr int kWordChargeUp = 91;
+
+enum ShipStep {
+  kShipSetUp = 0,
+  kShipEntry = 1,
+  kShipFlyOut = 2,
+  kShipExit = 3,
+  kShipDestroyed = 4,
+  kShipPlay = 5,
+  kShipRelease = 6,
+};
+
+struct PathKeys {
+  int count;
+  float times[8];
+  float x[8], y[8], z[8], roll[8];
+};
+
+constexpr PathKeys kShipIntroPath = {
+    8,
+    {0.0f, 25.0f, 50.0f, 75.0f, 100.0f, 120.0f, 135.0f, 140.0f},
+    {-20.0f, -10.0f, 0.0f, 15.0f, 30.0f, 5.0f, 0.0f, 0.0f},
+    {140.0f, 135.0f, 120.0f, 100.0f, 75.0f, 60.0f, 60.0f, 60.0f},
+    {150.0f, 90.0f, 65.0f, 45.0f, 65.0f, 75.0f, 80.0f, 80.0f},
+    {0.0f, -5.0f, -20.0f, -180.0f, -300.0f, -355.0f, -360.0f, -360.0f},
+};
+
+constexpr PathKeys kShipExitPath = {
+    5,
+    {0.0f, 60.0f, 120.0f, 180.0f, 240.0f},
+    {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    {60.0f, 140.0f, 220.0f, 300.0f, 380.0f},
+    {90.0f, -10.0f, -110.0f, -210.0f, -310.0f},
+    {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+};
+
+PathKeys gShipFlyOutKeys = {5, {}, {}, {}, {}, {}};
+
+constexpr Vec3 kMuzzles[4] = {{3.0f, -1.0f, -5.0f}, {-3.0f, -1.0f, -5.0f}, {3.0f, -0.5f, -5.0f}, {-3.0f, -0.5f, -5.0f}};
+constexpr float kShotYaws[4] = {0.0f, 0.0f, -4.0f, 4.0f};
+
+const AnimFrame kContrailFrame = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0};
+
+void LoadShipPath(const PathKeys& keys) {
+  gShipPath.knotCount = keys.count;
+  for (int k = 0; k < keys.count; ++k) {
+    gShipPath.knots[k] = keys.times[k];
+    gShipPath.values[0][k] = keys.x[k];
+    gShipPath.values[1][k] = keys.y[k];
+    gShipPath.values[2][k] = keys.z[k];
+    gShipPath.values[3][k] = keys.roll[k];
+  }
+  gShipPathFrame = static_cast<int32_t>(keys.times[0]);
+  gShipPathEnd = static_cast<int32_t>(keys.times[keys.count - 1]);
+  InitSpline(gShipPath.knots, &gShipPath.values[0][0], gShipPath.spacings, &gShipPath.secondDerivatives[0][0],
+             kShipPathChannels, keys.count);
+}
+
+Vec3 RigPosition() { return gCameraRig != nullptr ? gCameraRig->position : Vec3{}; }
+float RigYaw() { return gCameraRig != nullptr ? gCameraRig->rotation.y : 0.0f; }
+
+bool ControlsOpen() { return gStageClock > 2 || gStageState == kStageEnding; }
+
+bool ButtonHeld(int button) { return (gInputHeld & gButtonMasks.masks[button]) != 0; }
+bool ButtonPressed(int button) { return (gInputPressed & gButtonMasks.masks[button]) != 0; }
+
+bool IsLiveOfType(const Actor* a, const ActorType* type) {
+  return a != nullptr && a->state == kActorLive && a->type == type;
+}
+
+// The charge-up effect takes its stop request in its word 60.
+void StopChargeUp(Actor* ship) {
+  Actor* effect = ship->Ref(kWordChargeUp);
+  if (IsLiveOfType(effect, &ChargeUpEffectType)) effect->Int(60) = 1;
+  ship->Ref(kWordChargeUp) = nullptr;
+}
+
+// The 3D view's trapezoid clamps the fighter; the top view uses a rectangle.
+bool UsesPerspectiveLayout() { return gViewMode == kView3D || gCurrentScene != kScenePlay || gReplayPlayback != 0; }
+
+void SetUpShip(Actor* a) {
+  a->boxMax *= 0.4f;
+  a->boxMin *= 0.4f;
+  gExhaustPoints[0] = {-1.345f, -0.056f, 5.461f};
+  gExhaustPoints[1] = {-0.145f, -0.056f, 5.461f};
+  gExhaustPoints[2] = {0.145f, -0.056f, 5.461f};
+  gExhaustPoints[3] = {1.345f, -0.056f, 5.461f};
+  gContrailLength = 0;
+  gContrailMaxLength = kContrailPoints;
+
+  // Without a particle set for the contrails the fighter cannot fly; the set
+  // is taken first so that no emitter is left behind without its owner.
+  const int set = AllocParticleSet();
+  a->Int(kWordParticleSet) = set;
+  if (set < 0) {
+    a->state = kActorRelease;
+    return;
+  }
+  const Vec3 left = (gExhaustPoints[0] + gExhaustPoints[1]) * 0.5f;
+  const Vec3 right = (gExhaustPoints[2] + gExhaustPoints[3]) * 0.5f;
+  a->Ref(kWordLeftGlow) = SpawnExhaustEmitter(a, left.x, left.y, left.z, 2.0f, 0.5f, 0.0f, 0.0f, 0.2f);
+  a->Ref(kWordRightGlow) = SpawnExhaustEmitter(a, right.x, right.y, right.z, 2.0f, 0.5f, 0.0f, 0.0f, 0.2f);
+
+  gPlayerActor = a;
+  gShotCount = 0;
+  gSalvoRemaining = 0;
+  gPendingSalvo = 0;
+  gSalvoSize = 0;
+  gChargeFrames = 0;
+  gBombCooldown = 0;
+  gChargeGlowShown = 0;
+  if (gTotalScore == 0 && gShieldDamage == 0) gBombAngleMode = 0;
+  gSalvoAngleMode = gBombAngleMode;
+
+  a->Float(kWordForward) = 0.0f;
+  a->Float(kWordLateral) = 0.0f;
+  a->Int(kWordPushed) = 0;
+  a->position = {0.0f, 260.0f, 610.0f};
+  a->velocity.z = 0.0f;
+  SetupShipIntroPath();
+
+  a->Ref(kWordShadow) = nullptr;
+  Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, nullptr);
+  if (shadow != nullptr) {
+    shadow->Ref(60) = a;
+    a->Ref(kWordShadow) = shadow;
+  }
+  a->Ref(kWordChargeUp) = nullptr;
+  a->step = kShipEntry;
+}
+
+// Returns true when the entry is over and play starts this frame.
+bool FlyEntry(Actor* a) {
+  if (a->age < 45) {
+    gStageClock = 1;
+    return false;
+  }
+  if (a->age == 45) PlaySoundEffect(10);
+  if (gShipPathFrame <= gShipPathEnd) {
+    StepShipPath(&a->position, &a->rotation.z);
+    a->position += RigPosition();
+    gStageClock = 1;
+    return false;
+  }
+  a->position.y = 60.0f;
+  a->rotation.z = 0.0f;
+  a->step = kShipPlay;
+  return true;
+}
+
+void ReadControls(Actor* a) {
+  if (!ControlsOpen()) return;
+  const InputWord held = gInputHeld;
+  const bool sideways = (held & (kInputLeft | kInputRight)) != 0;
+  const bool vertical = (held & (kInputUp | kInputDown)) != 0;
+  float forward = 0.0f;
+  if (held & kInputUp) {
+    forward = sideways ? kDiagonalSpeed : kStraightSpeed;
+  } else if (held & kInputDown) {
+    forward = sideways ? -kDiagonalSpeed : -kStraightSpeed;
+  }
+  float lateral = 0.0f;
+  if (held & kInputLeft) {
+    lateral = vertical ? -kDiagonalSpeed : -kStraightSpeed;
+  } else if (held & kInputRight) {
+    lateral = vertical ? kDiagonalSpeed : kStraightSpeed;
+  }
+  a->Float(kWordForward) = forward;
+  a->Float(kWordLateral) = lateral;
+}
+
+void Bank(Actor* a) {
+  const float lateral = a->Float(kWordLateral);
+  float& roll = a->rotation.z;
+  if (lateral > 0.0f) {
+    roll -= 5.0f;
+    if (roll < -20.0f) roll = -20.0f;
+  } else if (lateral < 0.0f) {
+    roll += 5.0f;
+    if (roll > 20.0f) roll = 20.0f;
+  } else if (roll > 0.0f) {
+    roll = roll > 5.0f ? roll - 5.0f : 0.0f;
+  } else if (roll < 0.0f) {
+    roll = roll < -5.0f ? roll + 5.0f : 0.0f;
+  }
+}
+
+void ClampToPlayfield(Actor* a) {
+  const Vec4* c = gPlayfieldCorners;
+  Vec3& p = a->position;
+  if (p.z < c[0].z) {
+    p.z = c[0].z;
+    a->Float(kWordForward) = 0.0f;
+  }
+  if (p.z > c[2].z) {
+    p.z = c[2].z;
+    a->Float(kWordForward) = 0.0f;
+  }
+  if (UsesPerspectiveLayout()) {
+    if (p.x < 0.0f) {
+      const float xmin = c[2].x + (c[0].x - c[2].x) * (p.z - c[2].z) / (c[0].z - c[2].z);
+      if (p.x < xmin) {
+        p.x = xmin;
+        a->Float(kWordLateral) = 0.0f;
+      }
+    } else if (p.x > 0.0f) {
+      const float xmax = c[3].x + (c[1].x - c[3].x) * (p.z - c[3].z) / (c[1].z - c[3].z);
+      if (p.x > xmax) {
+        p.x = xmax;
+        a->Float(kWordLateral) = 0.0f;
+      }
+    }
+  } else {
+    if (p.x < c[0].x) {
+      p.x = c[0].x;
+      a->Float(kWordLateral) = 0.0f;
+    }
+    if (p.x > c[1].x) {
+      p.x = c[1].x;
+      a->Float(kWordLateral) = 0.0f;
+    }
+  }
+}
+
+bool IsFullSalvo(int size) { return (size == 8 && gBombAngleMode == 0) || (size == 4 && gBombAngleMode == 1); }
+
+void ShowChargeCountdown(Actor* a) {
+  const int n = gChargeFrames / 20;
+  if (n < 1 || n > 5) return;
+  const Vec3 at = {a->position.x, a->position.y + 3.0f, a->position.z + gRigSpeed};
+  float screen[2];
+  ProjectToScreen(&at, screen);
+  const int16_t x = static_cast<int16_t>(screen[0] + 4.0f);
+  const int16_t y = static_cast<int16_t>(screen[1] + 6.0f);
+  if (n == 5) {
+    const bool red = a->age % 8 < 4;
+    gTextQueue->QueueText("Ready!!", 7, x, y, 255, red ? 0 : 255, 0, 0, 255, 1.5f, 1.5f, 255, 0, 1);
+    if (!gChargeGlowShown) {
+      SpawnActor(&ChargeGlowType, a->position.x, a->position.y + 4.0f, a->position.z + 4.0f, nullptr, nullptr);
+      PlaySoundEffect(7);
+      gChargeGlowShown = 1;
+    }
+    StopChargeUp(a);
+  } else {
+    const int length = std::snprintf(gChargeText, sizeof gChargeText, "%d", 5 - n);
+    gTextQueue->QueueText(gChargeText, static_cast<uint16_t>(length), x, y, 128, 255, 128, 0, 255, 1.5f, 1.5f, 255, 0, 1);
+    if (a->Ref(kWordChargeUp) == nullptr) {
+      a->Ref(kWordChargeUp) = SpawnActor(&ChargeUpEffectType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+    }
+  }
+}
+
+void Charge(Actor* a) {
+  if (ButtonPressed(kButtonA) && gStageClock > 2) gPendingSalvo = 1;
+  if (ButtonHeld(kButtonA) && gStageClock > 2) {
+    if (gBombCooldown == 0) {
+      gChargeFrames += 1;
+      if (gChargeFrames > kFullChargeFrames) {
+        gChargeFrames = kFullChargeFrames;
+        gPendingSalvo = gBombAngleMode == 0 ? 8 : 4;
+      }
+    }
+    ShowChargeCountdown(a);
+    return;
+  }
+  if (gPendingSalvo > 0) {
+    gSalvoRemaining = gSalvoSize = gPendingSalvo;
+    gBombDropTimer = 0;
+    gChargeFrames = 0;
+    gPendingSalvo = 0;
+    if (IsFullSalvo(gSalvoSize)) {
+      if (gAfterimage) gSkipColorClear = 1;
+      gBombCooldown = kBombCooldownFrames;
+      gChargeBombsUsed += 1;
+      gSalvoAngleMode = gBombAngleMode;
+    }
+    gChargeGlowShown = 0;
+  } else {
+    gChargeFrames = 0;
+  }
+  StopChargeUp(a);
+}
+
+void DropBombs(Actor* a) {
+  if (gSalvoRemaining > 0 && gBombDropTimer == 0) {
+    Actor* bomb = SpawnActor(&ChargeBombType, a->position.x, a->position.y - 2.5f, a->position.z, nullptr, nullptr);
+    if (bomb != nullptr) {
+      bomb->scale.x = 0.9f;
+      bomb->rotation = a->rotation;
+      bomb->Float(68) = static_cast<float>((gSalvoSize - gSalvoRemaining) * 3 + 6);
+    }
+    gSalvoRemaining -= 1;
+    if (gSalvoRemaining > 0) gBombDropTimer = 4;
+  } else if (gBombDropTimer > 0) {
+    gBombDropTimer -= 1;
+  }
+}
+
+void BombsAndCharge(Actor* a) {
+  if (gStageState == kStagePlaying && gSalvoRemaining == 0) {
+    Charge(a);
+  } else {
+    DropBombs(a);
+  }
+}
+
+void AutoFire(Actor* a) {
+  const bool allowed = gStageState == kStagePlaying && gShotCount < kMaxShots && a->age % 6 == 0 &&
+                       gChargeFrames < 20 && gStageClock > 2 && kBombCooldownFrames - gBombCooldown > 60 &&
+                       !ButtonHeld(kButtonA);
+  if (!allowed) return;
+  PlaySoundEffect(0);
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 off = Vec3TransformNormal(kMuzzles[i], a->world);
+    const float jitter = static_cast<float>(NextRandom() % 100 - 50) / 100.0f;
+    Actor* shot = SpawnActor(&PlayerShotType, a->position.x + off.x + jitter, a->position.y + off.y,
+                             a->position.z + off.z + gRigSpeed, nullptr, nullptr);
+    if (shot == nullptr) continue;
+    shot->rotation.y = kShotYaws[i];
+    gShotCount += 1;
+  }
+}
+
+void ToggleAngle() {
+  if (ButtonPressed(kButtonB) && ControlsOpen()) {
+    gBombAngleMode = 1 - gBombAngleMode;
+    PlaySoundEffect(16);
+  }
+}
+
+void Play(Actor* a) {
+  a->rotation.y = RigYaw();
+  const Matrix m = MatrixRotationY(a->rotation.y * kDegree);
+  const Vec3 ahead = {m.m[2][0], m.m[2][1], m.m[2][2]};
+  const Vec3 side = {m.m[0][0], m.m[0][1], m.m[0][2]};
+  ReadControls(a);
+  a->position += gScrollDelta;
+  a->position -= ahead * a->Float(kWordForward);
+  a->position += side * a->Float(kWordLateral);
+  Bank(a);
+  ResolveContactPush(a, kContactMask);
+  a->velocity *= 0.9f;
+  a->spin *= 0.9f;
+  ClampToPlayfield(a);
+  BombsAndCharge(a);
+  AutoFire(a);
+  ToggleAngle();
+  if (gStageState == kStageReport && gStageClock > 180) {
+    StopChargeUp(a);
+    BuildShipFlyOutPath(a->position, RigPosition());
+    a->step = kShipFlyOut;
+  }
+  if (gPlayerDestroyed) a->step = kShipDestroyed;
+}
+
+void FlyOut(Actor* a) {
+  const float oldX = a->position.x;
+  float discardedRoll = 0.0f;
+  StepShipPath(&a->position, &discardedRoll);
+  a->position += RigPosition();
+  if (gShipPathFrame > gShipPathEnd) gShipPathFrame = gShipPathEnd;
+  float& roll = a->rotation.z;
+  if (gShipPathFrame >= gShipPathEnd) {
+    if (roll > 0.0f) {
+      roll = roll > 1.25f ? roll - 1.25f : 0.0f;
+    } else if (roll < 0.0f) {
+      roll = roll < -1.25f ? roll + 1.25f : 0.0f;
+    }
+  } else if (a->position.x > oldX) {
+    roll -= 2.5f;
+    if (roll < -20.0f) roll = -20.0f;
+  } else if (a->position.x < oldX) {
+    roll += 2.5f;
+    if (roll > 20.0f) roll = 20.0f;
+  }
+  a->rotation.y = RigYaw();
+  if (gStageState == kStageReport && gStageClock > 420 && gStageScore >= 0 && !gPlayerDestroyed) {
+    SetupShipExitPath();
+    PlaySoundEffect(10);
+    a->step = kShipExit;
+  }
+}
+
+void Exit(Actor* a) {
+  if (gShipPathFrame > gShipPathEnd) return;
+  StepShipPath(&a->position, &a->rotation.z);
+  a->position += RigPosition();
+}
+
+void Explode(Actor* a) {
+  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+  Vec3 drift = a->velocity;
+  if (e != nullptr) {
+    ExplosionParams p;
+    p.size = 36.0f;
+    p.rise = 18.0f;
+    p.spin = static_cast<float>(NextRandom() % 8 - 8);
+    p.fireCount = 8;
+    p.fragmentCount = 5;
+    p.particleScale = 1.0f;
+    p.perFrame = 16;
+    p.smokeFraction = 0.98f;
+    p.fragmentScale = 1.0f;
+    p.velocity = drift;
+    p.fireTexture = 1;
+    p.flashVariant = 0;
+    WriteExplosionParams(e, p);
+  }
+  PlaySoundEffect(5);
+  SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, 1.0f, 100, 15, drift.x, drift.y,
+                  drift.z, 0.97f, 1);
+  a->flags |= kFlagHidden;
+  a->step = kShipRelease;
+}
+
+void ReleaseShip(Actor* a) {
+  for (int word : {kWordLeftGlow, kWordRightGlow}) {
+    Actor* glow = a->Ref(word);
+    if (IsLiveOfType(glow, &ExhaustEmitterType)) glow->Int(74) = 1;
+  }
+  Actor* shadow = a->Ref(kWordShadow);
+  if (IsLiveOfType(shadow, &ShadowType)) shadow->Ref(60) = nullptr;
+  a->state = kActorRelease;
+}
+
+void FreeContrails(Actor* a) {
+  const int set = a->Int(kWordParticleSet);
+  if (set < 0) return;
+  ParticleSet& ps = gParticleSets[set];
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    if (ps.billboards[i] != -1) gBillboardList->FreeBillboard(ps.billboards[i]);
+    ps.billboards[i] = -1;
+    ps.owners[i] = 0;
+  }
+}
+
+void AdvanceContrailHistory(Actor* a) {
+  const int max = gContrailMaxLength;
+  for (int k = 0; k < 4; ++k) {
+    Vec3* h = gContrailHistory[k];
+    for (int i = max - 1; i >= 1; --i) h[i].z = h[i - 1].z + gScrollDelta.z;
+    const Vec4 head = Vec3Transform(gExhaustPoints[k], a->world);
+    h[0] = {head.x, head.y, head.z};
+    for (int i = max - 1; i >= 1; --i) {
+      if (h[i].z < h[i - 1].z) h[i].z = h[i - 1].z;
+    }
+  }
+  for (int pair = 0; pair < 4; pair += 2) {
+    Vec3& l = gContrailHistory[pair][0];
+    Vec3& r = gContrailHistory[pair + 1][0];
+    const float mx = (l.x + r.x) * 0.5f;
+    const float my = (l.y + r.y) * 0.5f;
+    l.x = mx - 0.6f;
+    r.x = mx + 0.6f;
+    l.y = r.y = my;
+  }
+  if (gContrailLength < max) {
+    gContrailLength += 1;
+  } else if (gContrailLength > max) {
+    gContrailLength = max;
+  }
+  for (int k = 0; k < 4; ++k) {
+    Vec3* h = gContrailHistory[k];
+    for (int i = max - 1; i >= 1; --i) {
+      h[i].x = h[0].x;
+      h[i].y = h[0].y;
+    }
+  }
+}
+
+void AddContrailQuad(Actor* a, ParticleSet& ps, const Vec3* left, const Vec3* right, int j) {
+  int slot = -1;
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    if (ps.billboards[i] == -1) {
+      slot = i;
+      break;
+    }
+  }
+  if (slot < 0) return;
+  const int b = gBillboardList->SpawnBillboard(nullptr, &kContrailFrame, 1, 0);
+  if (b < 0) return;
+  gBillboardList->SetBillboardFlags(b, kBillboardWorldCorners);
+  gBillboardList->SetBillboardCorners(b, &left[j], &right[j], &left[j + 1], &right[j + 1]);
+  gBillboardList->SetBillboardColor(b, 0.2f, 0.2f, 1.0f);
+  gBillboardList->SetBillboardBlend(b, kDestBlendOne);
+  gBillboardList->SetBillboardAlpha(b, 1.0f - static_cast<float>(j) / static_cast<float>(gContrailLength));
+  gBillboardList->AnimateBillboard(b);
+  ps.billboards[slot] = b;
+  ps.owners[slot] = ActorSlot(a);
+}
+
+// Two straight ribbons 1.2 wide trail from the engines during the entry and
+// exit flights and fade out within 30 frames after them.
+void DrawContrails(Actor* a) {
+  FreeContrails(a);
+  if (gContrailMaxLength > 0) AdvanceContrailHistory(a);
+  const int set = a->Int(kWordParticleSet);
+  if (gContrailLength >= 2 && set >= 0) {
+    ParticleSet& ps = gParticleSets[set];
+    for (int j = 0; j <= gContrailLength - 2; ++j) {
+      AddContrailQuad(a, ps, gContrailHistory[0], gContrailHistory[1], j);
+      AddContrailQuad(a, ps, gContrailHistory[2], gContrailHistory[3], j);
+    }
+  }
+  if (a->step == kShipEntry || a->step == kShipExit) {
+    if (gContrailMaxLength < kContrailPoints) gContrailMaxLength += 1;
+  } else if (gContrailMaxLength > 0) {
+    gContrailMaxLength -= 1;
+  }
+}
+
+void RunShipTail(Actor* a) {
+  gBombCooldown -= 1;
+  if (gBombCooldown <= 0) {
+    gBombCooldown = 0;
+    gSkipColorClear = 0;
+  }
+  if (a->step != kShipRelease) DrawContrails(a);
+  a->hitPoints = -1;
+}
+
+}  // namespace
+
+void SetupShipIntroPath() { LoadShipPath(kShipIntroPath); }
+void SetupShipFlyOutPath() { LoadShipPath(gShipFlyOutKeys); }
+void SetupShipExitPath() { LoadShipPath(kShipExitPath); }
+
+void StepShipPath(Vec3* position, float* roll) {
+  gShipPathFrame += 1;
+  if (gShipPath.knotCount >= 2) {
+    EvaluateSpline(gShipPathFrame, gShipPath.knots, &gShipPath.values[0][0], gShipPath.spacings,
+                   &gShipPath.secondDerivatives[0][0], kShipPathChannels, gShipPath.knotCount, gShipPath.result);
+  }
+  *position = {gShipPath.result[0], gShipPath.result[1], gShipPath.result[2]};
+  *roll = gShipPath.result[3];
+}
+
+void BuildShipFlyOutPath(const Vec3& shipPosition, const Vec3& rigPosition) {
+  const Vec3 p0 = {shipPosition.x - rigPosition.x, 60.0f, shipPosition.z - rigPosition.z};
+  const Vec3 p4 = {0.0f, 60.0f, 90.0f};
+  const float d = Vec3Length(p4 - p0);
+  const float t = d * 180.0f / 250.0f;
+  if (t < 1.0f) {
+    // Too short to take a frame: the fighter rests at the last key.
+    gShipPath.knotCount = 0;
+    gShipPath.result[0] = p4.x;
+    gShipPath.result[1] = p4.y;
+    gShipPath.result[2] = p4.z;
+    gShipPath.result[3] = 0.0f;
+    gShipPathFrame = 0;
+    gShipPathEnd = 0;
+    return;
+  }
+  const float fifths[5] = {0.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+  const float times[5] = {0.0f, 0.3f * t, 0.5f * t, 0.7f * t, t};
+  PathKeys& k = gShipFlyOutKeys;
+  k.count = 5;
+  for (int i = 0; i < 5; ++i) {
+    k.times[i] = times[i];
+    k.x[i] = p0.x + (p4.x - p0.x) * fifths[i] / 5.0f;
+    k.y[i] = 60.0f;
+    k.z[i] = p0.z + (p4.z - p0.z) * fifths[i] / 5.0f;
+    k.roll[i] = 0.0f;
+  }
+  k.x[0] = p0.x;
+  k.z[0] = p0.z;
+  k.x[4] = p4.x;
+  k.z[4] = p4.z;
+  SetupShipFlyOutPath();
+}
+
+void UpdatePlayerShip() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case kShipSetUp:
+      SetUpShip(a);
+      if (a->state == kActorRelease) return;
+      [[fallthrough]];
+    case kShipEntry:
+      if (!FlyEntry(a)) break;
+      [[fallthrough]];
+    case kShipPlay:
+      Play(a);
+      break;
+    case kShipFlyOut:
+      FlyOut(a);
+      break;
+    case kShipExit:
+      Exit(a);
+      break;
+    case kShipDestroyed:
+      Explode(a);
+      break;
+    default:
+      ReleaseShip(a);
+      FreeContrails(a);
+      break;
+  }
+  RunShipTail(a);
+}

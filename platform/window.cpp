@@ -1,0 +1,359 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+
+#include "platform/sdl_internal.h"
+
+namespace plat {
+
+struct Window {
+  SDL_Window* sdl = nullptr;
+  WindowProc proc = nullptr;
+  bool shownOnce = false;
+  bool closeRequested = false;
+};
+
+struct Cursor {
+  SDL_Cursor* sdl = nullptr;
+};
+
+namespace {
+
+Window* gMainWindow = nullptr;
+Cursor gArrow;
+Cursor* gCurrentCursor = nullptr;
+int gCursorCount = 0;
+std::deque<Message> gQueue;           // window thread only
+Uint32 gMessageEventType = static_cast<Uint32>(-1);
+
+// ---- instance lock ----
+
+std::map<std::string, int>& HeldLocks() {
+  static std::map<std::string, int> locks;  // path -> descriptor, kept open for life
+  return locks;
+}
+
+// ---- events ----
+
+Window* WindowFromId(Uint32 id) {
+  if (gMainWindow == nullptr || gMainWindow->sdl == nullptr) return nullptr;
+  return SDL_GetWindowID(gMainWindow->sdl) == id ? gMainWindow : nullptr;
+}
+
+void Enqueue(Window* window, MessageKind kind, intptr_t wParam, intptr_t lParam) {
+  gQueue.push_back(Message{window, kind, wParam, lParam});
+}
+
+void CloseFromWindowSystem(Window* window) {
+  if (window != nullptr) RequestClose(window);
+}
+
+void ConvertWindowEvent(const SDL_WindowEvent& event) {
+  Window* window = WindowFromId(event.windowID);
+  if (window == nullptr) return;
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Enqueue(window, kMsgActivate, kActivateActive, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Enqueue(window, kMsgActivate, kActivateInactive, 0); break;
+    case SDL_WINDOWEVENT_MINIMIZED: Enqueue(window, kMsgSize, kSizeMinimized, 0); break;
+    case SDL_WINDOWEVENT_RESTORED: Enqueue(window, kMsgSize, kSizeRestored, 0); break;
+    case SDL_WINDOWEVENT_EXPOSED: Enqueue(window, kMsgPaint, 0, 0); break;
+    case SDL_WINDOWEVENT_MOVED: Enqueue(window, kMsgMoving, 0, 0); break;
+    case SDL_WINDOWEVENT_ENTER: Enqueue(window, kMsgSetCursor, 0, 0); break;
+    case SDL_WINDOWEVENT_CLOSE: CloseFromWindowSystem(window); break;
+    default: break;
+  }
+}
+
+void ConvertEvent(const SDL_Event& event) {
+  if (event.type == gMessageEventType) {
+    Window* window = event.user.windowID == 0 ? nullptr : WindowFromId(event.user.windowID);
+    if (event.user.windowID != 0 && window == nullptr) return;  // its window is gone
+    Enqueue(window, static_cast<MessageKind>(event.user.code),
+            reinterpret_cast<intptr_t>(event.user.data1), reinterpret_cast<intptr_t>(event.user.data2));
+    return;
+  }
+  switch (event.type) {
+    case SDL_WINDOWEVENT: ConvertWindowEvent(event.window); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      Window* window = WindowFromId(event.key.windowID);
+      if (window == nullptr) window = gMainWindow;
+      if (window == nullptr) break;
+      intptr_t key = event.key.keysym.sym == SDLK_ESCAPE ? kKeyEscape : kKeyOther;
+      Enqueue(window, event.type == SDL_KEYDOWN ? kMsgKeyDown : kMsgKeyUp, key, 0);
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      Window* window = WindowFromId(event.motion.windowID);
+      if (window == nullptr) break;
+      if (!gQueue.empty() && gQueue.back().kind == kMsgSetCursor) break;  // one is enough
+      Enqueue(window, kMsgSetCursor, 0, 0);
+      break;
+    }
+    case SDL_QUIT: CloseFromWindowSystem(gMainWindow); break;
+    default: break;
+  }
+}
+
+void PumpEvents() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) ConvertEvent(event);
+}
+
+void ApplyCursor() {
+  bool visible = gCurrentCursor != nullptr && gCursorCount >= 0;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  if (gCurrentCursor != nullptr && gCurrentCursor->sdl != nullptr) SDL_SetCursor(gCurrentCursor->sdl);
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool IsHeadless() {
+  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    return true;
+  }
+  return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+}
+
+}  // namespace
+
+SDL_Window* SdlMainWindow() { return gMainWindow != nullptr ? gMainWindow->sdl : nullptr; }
+
+// ---- Single instance ----
+
+std::string InstanceLockPath(const char* className) {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  std::string path = (dir != nullptr && dir[0] != '\0') ? dir : "/tmp";
+  path += '/';
+  for (const char* c = className; *c != '\0'; ++c) path += (*c == '/' || *c == ' ') ? '_' : *c;
+  path += ".lock";
+  return path;
+}
+
+bool AcquireInstanceLock(const char* className) {
+  std::string path = InstanceLockPath(className);
+  if (HeldLocks().count(path) != 0) return true;  // this process holds it already
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return true;  // no lock can be taken: do not refuse the start
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  HeldLocks()[path] = fd;
+  return true;
+}
+
+// ---- Window ----
+
+Window* OpenWindow(const char* className, const char* title, int outerWidth, int outerHeight,
+                   WindowProc proc) {
+  (void)className;
+  if (gMainWindow != nullptr || proc == nullptr) return nullptr;
+  // Video stays up once started, so that a later window in the same process
+  // finds the same driver.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    // Likewise the GL library, which closing a window would otherwise unload.
+    SDL_GL_LoadLibrary(nullptr);
+  }
+  gMessageEventType = SDL_RegisterEvents(1);
+  // The device draws with OpenGL 2.1 into its own framebuffer object; the
+  // window's surface only receives the finished picture.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  int clientWidth = outerWidth - 2 * GetDialogFrameWidth();
+  int clientHeight = outerHeight - 2 * GetDialogFrameHeight() - GetCaptionHeight();
+  SDL_Window* sdl = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientWidth,
+                                     clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (sdl == nullptr) return nullptr;
+  auto* window = new Window;
+  window->sdl = sdl;
+  window->proc = proc;
+  gMainWindow = window;
+  gQueue.clear();
+  gCursorCount = 0;
+  gCurrentCursor = nullptr;
+  MinMaxInfo info{outerWidth, outerHeight};
+  DispatchMessage(Message{window, kMsgGetMinMaxInfo, 0, reinterpret_cast<intptr_t>(&info)});
+  SDL_SetWindowMaximumSize(sdl, info.maxTrackWidth - 2 * GetDialogFrameWidth(),
+                           info.maxTrackHeight - 2 * GetDialogFrameHeight() - GetCaptionHeight());
+  return window;
+}
+
+void CloseWindow(Window* window) {
+  if (window == nullptr) return;
+  if (window == gMainWindow) gMainWindow = nullptr;
+  if (gArrow.sdl != nullptr) {
+    SDL_FreeCursor(gArrow.sdl);
+    gArrow.sdl = nullptr;
+  }
+  gCurrentCursor = nullptr;
+  SDL_DestroyWindow(window->sdl);
+  delete window;
+  gQueue.clear();
+}
+
+Window* GetMainWindow() { return gMainWindow; }
+
+int GetDialogFrameWidth() { return 0; }
+int GetDialogFrameHeight() { return 0; }
+int GetCaptionHeight() { return 0; }
+
+int GetScreenWidth() {
+  SDL_DisplayMode mode;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 640;
+  return mode.w;
+}
+
+int GetScreenHeight() {
+  SDL_DisplayMode mode;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 480;
+  return mode.h;
+}
+
+void MoveWindow(Window* window, int x, int y) {
+  if (window != nullptr) SDL_SetWindowPosition(window->sdl, x, y);
+}
+
+void ResizeWindow(Window* window, int outerWidth, int outerHeight) {
+  if (window == nullptr) return;
+  int w = outerWidth - 2 * GetDialogFrameWidth();
+  int h = outerHeight - 2 * GetDialogFrameHeight() - GetCaptionHeight();
+  SDL_SetWindowMaximumSize(window->sdl, w, h);
+  SDL_SetWindowSize(window->sdl, w, h);
+}
+
+void ShowWindow(Window* window, bool show) {
+  if (window == nullptr) return;
+  if (!show) {
+    SDL_HideWindow(window->sdl);
+    return;
+  }
+  SDL_ShowWindow(window->sdl);
+  if (!window->shownOnce) {
+    // A newly shown window is the active one; the window system's own focus
+    // events follow as they happen.
+    window->shownOnce = true;
+    SDL_RaiseWindow(window->sdl);
+    Enqueue(window, kMsgActivate, kActivateActive, 0);
+  }
+}
+
+void UpdateWindow(Window* window) {
+  if (window != nullptr) DispatchMessage(Message{window, kMsgPaint, 0, 0});
+}
+
+void MinimizeWindow(Window* window) {
+  if (window != nullptr) SDL_MinimizeWindow(window->sdl);
+}
+
+void RemoveMaximizeBox(Window* window) {
+  if (window != nullptr) SDL_SetWindowResizable(window->sdl, SDL_FALSE);
+}
+
+void SetFocus(Window* window) {
+  if (window != nullptr && IsWindowShown(window)) SDL_SetWindowInputFocus(window->sdl);
+}
+
+bool IsWindowShown(Window* window) {
+  return window != nullptr && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
+}
+
+// ---- Cursor ----
+
+Cursor* GetArrowCursor() {
+  if (gArrow.sdl == nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    gArrow.sdl = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  }
+  return &gArrow;
+}
+
+void SetCursor(Cursor* cursor) {
+  gCurrentCursor = cursor;
+  ApplyCursor();
+}
+
+int ShowCursor(bool show) {
+  gCursorCount += show ? 1 : -1;
+  ApplyCursor();
+  return gCursorCount;
+}
+
+void SetCursorPos(Window* window, int x, int y) {
+  if (window != nullptr && IsWindowShown(window)) SDL_WarpMouseInWindow(window->sdl, x, y);
+}
+
+// ---- Messages ----
+
+void PostMessage(Window* window, MessageKind kind, intptr_t wParam, intptr_t lParam) {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0 || gMessageEventType == static_cast<Uint32>(-1)) return;
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = gMessageEventType;
+  event.user.windowID = (window != nullptr && window->sdl != nullptr) ? SDL_GetWindowID(window->sdl) : 0;
+  event.user.code = kind;
+  event.user.data1 = reinterpret_cast<void*>(wParam);
+  event.user.data2 = reinterpret_cast<void*>(lParam);
+  SDL_PushEvent(&event);
+}
+
+void PostQuitMessage(int exitCode) { PostMessage(nullptr, kMsgQuit, exitCode, 0); }
+
+void RequestClose(Window* window) {
+  if (window == nullptr || window->closeRequested) return;
+  window->closeRequested = true;
+  PostMessage(window, kMsgClose);
+}
+
+bool PeekMessage(Message* out, bool remove) {
+  PumpEvents();
+  if (gQueue.empty()) return false;
+  *out = gQueue.front();
+  if (remove) gQueue.pop_front();
+  return true;
+}
+
+void WaitMessage(Message* out) {
+  while (!PeekMessage(out, true)) {
+    SDL_Event event;
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_WaitEvent(&event)) {
+      ConvertEvent(event);
+    } else {
+      *out = Message{nullptr, kMsgQuit, 0, 0};  // nothing can arrive any more
+      return;
+    }
+  }
+}
+
+intptr_t DispatchMessage(const Message& message) {
+  if (message.window != nullptr && message.window->proc != nullptr) return message.window->proc(message);
+  return DefaultWindowProc(message);
+}
+
+intptr_t DefaultWindowProc(const Message& message) {
+  (void)message;
+  return 0;
+}
+
+// ---- Boxes ----
+
+void ShowMessageBox(Window* owner, const char* text) {
+  std::fprintf(stderr, "%s\n", text);
+  std::fflush(stderr);
+  if (IsHeadless()) return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "", text, owner != nullptr ? owner->sdl : nullptr);
+}
+
+}  // namespace plat

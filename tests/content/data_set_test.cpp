@@ -1,0 +1,147 @@
+// The generated stand-in data set, read back the way the game reads it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "content/generator/dataset.h"
+#include "platform/audio.h"
+#include "platform/midi_song.h"
+#include "tests/content/data_set_fixture.h"
+
+namespace content_test {
+namespace {
+
+using DataSetFiles = MountedDataSet;
+
+TEST_F(DataSetFiles, EveryNameTheGameLoadsIsFound) {
+  for (const std::string& name : TextureNames()) EXPECT_NE(FindTextureEntry(name.c_str()), nullptr) << name;
+  for (const std::string& name : ModelNames()) EXPECT_NE(FindModelEntry(name.c_str()), nullptr) << name;
+  // The title and the ranking load their fighter by these names, which reduce
+  // to the play fighter's keys.
+  for (const char* name : {".\\DATA\\MYSHIP.X", ".\\DATA\\MYSHIP2.X", ".\\DATA\\MYSHIP3.X"})
+    EXPECT_NE(FindModelEntry(name), nullptr) << name;
+  for (const std::string& name : SoundNames()) {
+    const bool loose = name.rfind("midi\\", 0) == 0;
+    // A loose song must not be shadowed by an archive entry of its key.
+    EXPECT_EQ(FindSoundEntry(name.c_str()) != nullptr, !loose) << name;
+    if (loose) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(LoosePath(name))) << name;
+    }
+  }
+  // Both charge pictures are one entry.
+  EXPECT_EQ(FindTextureEntry("tex\\charge.tga"), FindTextureEntry("tex\\charge.dds"));
+}
+
+TEST_F(DataSetFiles, SoundsDecodeAndHaveALength) {
+  plat::Loader loader;
+  for (const std::string& name : SoundNames()) {
+    const bool loose = name.rfind("midi\\", 0) == 0;
+    const std::vector<uint8_t> bytes = loose ? ReadLoose(name) : EntryBytes(FindSoundEntry(name.c_str()));
+    std::unique_ptr<plat::Segment> segment(loader.LoadSegmentFromMemory(bytes.data(), bytes.size()));
+    ASSERT_NE(segment, nullptr) << name;
+    EXPECT_EQ(segment->IsMidi(), name.find(".mid") != std::string::npos) << name;
+    // Effects are short; songs run for several bars.
+    const double seconds = static_cast<double>(segment->LengthFrames()) / 44100.0;
+    EXPECT_GT(seconds, segment->IsMidi() ? 10.0 : 0.04) << name;
+    EXPECT_LT(seconds, 120.0) << name;
+  }
+}
+
+// Songs repeat forever from their start: each must be whole bars long, end
+// every note inside its length and say its own tempo.
+TEST_F(DataSetFiles, SongsAreMidiWithATempoAndLoopOnABar) {
+  std::set<uint32_t> tempos;
+  for (const std::string& name : SoundNames()) {
+    if (name.find(".mid") == std::string::npos) continue;
+    const bool loose = name.rfind("midi\\", 0) == 0;
+    const std::vector<uint8_t> bytes = loose ? ReadLoose(name) : EntryBytes(FindSoundEntry(name.c_str()));
+    plat::MidiSong song;
+    ASSERT_TRUE(plat::ParseMidiSong(bytes.data(), bytes.size(), 44100, &song)) << name;
+    ASSERT_FALSE(song.tempos.empty()) << name;
+    EXPECT_EQ(song.tempos.front().tick, 0u) << name;
+    EXPECT_NE(song.tempos.front().microsPerQuarter, 500000u) << name << ": only the default tempo";
+    if (!loose) tempos.insert(song.tempos.front().microsPerQuarter);
+    ASSERT_GT(song.division, 0);
+    EXPECT_EQ(song.lengthTicks % (4u * song.division), 0u) << name;
+    std::map<int, int> sounding;  // channel * 128 + pitch -> notes on
+    int notes = 0;
+    for (const plat::MidiEvent& e : song.events) {
+      ASSERT_LE(e.frame, song.lengthFrames) << name;
+      const int kind = e.status & 0xF0, key = (e.status & 0x0F) * 128 + e.data1;
+      if (kind == 0x90 && e.data2 > 0) {
+        ++sounding[key];
+        ++notes;
+      } else if (kind == 0x80 || (kind == 0x90 && e.data2 == 0)) {
+        --sounding[key];
+      }
+    }
+    EXPECT_GT(notes, 100) << name;
+    for (const auto& [key, count] : sounding) EXPECT_EQ(count, 0) << name << " note " << key << " left sounding";
+  }
+  EXPECT_EQ(tempos.size(), 6u) << "each built-in song keeps its own pace";
+}
+
+TEST_F(DataSetFiles, DemoStreamEndsWithTheStopWordBeforeTheStageTimeLimit) {
+  SeekPackEntry(0, 0);
+  int32_t length = -1;
+  std::unique_ptr<uint8_t[]> bytes(static_cast<uint8_t*>(ReadPackEntry(&length)));
+  ASSERT_NE(bytes, nullptr);
+  ASSERT_EQ(length % 4, 0);
+  const int count = length / 4;
+  std::vector<int32_t> buffer(static_cast<size_t>(count));
+  std::memcpy(buffer.data(), bytes.get(), static_cast<size_t>(length));
+  ASSERT_GT(count, 600);
+  ASSERT_LE(count, 12600);
+  constexpr int32_t kStopWord = 1 | 2 | 4;  // A | B | C under the default masks
+  EXPECT_EQ(buffer[count - 1], kStopWord);
+  int moving = 0, firing = 0, charging = 0;
+  for (int i = 0; i < count - 1; ++i) {
+    ASSERT_NE(buffer[i], kStopWord) << "frame " << i;
+    if (buffer[i] & 0x3C00) ++moving;
+    if (!(buffer[i] & 1)) ++firing;  // the fighter fires on its own while A is up
+    if (buffer[i] & 1) ++charging;
+  }
+  EXPECT_GT(moving, count / 2);
+  EXPECT_GT(firing, count / 2);
+  EXPECT_GT(charging, 60);
+}
+
+std::map<std::string, std::vector<uint8_t>> ReadTree(const std::filesystem::path& dir) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    const std::string rel = std::filesystem::relative(e.path(), dir).string();
+    FILE* f = std::fopen(e.path().c_str(), "rb");
+    std::vector<uint8_t> bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    files[rel] = std::move(bytes);
+  }
+  return files;
+}
+
+TEST(DataSetGenerator, GeneratingTwiceGivesTheSameBytes) {
+  const std::filesystem::path root = std::filesystem::path(testing::TempDir()) / "korvan_datagen_twice";
+  std::filesystem::remove_all(root);
+  const std::vector<std::string> first = datagen::WriteDataSet(datagen::BuildDataSet(), (root / "a").string());
+  datagen::WriteDataSet(datagen::BuildDataSet(), (root / "b").string());
+  const auto a = ReadTree(root / "a"), b = ReadTree(root / "b");
+  EXPECT_EQ(a.size(), first.size());
+  EXPECT_TRUE(a == b);
+  // The build's own data set came from the same generator.
+  const auto built = ReadTree(DataDir());
+  for (const auto& [name, bytes] : a) {
+    const auto it = built.find(name);
+    ASSERT_NE(it, built.end()) << name;
+    EXPECT_TRUE(it->second == bytes) << name;
+  }
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace content_test

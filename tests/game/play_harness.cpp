@@ -1,0 +1,138 @@
+#include "tests/game/play_harness.h"
+
+#include "tests/game/headless_device.h"
+
+#include <cstring>
+
+#include "engine/system/random.h"
+#include "engine/system/tasks.h"
+#include "frontend/settings.h"
+#include "game/actor_types.h"
+#include "game/hud.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "game/player.h"
+#include "game/scoring.h"
+
+namespace {
+
+InputWord gScriptedWord = 0;
+InputWord ScriptedWord() { return gScriptedWord; }
+
+char gPlaceholderMesh;
+
+void UpdateTestEnemy() {}
+
+}  // namespace
+
+const ActorType TestEnemyType = {kCategoryEnemy, 0, 30, 10, 0, nullptr, nullptr, {0, 0, 0}, 5.0f, 1000.0f,
+                                 UpdateTestEnemy};
+const ActorType TestHeavyEnemyType = {kCategoryEnemy, 0, 30, 10, 0, nullptr, nullptr, {0, 0, 0}, 5.0f, 100000.0f,
+                                      UpdateTestEnemy};
+
+void FillModelCacheWithPlaceholders() {
+  for (ModelCacheEntry& e : gModelCache) e = ModelCacheEntry{};
+  for (int row = 0; gModelPreloadList[row].file != nullptr; ++row) {
+    ModelCacheEntry& e = gModelCache[row];
+    e.capacity = gModelPreloadList[row].capacity;
+    e.directory = gModelPreloadList[row].directory;
+    e.file = gModelPreloadList[row].file;
+    e.mesh = reinterpret_cast<plat::Mesh*>(&gPlaceholderMesh);
+    e.sphereRadius = 6.0f;
+    e.boxMin = {-6.0f, -1.5f, -6.0f};
+    e.boxMax = {6.0f, 1.5f, 6.0f};
+  }
+  gModelsLoaded = 1;
+}
+
+void PlayHarness::SetUp() {
+  gDevice = HeadlessDevice();
+  ASSERT_NE(gDevice, nullptr);
+  if (gTextQueue == nullptr) gTextQueue = new TextQueue();
+  if (gSpriteList == nullptr) gSpriteList = new SpriteList();
+  if (gBillboardList == nullptr) gBillboardList = new BillboardList();
+  if (gLineBatch == nullptr) gLineBatch = new LineBatch();
+  gTextQueue->FlushTextQueue();
+  FillModelCacheWithPlaceholders();
+  SetRawInputSource(ScriptedWord);
+  gScriptedWord = 0;
+  gReplayPlayback = 0;
+  gDemoMode = kDemoOff;
+  gEscapeRequest = 0;
+  gViewMode = kView3D;
+  gResolution = kResolution640x480;
+  gShipColor = kShipRedBlue;
+  gStartStage = 0;
+  gLastBossDown = 0;
+  gReplayResult = kReplayResultNone;
+  gInputHeld = gInputPrevious = gInputPressed = 0;
+  SetDefaultButtonMasks();
+}
+
+void PlayHarness::TearDown() {
+  SetRawInputSource(nullptr);
+  FreeAllActors();
+  ResetActors(nullptr);
+  ResetTasks();
+}
+
+void PlayHarness::EnterPlay(SceneId scene, SceneId from) {
+  gCurrentScene = scene;
+  gSceneThisFrame = scene;
+  gPreviousScene = from;
+  gSceneStep = 0;
+  gTotalScore = gShieldDamage = gChargeBombsUsed = gKills = 0;
+  gReplayCursor = gReplayInputs;
+  if (from == kSceneTitle) {
+    std::memset(gReplayInputs, 0, sizeof gReplayInputs);
+    gStageIndex = scene == kScenePlay ? gStartStage : 0;
+    gStartedLater = scene == kScenePlay && gStartStage != 0 ? 1 : 0;
+  } else if (from == kSceneReplayBrowser) {
+    gStageIndex = 0;
+  }
+}
+
+void PlayHarness::Frame(InputWord word) {
+  gScriptedWord = word;
+  PollInput();
+  gSceneThisFrame = gCurrentScene;
+  gSceneTable[gCurrentScene].function();
+  if (gSceneThisFrame != gCurrentScene) gPreviousScene = gSceneThisFrame;
+  texts.clear();
+  for (int i = 0; i < gTextQueue->count; ++i) {
+    const TextItem& t = gTextQueue->items[i];
+    texts.push_back({std::string(t.text, t.length), t.x, t.y, t.r, t.g, t.b, t.alpha});
+  }
+  gTextQueue->FlushTextQueue();
+  gFrameCounter += 1;
+  frames += 1;
+}
+
+void PlayHarness::Frames(int count, InputWord word) {
+  for (int i = 0; i < count; ++i) Frame(word);
+}
+
+void PlayHarness::RunEntry() {
+  for (int i = 0; i < 400 && gPlayerActor != nullptr && gPlayerActor->step != 5; ++i) Frame();
+  ASSERT_NE(gPlayerActor, nullptr);
+  ASSERT_EQ(gPlayerActor->step, 5);
+  Frames(3);  // the stage clock passes 2: controls open
+}
+
+int PlayHarness::RunUntilSceneChanges(int limit, InputWord word) {
+  const SceneId start = gCurrentScene;
+  for (int i = 0; i < limit; ++i) {
+    Frame(word);
+    if (gCurrentScene != start || gSceneStep == 0) return i + 1;
+  }
+  return limit;
+}
+
+const QueuedText* PlayHarness::FindText(const std::string& text) const {
+  for (const QueuedText& t : texts) {
+    if (t.text == text) return &t;
+  }
+  return nullptr;
+}
+
+bool PlayHarness::TextQueued(const std::string& text) const { return FindText(text) != nullptr; }

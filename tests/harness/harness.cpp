@@ -1,0 +1,195 @@
+#include "tests/harness/harness.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+
+#include "app/app.h"
+#include "engine/audio/sound.h"
+#include "engine/graphics/device.h"
+#include "engine/system/random.h"
+#include "engine/system/tasks.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+namespace harness {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool gStarted = false;
+bool gQuit = false;
+std::string gWorkDir;
+std::string gOldDir;
+std::string gOldRuntimeDir;
+bool gHadRuntimeDir = false;
+std::deque<InputWord> gQueuedInput;
+InputWord gHeldInput = 0;
+plat::Window* gTestWindow = nullptr;
+
+InputWord NextInputWord() {
+  if (gQueuedInput.empty()) return gHeldInput;
+  InputWord word = gQueuedInput.front();
+  gQueuedInput.pop_front();
+  return word;
+}
+
+// Folders become real folders, files symbolic links to the data set.
+void LinkTree(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {
+    fs::path target = to / entry.path().filename();
+    if (entry.is_directory()) {
+      fs::create_directory(target, error);
+      LinkTree(entry.path(), target);
+    } else {
+      fs::create_symlink(entry.path(), target, error);
+    }
+  }
+}
+
+// The values the frame globals have when the program starts.
+void ResetProgramState() {
+  gWindow = nullptr;
+  gAppActive = 0;
+  gMinimized = 0;
+  gHalted = 0;
+  gEscapeRequest = 0;
+  gEscapeReleased = 1;
+  gCurrentScene = gSceneThisFrame = gPreviousScene = kSceneLogo;
+  gSceneStep = 0;
+  gDeviceLost = 0;
+  gFrameDrawn = 0;
+  gSkipColorClear = 0;
+  gFrameRate = 60;
+  gFpsTimerId = 0;
+  ResetTasks();
+  ReseedRandom();
+  ReseedEffectRandom();
+  gReplayCursor = gReplayInputs;
+  gReplayPlayback = 0;
+  gDemoMode = kDemoOff;
+  gQueuedInput.clear();
+  gHeldInput = 0;
+  gQuit = false;
+}
+
+void EnterWorkDir() {
+  char pattern[] = "/tmp/korvan-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  gWorkDir = made != nullptr ? made : "";
+  ASSERT_FALSE(gWorkDir.empty());
+  fs::create_directory(gWorkDir + "/run");
+  LinkTree(KORVAN_TEST_DATA_DIR, gWorkDir);
+  gOldDir = fs::current_path().string();
+  fs::current_path(gWorkDir);
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  gHadRuntimeDir = runtime != nullptr;
+  gOldRuntimeDir = runtime != nullptr ? runtime : "";
+  setenv("XDG_RUNTIME_DIR", (gWorkDir + "/run").c_str(), 1);
+}
+
+void LeaveWorkDir() {
+  if (gWorkDir.empty()) return;
+  std::error_code error;
+  fs::current_path(gOldDir, error);
+  fs::remove_all(gWorkDir, error);
+  gWorkDir.clear();
+  if (gHadRuntimeDir) {
+    setenv("XDG_RUNTIME_DIR", gOldRuntimeDir.c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+}
+
+// Undoes a start-up that stopped half-way.
+void CloseAfterFailedStart() {
+  CloseGraphics();
+  CloseInput();
+  CloseAudio();
+  if (gWindow != nullptr) plat::CloseWindow(gWindow);
+  gWindow = nullptr;
+}
+
+}  // namespace
+
+bool StartGame() {
+  EnterWorkDir();
+  ResetProgramState();
+  plat::SetClockMs(kStartClockMs);
+  SetRawInputSource(NextInputWord);
+  gStarted = RunStartup() != 0;
+  if (!gStarted) {
+    CloseAfterFailedStart();
+    return false;
+  }
+  Pump();
+  return true;
+}
+
+void StopGame() {
+  if (gStarted) RunShutdown();
+  gStarted = false;
+  SetRawInputSource(nullptr);
+  plat::UseSystemClock();
+  LeaveWorkDir();
+}
+
+void EnterScene(SceneId scene, SceneId previous) {
+  gCurrentScene = scene;
+  gSceneThisFrame = scene;
+  gPreviousScene = previous;
+  gSceneStep = 0;
+}
+
+void Pump() {
+  plat::Message message;
+  while (!gQuit && plat::PeekMessage(&message, true)) {
+    if (message.kind == plat::kMsgQuit) {
+      gQuit = true;
+      break;
+    }
+    plat::DispatchMessage(message);
+  }
+}
+
+void RunFrames(int count) {
+  for (int i = 0; i < count && !gQuit; ++i) {
+    Pump();
+    if (gQuit) break;
+    plat::AdvanceClockMs(kFrameMs);
+    if (gAppActive != 0) StepFrame();
+  }
+  Pump();
+}
+
+void QueueInput(std::initializer_list<InputWord> words) {
+  gQueuedInput.insert(gQueuedInput.end(), words.begin(), words.end());
+}
+
+void HoldInput(InputWord word) { gHeldInput = word; }
+
+void PressEscape() { plat::PostMessage(gWindow, plat::kMsgKeyDown, plat::kKeyEscape); }
+
+void ReleaseEscape() { plat::PostMessage(gWindow, plat::kMsgKeyUp, plat::kKeyEscape); }
+
+bool QuitReceived() { return gQuit; }
+
+const std::string& WorkDir() { return gWorkDir; }
+
+bool OpenTestWindow() {
+  if (plat::GetMainWindow() != nullptr) return true;
+  gTestWindow = plat::OpenWindow("Korvand Test Window", "Korvandrake", 640, 480, plat::DefaultWindowProc);
+  return gTestWindow != nullptr;
+}
+
+void CloseTestWindow() {
+  if (gTestWindow != nullptr) plat::CloseWindow(gTestWindow);
+  gTestWindow = nullptr;
+}
+
+}  // namespace harness

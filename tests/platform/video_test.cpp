@@ -1,0 +1,486 @@
+// The rendering device, headless: pixels read back from the back buffer.
+#include "platform/video.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/maths.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+using plat::Device;
+
+struct ScreenVertex {  // 0x1C4
+  float x, y, z, rhw;
+  uint32_t diffuse, specular;
+  float u, v;
+};
+constexpr uint32_t kScreenFvf = plat::kFvfXyzRhw | plat::kFvfDiffuse | plat::kFvfSpecular | plat::kFvfTex1;
+
+struct ColorVertex {  // 0x1C2
+  float x, y, z;
+  uint32_t diffuse, specular;
+  float u, v;
+};
+constexpr uint32_t kColorFvf = plat::kFvfXyz | plat::kFvfDiffuse | plat::kFvfSpecular | plat::kFvfTex1;
+
+struct MeshVertex {  // 0x112
+  float x, y, z;
+  float nx, ny, nz;
+  float u, v;
+};
+constexpr uint32_t kMeshFvf = plat::kFvfXyz | plat::kFvfNormal | plat::kFvfTex1;
+
+class VideoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness::OpenTestWindow());
+    Open(160, 120);
+  }
+  void TearDown() override {
+    device_.reset();
+    system_.reset();
+    harness::CloseTestWindow();
+  }
+
+  void Open(uint32_t width, uint32_t height) {
+    device_.reset();
+    system_.reset(plat::GraphicsSystem::Create());
+    ASSERT_NE(system_, nullptr);
+    params_ = plat::PresentParams{};
+    params_.backBufferWidth = width;
+    params_.backBufferHeight = height;
+    params_.backBufferFormat = plat::kFormatX8R8G8B8;
+    params_.backBufferCount = 1;
+    params_.windowed = true;
+    params_.swapEffect = plat::kSwapCopy;
+    params_.enableAutoDepthStencil = true;
+    params_.autoDepthStencilFormat = plat::kFormatD24S8;
+    device_.reset(system_->CreateDevice(params_, plat::kHardwareVertexProcessing));
+    ASSERT_NE(device_, nullptr);
+  }
+
+  std::vector<uint32_t> Pixels() {
+    std::vector<uint32_t> pixels;
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(device_->ReadBackBuffer(&pixels, &w, &h));
+    EXPECT_EQ(w, device_->BackBufferWidth());
+    EXPECT_EQ(h, device_->BackBufferHeight());
+    return pixels;
+  }
+  uint32_t Pixel(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y) {
+    return pixels[static_cast<size_t>(y) * device_->BackBufferWidth() + x];
+  }
+
+  // A screen-space rectangle as a two-triangle strip.
+  void DrawRect(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.5f,
+                float u0 = 0.0f, float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f) {
+    ScreenVertex quad[4] = {
+        {x0, y0, z, 1.0f, color, 0, u0, v0},
+        {x1, y0, z, 1.0f, color, 0, u1, v0},
+        {x0, y1, z, 1.0f, color, 0, u0, v1},
+        {x1, y1, z, 1.0f, color, 0, u1, v1},
+    };
+    device_->SetVertexShader(kScreenFvf);
+    ASSERT_TRUE(device_->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(ScreenVertex)));
+  }
+
+  void SetCamera(Vec3 eye, Vec3 at) {
+    float w = static_cast<float>(device_->BackBufferWidth());
+    float h = static_cast<float>(device_->BackBufferHeight());
+    device_->SetTransform(plat::kTransformView, MatrixLookAtRH(eye, at, Vec3(0.0f, 1.0f, 0.0f)));
+    device_->SetTransform(plat::kTransformProjection, MatrixPerspectiveFovRH(kPi / 3.0f, w / h, 0.1f, 100.0f));
+  }
+
+  std::unique_ptr<plat::GraphicsSystem> system_;
+  std::unique_ptr<Device> device_;
+  plat::PresentParams params_;
+};
+
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+TEST_F(VideoTest, ClearFillsTheTargetAndKeepsItWhenOnlyDepthIsCleared) {
+  ASSERT_TRUE(device_->Clear(plat::kClearTarget | plat::kClearZBuffer | plat::kClearStencil, 0xFF0AC81Eu, 1.0f, 0));
+  for (uint32_t p : Pixels()) ASSERT_EQ(p, 0xFF0AC81Eu);
+  ASSERT_TRUE(device_->Clear(plat::kClearZBuffer, 0xFFFFFFFFu, 1.0f, 0));
+  EXPECT_EQ(Pixel(Pixels(), 5, 5), 0xFF0AC81Eu);
+  // The picture survives a present.
+  ASSERT_TRUE(device_->Present());
+  EXPECT_EQ(Pixel(Pixels(), 159, 119), 0xFF0AC81Eu);
+}
+
+TEST_F(VideoTest, ScreenRectangleCoversExactlyItsPixels) {
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  device_->SetRenderState(plat::kRsLighting, 0);
+  ASSERT_TRUE(device_->BeginScene());
+  DrawRect(10.0f, 20.0f, 30.0f, 40.0f, 0xFFFF0000u);
+  ASSERT_TRUE(device_->EndScene());
+  std::vector<uint32_t> pixels = Pixels();
+  int covered = 0;
+  for (uint32_t y = 0; y < 120; ++y) {
+    for (uint32_t x = 0; x < 160; ++x) {
+      bool inside = x >= 10 && x < 30 && y >= 20 && y < 40;
+      uint32_t expected = inside ? 0xFFFF0000u : 0xFF000000u;
+      ASSERT_EQ(Pixel(pixels, x, y), expected) << x << "," << y;
+      covered += inside ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(covered, 400);
+}
+
+TEST_F(VideoTest, TexelsLandOnPixelsWithTheHalfPixelOffsetAndTopRowFirst) {
+  std::unique_ptr<plat::Texture> texture(device_->CreateTexture(2, 2, 1, plat::kFormatX8R8G8B8));
+  ASSERT_NE(texture, nullptr);
+  const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  ASSERT_TRUE(texture->WriteLevel(0, texels));
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->SetTexture(0, texture.get());
+  device_->BeginScene();
+  DrawRect(3.5f, 5.5f, 7.5f, 9.5f, 0xFFFFFFFFu);  // 4x4 pixels from (4, 6)
+  device_->EndScene();
+  std::vector<uint32_t> pixels = Pixels();
+  EXPECT_EQ(Pixel(pixels, 4, 6), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(pixels, 5, 7), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(pixels, 6, 6), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(pixels, 4, 8), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(pixels, 7, 9), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(pixels, 3, 6), 0xFF000000u);
+  EXPECT_EQ(Pixel(pixels, 8, 9), 0xFF000000u);
+}
+
+TEST_F(VideoTest, StagesCombineAsTheyAreSet) {
+  std::unique_ptr<plat::Texture> texture(device_->CreateTexture(1, 1, 1, plat::kFormatA8R8G8B8));
+  const uint32_t texel = 0x80406080u;
+  texture->WriteLevel(0, &texel);
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->SetTextureStageState(0, plat::kTssColorArg1, plat::kTaTexture);
+  device_->SetTextureStageState(0, plat::kTssColorArg2, plat::kTaDiffuse);
+  struct Case {
+    const char* name;
+    bool bound;
+    uint32_t op;
+    uint32_t expected;  // colour channels only
+  } cases[] = {
+      {"unbound passes the vertex colour", false, plat::kTopModulate, 0x204060u},
+      {"modulate", true, plat::kTopModulate, 0x081830u},
+      {"modulate 2x", true, plat::kTopModulate2x, 0x103060u},
+      {"select texture", true, plat::kTopSelectArg1, 0x406080u},
+      {"disabled", true, plat::kTopDisable, 0x204060u},
+  };
+  for (const Case& c : cases) {
+    device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device_->SetTexture(0, c.bound ? texture.get() : nullptr);
+    device_->SetTextureStageState(0, plat::kTssColorOp, c.op);
+    device_->BeginScene();
+    DrawRect(0.0f, 0.0f, 16.0f, 16.0f, 0xFF204060u);
+    device_->EndScene();
+    uint32_t p = Pixel(Pixels(), 8, 8);
+    for (int shift : {0, 8, 16}) {
+      EXPECT_NEAR(Channel(p, shift), Channel(c.expected, shift), 2) << c.name;
+    }
+  }
+}
+
+TEST_F(VideoTest, CullModesFollowTheWindingOnScreen) {
+  // (10,10) (50,10) (10,50) runs clockwise on screen; the reverse order runs
+  // counter-clockwise. Projected triangles follow the same rule.
+  struct Case {
+    uint32_t cull;
+    bool reversed;
+    bool visible;
+  } cases[] = {
+      {plat::kCullCcw, false, true}, {plat::kCullCcw, true, false}, {plat::kCullCw, false, false},
+      {plat::kCullCw, true, true},   {plat::kCullNone, true, true},
+  };
+  device_->SetRenderState(plat::kRsLighting, 0);
+  SetCamera(Vec3(0.0f, 0.0f, 10.0f), Vec3(0.0f, 0.0f, 0.0f));
+  for (const Case& c : cases) {
+    device_->SetRenderState(plat::kRsCullMode, c.cull);
+    // Screen-space triangle.
+    ScreenVertex screen[3] = {{10, 10, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                              {50, 10, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                              {10, 50, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}};
+    // World triangle: left-top, right-top, left-bottom as seen by the camera.
+    ColorVertex world[3] = {{-3, 3, 0, 0xFFFFFFFFu, 0, 0, 0},
+                            {3, 3, 0, 0xFFFFFFFFu, 0, 0, 0},
+                            {-3, -3, 0, 0xFFFFFFFFu, 0, 0, 0}};
+    if (c.reversed) {
+      std::swap(screen[1], screen[2]);
+      std::swap(world[1], world[2]);
+    }
+    device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetVertexShader(kScreenFvf);
+    device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, screen, sizeof(ScreenVertex));
+    device_->EndScene();
+    EXPECT_EQ(Pixel(Pixels(), 15, 15) == 0xFFFFFFFFu, c.visible) << "screen " << c.cull << c.reversed;
+    device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetVertexShader(kColorFvf);
+    device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, world, sizeof(ColorVertex));
+    device_->EndScene();
+    EXPECT_EQ(Pixel(Pixels(), 70, 50) == 0xFFFFFFFFu, c.visible) << "world " << c.cull << c.reversed;
+  }
+}
+
+TEST_F(VideoTest, LitTriangleTakesDiffuseAmbientAndSpecular) {
+  SetCamera(Vec3(0.0f, 0.0f, 10.0f), Vec3(0.0f, 0.0f, 0.0f));
+  plat::Light light;
+  light.type = plat::kLightDirectional;
+  light.diffuse = {0.5f, 0.5f, 0.5f, 0.0f};
+  light.direction = Vec3(0.0f, 0.0f, -1.0f);  // straight at the triangle
+  light.range = 1000.0f;
+  device_->SetLight(0, light);
+  device_->LightEnable(0, true);
+  plat::Material material;
+  material.diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
+  material.ambient = {1.0f, 1.0f, 1.0f, 0.0f};
+  device_->SetMaterial(material);
+  device_->SetRenderState(plat::kRsAmbient, 0x00202020u);
+  device_->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+  MeshVertex triangle[3] = {{-4, 4, 0, 0, 0, 1, 0, 0}, {4, 4, 0, 0, 0, 1, 0, 0}, {-4, -4, 0, 0, 0, 1, 0, 0}};
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  device_->BeginScene();
+  device_->SetVertexShader(kMeshFvf);
+  ASSERT_TRUE(device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, triangle, sizeof(MeshVertex)));
+  device_->EndScene();
+  uint32_t p = Pixel(Pixels(), 65, 45);
+  EXPECT_NEAR(Channel(p, 16), 128 + 32, 2);
+  EXPECT_NEAR(Channel(p, 8), 32, 2);
+  EXPECT_NEAR(Channel(p, 0), 32, 2);
+  EXPECT_EQ(Pixel(Pixels(), 120, 100), 0xFF000000u);
+
+  // Turning the light away leaves the ambient term; lighting off gives white.
+  light.direction = Vec3(0.0f, 0.0f, 1.0f);
+  device_->SetLight(0, light);
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  device_->BeginScene();
+  device_->DrawIndexedPrimitiveUP(plat::kPrimTriangleList, 0, 3, 1, std::array<uint16_t, 3>{0, 1, 2}.data(),
+                                  triangle, sizeof(MeshVertex));
+  device_->EndScene();
+  EXPECT_NEAR(Channel(Pixel(Pixels(), 65, 45), 16), 32, 2);
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->BeginScene();
+  device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, triangle, sizeof(MeshVertex));
+  device_->EndScene();
+  EXPECT_EQ(Pixel(Pixels(), 65, 45), 0xFFFFFFFFu);
+}
+
+TEST_F(VideoTest, ScreenDepthSharesTheProjectedDepthScale) {
+  SetCamera(Vec3(0.0f, 0.0f, 10.0f), Vec3(0.0f, 0.0f, 0.0f));
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+  Matrix projection;
+  device_->GetTransform(plat::kTransformProjection, &projection);
+  // The depth of the world plane z = 0 seen from 10 away.
+  Vec4 clip = Vec3Transform(Vec3(0.0f, 0.0f, -10.0f), projection);
+  float depth = clip.z / clip.w;
+  ColorVertex quad[4] = {{-9, 9, 0, 0xFF00FF00u, 0, 0, 0}, {9, 9, 0, 0xFF00FF00u, 0, 0, 0},
+                         {-9, -9, 0, 0xFF00FF00u, 0, 0, 0}, {9, -9, 0, 0xFF00FF00u, 0, 0, 0}};
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  device_->BeginScene();
+  device_->SetVertexShader(kColorFvf);
+  device_->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(ColorVertex));
+  DrawRect(0.0f, 0.0f, 40.0f, 40.0f, 0xFFFF0000u, depth - 0.001f);     // in front
+  DrawRect(100.0f, 60.0f, 140.0f, 100.0f, 0xFF0000FFu, depth + 0.001f);  // behind
+  device_->EndScene();
+  std::vector<uint32_t> pixels = Pixels();
+  EXPECT_EQ(Pixel(pixels, 20, 20), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(pixels, 120, 80), 0xFF00FF00u);
+}
+
+// Draws a scene of many small draws from memory: screen quads and world
+// quads, each world quad with its own world matrix, blended.
+void DrawManyQuads(Device* device) {
+  device->SetRenderState(plat::kRsLighting, 0);
+  device->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+  device->SetRenderState(plat::kRsAlphaBlendEnable, 1);
+  device->SetRenderState(plat::kRsSrcBlend, plat::kBlendSrcAlpha);
+  device->SetRenderState(plat::kRsDestBlend, plat::kBlendOne);
+  device->BeginScene();
+  for (int i = 0; i < 200; ++i) {
+    float fi = static_cast<float>(i);
+    Matrix world = MatrixMultiply(MatrixRotationZ(fi * 0.1f), MatrixTranslation(sinf(fi) * 5.0f, cosf(fi * 0.7f) * 4.0f, 0.0f));
+    device->SetTransform(plat::kTransformWorld, world);
+    uint32_t color = 0x40000000u | (static_cast<uint32_t>(i * 37) & 0xFFFFFFu);
+    ColorVertex quad[4] = {{-1, 1, 0, color, 0, 0, 0}, {1, 1, 0, color, 0, 0, 0},
+                           {-1, -1, 0, color, 0, 0, 0}, {1, -1, 0, color, 0, 0, 0}};
+    device->SetVertexShader(kColorFvf);
+    device->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(ColorVertex));
+    if (i % 4 == 0) {
+      ScreenVertex rect[4] = {{fi * 0.7f, fi * 0.5f, 0.5f, 1, color, 0, 0, 0},
+                              {fi * 0.7f + 12, fi * 0.5f, 0.5f, 1, color, 0, 0, 0},
+                              {fi * 0.7f, fi * 0.5f + 9, 0.5f, 1, color, 0, 0, 0},
+                              {fi * 0.7f + 12, fi * 0.5f + 9, 0.5f, 1, color, 0, 0, 0}};
+      device->SetVertexShader(kScreenFvf);
+      device->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, rect, sizeof(ScreenVertex));
+    }
+  }
+  device->EndScene();
+}
+
+TEST_F(VideoTest, CollectedDrawsGiveTheSamePixelsAsSingleDraws) {
+  SetCamera(Vec3(0.0f, 0.0f, 20.0f), Vec3(0.0f, 0.0f, 0.0f));
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  uint64_t before = device_->GlDrawCount();
+  DrawManyQuads(device_.get());
+  uint64_t batchedDraws = device_->GlDrawCount() - before;
+  std::vector<uint32_t> batched = Pixels();
+
+  device_->SetBatchingEnabled(false);
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  before = device_->GlDrawCount();
+  DrawManyQuads(device_.get());
+  uint64_t singleDraws = device_->GlDrawCount() - before;
+  std::vector<uint32_t> single = Pixels();
+
+  EXPECT_EQ(singleDraws, 250u);
+  EXPECT_LT(batchedDraws, 110u);  // one per change of vertex format
+  ASSERT_EQ(batched.size(), single.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < batched.size(); ++i) differing += batched[i] != single[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0u);
+  int lit = 0;
+  for (uint32_t p : single) lit += p != 0xFF000000u ? 1 : 0;
+  EXPECT_GT(lit, 2000);
+}
+
+TEST_F(VideoTest, ReflectionVectorPicksTheCubeFaceFacingIt) {
+  std::unique_ptr<plat::CubeTexture> cube(device_->CreateCubeTexture(8, 1, plat::kFormatX8R8G8B8));
+  ASSERT_NE(cube, nullptr);
+  const uint32_t faceColors[6] = {0xFFFF0000u, 0xFF800000u, 0xFF00FF00u, 0xFF008000u, 0xFF0000FFu, 0xFF000080u};
+  for (uint32_t face = 0; face < 6; ++face) {
+    std::vector<uint32_t> pixels(64, faceColors[face]);
+    if (face == plat::kCubeFacePositiveZ) {
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 4; x < 8; ++x) pixels[y * 8 + x] = 0xFFFFFF00u;  // right half
+      }
+    }
+    ASSERT_TRUE(cube->WriteFace(static_cast<plat::CubeFace>(face), 0, pixels.data()));
+  }
+  SetCamera(Vec3(0.0f, 0.0f, 5.0f), Vec3(0.0f, 0.0f, 0.0f));
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+  device_->SetTexture(0, cube.get());
+  device_->SetTextureStageState(0, plat::kTssTexCoordIndex, plat::kTciCameraSpaceReflectionVector);
+  device_->SetTextureStageState(0, plat::kTssTextureTransformFlags, plat::kTtffCount3);
+  device_->SetTextureStageState(0, plat::kTssColorOp, plat::kTopSelectArg1);
+  const float s = 0.70710677f;
+  struct Case {
+    Vec3 normal;
+    uint32_t centre;  // the face seen at the centre of the screen
+  } cases[] = {
+      {Vec3(0, 0, 1), 0xFFFFFF00u},  // +Z, its right half (u > 0.5 just right of centre)
+      {Vec3(s, 0, s), 0xFFFF0000u},  // +X
+      {Vec3(-s, 0, s), 0xFF800000u},  // -X
+      {Vec3(0, s, s), 0xFF00FF00u},  // +Y
+      {Vec3(0, -s, s), 0xFF008000u},  // -Y
+  };
+  for (const Case& c : cases) {
+    MeshVertex quad[4];
+    const float corners[4][2] = {{-3, 3}, {3, 3}, {-3, -3}, {3, -3}};
+    for (int i = 0; i < 4; ++i) quad[i] = {corners[i][0], corners[i][1], 0, c.normal.x, c.normal.y, c.normal.z, 0, 0};
+    device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetVertexShader(kMeshFvf);
+    device_->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(MeshVertex));
+    device_->EndScene();
+    std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(Pixel(pixels, 82, 60), c.centre) << c.normal.x << "," << c.normal.y;
+  }
+  // The left half of the +Z face shows left of the centre.
+  MeshVertex quad[4] = {{-3, 3, 0, 0, 0, 1, 0, 0}, {3, 3, 0, 0, 0, 1, 0, 0}, {-3, -3, 0, 0, 0, 1, 0, 0}, {3, -3, 0, 0, 0, 1, 0, 0}};
+  device_->BeginScene();
+  device_->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(MeshVertex));
+  device_->EndScene();
+  EXPECT_EQ(Pixel(Pixels(), 70, 60), 0xFF0000FFu);
+}
+
+TEST_F(VideoTest, LossRefusesPresentAndResetUntilRestoredThenResetRestoresDefaults) {
+  device_->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+  device_->SetRenderState(plat::kRsAlphaBlendEnable, 1);
+  device_->SetTextureStageState(0, plat::kTssColorOp, plat::kTopModulate2x);
+  EXPECT_EQ(device_->TestCooperativeLevel(), plat::CooperativeLevel::kOk);
+  device_->SimulateLoss(true);
+  EXPECT_EQ(device_->TestCooperativeLevel(), plat::CooperativeLevel::kLost);
+  EXPECT_FALSE(device_->Present());
+  EXPECT_FALSE(device_->Reset(params_));
+  device_->SimulateLoss(false);
+  EXPECT_EQ(device_->TestCooperativeLevel(), plat::CooperativeLevel::kNotReset);
+  EXPECT_FALSE(device_->Present());
+  params_.backBufferWidth = 64;
+  params_.backBufferHeight = 48;
+  ASSERT_TRUE(device_->Reset(params_));
+  EXPECT_EQ(device_->TestCooperativeLevel(), plat::CooperativeLevel::kOk);
+  EXPECT_EQ(device_->BackBufferWidth(), 64u);
+  EXPECT_EQ(device_->GetRenderState(plat::kRsCullMode), plat::kCullCcw);
+  EXPECT_EQ(device_->GetRenderState(plat::kRsAlphaBlendEnable), 0u);
+  EXPECT_EQ(device_->GetRenderState(plat::kRsSrcBlend), plat::kBlendOne);
+  EXPECT_EQ(device_->GetRenderState(plat::kRsDestBlend), plat::kBlendZero);
+  EXPECT_EQ(device_->GetRenderState(plat::kRsZFunc), plat::kCmpLessEqual);
+  EXPECT_EQ(device_->GetTextureStageState(0, plat::kTssColorOp), plat::kTopModulate);
+  EXPECT_EQ(device_->GetTextureStageState(1, plat::kTssTexCoordIndex), 1u);
+  EXPECT_EQ(device_->GetTextureStageState(0, plat::kTssAddressU), plat::kAddressWrap);
+  device_->Clear(plat::kClearTarget, 0xFF123456u, 1.0f, 0);
+  EXPECT_EQ(Pixel(Pixels(), 63, 47), 0xFF123456u);
+  EXPECT_TRUE(device_->Present());
+}
+
+TEST_F(VideoTest, DrawsThatCannotBeMadeFail) {
+  device_->SetVertexShader(kColorFvf);
+  ColorVertex v[3] = {};
+  EXPECT_FALSE(device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, v, sizeof v[0]));  // outside a scene
+  device_->BeginScene();
+  EXPECT_FALSE(device_->DrawPrimitive(plat::kPrimLineList, 0, 1));  // no stream
+  std::unique_ptr<plat::VertexBuffer> buffer(device_->CreateVertexBuffer(4 * sizeof(ColorVertex), kColorFvf));
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_NE(buffer->Lock(), nullptr);
+  buffer->Unlock();
+  device_->SetStreamSource(0, buffer.get(), sizeof(ColorVertex));
+  EXPECT_TRUE(device_->DrawPrimitive(plat::kPrimLineList, 0, 2));
+  EXPECT_FALSE(device_->DrawPrimitive(plat::kPrimLineList, 1, 2));  // past the end
+  buffer.reset();                                                  // unbinds itself
+  EXPECT_FALSE(device_->DrawPrimitive(plat::kPrimLineList, 0, 1));
+  const uint16_t indices[3] = {0, 1, 7};
+  EXPECT_FALSE(device_->DrawIndexedPrimitiveUP(plat::kPrimTriangleList, 0, 3, 1, indices, v, sizeof v[0]));
+  device_->SetVertexShader(0x1000);
+  EXPECT_FALSE(device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, v, sizeof v[0]));
+  device_->EndScene();
+  EXPECT_EQ(plat::VertexSize(0x1C4), 32u);
+  EXPECT_EQ(plat::VertexSize(0x1C2), 28u);
+  EXPECT_EQ(plat::VertexSize(0x112), 32u);
+}
+
+TEST_F(VideoTest, StreamDrawsAndSpecularAdd) {
+  // Lines from a buffer, and a screen quad whose specular colour adds to its
+  // diffuse colour while specular is on.
+  std::unique_ptr<plat::VertexBuffer> buffer(device_->CreateVertexBuffer(2 * sizeof(ScreenVertex), kScreenFvf));
+  auto* lines = static_cast<ScreenVertex*>(buffer->Lock());
+  lines[0] = {0.0f, 100.0f, 0.5f, 1.0f, 0xFF00FF00u, 0, 0, 0};
+  lines[1] = {160.0f, 100.0f, 0.5f, 1.0f, 0xFF00FF00u, 0, 0, 0};
+  buffer->Unlock();
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  device_->BeginScene();
+  device_->SetVertexShader(kScreenFvf);
+  device_->SetStreamSource(0, buffer.get(), sizeof(ScreenVertex));
+  ASSERT_TRUE(device_->DrawPrimitive(plat::kPrimLineList, 0, 1));
+  ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0}, {20, 0, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0},
+                          {0, 20, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0}, {20, 20, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0}};
+  device_->SetRenderState(plat::kRsSpecularEnable, 1);
+  device_->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(ScreenVertex));
+  device_->EndScene();
+  std::vector<uint32_t> pixels = Pixels();
+  EXPECT_EQ(Pixel(pixels, 80, 100), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(pixels, 80, 99), 0xFF000000u);
+  EXPECT_EQ(Pixel(pixels, 10, 10), 0xFF402000u);
+}
+
+}  // namespace
