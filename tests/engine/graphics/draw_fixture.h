@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "engine/graphics/device.h"
 #include "platform/video.h"
+#include "tests/harness/harness.h"
 
 class DrawFixture : public testing::Test {
  protected:
@@ -20,6 +21,7 @@ class DrawFixture : public testing::Test {
     gFrameCounter = 0;
     gFrameRate = 60;
     gFrameDrawn = 0;
+    ASSERT_TRUE(harness::OpenTestWindow());
     system_ = plat::GraphicsSystem::Create();
     ASSERT_NE(system_, nullptr);
     plat::PresentParams params;
@@ -27,13 +29,22 @@ class DrawFixture : public testing::Test {
     params.backBufferHeight = 480;
     params.backBufferFormat = plat::kFormatX8R8G8B8;
     params.backBufferCount = 1;
-    params.swapEffect = plat::kSwapCopyVSync;
+    params.windowed = true;
+    params.swapEffect = plat::kSwapCopy;
     params.enableAutoDepthStencil = true;
     params.autoDepthStencilFormat = plat::kFormatD24S8;
     params.flags = plat::kPresentFlagLockableBackBuffer;
     gDevice = system_->CreateDevice(params, plat::kHardwareVertexProcessing);
     ASSERT_NE(gDevice, nullptr);
     InitDeviceState();
+    // The start-up state the game's device set-up gives.
+    gDevice->SetRenderState(plat::kRsCullMode, plat::kCullCw);
+    gDevice->SetTextureStageState(0, plat::kTssColorOp, plat::kTopModulate);
+    gDevice->SetTextureStageState(0, plat::kTssColorArg1, plat::kTaTexture);
+    gDevice->SetTextureStageState(0, plat::kTssColorArg2, plat::kTaDiffuse);
+    gDevice->SetTextureStageState(0, plat::kTssAlphaOp, plat::kTopModulate);
+    gDevice->SetTextureStageState(0, plat::kTssAlphaArg1, plat::kTaTexture);
+    gDevice->SetTextureStageState(0, plat::kTssAlphaArg2, plat::kTaDiffuse);
     Clear();
   }
   void TearDown() override {
@@ -41,6 +52,7 @@ class DrawFixture : public testing::Test {
     gDevice = nullptr;
     delete system_;
     system_ = nullptr;
+    harness::CloseTestWindow();
     gScaleX = gScaleY = 1.0f;
     gFrameCounter = 0;
     gFrameDrawn = 0;
