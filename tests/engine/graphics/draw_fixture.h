@@ -37,14 +37,6 @@ class DrawFixture : public testing::Test {
     gDevice = system_->CreateDevice(params, plat::kHardwareVertexProcessing);
     ASSERT_NE(gDevice, nullptr);
     InitDeviceState();
-    // The start-up state the game's device set-up gives.
-    gDevice->SetRenderState(plat::kRsCullMode, plat::kCullCw);
-    gDevice->SetTextureStageState(0, plat::kTssColorOp, plat::kTopModulate);
-    gDevice->SetTextureStageState(0, plat::kTssColorArg1, plat::kTaTexture);
-    gDevice->SetTextureStageState(0, plat::kTssColorArg2, plat::kTaDiffuse);
-    gDevice->SetTextureStageState(0, plat::kTssAlphaOp, plat::kTopModulate);
-    gDevice->SetTextureStageState(0, plat::kTssAlphaArg1, plat::kTaTexture);
-    gDevice->SetTextureStageState(0, plat::kTssAlphaArg2, plat::kTaDiffuse);
     Clear();
   }
   void TearDown() override {
