@@ -472,7 +472,7 @@ void DeviceImpl::ForgetVertexBuffer(VertexBuffer* buffer) {
 
 // --- the device ---------------------------------------------------------------
 
-Device::Device() : impl_(new DeviceImpl()) { impl_->owner = this; }
+Device::Device() : impl_(new DeviceImpl()) {}
 
 Device::~Device() {
   DeviceImpl* d = impl_;
