@@ -539,6 +539,10 @@ class Device {
   void SetBatchingEnabled(bool enabled);
   // For tests and the benchmark: GL draw calls issued so far.
   uint64_t GlDrawCount() const;
+  // For tests: keep what each present puts in the window (scaled, through
+  // the gamma ramp) and read it back, row after row from the top.
+  void CapturePresents(bool capture);
+  bool ReadPresentedPicture(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) const;
 
  private:
   friend class GraphicsSystem;

@@ -141,6 +141,9 @@ struct DeviceImpl {
   GlCache cache;
   DrawBatch batch;
   bool batching = true;
+  bool capturePresents = false;
+  std::vector<uint32_t> presented;  // the window's picture at the last present
+  uint32_t presentedWidth = 0, presentedHeight = 0;
   uint64_t glDraws = 0;
   std::vector<GlVertex> scratch;  // converted vertices of unbatched draws
   std::vector<uint32_t> scratchIndices;
