@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/harness.h"
 #include "tests/platform/picture_fixtures.h"
+#include "tests/platform/test_device.h"
 
 namespace {
 
@@ -354,26 +354,8 @@ TEST(PngJpegTest, DecodeThroughTheirLibraries) {
 
 class TextureLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness::OpenTestWindow());
-    system_.reset(plat::GraphicsSystem::Create());
-    ASSERT_NE(system_, nullptr);
-    plat::PresentParams params;
-    params.backBufferWidth = 64;
-    params.backBufferHeight = 64;
-    params.backBufferFormat = plat::kFormatX8R8G8B8;
-    params.windowed = true;
-    params.swapEffect = plat::kSwapCopy;
-    device_.reset(system_->CreateDevice(params, plat::kHardwareVertexProcessing));
-    ASSERT_NE(device_, nullptr);
-  }
-  void TearDown() override {
-    device_.reset();
-    system_.reset();
-    harness::CloseTestWindow();
-  }
-  std::unique_ptr<plat::GraphicsSystem> system_;
-  std::unique_ptr<plat::Device> device_;
+  void SetUp() override { ASSERT_NE(device_.get(), nullptr); }
+  TestDevice device_;
 };
 
 // The cache's parameters: the picture's size, the whole chain, A8R8G8B8, and

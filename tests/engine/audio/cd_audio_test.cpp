@@ -40,20 +40,12 @@ void WriteDiscImage() {
   WriteFile("disc.cue", std::vector<uint8_t>(cue.begin(), cue.end()));
 }
 
-// What the window does with the CD notice: a successful end plays the
-// current track again.
-intptr_t CdWindowProc(const plat::Message& message) {
-  if (message.kind == plat::kMsgCdNotify && message.wParam == plat::kCdNotifySuccessful) {
-    PlayCdTrack(gCurrentCdTrack);
-  }
-  return 0;
-}
-
 class CdAudioTest : public testing::Test {
  protected:
   void SetUp() override {
     WriteDiscImage();
-    gWindow = plat::OpenWindow("Korvand Window", "Korvandrake", 640, 480, CdWindowProc);
+    // The game's own window procedure receives the CD notices.
+    gWindow = plat::OpenWindow("Korvand Window", "Korvandrake", 640, 480, MainWindowProc);
     ASSERT_NE(gWindow, nullptr);
     SetCdAudioSource((dir_.Path() / "disc.cue").c_str());
     ASSERT_EQ(OpenCdAudio(), 1);
