@@ -326,7 +326,7 @@ TEST_F(PlaySceneTest, EscapeLeavesForTheTitle) {
 
 namespace {
 
-TEST_F(PlaySceneTest, TheDemoEndsOnALiveButtonButNotOnTheArrows) {
+TEST_F(PlaySceneTest, TheDemoEndsOnALiveButtonNotOnTheArrows) {
   gTitleMenuOpen = 0;
   EnterPlay(kSceneDemoPlay, kSceneTitle);
   Frames(5, kInputLeft | kInputUp);
