@@ -204,8 +204,7 @@ CdDevice::~CdDevice() {
 }
 
 bool CdDevice::SetTimeFormat(CdTimeFormat format) {
-  return format == CdTimeFormat::kTrackMinuteSecondFrame || format == CdTimeFormat::kMinuteSecondFrame ||
-         format == CdTimeFormat::kMilliseconds;
+  return format == CdTimeFormat::kTrackMinuteSecondFrame;
 }
 
 bool CdDevice::GetTrackCount(int* count) {

@@ -12,9 +12,7 @@ namespace plat {
 struct Window;
 
 enum class CdTimeFormat {
-  kTrackMinuteSecondFrame,
-  kMinuteSecondFrame,
-  kMilliseconds,
+  kTrackMinuteSecondFrame,  // positions name a track; the only format played from
 };
 
 class CdDevice {

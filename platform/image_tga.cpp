@@ -44,6 +44,7 @@ bool DecodeTga(const uint8_t* data, size_t size, Image* out) {
   if (width == 0 || height == 0 || !StartImage(out, width, height)) return false;
 
   size_t at = 18 + idLength;
+  if (at > size) return false;
   // The colour map, which a true-colour picture may carry and not use.
   std::vector<uint32_t> map;
   if (mapType == 1) {

@@ -508,8 +508,10 @@ class Device {
   VertexBuffer* CreateVertexBuffer(uint32_t bytes, uint32_t fvf);
 
   // Drawing. The vertex format set by SetVertexShader describes the vertices
-  // of every draw. Draws fail outside a scene's begin and end, while the
-  // device is lost, and (from the stream) without a stream source.
+  // of every draw. Draws fail outside a scene's begin and end, for a format
+  // or primitive type the device does not draw, for vertices or indices past
+  // the end of their data, and (from the stream) without a stream source.
+  // While the device is lost they succeed and draw nothing.
   bool SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride);
   void SetVertexShader(uint32_t fvf);
   uint32_t GetVertexShader() const;
@@ -546,8 +548,6 @@ class Device {
 
  private:
   friend class GraphicsSystem;
-  friend class BaseTexture;
-  friend class VertexBuffer;
   Device();
   DeviceImpl* impl_;
 };
@@ -581,6 +581,7 @@ struct GraphicsTestFaults {
   bool noCubeTextures = false;
   uint32_t failDeviceCreations = 0;  // the next n CreateDevice calls fail
   bool failCreate = false;          // GraphicsSystem::Create fails
+  bool offerTwoSamples = false;     // two-sample multisampling is reported available
 };
 void SetGraphicsTestFaults(const GraphicsTestFaults& faults);
 

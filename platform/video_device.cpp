@@ -267,7 +267,7 @@ bool GraphicsSystem::GetDisplayMode(DisplayMode* mode) const {
 
 bool GraphicsSystem::SupportsMultiSample(Format, bool, uint32_t samples) const {
   // The back buffer is a plain framebuffer object: no multisampling.
-  return samples <= 1;
+  return samples <= 1 || (samples == 2 && gFaults.offerTwoSamples);
 }
 
 bool GraphicsSystem::GetCaps(Caps* caps) const {
@@ -472,7 +472,7 @@ void DeviceImpl::ForgetVertexBuffer(VertexBuffer* buffer) {
 
 // --- the device ---------------------------------------------------------------
 
-Device::Device() : impl_(new DeviceImpl()) { impl_->owner = this; }
+Device::Device() : impl_(new DeviceImpl()) {}
 
 Device::~Device() {
   DeviceImpl* d = impl_;

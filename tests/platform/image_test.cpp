@@ -1,8 +1,6 @@
 #include "platform/image.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
-#include <png.h>
 
 #include <memory>
 #include <string>
@@ -250,93 +248,16 @@ TEST(DdsTest, UncompressedAndCompressedSurfaces) {
   EXPECT_TRUE(Decode(fixtures::Dds(3, 2, 0x41, 0, 12, argbMasks, argb)).empty());
 }
 
-void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
-  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-void FlushNothing(png_structp) {}
-
-// A PNG written by libpng: RGBA, or the picture through a palette with one
-// transparent entry.
-Bytes Png(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, bool paletted) {
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, AppendToBytes, FlushNothing);
-  std::vector<Bytes> rows(height);
-  if (paletted) {
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> colors;
-    std::vector<png_byte> alphas;
-    for (uint32_t y = 0; y < height; ++y) {
-      for (uint32_t x = 0; x < width; ++x) {
-        uint32_t c = pixels[y * width + x];
-        colors.push_back(png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
-        alphas.push_back(static_cast<png_byte>(c >> 24));
-        rows[y].push_back(static_cast<uint8_t>(y * width + x));
-      }
-    }
-    png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
-    png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
-  } else {
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    for (uint32_t y = 0; y < height; ++y) {
-      for (uint32_t x = 0; x < width; ++x) {
-        uint32_t c = pixels[y * width + x];
-        rows[y].insert(rows[y].end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                       static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)});
-      }
-    }
-  }
-  std::vector<png_bytep> pointers;
-  for (Bytes& r : rows) pointers.push_back(r.data());
-  png_set_rows(png, info, pointers.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
-
-// A JPEG of one flat colour, written by libjpeg at full quality.
-Bytes Jpeg(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  Bytes row;
-  for (uint32_t x = 0; x < width; ++x) row.insert(row.end(), {r, g, b});
-  while (cinfo.next_scanline < height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  free(buffer);
-  return out;
-}
-
 TEST(PngJpegTest, DecodeThroughTheirLibraries) {
   std::vector<uint32_t> translucent = Reference();
   translucent[4] = 0x00000000u;
   translucent[5] = 0x7F804020u;
   bool alpha = false;
-  EXPECT_EQ(Decode(Png(translucent, 3, 2, false), &alpha), translucent);
+  EXPECT_EQ(Decode(fixtures::Png(translucent, 3, 2, false), &alpha), translucent);
   EXPECT_TRUE(alpha);
-  EXPECT_EQ(Decode(Png(translucent, 3, 2, true), &alpha), translucent);
+  EXPECT_EQ(Decode(fixtures::Png(translucent, 3, 2, true), &alpha), translucent);
 
-  Bytes jpeg = Jpeg(16, 8, 200, 100, 50);
+  Bytes jpeg = fixtures::Jpeg(16, 8, 200, 100, 50);
   std::vector<uint32_t> flat = Decode(jpeg, &alpha);
   ASSERT_EQ(flat.size(), 128u);
   EXPECT_FALSE(alpha);
@@ -347,7 +268,7 @@ TEST(PngJpegTest, DecodeThroughTheirLibraries) {
     EXPECT_NEAR(static_cast<int>(p & 0xFF), 50, 2);
   }
   // Truncated files are refused, not filled in.
-  Bytes png = Png(translucent, 3, 2, false);
+  Bytes png = fixtures::Png(translucent, 3, 2, false);
   EXPECT_TRUE(Decode(Bytes(png.begin(), png.end() - 20)).empty());
   EXPECT_TRUE(Decode(Bytes(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2))).empty());
 }
@@ -387,7 +308,7 @@ TEST_F(TextureLoadTest, KeyedTextureWithFullChain) {
   // A translucent black pixel is not the key.
   std::vector<uint32_t> translucent = Reference();
   translucent[4] = 0x80000000u;
-  Bytes png = Png(translucent, 3, 2, false);
+  Bytes png = fixtures::Png(translucent, 3, 2, false);
   std::unique_ptr<plat::Texture> alpha(
       plat::CreateTextureFromFileInMemoryEx(device_.get(), png.data(), png.size(), plat::kKeyedTextureParams));
   ASSERT_NE(alpha, nullptr);

@@ -16,6 +16,7 @@
 #include "tests/platform/picture_fixtures.h"
 #include "tests/platform/test_device.h"
 
+#include "tests/engine/resources/temp_path.h"
 namespace {
 
 // A 2 by 1 bitmap: the colour, then opaque black.
@@ -32,7 +33,7 @@ class TextureCacheTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(device_.get(), nullptr);
     gDevice = device_.get();
-    dir_ = testing::TempDir() + "texture_cache_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = TempPath(std::string("texture_cache_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
 
     content::ArchiveWriter textures;
