@@ -6,24 +6,17 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/system/tasks.h"
-#include "game/actor_types.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/stage_draw.h"
-#include "game/stage_floor.h"
-#include "tests/game/actor_fixture.h"
-#include "tests/game/headless_device.h"
+#include "tests/game/ground_fixture.h"
 
 namespace {
 
-class StageDrawTest : public ActorPoolTest {
+class StageDrawTest : public GroundTest {
  protected:
   void SetUp() override {
-    ActorPoolTest::SetUp();
-    gDevice = HeadlessDevice();
-    ASSERT_NE(gDevice, nullptr);
-    gCameraRig = SpawnActor(&CameraRigType, 0, 0, 0, nullptr, nullptr);
-    ASSERT_EQ(SetupStageRendering(), 1);
+    GroundTest::SetUp();
     gStageIndex = 0;
     gStageClock = 0;
     gStageState = kStagePlaying;
@@ -34,14 +27,12 @@ class StageDrawTest : public ActorPoolTest {
     gFrameDrawn = 0;
   }
   void TearDown() override {
-    ReleaseStageRendering();
-    gCameraRig = nullptr;
     gFrameCounter = 0;
     gFrameRate = 60;
     gSkipColorClear = 0;
     gStageIndex = 0;
     gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
-    ActorPoolTest::TearDown();
+    GroundTest::TearDown();
   }
 
   // One logic frame of the draw task.
@@ -50,12 +41,8 @@ class StageDrawTest : public ActorPoolTest {
     gFrameCounter += 1;
   }
 
-  static uint32_t FloorColor() {
-    return reinterpret_cast<const GroundVertex*>(gFloorVertexBuffer->Data())[0].diffuse;
-  }
-  static uint32_t GridColor() {
-    return reinterpret_cast<const GroundVertex*>(gGridVertexBuffer->Data())[0].diffuse;
-  }
+  static uint32_t FloorColor() { return Vertices(gFloorVertexBuffer)[0].diffuse; }
+  static uint32_t GridColor() { return Vertices(gGridVertexBuffer)[0].diffuse; }
 
   Task drawTask{};
 };
@@ -74,7 +61,7 @@ TEST_F(StageDrawTest, FirstCallSetsTheStageUp) {
   RunStageDrawTask(&last);
   EXPECT_EQ(GridColor(), 0xFF0000FFu);
   // The last stage's grid is the bent pattern.
-  const GroundVertex* v = reinterpret_cast<const GroundVertex*>(gGridVertexBuffer->Data());
+  const GroundVertex* v = Vertices(gGridVertexBuffer);
   EXPECT_EQ(v[3].x - v[2].x, 50.0f);
 }
 
