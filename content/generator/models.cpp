@@ -166,17 +166,17 @@ ModelMesh Helicopter(bool heavy, float radiusScale, float mastTop) {
   const int glass = b.Material(Paint(0.2f, 0.4f, 0.5f, "", 60.0f));
   const int dark = b.Material(Paint(0.18f, 0.18f, 0.18f));
   const float s = radiusScale;
-  b.Loft({{-8.0f * s, 0.0f, 0.0f, 0.0f, -4.5f},
-          {-6.0f * s, 2.6f * s, 3.0f, 0.0f, -4.0f},
+  b.Loft({{-7.0f * s, 0.0f, 0.0f, 0.0f, -4.5f},
+          {-5.0f * s, 2.6f * s, 3.0f, 0.0f, -4.0f},
           {2.0f * s, 3.2f * s, 3.5f, 0.0f, -4.0f},
-          {5.0f * s, 1.2f, 1.5f, 0.0f, -2.5f},
-          {14.0f * s, 0.6f, 0.8f, 0.0f, -2.0f}},
+          {4.0f * s, 1.2f, 1.5f, 0.0f, -2.5f},
+          {9.0f * s, 0.6f, 0.8f, 0.0f, -2.0f}},
          8, body);
-  b.Ellipsoid({0.0f, -3.5f, -5.5f * s}, {2.0f * s, 1.8f, 2.2f * s}, 4, 6, glass);
-  b.Plate({{-0.2f, 11.5f * s}, {0.2f, 11.5f * s}, {0.2f, 14.5f * s}, {-0.2f, 13.5f * s}}, -2.0f, 2.5f, body);
+  b.Ellipsoid({0.0f, -3.5f, -4.5f * s}, {2.0f * s, 1.8f, 2.2f * s}, 4, 6, glass);
+  b.Plate({{-0.2f, 6.5f * s}, {0.2f, 6.5f * s}, {0.2f, 9.0f * s}, {-0.2f, 8.5f * s}}, -2.0f, 2.5f, body);
   b.Box({-0.4f, -0.5f, -0.4f}, {0.4f, mastTop, 0.4f}, dark);
   Mirrored(b, [&] {
-    b.Box({1.8f * s, -9.0f, -5.0f * s}, {2.2f * s, -8.5f, 4.0f * s}, dark);
+    b.Box({1.8f * s, -9.0f, -4.5f * s}, {2.2f * s, -8.5f, 3.5f * s}, dark);
     b.Box({1.9f * s, -8.5f, -2.5f * s}, {2.1f * s, -6.5f, -2.0f * s}, dark);
     if (heavy) {
       b.Plate({{2.5f * s, -2.0f}, {6.0f * s, -1.0f}, {6.0f * s, 1.0f}, {2.5f * s, 1.5f}}, -5.0f, -4.5f, body);
@@ -363,11 +363,12 @@ ModelMesh SerpentPiece(int piece) {
   const int eye = b.Material(Glowing(1.0f, 0.2f, 0.1f, 1.0f));
   if (piece == 0) {
     b.Loft({{-35.0f, 0.0f, 0.0f, 0.0f, -2.0f},
-            {-22.0f, 9.0f, 6.0f},
-            {-5.0f, 13.0f, 8.0f},
-            {10.0f, 11.0f, 8.0f},
-            {22.0f, 6.0f, 5.0f}},
+            {-20.0f, 9.0f, 6.0f},
+            {0.0f, 13.0f, 8.0f},
+            {16.0f, 11.0f, 8.0f},
+            {30.0f, 6.0f, 5.0f}},
            8, shell);
+    b.Tube(0.0f, 0.0f, 24.0f, 32.0f, 4.5f, 4.5f, 8, joint);  // the neck joint
     Mirrored(b, [&] {
       b.Ellipsoid({6.0f, 5.0f, -18.0f}, {1.5f, 1.5f, 2.0f}, 3, 6, eye);
       b.Plate({{5.0f, -34.0f}, {9.0f, -20.0f}, {9.0f, -14.0f}, {5.0f, -20.0f}}, -6.0f, -3.0f, joint);
@@ -496,7 +497,7 @@ std::vector<ModelEntry> BuildModels() {
   const MeshMaterial black = Paint(0.12f, 0.12f, 0.14f, "panel.bmp", 30.0f);
   const MeshMaterial yellow = Paint(0.95f, 0.8f, 0.1f, "panel.bmp", 30.0f);
   const MeshMaterial green = Paint(0.15f, 0.6f, 0.2f, "panel.bmp", 30.0f);
-  const MeshMaterial orange = Paint(0.95f, 0.5f, 0.1f, "panel.bmp", 30.0f);
+  const MeshMaterial orange = Paint(1.0f, 0.45f, 0.05f, "panel.bmp", 30.0f);
   std::vector<ModelEntry> list;
   auto add = [&](const char* name, ModelMesh mesh) { list.push_back({name, std::move(mesh)}); };
   add("model\\myship.x", Fighter(red, blue));
