@@ -5,4 +5,6 @@ namespace plat {
 
 Texture* CreateTextureFromFile(Device*, const char*) { return nullptr; }
 
+bool LoadCubeFaceFromFileInMemory(CubeTexture*, CubeFace, uint32_t, const void*, size_t) { return false; }
+
 }  // namespace plat

@@ -1,19 +1,28 @@
-// The camera: eye, look-at point and projection.
+// The one camera every scene uses: eye, look-at point and up vector, the
+// view and projection built from them, the headlight that shines along the
+// view, and the projection of world points into the 640 by 480 layout.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/maths.h"
 
-extern Vec3 gCameraEye;
-extern Vec3 gCameraTarget;
-extern Matrix gViewMatrix;
-extern float gFarDistance;
-extern int32_t gHeadlight;
+extern Vec3 gCameraEye;          // (0, 0, 200) at start
+extern Vec3 gCameraTarget;       // the look-at point, (0, 0, 0) at start
+extern Vec3 gCameraUp;           // (0, 1, 0) at start
+extern Matrix gViewMatrix;       // view transform last built
+extern Matrix gProjectionMatrix; // projection last built
+extern float gFarDistance;       // far clip distance, 500 (5000 for deep views)
+extern int32_t gHeadlight;       // 1: light 1 follows the view direction; 0: it is off
 
+// Stores eye and look-at point, sets the up vector to (0, 1, 0), applies.
 void SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);
+// Builds and sets the view and projection and updates the headlight.
 void ApplyCamera();
+// Eye = look-at point + offset rotated by the angles (degrees: x pitch,
+// y yaw, z roll); up = the rotated y axis. Does not apply.
 void OrbitCamera(const Vec3* offset, const Vec3* anglesDeg);
-// Screen position of a world point in the 640 by 480 layout, or
-// (-10000, -10000) when it is not in the visible depth range.
+// The world point in 640 by 480 screen coordinates, or (-10000, -10000)
+// when its view depth is outside -500 to -0.1.
 void ProjectToScreen(const Vec3* world, float out[2]);
+void ResetCameraUp();

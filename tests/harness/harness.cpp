@@ -38,16 +38,18 @@ InputWord NextInputWord() {
   return word;
 }
 
-// Folders become real folders, files symbolic links to the data set.
-void LinkTree(const fs::path& from, const fs::path& to) {
+// Folders become real folders, files copies of the data set.
+void CopyTree(const fs::path& from, const fs::path& to) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {
     fs::path target = to / entry.path().filename();
     if (entry.is_directory()) {
       fs::create_directory(target, error);
-      LinkTree(entry.path(), target);
+      CopyTree(entry.path(), target);
     } else {
-      fs::create_symlink(entry.path(), target, error);
+      // A copy, not a link: tests write files of the same names (fixtures,
+      // settings) and must never change the build's data set.
+      fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, error);
     }
   }
 }
@@ -84,7 +86,7 @@ void EnterWorkDir() {
   gWorkDir = made != nullptr ? made : "";
   ASSERT_FALSE(gWorkDir.empty());
   fs::create_directory(gWorkDir + "/run");
-  LinkTree(KORVAN_TEST_DATA_DIR, gWorkDir);
+  CopyTree(KORVAN_TEST_DATA_DIR, gWorkDir);
   gOldDir = fs::current_path().string();
   fs::current_path(gWorkDir);
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");

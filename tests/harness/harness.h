@@ -7,9 +7,8 @@
 // or call StartGame()/StopGame() yourself.
 //
 //   StartGame()        Fresh temporary working directory (the generated data set
-//                      is linked into it: folders are real, files are symbolic
-//                      links, so anything written stays in the temporary
-//                      directory), a private runtime directory for the
+//                      is copied into it, so anything a test writes, even over
+//                      a data file's name, stays in the temporary directory), a private runtime directory for the
 //                      single-instance lock, the frame globals back at their
 //                      program-start values, the clock set to kStartClockMs,
 //                      then the same start-up as the game (RunStartup) and the
