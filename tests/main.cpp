@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+// The leak checker's tracking of dynamically loaded TLS misreads some blocks
+// of the GL driver's libraries and crashes at exit, depending on where they
+// land; the checker still scans static TLS, stacks and globals.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);

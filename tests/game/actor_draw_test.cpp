@@ -96,8 +96,10 @@ TEST_F(ActorDrawTest, OwnColoursAndTheWreck) {
   EXPECT_EQ(Green(c), 0);
   EXPECT_EQ(Blue(c), 0);
   EXPECT_EQ(a->drawMode, kDrawWreck);
+}
 
-  // Hidden or releasing actors are not drawn.
+TEST_F(ActorDrawTest, HiddenAndReleasingActorsAreNotDrawn) {
+  Actor* a = Spawn(kCategoryEnemy, 10, "model\\green.x");
   a->flags |= kFlagHidden;
   EXPECT_EQ(DrawCentre(), 0x0000FFu);
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
