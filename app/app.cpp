@@ -45,7 +45,8 @@ float gFragmentScale = 1.0f;
 uint32_t gFpsTimerId = 0;
 
 uint32_t DrawingFrameDivisor() {
-  uint32_t divisor = static_cast<uint32_t>(gLogicRate) / static_cast<uint32_t>(gFrameRate == 0 ? 1 : gFrameRate);
+  if (gFrameRate == 0) return 1;  // as for any rate that leaves no divisor
+  uint32_t divisor = static_cast<uint32_t>(gLogicRate) / static_cast<uint32_t>(gFrameRate);
   return divisor == 0 ? 1 : divisor;
 }
 

@@ -171,14 +171,6 @@ class Performance::State : public AudioSource {
     }
   }
 
-  int PlayingCount(const Segment* segment) const {
-    int n = static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
-                                           [segment](const Voice& v) { return v.segment == segment; }));
-    if (song_.segment == segment) ++n;
-    if (pending_ == segment) ++n;
-    return n;
-  }
-
   void Mix(float* out, int frames) override {
     int done = 0;
     while (done < frames) {
@@ -474,11 +466,6 @@ bool Performance::Stop(Segment* segment) {
   std::lock_guard<std::mutex> lock(MixerLock());
   state_->Stop(segment);
   return true;
-}
-
-int Performance::PlayingCount(const Segment* segment) const {
-  std::lock_guard<std::mutex> lock(MixerLock());
-  return state_->PlayingCount(segment);
 }
 
 bool Performance::CloseDown() {

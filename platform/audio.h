@@ -66,9 +66,6 @@ class Loader {
 // Where a segment plays. The music has its own path; the effects share the
 // default one.
 class AudioPath {
- public:
-  int Id() const { return id_; }
-
  private:
   friend class Performance;
   explicit AudioPath(int id) : id_(id) {}
@@ -98,9 +95,6 @@ class Performance {
   // Stops every instance of the segment at once; nullptr stops everything.
   bool Stop(Segment* segment);
   bool CloseDown();
-
-  // How many instances of the segment are playing or waiting to start.
-  int PlayingCount(const Segment* segment) const;
 
   class State;
 

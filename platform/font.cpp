@@ -96,8 +96,7 @@ std::vector<char32_t> DecodeShiftJis(const char* text) {
 
 class Font {
  public:
-  Font(Device* device, FT_Library library, FT_Face face, Texture* atlas, int cellWidth,
-       int cellHeight)
+  Font(Device* device, FT_Library library, FT_Face face, Texture* atlas, int cellWidth, int cellHeight)
       : device_(device),
         library_(library),
         face_(face),
@@ -244,10 +243,22 @@ void Font::Draw(const char* text, int left, int top, int right, int bottom, uint
       float v0 = static_cast<float>(glyph->atlasY);
       float u1 = u0 + static_cast<float>(glyph->width);
       float v1 = v0 + static_cast<float>(glyph->height);
-      if (x0 < clipLeft) { u0 += clipLeft - x0; x0 = clipLeft; }
-      if (y0 < clipTop) { v0 += clipTop - y0; y0 = clipTop; }
-      if (x1 > clipRight) { u1 -= x1 - clipRight; x1 = clipRight; }
-      if (y1 > clipBottom) { v1 -= y1 - clipBottom; y1 = clipBottom; }
+      if (x0 < clipLeft) {
+        u0 += clipLeft - x0;
+        x0 = clipLeft;
+      }
+      if (y0 < clipTop) {
+        v0 += clipTop - y0;
+        y0 = clipTop;
+      }
+      if (x1 > clipRight) {
+        u1 -= x1 - clipRight;
+        x1 = clipRight;
+      }
+      if (y1 > clipBottom) {
+        v1 -= y1 - clipBottom;
+        y1 = clipBottom;
+      }
       if (x0 < x1 && y0 < y1) {
         constexpr float kTexel = 1.0f / static_cast<float>(kAtlasSize);
         const float sx0 = x0 - 0.5f, sy0 = y0 - 0.5f, sx1 = x1 - 0.5f, sy1 = y1 - 0.5f;
@@ -263,18 +274,24 @@ void Font::Draw(const char* text, int left, int top, int right, int bottom, uint
   if (vertices_.empty()) return;
 
   // Draw with states of our own and give the caller's back afterwards.
-  static constexpr RenderState kStates[] = {kRsAlphaBlendEnable, kRsSrcBlend, kRsDestBlend,
-                                            kRsZEnable,          kRsCullMode, kRsAlphaTestEnable,
+  static constexpr RenderState kStates[] = {kRsAlphaBlendEnable, kRsSrcBlend,     kRsDestBlend,
+                                            kRsZEnable,          kRsCullMode,     kRsAlphaTestEnable,
                                             kRsFogEnable,        kRsStencilEnable};
-  static constexpr uint32_t kValues[] = {1, kBlendSrcAlpha, kBlendInvSrcAlpha, 0, kCullNone,
-                                         0, 0,              0};
-  static constexpr TextureStageState kStageStates[] = {
-      kTssColorOp,  kTssColorArg1, kTssColorArg2,    kTssAlphaOp,
-      kTssAlphaArg1, kTssAlphaArg2, kTssMagFilter,    kTssMinFilter,
-      kTssMipFilter, kTssTexCoordIndex, kTssTextureTransformFlags};
-  static constexpr uint32_t kStageValues[] = {
-      kTopModulate, kTaTexture,  kTaDiffuse,   kTopModulate, kTaTexture, kTaDiffuse,
-      kFilterPoint, kFilterPoint, kFilterNone, 0,            kTtffDisable};
+  static constexpr uint32_t kValues[] = {1, kBlendSrcAlpha, kBlendInvSrcAlpha, 0, kCullNone, 0, 0, 0};
+  static constexpr TextureStageState kStageStates[] = {kTssColorOp,
+                                                       kTssColorArg1,
+                                                       kTssColorArg2,
+                                                       kTssAlphaOp,
+                                                       kTssAlphaArg1,
+                                                       kTssAlphaArg2,
+                                                       kTssMagFilter,
+                                                       kTssMinFilter,
+                                                       kTssMipFilter,
+                                                       kTssTexCoordIndex,
+                                                       kTssTextureTransformFlags};
+  static constexpr uint32_t kStageValues[] = {kTopModulate, kTaTexture, kTaDiffuse,   kTopModulate,
+                                              kTaTexture,   kTaDiffuse, kFilterPoint, kFilterPoint,
+                                              kFilterNone,  0,          kTtffDisable};
   constexpr size_t kStateCount = sizeof(kStates) / sizeof(kStates[0]);
   constexpr size_t kStageCount = sizeof(kStageStates) / sizeof(kStageStates[0]);
   uint32_t savedStates[kStateCount];
@@ -292,8 +309,8 @@ void Font::Draw(const char* text, int left, int top, int right, int bottom, uint
 
   device_->SetTexture(0, atlas_);
   device_->SetVertexShader(kFontFvf);
-  device_->DrawPrimitiveUP(kPrimTriangleList, static_cast<uint32_t>(vertices_.size() / 3),
-                           vertices_.data(), sizeof(FontVertex));
+  device_->DrawPrimitiveUP(kPrimTriangleList, static_cast<uint32_t>(vertices_.size() / 3), vertices_.data(),
+                           sizeof(FontVertex));
 
   device_->SetVertexShader(savedFvf);
   device_->SetTexture(0, savedTexture);
@@ -329,9 +346,8 @@ int CreateFont(Device* device, int cellWidth, int cellHeight, Font** out) {
     FT_Done_FreeType(library);
     return 0;
   }
-  Texture* atlas = device != nullptr
-                       ? device->CreateTexture(kAtlasSize, kAtlasSize, 1, kFormatA8R8G8B8)
-                       : nullptr;
+  Texture* atlas =
+      device != nullptr ? device->CreateTexture(kAtlasSize, kAtlasSize, 1, kFormatA8R8G8B8) : nullptr;
   if (atlas == nullptr) {
     FT_Done_Face(face);
     FT_Done_FreeType(library);
@@ -341,12 +357,13 @@ int CreateFont(Device* device, int cellWidth, int cellHeight, Font** out) {
   return 1;
 }
 
-void DrawFontText(Font* font, const char* text, int left, int top, int right, int bottom,
-                  uint32_t argb) {
+void DrawFontText(Font* font, const char* text, int left, int top, int right, int bottom, uint32_t argb) {
   if (font == nullptr || text == nullptr) return;
   font->Draw(text, left, top, right, bottom, argb);
 }
 
-void ReleaseFont(Font* font) { delete font; }
+void ReleaseFont(Font* font) {
+  delete font;
+}
 
 }  // namespace plat

@@ -20,8 +20,7 @@ int CreateFont(Device* device, int cellWidth, int cellHeight, Font** out);
 // rectangle from (left, top) to (right, bottom), clipped to it. Tabs advance
 // to the next stop of eight half-width cells from the left edge; line feeds
 // start a new line. Call it inside the device's begin and end of a scene.
-void DrawFontText(Font* font, const char* text, int left, int top, int right, int bottom,
-                  uint32_t argb);
+void DrawFontText(Font* font, const char* text, int left, int top, int right, int bottom, uint32_t argb);
 
 void ReleaseFont(Font* font);
 

@@ -508,8 +508,10 @@ class Device {
   VertexBuffer* CreateVertexBuffer(uint32_t bytes, uint32_t fvf);
 
   // Drawing. The vertex format set by SetVertexShader describes the vertices
-  // of every draw. Draws fail outside a scene's begin and end, while the
-  // device is lost, and (from the stream) without a stream source.
+  // of every draw. Draws fail outside a scene's begin and end, for a format
+  // or primitive type the device does not draw, for vertices or indices past
+  // the end of their data, and (from the stream) without a stream source.
+  // While the device is lost they succeed and draw nothing.
   bool SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride);
   void SetVertexShader(uint32_t fvf);
   uint32_t GetVertexShader() const;
@@ -539,11 +541,13 @@ class Device {
   void SetBatchingEnabled(bool enabled);
   // For tests and the benchmark: GL draw calls issued so far.
   uint64_t GlDrawCount() const;
+  // For tests: keep what each present puts in the window (scaled, through
+  // the gamma ramp) and read it back, row after row from the top.
+  void CapturePresents(bool capture);
+  bool ReadPresentedPicture(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) const;
 
  private:
   friend class GraphicsSystem;
-  friend class BaseTexture;
-  friend class VertexBuffer;
   Device();
   DeviceImpl* impl_;
 };

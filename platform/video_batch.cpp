@@ -290,7 +290,6 @@ bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t
     batch.active = true;
     batch.mode = mode;
     batch.layout = &layout;
-    batch.vertices.reserve(batch.vertices.size() + order.size());
     for (uint32_t element : order) batch.vertices.push_back(staged[element]);
     if (!batching) Flush();
     return true;

@@ -332,6 +332,8 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
     return nullptr;
   }
   d->gammaProgram = BuildGammaProgram();
+  // Flat-shaded triangles take the colour of their first vertex.
+  if (d->hasProvokingVertex) glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   d->ResetStates();
   return device;
 }
@@ -341,8 +343,9 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
 bool DeviceImpl::CreateBackBuffer() {
   glGenTextures(1, &colorTexture);
   glBindTexture(GL_TEXTURE_2D, colorTexture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // Sampled only by the present, which scales the picture to the window.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -469,7 +472,7 @@ void DeviceImpl::ForgetVertexBuffer(VertexBuffer* buffer) {
 
 // --- the device ---------------------------------------------------------------
 
-Device::Device() : impl_(new DeviceImpl()) { impl_->owner = this; }
+Device::Device() : impl_(new DeviceImpl()) {}
 
 Device::~Device() {
   DeviceImpl* d = impl_;
@@ -579,6 +582,13 @@ bool Device::Present() {
     glEnd();
     glUseProgram(0);
   }
+  if (d->capturePresents) {
+    d->presented.resize(static_cast<size_t>(windowWidth) * static_cast<size_t>(std::max(windowHeight, 0)));
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, d->presented.data());
+    d->presentedWidth = static_cast<uint32_t>(windowWidth);
+    d->presentedHeight = static_cast<uint32_t>(windowHeight);
+  }
   SDL_GL_SwapWindow(d->window);
   glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
   d->cache.Invalidate();
@@ -598,8 +608,9 @@ bool Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   if (bits == 0) return false;
   const Viewport& vp = d->viewport;
   glEnable(GL_SCISSOR_TEST);
-  glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(d->height) - static_cast<GLint>(vp.y + vp.height),
-            static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+  // Rows run from the top in the framebuffer.
+  glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+            static_cast<GLsizei>(vp.height));
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFFFFFFFFu);
@@ -858,6 +869,22 @@ void Device::SetBatchingEnabled(bool enabled) {
 }
 
 uint64_t Device::GlDrawCount() const { return impl_->glDraws; }
+
+void Device::CapturePresents(bool capture) { impl_->capturePresents = capture; }
+
+bool Device::ReadPresentedPicture(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) const {
+  const DeviceImpl* d = impl_;
+  if (pixels == nullptr || d->presented.empty()) return false;
+  // GL's rows run from the bottom of the window.
+  pixels->resize(d->presented.size());
+  for (uint32_t y = 0; y < d->presentedHeight; ++y) {
+    const uint32_t* src = d->presented.data() + static_cast<size_t>(d->presentedHeight - 1 - y) * d->presentedWidth;
+    std::copy(src, src + d->presentedWidth, pixels->data() + static_cast<size_t>(y) * d->presentedWidth);
+  }
+  if (width != nullptr) *width = d->presentedWidth;
+  if (height != nullptr) *height = d->presentedHeight;
+  return true;
+}
 
 bool Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
   DeviceImpl* d = impl_;

@@ -69,9 +69,8 @@ struct GlCache {
   uint32_t localViewer = kUnknown;
   uint32_t colorMaterial = kUnknown;
   uint32_t alphaFunc = kUnknown, alphaRef = kUnknown;
-  uint32_t modelviewKey = kUnknown, projectionKey = kUnknown, viewportKey = kUnknown;
+  uint32_t modelviewKey = kUnknown, projectionKey = kUnknown;
   uint32_t clientArrays[8];  // normal, colour, secondary colour, texcoords of unit 0 and 1
-  bool lightsValid = false;
   uint32_t activeUnit = kUnknown;
   uint32_t clientUnit = kUnknown;
   uint32_t matrixMode = kUnknown;
@@ -81,7 +80,6 @@ struct GlCache {
     uint32_t combine[12];
     uint32_t texgen = kUnknown;
     uint32_t envColor = kUnknown;
-    uint32_t texCoordArray = kUnknown;
     uint32_t textureMatrixKey = kUnknown;
     bool wantsTexCoords = false;
   } units[kMaxTextureStages];
@@ -98,7 +96,6 @@ struct DrawBatch {
 };
 
 struct DeviceImpl {
-  Device* owner = nullptr;
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   uint32_t contextSerial = 0;
@@ -141,6 +138,9 @@ struct DeviceImpl {
   GlCache cache;
   DrawBatch batch;
   bool batching = true;
+  bool capturePresents = false;
+  std::vector<uint32_t> presented;  // the window's picture at the last present
+  uint32_t presentedWidth = 0, presentedHeight = 0;
   uint64_t glDraws = 0;
   std::vector<GlVertex> scratch;  // converted vertices of unbatched draws
   std::vector<uint32_t> scratchIndices;

@@ -176,14 +176,13 @@ void GlCache::Invalidate() {
   shadeModel = polygonMode = lightModelAmbient = localViewer = colorMaterial = kUnknown;
   activeUnit = clientUnit = matrixMode = colorMask = kUnknown;
   alphaFunc = alphaRef = kUnknown;
-  modelviewKey = projectionKey = viewportKey = kUnknown;
+  modelviewKey = projectionKey = kUnknown;
   for (Unit& unit : units) {
     unit.target = unit.bound2d = unit.boundCube = kUnknown;
     std::fill(std::begin(unit.combine), std::end(unit.combine), kUnknown);
-    unit.texgen = unit.envColor = unit.texCoordArray = unit.textureMatrixKey = kUnknown;
+    unit.texgen = unit.envColor = unit.textureMatrixKey = kUnknown;
   }
   for (uint32_t& array : clientArrays) array = kUnknown;
-  lightsValid = false;
 }
 
 void DeviceImpl::SetCap(uint32_t cap, bool on) {

@@ -3,11 +3,11 @@
 #include "platform/xfile.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 
+#include "platform/file_bytes.h"
 #include "platform/xfile_tokens.h"
 
 namespace plat {
@@ -390,13 +390,8 @@ std::unique_ptr<XFile> XFile::FromMemory(const void* data, size_t size) {
 }
 
 std::unique_ptr<XFile> XFile::FromPath(const char* path) {
-  std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return nullptr;
   std::vector<uint8_t> bytes;
-  uint8_t chunk[16384];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(f);
+  if (!ReadFileBytes(path, &bytes)) return nullptr;
   return FromMemory(bytes.data(), bytes.size());
 }
 

@@ -49,7 +49,7 @@ class XFile {
   // NULL when the data does not start with a .X header of a format we read
   // (text or binary, uncompressed). The data is copied.
   static std::unique_ptr<XFile> FromMemory(const void* data, size_t size);
-  // The same from a file (a host path); NULL when it cannot be read.
+  // The same from a file by its game name; NULL when it cannot be read.
   static std::unique_ptr<XFile> FromPath(const char* path);
 
   // The next top-level data object (*out is set), the end of the file, or an

@@ -179,10 +179,19 @@ Picture BuildGlyphSheet() {
     const float baseline = 16.0f - static_cast<float>(GlyphDrop(code));
     float top = baseline - static_cast<float>(g.top - y0) / kOversample;
     float bottom = baseline - static_cast<float>(g.top - y1) / kOversample;
-    // Glyphs reaching past the sampled rows 1 to 15 are squeezed into them.
-    top = std::max(top, 1.0f);
-    bottom = std::min(bottom, 16.0f);
-    if (bottom - top < 1.0f) bottom = std::min(16.0f, top + 1.0f);
+    // Glyphs reaching past the sampled rows 1 to 15 are moved into them, and
+    // squeezed when they are taller than the cell.
+    if (bottom - top > 15.0f) {
+      top = 1.0f;
+      bottom = 16.0f;
+    } else if (bottom > 16.0f) {
+      top -= bottom - 16.0f;
+      bottom = 16.0f;
+    } else if (top < 1.0f) {
+      bottom += 1.0f - top;
+      top = 1.0f;
+    }
+    if (bottom - top < 1.0f) top = bottom - 1.0f;  // hairlines get a whole texel
     // Horizontally the ink keeps its own width where the advance has room for
     // it (a pixel of air left on wide glyphs), is squeezed where it has not, and
     // is centred in the advance.

@@ -85,8 +85,9 @@ Bytes EncodeWav(const std::vector<float>& samples) {
 }
 
 // Renders `seconds` of sound from a per-sample function of time, normalised to
-// a peak of 0.9 and faded out over the last 10 ms so that it ends in silence.
-std::vector<float> Render(float seconds, const std::function<float(float)>& voice) {
+// the peak (frequent sounds are quieter than the big explosions) and faded out
+// over the last 10 ms so that it ends in silence.
+std::vector<float> Render(float seconds, const std::function<float(float)>& voice, float peakLevel = 0.9f) {
   const int count = static_cast<int>(seconds * static_cast<float>(kRate));
   std::vector<float> s(static_cast<size_t>(count));
   float peak = 0.0f;
@@ -94,7 +95,7 @@ std::vector<float> Render(float seconds, const std::function<float(float)>& voic
     s[static_cast<size_t>(i)] = voice(static_cast<float>(i) / static_cast<float>(kRate));
     peak = std::max(peak, std::fabs(s[static_cast<size_t>(i)]));
   }
-  const float gain = peak > 0.0f ? 0.9f / peak : 0.0f;
+  const float gain = peak > 0.0f ? peakLevel / peak : 0.0f;
   const int fade = kRate / 100;
   for (int i = 0; i < count; ++i) {
     float g = gain;
@@ -118,16 +119,16 @@ std::vector<float> Explosion(float seconds, float weight, std::uint32_t seed) {
   });
 }
 
-std::vector<float> Shot(float pitch, float seconds, std::uint32_t seed) {
+std::vector<float> Shot(float pitch, float seconds, std::uint32_t seed, float level) {
   Oscillator osc;
   Noise noise(seed);
   return Render(seconds, [=](float t) mutable {
     const float hz = pitch * std::exp(-t * 14.0f) + pitch * 0.2f;
     return (Square(osc.Step(hz)) * 0.6f + noise.Next() * 0.25f) * Envelope(t, 0.002f, seconds * 0.35f);
-  });
+  }, level);
 }
 
-std::vector<float> Jet(float seconds, float rumble, float sweepUp, std::uint32_t seed) {
+std::vector<float> Jet(float seconds, float rumble, float sweepUp, std::uint32_t seed, float level) {
   Noise noise(seed);
   LowPass lp;
   Oscillator hum;
@@ -136,7 +137,7 @@ std::vector<float> Jet(float seconds, float rumble, float sweepUp, std::uint32_t
     const float env = std::sin(3.14159265f * x);
     const float cutoff = 500.0f + 2500.0f * (sweepUp > 0.0f ? x : 1.0f - x);
     return (lp.Step(noise.Next(), cutoff) * 2.0f + Saw(hum.Step(rumble + 40.0f * x)) * 0.2f) * env;
-  });
+  }, level);
 }
 
 }  // namespace
@@ -145,7 +146,7 @@ void AddSounds(DataSet& set) {
   auto add = [&](const char* name, const std::vector<float>& samples) {
     set.sounds.push_back({name, EncodeWav(samples)});
   };
-  add("bang01a.wav", Shot(1400.0f, 0.12f, 1u));  // the fighter's volley
+  add("bang01a.wav", Shot(1400.0f, 0.12f, 1u, 0.45f));  // the fighter's volley
   {  // bomb.wav: a launch thud with a hiss
     Noise noise(2u);
     LowPass lp;
@@ -156,7 +157,7 @@ void AddSounds(DataSet& set) {
     }));
   }
   add("bom09a.wav", Explosion(2.0f, 1.8f, 3u));  // the charge-bomb blast
-  add("air01.wav", Jet(0.6f, 60.0f, 1.0f, 4u));   // a missile launch
+  add("air01.wav", Jet(0.6f, 60.0f, 1.0f, 4u, 0.6f));   // a missile launch
   add("bokan.wav", Explosion(0.6f, 0.7f, 5u));     // a small explosion
   add("bom05a.wav", Explosion(1.0f, 1.0f, 6u));    // an enemy destroyed
   add("bom05b.wav", Explosion(1.6f, 1.4f, 7u));    // a heavy explosion
@@ -168,9 +169,9 @@ void AddSounds(DataSet& set) {
     }));
   }
   add("bom12a.wav", Explosion(2.8f, 2.4f, 8u));  // a boss destroyed
-  add("bang01.wav", Shot(900.0f, 0.06f, 9u));    // the menu cursor
-  add("jet01.wav", Jet(1.6f, 50.0f, 1.0f, 10u));  // the fighter's entry and exit
-  add("jet02.wav", Jet(1.0f, 35.0f, -1.0f, 11u)); // a big engine
+  add("bang01.wav", Shot(900.0f, 0.06f, 9u, 0.5f));    // the menu cursor
+  add("jet01.wav", Jet(1.6f, 50.0f, 1.0f, 10u, 0.8f));  // the fighter's entry and exit
+  add("jet02.wav", Jet(1.0f, 35.0f, -1.0f, 11u, 0.6f)); // a big engine
   {  // bashi.wav: a sharp snap
     Noise noise(12u);
     LowPass lp;
@@ -198,9 +199,9 @@ void AddSounds(DataSet& set) {
     add("bashi2.wav", Render(0.35f, [=](float t) mutable {
       const float crackle = pops.Next() > 0.93f ? 1.0f : 0.15f;
       return noise.Next() * crackle * Envelope(t, 0.002f, 0.12f);
-    }));
+    }, 0.5f));
   }
-  add("gasa.wav", Shot(500.0f, 0.08f, 17u));  // a rustle for toggles and rows
+  add("gasa.wav", Shot(500.0f, 0.08f, 17u, 0.4f));  // a rustle for toggles and rows
   {  // neko.wav: the serpent's roar, a growl with vibrato
     Oscillator o, v;
     Noise noise(18u);

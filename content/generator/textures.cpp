@@ -146,12 +146,11 @@ Picture Floor(int stage) {
         const float crack = std::fabs(TileFractal(u * 3.0f, v * 3.0f, 3, 4, 23u) - 0.5f);
         c = Mix(Colour{0.35f, 0.32f, 0.28f}, Colour{0.6f, 0.56f, 0.5f}, n * 0.7f + cells * 0.3f);
         c = Mix(c, Colour{0.12f, 0.1f, 0.09f}, 1.0f - SmoothStep(0.0f, 0.025f, crack));
-      } else {  // the abyss: dark water-blue depths with a faint glowing lattice
+      } else {  // the abyss: dark blue depths veined with a faint violet glow
         const float n = TileFractal(u * 4.0f, v * 4.0f, 4, 5, 31u);
         c = Mix(Colour{0.02f, 0.03f, 0.1f}, Colour{0.1f, 0.12f, 0.3f}, n);
-        const float gx = std::fabs(std::fmod(u * 4.0f, 1.0f) - 0.5f), gy = std::fabs(std::fmod(v * 4.0f, 1.0f) - 0.5f);
-        const float line = std::max(SmoothStep(0.47f, 0.5f, gx), SmoothStep(0.47f, 0.5f, gy));
-        c = Mix(c, Colour{0.3f, 0.2f, 0.6f}, line * 0.6f);
+        const float vein = std::fabs(TileFractal(u * 2.0f, v * 2.0f, 2, 5, 32u) - 0.5f);
+        c = Mix(c, Colour{0.45f, 0.3f, 0.8f}, (1.0f - SmoothStep(0.0f, 0.04f, vein)) * 0.7f);
       }
       c.a = 1.0f;
       p.Set(x, y, c);

@@ -18,15 +18,16 @@ BombLight gBombLights[kBombLightCount];
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr RenderStateMask kBillboardStates = {0x4180, 0};
 
-bool IsShown(const Billboard& b) { return b.state == kAnimFinished || b.state == kAnimPlaying; }
+bool IsShown(const Billboard& b) {
+  return b.state == kAnimFinished || b.state == kAnimPlaying;
+}
 
 // The right, up and look rows of a billboard that turns toward the camera or
 // along its direction.
 void FacingRows(const Billboard& b, Vec3* right, Vec3* up, Vec3* look) {
   *look = b.orientation == kBillboardFaceDirection ? Vec3Normalize(b.direction)
-                                                    : Vec3Normalize(gCameraEye - b.position);
+                                                   : Vec3Normalize(gCameraEye - b.position);
   if (look->y == 1.0f) {
     *right = {1.0f, 0.0f, 0.0f};
   } else if (look->y == -1.0f) {
@@ -34,8 +35,7 @@ void FacingRows(const Billboard& b, Vec3* right, Vec3* up, Vec3* look) {
   } else {
     *right = Vec3Normalize(Vec3Cross({0.0f, 1.0f, 0.0f}, *look));
   }
-  *up = b.orientation == kBillboardUpright ? Vec3{0.0f, 1.0f, 0.0f}
-                                           : Vec3Normalize(Vec3Cross(*look, *right));
+  *up = b.orientation == kBillboardUpright ? Vec3{0.0f, 1.0f, 0.0f} : Vec3Normalize(Vec3Cross(*look, *right));
 }
 
 void SetRow(Matrix* m, int row, const Vec3& v) {
@@ -60,7 +60,9 @@ void ProjectToViewport(const Vec3* world, float out[2]) {
   out[1] = (v.y / v.z * h / 2.0f) / kHalfFovTan + h / 2.0f;
 }
 
-BillboardList::BillboardList() { ResetBillboards(); }
+BillboardList::BillboardList() {
+  ResetBillboards();
+}
 
 Billboard* BillboardList::At(int index) {
   if (index < 0 || index >= kBillboardCapacity) return nullptr;
@@ -80,8 +82,8 @@ void BillboardList::ResetBillboards() {
   }
 }
 
-int BillboardList::SpawnBillboard(const char* textureName, const AnimFrame* frames,
-                                  int frameCount, int loop) {
+int BillboardList::SpawnBillboard(const char* textureName, const AnimFrame* frames, int frameCount,
+                                  int loop) {
   for (int i = 0; i < kBillboardCapacity; ++i) {
     Billboard& b = billboards[i];
     if (b.state != kAnimFree) continue;
@@ -314,45 +316,21 @@ void BillboardList::DrawBillboards() {
   if (count == 0 || !IsDrawingFrame()) return;
   SortBillboardKeys();
 
-  gDevice->SetVertexShader(kWorldVertexFvf);
-  gDevice->SetTexture(0, nullptr);
-  gDevice->SetTextureStageState(0, plat::kTssMagFilter, plat::kFilterLinear);
-  gDevice->SetTextureStageState(0, plat::kTssMinFilter, plat::kFilterLinear);
-  gDevice->SetTextureStageState(0, plat::kTssMipFilter, plat::kFilterLinear);
-  PushRenderStates(&kBillboardStates);
-  gDevice->SetRenderState(plat::kRsAlphaBlendEnable, 1);
-  gDevice->SetRenderState(plat::kRsSrcBlend, plat::kBlendSrcAlpha);
-  gDevice->SetRenderState(plat::kRsDestBlend, plat::kBlendInvSrcAlpha);
-
-  int32_t destBlend = plat::kBlendInvSrcAlpha;
-  int32_t filter = plat::kFilterLinear;
-  plat::Texture* texture = nullptr;
+  QuadStates states = BeginQuadStates(kWorldVertexFvf, nullptr, plat::kFilterLinear, plat::kFilterLinear,
+                                      plat::kBlendInvSrcAlpha);
   const bool alternate = gEffectLevel >= 1;
   const int parity = gBillboardDrawCount & 1;
   for (int p = 0; p < count; ++p) {
     if (alternate && (p & 1) != parity) continue;
     const Billboard& b = *order[p];
-    if (b.destBlend != destBlend) {
-      destBlend = b.destBlend;
-      gDevice->SetRenderState(plat::kRsDestBlend, destBlend);
-    }
-    if (b.filter != filter) {
-      filter = b.filter;
-      gDevice->SetTextureStageState(0, plat::kTssMagFilter, filter);
-      gDevice->SetTextureStageState(0, plat::kTssMinFilter, filter);
-      gDevice->SetTextureStageState(0, plat::kTssMipFilter, filter);
-    }
-    if (b.texture != texture) {
-      texture = b.texture;
-      gDevice->SetTexture(0, texture);
-    }
+    ApplyItemStates(states, b.destBlend, b.filter, b.texture);
     Matrix world;
     WorldVertex quad[4];
     BuildBillboard(b, &world, quad);
     gDevice->SetTransform(plat::kTransformWorld, world);
     gDevice->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(WorldVertex));
   }
-  PopRenderStates(&kBillboardStates);
+  EndQuadStates();
   gBillboardDrawCount += 1;
 }
 
@@ -370,22 +348,24 @@ void ResetParticleSets() {
   }
 }
 
-int AllocParticleSet() {
-  for (int i = 0; i < kParticleSetCount; ++i) {
-    if (gParticleSets[i].inUse == 0) {
-      gParticleSets[i].inUse = 1;
+namespace {
+// The first record of a pool that is not in use, marked in use; -1 when none.
+template <typename Record, int kCount>
+int TakeFirstFree(Record (&pool)[kCount]) {
+  for (int i = 0; i < kCount; ++i) {
+    if (pool[i].inUse == 0) {
+      pool[i].inUse = 1;
       return i;
     }
   }
   return -1;
 }
+}  // namespace
+
+int AllocParticleSet() {
+  return TakeFirstFree(gParticleSets);
+}
 
 int AllocBombLight() {
-  for (int i = 0; i < kBombLightCount; ++i) {
-    if (gBombLights[i].inUse == 0) {
-      gBombLights[i].inUse = 1;
-      return i;
-    }
-  }
-  return -1;
+  return TakeFirstFree(gBombLights);
 }

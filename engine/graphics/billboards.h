@@ -84,8 +84,8 @@ class BillboardList {
   void RotateBillboard(int index, float degrees);
   void SetBillboardOrientation(int index, int mode);
   void SetBillboardFlags(int index, int flags);
-  void SetBillboardCorners(int index, const Vec3* topLeft, const Vec3* bottomLeft,
-                           const Vec3* topRight, const Vec3* bottomRight);
+  void SetBillboardCorners(int index, const Vec3* topLeft, const Vec3* bottomLeft, const Vec3* topRight,
+                           const Vec3* bottomRight);
   int CountBillboards() const;
   // Culls and collects on every call; sorts and draws on drawing frames only,
   // inside the caller's scene.

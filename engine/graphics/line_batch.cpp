@@ -15,14 +15,13 @@ constexpr int kLineVertexCount = kLineCapacity * 2;
 
 LineBatch::LineBatch() {
   if (gDevice != nullptr) {
-    gLineVertexBuffer =
-        gDevice->CreateVertexBuffer(kLineVertexCount * sizeof(WorldVertex), kWorldVertexFvf);
+    gLineVertexBuffer = gDevice->CreateVertexBuffer(kLineVertexCount * sizeof(WorldVertex), kWorldVertexFvf);
   }
   ResetLines();
 }
 
 LineBatch::~LineBatch() {
-  if (gLineVertexBuffer != nullptr) delete gLineVertexBuffer;
+  delete gLineVertexBuffer;
   gLineVertexBuffer = nullptr;
 }
 
@@ -49,9 +48,8 @@ int LineBatch::BuildLineVertices(WorldVertex* out) const {
   for (int j = 0; j < count; ++j) {
     const LineItem& l = items[j];
     out[2 * j] = {l.from.x, l.from.y, l.from.z, PackFloatColor(l.r, l.g, l.b, l.a), 0, 0.0f, 0.0f};
-    out[2 * j + 1] = {l.to.x, l.to.y, l.to.z,
-                      PackFloatColor(l.r * 0.5f, l.g * 0.5f, l.b * 0.5f, l.a * 0.75f),
-                      0, 0.0f, 0.0f};
+    out[2 * j + 1] = {l.to.x, l.to.y, l.to.z, PackFloatColor(l.r * 0.5f, l.g * 0.5f, l.b * 0.5f, l.a * 0.75f),
+                      0,      0.0f,   0.0f};
   }
   return count * 2;
 }

@@ -20,8 +20,8 @@ SplineScratch gFreeScratch;
 
 // Fills the spacings, the three diagonals and the right-hand sides of the
 // system for the interior knots (row r stands for knot r + 1).
-void PrepareSpline(SplineScratch& s, const float* knots, const float* values, float* spacings,
-                   int channels, int n) {
+void PrepareSpline(SplineScratch& s, const float* knots, const float* values, float* spacings, int channels,
+                   int n) {
   for (int k = 1; k < n; ++k) spacings[k] = knots[k] - knots[k - 1];
   for (int r = 0; r <= n - 3; ++r) {
     s.sub[r] = spacings[r + 1];
@@ -31,8 +31,7 @@ void PrepareSpline(SplineScratch& s, const float* knots, const float* values, fl
   for (int c = 0; c < channels; ++c) {
     const float* y = values + c * kSplineMaxKnots;
     for (int r = 0; r <= n - 3; ++r) {
-      s.rhs[c][r] = 6.0f * ((y[r + 2] - y[r + 1]) / spacings[r + 2] -
-                            (y[r + 1] - y[r]) / spacings[r + 1]);
+      s.rhs[c][r] = 6.0f * ((y[r + 2] - y[r + 1]) / spacings[r + 2] - (y[r + 1] - y[r]) / spacings[r + 1]);
     }
   }
 }
@@ -58,8 +57,7 @@ void SolvePrepared(SplineScratch& s, float* secondDerivatives, int channels, int
 
 }  // namespace
 
-void SplinePath::InitSplinePath(const float* knotTimes, const float* keyValues, int channelCount,
-                                int n) {
+void SplinePath::InitSplinePath(const float* knotTimes, const float* keyValues, int channelCount, int n) {
   channels = channelCount;
   knotCount = n;
   std::memcpy(knots, knotTimes, sizeof(float) * static_cast<size_t>(n));
@@ -77,8 +75,7 @@ void SplinePath::SolveSplinePath() {
 
 int SplinePath::EvaluateSplinePath(int t, float* out) const {
   if (valid == 0) return -1;
-  EvaluateSpline(t, knots, &values[0][0], spacings, &secondDerivatives[0][0], channels, knotCount,
-                 out);
+  EvaluateSpline(t, knots, &values[0][0], spacings, &secondDerivatives[0][0], channels, knotCount, out);
   return 0;
 }
 

@@ -9,21 +9,45 @@ SpriteList* gSpriteList = nullptr;
 
 namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr RenderStateMask kSpriteStates = {0x4180, 0};
+constexpr RenderStateMask kQuadStates = {0x4180, 0};
 
-// Render states shared by DrawSprites and DrawSpriteNow.
-void BeginSpriteStates(plat::Texture* texture, int magMinFilter, int mipFilter, int destBlend) {
-  gDevice->SetVertexShader(kScreenVertexFvf);
+}  // namespace
+
+QuadStates BeginQuadStates(uint32_t fvf, plat::Texture* texture, int32_t magMinFilter, int32_t mipFilter,
+                           int32_t destBlend) {
+  gDevice->SetVertexShader(fvf);
   gDevice->SetTexture(0, texture);
-  gDevice->SetTextureStageState(0, plat::kTssMagFilter, magMinFilter);
-  gDevice->SetTextureStageState(0, plat::kTssMinFilter, magMinFilter);
-  gDevice->SetTextureStageState(0, plat::kTssMipFilter, mipFilter);
-  PushRenderStates(&kSpriteStates);
+  gDevice->SetTextureStageState(0, plat::kTssMagFilter, static_cast<uint32_t>(magMinFilter));
+  gDevice->SetTextureStageState(0, plat::kTssMinFilter, static_cast<uint32_t>(magMinFilter));
+  gDevice->SetTextureStageState(0, plat::kTssMipFilter, static_cast<uint32_t>(mipFilter));
+  PushRenderStates(&kQuadStates);
   gDevice->SetRenderState(plat::kRsAlphaBlendEnable, 1);
   gDevice->SetRenderState(plat::kRsSrcBlend, plat::kBlendSrcAlpha);
-  gDevice->SetRenderState(plat::kRsDestBlend, destBlend);
+  gDevice->SetRenderState(plat::kRsDestBlend, static_cast<uint32_t>(destBlend));
+  return {destBlend, magMinFilter, texture};
 }
-}  // namespace
+
+void ApplyItemStates(QuadStates& current, int32_t destBlend, int32_t filter, plat::Texture* texture) {
+  if (destBlend != current.destBlend) {
+    current.destBlend = destBlend;
+    gDevice->SetRenderState(plat::kRsDestBlend, static_cast<uint32_t>(destBlend));
+  }
+  if (filter != current.filter) {
+    current.filter = filter;
+    const auto value = static_cast<uint32_t>(filter);
+    gDevice->SetTextureStageState(0, plat::kTssMagFilter, value);
+    gDevice->SetTextureStageState(0, plat::kTssMinFilter, value);
+    gDevice->SetTextureStageState(0, plat::kTssMipFilter, value);
+  }
+  if (texture != current.texture) {
+    current.texture = texture;
+    gDevice->SetTexture(0, texture);
+  }
+}
+
+void EndQuadStates() {
+  PopRenderStates(&kQuadStates);
+}
 
 void StepAnimation(int32_t& state, const AnimFrame* frames, int32_t frameCount, int32_t loop,
                    int32_t& currentFrame, int32_t& framesLeft) {
@@ -45,7 +69,9 @@ void StepAnimation(int32_t& state, const AnimFrame* frames, int32_t frameCount, 
   framesLeft -= 1;
 }
 
-SpriteList::SpriteList() { ResetSprites(); }
+SpriteList::SpriteList() {
+  ResetSprites();
+}
 
 Sprite* SpriteList::At(int index) {
   if (index < 0 || index >= kSpriteCapacity) return nullptr;
@@ -56,8 +82,8 @@ void SpriteList::ResetSprites() {
   for (Sprite& s : sprites) s = Sprite{};
 }
 
-int SpriteList::SpawnSprite(const char* textureName, const AnimFrame* frames, int frameCount,
-                            int loop, int layer) {
+int SpriteList::SpawnSprite(const char* textureName, const AnimFrame* frames, int frameCount, int loop,
+                            int layer) {
   for (int i = 0; i < kSpriteCapacity; ++i) {
     if (sprites[i].state != kAnimFree) continue;
     Sprite& s = sprites[i];
@@ -171,8 +197,7 @@ void SpriteList::BuildSpriteQuad(const Sprite& sprite, ScreenVertex out[4]) cons
     const float h = f.height * sprite.scaleY;
     const float lx[4] = {ox, ox, ox + w, ox + w};
     const float ly[4] = {oy, oy + h, oy, oy + h};
-    const float aspect =
-        (sprite.flags & kSpriteAspect) != 0 ? 0.75f / (gScreenHeight / gScreenWidth) : 1.0f;
+    const float aspect = (sprite.flags & kSpriteAspect) != 0 ? 0.75f / (gScreenHeight / gScreenWidth) : 1.0f;
     const bool rotated = sprite.rotation != 0.0f;
     const Matrix turn = MatrixRotationZ(sprite.rotation * kDegreesToRadians);
     for (int i = 0; i < 4; ++i) {
@@ -231,35 +256,20 @@ void SpriteList::DrawSprites() {
   int list[kSpriteCapacity];
   const int n = CollectSpriteDrawList(list);
   if (n == 0) return;
-  BeginSpriteStates(nullptr, plat::kFilterLinear, plat::kFilterLinear, plat::kBlendInvSrcAlpha);
-  int32_t destBlend = plat::kBlendInvSrcAlpha;
-  int32_t filter = plat::kFilterLinear;
-  plat::Texture* texture = nullptr;
+  QuadStates states = BeginQuadStates(kScreenVertexFvf, nullptr, plat::kFilterLinear, plat::kFilterLinear,
+                                      plat::kBlendInvSrcAlpha);
   for (int k = 0; k < n; ++k) {
     const Sprite& s = sprites[list[k]];
-    if (s.destBlend != destBlend) {
-      destBlend = s.destBlend;
-      gDevice->SetRenderState(plat::kRsDestBlend, destBlend);
-    }
-    if (s.filter != filter) {
-      filter = s.filter;
-      gDevice->SetTextureStageState(0, plat::kTssMagFilter, filter);
-      gDevice->SetTextureStageState(0, plat::kTssMinFilter, filter);
-      gDevice->SetTextureStageState(0, plat::kTssMipFilter, filter);
-    }
-    if (s.texture != texture) {
-      texture = s.texture;
-      gDevice->SetTexture(0, texture);
-    }
+    ApplyItemStates(states, s.destBlend, s.filter, s.texture);
     DrawSprite(s);
   }
-  PopRenderStates(&kSpriteStates);
+  EndQuadStates();
 }
 
 void SpriteList::DrawSpriteNow(int index) {
   const Sprite* s = At(index);
   if (s == nullptr || s->frames == nullptr || s->currentFrame < 0) return;
-  BeginSpriteStates(s->texture, s->filter, plat::kFilterNone, s->destBlend);
+  BeginQuadStates(kScreenVertexFvf, s->texture, s->filter, plat::kFilterNone, s->destBlend);
   DrawSprite(*s);
-  PopRenderStates(&kSpriteStates);
+  EndQuadStates();
 }

@@ -57,6 +57,21 @@ struct Sprite {
   int32_t framesLeft = -1;
 };
 
+// The blend and texture states of the quad managers' draws. BeginQuadStates
+// sets the vertex format, the texture and its filters, pushes the render
+// states and turns alpha blending on; ApplyItemStates then changes the
+// destination blend, the filter and the texture only where an item differs
+// from the one before. EndQuadStates pops the render states.
+struct QuadStates {
+  int32_t destBlend;
+  int32_t filter;
+  plat::Texture* texture;
+};
+QuadStates BeginQuadStates(uint32_t fvf, plat::Texture* texture, int32_t magMinFilter, int32_t mipFilter,
+                           int32_t destBlend);
+void ApplyItemStates(QuadStates& current, int32_t destBlend, int32_t filter, plat::Texture* texture);
+void EndQuadStates();
+
 // Steps an animation once: shared by sprites and billboards. Free and
 // finished ones are left alone; a fresh one shows frame 0 from its first step.
 void StepAnimation(int32_t& state, const AnimFrame* frames, int32_t frameCount, int32_t loop,
@@ -72,8 +87,7 @@ class SpriteList {
   void ResetSprites();
   // The first free slot from 0 upward, or -1 when all 1024 are in use. The
   // texture comes from the texture cache (none for a null name).
-  int SpawnSprite(const char* textureName, const AnimFrame* frames, int frameCount, int loop,
-                  int layer);
+  int SpawnSprite(const char* textureName, const AnimFrame* frames, int frameCount, int loop, int layer);
   void FreeSprite(int index);
   void HideSprite(int index);
   void SetSpriteFrame(int index, int frame);
@@ -88,8 +102,8 @@ class SpriteList {
   void SetSpriteFlags(int index, int flags);
   // Each argument points to an (x, y) pair: top-left, bottom-left, top-right,
   // bottom-right.
-  void SetSpriteCorners(int index, const float* topLeft, const float* bottomLeft,
-                        const float* topRight, const float* bottomRight);
+  void SetSpriteCorners(int index, const float* topLeft, const float* bottomLeft, const float* topRight,
+                        const float* bottomRight);
   // Depth 0.9999 and layer 15: a background drawn before the 3D scene.
   void SendSpriteToBack(int index);
   // Draws every shown sprite, layer 15 first, inside the caller's scene.

@@ -5,7 +5,9 @@
 
 SystemFont* gSystemFont = nullptr;
 
-SystemFont::~SystemFont() { ReleaseSystemFont(); }
+SystemFont::~SystemFont() {
+  ReleaseSystemFont();
+}
 
 int32_t SystemFont::CreateSystemFont(plat::Device* device, int cellWidth, int cellHeight) {
   ReleaseSystemFont();
@@ -14,8 +16,7 @@ int32_t SystemFont::CreateSystemFont(plat::Device* device, int cellWidth, int ce
 
 void SystemFont::DrawSystemText(const char* text, int x, int y, uint32_t argb) {
   if (font == nullptr) return;
-  plat::DrawFontText(font, text, x, y, static_cast<int>(gScreenWidth),
-                     static_cast<int>(gScreenHeight), argb);
+  plat::DrawFontText(font, text, x, y, static_cast<int>(gScreenWidth), static_cast<int>(gScreenHeight), argb);
 }
 
 void SystemFont::ReleaseSystemFont() {

@@ -15,6 +15,7 @@ constexpr float kGlyphCell = 15.0f;
 constexpr int kFirstWidthCode = 0x20;
 constexpr int kLastWidthCode = 0xDD;
 constexpr int kOutsideTableWidth = 15;
+constexpr RenderStateMask kTextStates = {0x4180, 0};
 
 // Advance widths at scale 1 for codes 0x20 to 0xDD.
 constexpr uint8_t kGlyphWidths[kLastWidthCode - kFirstWidthCode + 1] = {
@@ -52,13 +53,13 @@ int BaselineDrop(uint8_t code) {
 }
 
 uint32_t PackColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
-  return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
-         static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+  return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+         static_cast<uint32_t>(b);
 }
 
 // Appends the six vertices (two triangles) of one glyph quad.
-ScreenVertex* AppendGlyph(ScreenVertex* v, uint8_t code, float left, float top, float width,
-                        float height, uint32_t color) {
+ScreenVertex* AppendGlyph(ScreenVertex* v, uint8_t code, float left, float top, float width, float height,
+                          uint32_t color) {
   const uint8_t cell = static_cast<uint8_t>(code - 32);
   const float u0 = static_cast<float>(cell % 16) / 16.0f;
   const float v0 = static_cast<float>(cell / 16) / 16.0f + 1.0f / 256.0f;
@@ -118,16 +119,15 @@ TextQueue::TextQueue() {
 }
 
 TextQueue::~TextQueue() {
-  if (vertexBuffer != nullptr) delete vertexBuffer;
+  delete vertexBuffer;
   vertexBuffer = nullptr;
   if (gTextureCache != nullptr) gTextureCache->ReleaseCachedTexture(kGlyphSheetName);
   fontTexture = nullptr;
 }
 
-void TextQueue::QueueText(const char* text, uint16_t length, int16_t x, int16_t y, uint8_t r,
-                          uint8_t g, uint8_t b, uint8_t spacing, uint8_t alpha, float scaleX,
-                          float scaleY, uint8_t layer, uint8_t fixedPitch,
-                          uint8_t dimLeadingZeros) {
+void TextQueue::QueueText(const char* text, uint16_t length, int16_t x, int16_t y, uint8_t r, uint8_t g,
+                          uint8_t b, uint8_t spacing, uint8_t alpha, float scaleX, float scaleY,
+                          uint8_t layer, uint8_t fixedPitch, uint8_t dimLeadingZeros) {
   if (count >= kTextQueueCapacity) return;
   TextItem& item = items[count];
   item.text = text;
@@ -147,7 +147,9 @@ void TextQueue::QueueText(const char* text, uint16_t length, int16_t x, int16_t 
   ++count;
 }
 
-void TextQueue::QuickSortTextKeys(int lo, int hi) { QuickSortDescendingKeys(keys, order, lo, hi); }
+void TextQueue::QuickSortTextKeys(int lo, int hi) {
+  QuickSortDescendingKeys(keys, order, lo, hi);
+}
 
 void TextQueue::SortTextItems() {
   for (int i = 0; i < count; ++i) {
@@ -175,8 +177,8 @@ int TextQueue::BuildTextVertices(ScreenVertex* out) {
       const uint8_t code = static_cast<uint8_t>(item.text[k]);
       const int width = GlyphWidth(code);
       if (item.fixedPitch != 0) {
-        penX = static_cast<float>(item.x) + pitch * static_cast<float>(k) +
-               static_cast<float>((10 - width) / 2);
+        penX =
+            static_cast<float>(item.x) + pitch * static_cast<float>(k) + static_cast<float>((10 - width) / 2);
       }
       leading = leading && code == '0' && k != item.length - 1;
       const float drop = static_cast<float>(BaselineDrop(code)) * gScaleY;
@@ -192,7 +194,6 @@ int TextQueue::BuildTextVertices(ScreenVertex* out) {
 
 void TextQueue::FlushTextQueue() {
   if (count == 0) return;
-  static const RenderStateMask kTextStates = {0x4180, 0};
   gDevice->SetTexture(0, fontTexture);
   gDevice->SetTextureStageState(0, plat::kTssMagFilter, plat::kFilterLinear);
   gDevice->SetTextureStageState(0, plat::kTssMinFilter, plat::kFilterLinear);

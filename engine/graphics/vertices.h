@@ -32,8 +32,6 @@ constexpr uint32_t kWorldVertexFvf =
 // A colour of floats 0 to 1 as alpha, red, green, blue bytes, most significant
 // first: each component times 255, truncated toward zero, kept to 8 bits.
 inline uint32_t PackFloatColor(float r, float g, float b, float a) {
-  const auto byte = [](float c) {
-    return static_cast<uint32_t>(static_cast<int32_t>(c * 255.0f)) & 0xFFu;
-  };
+  const auto byte = [](float c) { return static_cast<uint32_t>(static_cast<int32_t>(c * 255.0f)) & 0xFFu; };
   return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
 }

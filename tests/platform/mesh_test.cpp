@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/xfile.h"
+#include "tests/platform/test_device.h"
 
 namespace {
 
@@ -222,6 +223,52 @@ TEST(MeshTest, CloneToPositionNormalTexAndComputeNormals) {
   EXPECT_EQ(Vec3(v[1].nx, v[1].ny, v[1].nz), Vec3(0.0f, 0.0f, -1.0f));
   EXPECT_EQ(Vec3(v[3].nx, v[3].ny, v[3].nz), Vec3(-1.0f, 0.0f, 0.0f));
   EXPECT_EQ(m.mesh->CloneMeshFVF(0, plat::kFvfNormal), nullptr);  // no position
+}
+
+}  // namespace
+
+namespace {
+
+// The mesh drawn through the device, read back as pixels: subset 0 (the
+// square) alone, then subset 1 (the triangle beside it) on top.
+TEST(MeshDrawTest, SubsetsDrawTheirOwnFaces) {
+  TestDevice device;
+  ASSERT_NE(device.get(), nullptr);
+
+  std::vector<uint8_t> bytes = plat::WriteBinaryXFile(SquareAndTriangle());
+  LoadedMesh m = Load(bytes.data(), bytes.size());
+  ASSERT_TRUE(m.mesh);
+
+  device->SetTransform(plat::kTransformView,
+                       MatrixLookAtRH(Vec3(1.0f, 0.5f, -4.0f), Vec3(1.0f, 0.5f, 0.0f), Vec3(0.0f, 1.0f, 0.0f)));
+  device->SetTransform(plat::kTransformProjection, MatrixPerspectiveFovRH(kPi / 3.0f, 160.0f / 120.0f, 0.1f, 100.0f));
+  device->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+  device->SetRenderState(plat::kRsLighting, 0);
+
+  auto draw = [&](std::vector<uint32_t> subsets) {
+    std::vector<uint32_t> pixels;
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(device->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0));
+    EXPECT_TRUE(device->BeginScene());
+    for (uint32_t s : subsets) EXPECT_TRUE(m.mesh->DrawSubset(device.get(), s));
+    EXPECT_TRUE(device->EndScene());
+    EXPECT_TRUE(device->ReadBackBuffer(&pixels, &w, &h));
+    return pixels;
+  };
+  // Screen points: inside the square (world x 0.5), inside the triangle
+  // (world x 1.5), and outside both.
+  auto at = [](const std::vector<uint32_t>& p, int x, int y) { return p[static_cast<size_t>(y) * 160 + x]; };
+  // The camera looks along +z from -z, so world +x is on the screen's left.
+  const int squareX = 100, triangleX = 60, y = 60;
+  std::vector<uint32_t> square = draw({0});
+  EXPECT_NE(at(square, squareX, y), 0xFF000000u);
+  EXPECT_EQ(at(square, triangleX, y), 0xFF000000u);
+  EXPECT_EQ(at(square, 5, 5), 0xFF000000u);
+  std::vector<uint32_t> both = draw({0, 1, 7});
+  EXPECT_NE(at(both, squareX, y), 0xFF000000u);
+  EXPECT_NE(at(both, triangleX, y), 0xFF000000u);
+  EXPECT_EQ(at(both, 5, 5), 0xFF000000u);
+  EXPECT_EQ(device->GetVertexShader(), 0x112u);
 }
 
 }  // namespace

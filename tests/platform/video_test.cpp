@@ -483,4 +483,38 @@ TEST_F(VideoTest, StreamDrawsAndSpecularAdd) {
   EXPECT_EQ(Pixel(pixels, 10, 10), 0xFF402000u);
 }
 
+TEST_F(VideoTest, PresentScalesToTheWindowThroughTheGammaRamp) {
+  device_->CapturePresents(true);
+  device_->Clear(plat::kClearTarget, 0xFFFFFFFFu, 1.0f, 0);
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->BeginScene();
+  DrawRect(0.0f, 0.0f, 80.0f, 120.0f, 0xFF80C040u);  // left half
+  device_->EndScene();
+  struct Case {
+    uint16_t step;  // ramp[i] = i * step
+    uint32_t left, right;
+  } cases[] = {
+      {257, 0xFF80C040u, 0xFFFFFFFFu},  // the identity: copied as it is
+      {128, 0xFF406020u, 0xFF7F7F7Fu},
+      {255, 0xFF7FBF3Fu, 0xFFFDFDFDu},  // the game's neutral brightness
+  };
+  for (const Case& c : cases) {
+    plat::GammaRamp ramp;
+    for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * c.step);
+    device_->SetGammaRamp(ramp);
+    ASSERT_TRUE(device_->Present());
+    std::vector<uint32_t> picture;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(device_->ReadPresentedPicture(&picture, &w, &h));
+    ASSERT_EQ(w, 640u);  // the window; the back buffer is 160 by 120
+    ASSERT_EQ(h, 480u);
+    for (int shift : {0, 8, 16}) {
+      EXPECT_NEAR(Channel(picture[200 * w + 100], shift), Channel(c.left, shift), 1) << c.step;
+      EXPECT_NEAR(Channel(picture[200 * w + 500], shift), Channel(c.right, shift), 1) << c.step;
+    }
+    // The back buffer itself is untouched by the ramp.
+    EXPECT_EQ(Pixel(Pixels(), 10, 10), 0xFF80C040u);
+  }
+}
+
 }  // namespace

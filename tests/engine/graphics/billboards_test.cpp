@@ -82,7 +82,7 @@ TEST_F(BillboardListTest, CullingKeepsAOneScreenMargin) {
   };
   // On screen exactly for -W <= x < 2W and -W <= y < H + W.
   const Case cases[] = {
-      {320.0f, 240.0f, false}, {-630.0f, 240.0f, false}, {-650.0f, 240.0f, true},
+      {320.0f, 240.0f, false},  {-630.0f, 240.0f, false}, {-650.0f, 240.0f, true},
       {1270.0f, 240.0f, false}, {1290.0f, 240.0f, true},  {320.0f, -630.0f, false},
       {320.0f, -650.0f, true},  {320.0f, 1110.0f, false}, {320.0f, 1130.0f, true},
   };
@@ -116,8 +116,7 @@ TEST_F(BillboardListTest, CullingKeepsAOneScreenMargin) {
 
 TEST_F(BillboardListTest, WorldCornersAreNeverCulledAndKeyOnTheirCentre) {
   const int b = Shown(0.0f, 0.0f, 50.0f);  // the position lies behind the camera
-  const Vec3 c0{8.0f, 2.0f, 3.0f}, c1{8.0f, -2.0f, 3.0f}, c2{12.0f, 2.0f, 3.0f},
-      c3{12.0f, -2.0f, 3.0f};
+  const Vec3 c0{8.0f, 2.0f, 3.0f}, c1{8.0f, -2.0f, 3.0f}, c2{12.0f, 2.0f, 3.0f}, c3{12.0f, -2.0f, 3.0f};
   list_->SetBillboardCorners(b, &c0, &c1, &c2, &c3);
   list_->SetBillboardFlags(b, kBillboardWorldCorners);
   list_->DrawBillboards();

@@ -319,9 +319,9 @@ TEST_F(GameDeviceTest, EnvironmentMapBindsTheSkyCubeWhenTheSettingIsOn) {
 
 namespace {
 
-class GameDeviceLossTest : public harness::GameTest {};
+class GameDeviceInGameTest : public harness::GameTest {};
 
-TEST_F(GameDeviceLossTest, FrameUpkeepResetsALostDeviceAndAppliesTheGameStateAgain) {
+TEST_F(GameDeviceInGameTest, FrameUpkeepResetsALostDeviceAndAppliesTheGameStateAgain) {
   ASSERT_NE(gDevice, nullptr);
   gDevice->SetRenderState(plat::kRsCullMode, plat::kCullNone);
   gDevice->SetRenderState(plat::kRsAmbient, 0);
@@ -342,6 +342,30 @@ TEST_F(GameDeviceLossTest, FrameUpkeepResetsALostDeviceAndAppliesTheGameStateAga
   EXPECT_EQ(gDevice->GetRenderState(plat::kRsAmbient), 0x00AAAAAAu);
   EXPECT_TRUE(gDevice->GetLightEnable(0));
   EXPECT_EQ(gDevice->GetTextureStageState(0, plat::kTssAlphaOp), plat::kTopModulate);
+}
+
+TEST_F(GameDeviceInGameTest, SkyCubeFacesComeFromTheTextureArchiveByName) {
+  delete gEnvCubeTexture;
+  gEnvCubeTexture = nullptr;
+  ASSERT_EQ(LoadSkyCube("tex\\side.bmp", "tex\\side.bmp", "tex\\sky.bmp", "tex\\sky.bmp", "tex\\side.bmp",
+                        "nothing.bmp"),
+            1);
+  ASSERT_NE(gEnvCubeTexture, nullptr);
+  const size_t count = 256 * 256;
+  auto face = [](plat::CubeFace f) {
+    const uint32_t* p = gEnvCubeTexture->FacePixels(f, 0);
+    return std::vector<uint32_t>(p, p + count);
+  };
+  const std::vector<uint32_t> unfilled(count, face(plat::kCubeFaceNegativeZ)[0]);
+  EXPECT_EQ(face(plat::kCubeFaceNegativeZ), unfilled);  // its name is not in the archive
+  EXPECT_NE(face(plat::kCubeFacePositiveX), unfilled);
+  EXPECT_NE(face(plat::kCubeFacePositiveY), unfilled);
+  EXPECT_EQ(face(plat::kCubeFacePositiveX), face(plat::kCubeFaceNegativeX));
+  EXPECT_EQ(face(plat::kCubeFacePositiveX), face(plat::kCubeFacePositiveZ));
+  EXPECT_EQ(face(plat::kCubeFacePositiveY), face(plat::kCubeFaceNegativeY));
+  EXPECT_NE(face(plat::kCubeFacePositiveX), face(plat::kCubeFacePositiveY));
+  delete gEnvCubeTexture;
+  gEnvCubeTexture = nullptr;
 }
 
 }  // namespace

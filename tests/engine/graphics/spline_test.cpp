@@ -72,8 +72,7 @@ TEST(SplinePath, TwoKeysInterpolateLinearlyAndKeysCanBeReplaced) {
 
 TEST(SplineFunctions, MatchThePathObject) {
   const float knots[kSplineMaxKnots] = {0.0f, 12.0f, 20.0f, 45.0f, 60.0f};
-  float values[2][kSplineMaxKnots] = {{0.0f, 30.0f, -10.0f, 5.0f, 100.0f},
-                                      {1.0f, 2.0f, 4.0f, 8.0f, 16.0f}};
+  float values[2][kSplineMaxKnots] = {{0.0f, 30.0f, -10.0f, 5.0f, 100.0f}, {1.0f, 2.0f, 4.0f, 8.0f, 16.0f}};
   SplinePath path;
   path.InitSplinePath(knots, &values[0][0], 2, 5);
 
@@ -94,8 +93,7 @@ TEST(SplineFunctions, MatchThePathObject) {
   // The keys are met at every knot.
   for (int k = 0; k < 5; ++k) {
     float out[2];
-    EvaluateSpline(static_cast<int>(knots[k]), knots, &values[0][0], spacings, &second[0][0], 2, 5,
-                   out);
+    EvaluateSpline(static_cast<int>(knots[k]), knots, &values[0][0], spacings, &second[0][0], 2, 5, out);
     EXPECT_NEAR(out[0], values[0][k], 1e-4f);
     EXPECT_NEAR(out[1], values[1][k], 1e-4f);
   }

@@ -31,7 +31,7 @@ TEST_F(SpriteListTest, NonLoopingAnimationFinishesOnItsLastFrame) {
   EXPECT_EQ(list_->sprites[s].currentFrame, -1);
   // Frame 0 for two steps, frame 1 for three, then finished on frame 1.
   const int frames[] = {0, 0, 1, 1, 1, 1, 1};
-  const int32_t states[] = {kAnimPlaying, kAnimPlaying, kAnimPlaying, kAnimPlaying,
+  const int32_t states[] = {kAnimPlaying, kAnimPlaying,  kAnimPlaying, kAnimPlaying,
                             kAnimPlaying, kAnimFinished, kAnimFinished};
   for (int step = 0; step < 7; ++step) {
     list_->AnimateSprite(s);

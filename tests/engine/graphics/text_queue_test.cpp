@@ -26,8 +26,8 @@ class TextQueueTest : public testing::Test {
 
   void Queue(const char* text, int16_t x, int16_t y, uint8_t layer = 255, uint8_t dim = 1,
              uint8_t fixedPitch = 0, uint8_t spacing = 0) {
-    queue_->QueueText(text, static_cast<uint16_t>(std::strlen(text)), x, y, 200, 100, 50, spacing,
-                      255, 1.0f, 1.0f, layer, fixedPitch, dim);
+    queue_->QueueText(text, static_cast<uint16_t>(std::strlen(text)), x, y, 200, 100, 50, spacing, 255, 1.0f,
+                      1.0f, layer, fixedPitch, dim);
   }
   int Build() { return queue_->BuildTextVertices(vertices_.data()); }
   // Top-left vertex of character k in drawing order.
@@ -124,7 +124,10 @@ TEST_F(TextQueueTest, FixedPitchCentresEveryCharacter) {
 }
 
 TEST_F(TextQueueTest, CodesOutsideTheWidthTableAdvanceFifteen) {
-  Queue("\x05\xF0" "A", 0, 0);
+  Queue(
+      "\x05\xF0"
+      "A",
+      0, 0);
   Build();
   EXPECT_EQ(Corner(1).x, 16.0f);
   EXPECT_EQ(Corner(2).x, 32.0f);
@@ -174,15 +177,12 @@ TEST(MeasureText, Widths) {
     int16_t width;
   };
   const Case cases[] = {
-      {"A", 0, 1.0f, 10},
-      {"A", 1, 2.0f, 22},
-      {"", 0, 1.0f, 0},
-      {" 60 fps ", 1, 0.8f, 59},   // (10 + 9 + 9 + 10 + 9 + 9 + 8 + 10) * 0.8 = 59.2
+      {"A", 0, 1.0f, 10},        {"A", 1, 2.0f, 22}, {"", 0, 1.0f, 0},
+      {" 60 fps ", 1, 0.8f, 59},  // (10 + 9 + 9 + 10 + 9 + 9 + 8 + 10) * 0.8 = 59.2
       {"\x01\xFF", 0, 1.0f, 32},  // outside the width table: 15 each
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MeasureText(c.text, static_cast<uint16_t>(std::strlen(c.text)), c.spacing, c.scale),
-              c.width)
+    EXPECT_EQ(MeasureText(c.text, static_cast<uint16_t>(std::strlen(c.text)), c.spacing, c.scale), c.width)
         << '"' << c.text << '"';
   }
 }
@@ -195,7 +195,7 @@ TEST(FormatNumber, DigitsAndPadding) {
     const char* text;
   };
   const Case cases[] = {
-      {12345, 3, '0', "345"}, {7, 3, '0', "007"},  {7, 3, ' ', "  7"},
+      {12345, 3, '0', "345"}, {7, 3, '0', "007"},     {7, 3, ' ', "  7"},
       {0, 4, ' ', "   0"},    {100, 5, ' ', "  100"}, {4294967295u, 10, '0', "4294967295"},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/resources/pack_stream.h"
 #include "platform/xfile.h"
 
+#include "tests/engine/resources/temp_path.h"
 namespace {
 
 std::string KeyText(const char* path) {
@@ -83,20 +85,23 @@ class ArchiveTest : public ::testing::Test {
     }
     delete gPackStream;
     gPackStream = nullptr;
+    for (const std::string& path : paths_) std::remove(path.c_str());
   }
 
   // Opens a pack file holding the archives as entries 1, 2 and 3.
   void OpenPack(const std::vector<std::vector<uint8_t>>& archives) {
     content::PackWriter pack;
     for (size_t i = 0; i < archives.size(); ++i) pack.AddRecord(static_cast<int>(i) + 1, archives[i]);
-    std::string path = testing::TempDir() + "archive_" + std::to_string(packs_++) +
+    std::string path = TempPath("archive_" + std::to_string(packs_++)) +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ASSERT_TRUE(pack.WriteFile(path));
     delete gPackStream;
     gPackStream = new PackStream(path.c_str());
+    paths_.push_back(path);
   }
 
   int packs_ = 0;
+  std::vector<std::string> paths_;
 };
 
 std::vector<uint8_t> Bytes(const char* text) { return std::vector<uint8_t>(text, text + std::strlen(text)); }

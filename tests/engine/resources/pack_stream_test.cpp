@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "content/writers/pack_writer.h"
 
+#include "tests/engine/resources/temp_path.h"
 namespace {
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
@@ -21,11 +23,12 @@ class PackStreamTest : public ::testing::Test {
   void TearDown() override {
     delete gPackStream;
     gPackStream = nullptr;
+    if (!path_.empty()) std::remove(path_.c_str());
   }
 
   // Writes the bytes as the pack file and opens the global stream over it.
   void Open(const std::vector<uint8_t>& bytes) {
-    path_ = testing::TempDir() + "pack_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    path_ = TempPath(std::string("pack_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     ASSERT_TRUE(content::WriteBytesToFile(path_, bytes));
     delete gPackStream;
     gPackStream = new PackStream(path_.c_str());
@@ -244,7 +247,7 @@ TEST_F(PackStreamTest, ReadBeforeAnyLocateOrWithoutFileFails) {
   ExpectFailedRead();
 
   delete gPackStream;
-  gPackStream = new PackStream((testing::TempDir() + "no_such_pack").c_str());
+  gPackStream = new PackStream(TempPath("no_such_pack").c_str());
   EXPECT_FALSE(gPackStream->IsOpen());
   SeekPackEntry(0, 0);
   ExpectFailedRead();
