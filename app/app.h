@@ -9,12 +9,14 @@
 
 namespace plat {
 struct Window;
+struct Cursor;
 struct Message;
 }  // namespace plat
 
 // ---- Frame globals -------------------------------------------------------
 
 extern plat::Window* gWindow;         // the main window
+extern plat::Cursor* gArrowCursor;    // the system arrow cursor
 extern int32_t gWindowOuterWidth;     // outer size for the client area of the
 extern int32_t gWindowOuterHeight;    // current back buffer
 

@@ -11,8 +11,6 @@ namespace {
 constexpr const char* kWindowClassName = "Korvand Window";
 constexpr const char* kWindowTitle = "Korvandrake";
 
-plat::Cursor* gArrowCursor = nullptr;
-
 void OnActivate(intptr_t state) {
   if (state == plat::kActivateInactive) {
     gAppActive = 0;
@@ -45,6 +43,8 @@ void OnEscapeDown() {
 }
 
 }  // namespace
+
+plat::Cursor* gArrowCursor = nullptr;
 
 int IsFirstInstance() { return plat::AcquireInstanceLock(kWindowClassName) ? 1 : 0; }
 

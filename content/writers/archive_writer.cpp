@@ -2,20 +2,10 @@
 
 #include <cstring>
 
+#include "content/writers/byte_order.h"
 #include "engine/resources/archives.h"
 
 namespace content {
-
-namespace {
-
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  out[at + 0] = static_cast<uint8_t>(v);
-  out[at + 1] = static_cast<uint8_t>(v >> 8);
-  out[at + 2] = static_cast<uint8_t>(v >> 16);
-  out[at + 3] = static_cast<uint8_t>(v >> 24);
-}
-
-}  // namespace
 
 bool ArchiveWriter::Add(const std::string& name, const void* data, size_t size) {
   File file;
@@ -46,7 +36,7 @@ std::string ArchiveWriter::KeyOf(const std::string& name) {
 std::vector<uint8_t> ArchiveWriter::Build() const {
   size_t at = kArchiveHeaderSize + kArchiveEntrySize * files_.size();
   std::vector<uint8_t> out(at, 0);
-  PutU32(out, 0, static_cast<uint32_t>(files_.size()));
+  PutLe32(out, 0, static_cast<uint32_t>(files_.size()));
   for (size_t i = 0; i < files_.size(); ++i) {
     const File& f = files_[i];
     at = (out.size() + 3) / 4 * 4;
@@ -54,8 +44,8 @@ std::vector<uint8_t> ArchiveWriter::Build() const {
     out.insert(out.end(), f.data.begin(), f.data.end());
     size_t e = kArchiveHeaderSize + kArchiveEntrySize * i;
     std::memcpy(out.data() + e, f.key, 8);
-    PutU32(out, e + 8, static_cast<uint32_t>(at));
-    PutU32(out, e + 12, static_cast<uint32_t>(f.data.size()));
+    PutLe32(out, e + 8, static_cast<uint32_t>(at));
+    PutLe32(out, e + 12, static_cast<uint32_t>(f.data.size()));
   }
   return out;
 }

@@ -3,16 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "content/writers/byte_order.h"
+
 namespace content {
 
 namespace {
-
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  out[at + 0] = static_cast<uint8_t>(v);
-  out[at + 1] = static_cast<uint8_t>(v >> 8);
-  out[at + 2] = static_cast<uint8_t>(v >> 16);
-  out[at + 3] = static_cast<uint8_t>(v >> 24);
-}
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
@@ -24,7 +19,7 @@ bool PackWriter::AddRecord(int entry, const void* data, size_t size) {
   e.used = true;
   size_t at = e.bytes.size();
   e.bytes.resize(at + 4 + RoundUp(size, 4), 0);
-  PutU32(e.bytes, at, static_cast<uint32_t>(size));
+  PutLe32(e.bytes, at, static_cast<uint32_t>(size));
   if (size > 0) std::memcpy(e.bytes.data() + at + 4, data, size);
   return true;
 }
@@ -64,7 +59,7 @@ std::vector<uint8_t> PackWriter::Build() const {
     const Entry& e = entries_[i];
     if (!e.used) continue;
     out.resize(out.size() + static_cast<size_t>(e.leadingSectors) * kSectorSize, 0);
-    PutU32(out, static_cast<size_t>(i) * 4, static_cast<uint32_t>(out.size() / kSectorSize));
+    PutLe32(out, static_cast<size_t>(i) * 4, static_cast<uint32_t>(out.size() / kSectorSize));
     out.insert(out.end(), e.bytes.begin(), e.bytes.end());
     out.resize(RoundUp(out.size(), kSectorSize), 0);
   }

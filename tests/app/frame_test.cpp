@@ -306,3 +306,32 @@ TEST_F(FrameTest, FailedRebuildHaltsAndNothingTouchesTheManagers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, OverlayQueuesTheLastSecondsCountAndTheTimerHandsItOver) {
+  harness::RunFrames(5);
+  EXPECT_EQ(gFramesThisSecond.load(), 5);
+  OnFpsTimer();  // what the one-second timer thread runs
+  EXPECT_EQ(gFramesPerSecond.load(), 5);
+  EXPECT_EQ(gFramesThisSecond.load(), 0);
+  EXPECT_NE(gFpsTimerId, 0u);
+
+  gDebugOverlay = 1;
+  plat::AdvanceClockMs(16);
+  StepFrame();
+  EXPECT_EQ(gTextQueue->count, 1);  // queued after the flush: drawn by the next one
+  EXPECT_STREQ(gTextQueue->items[0].text, " 5 fps ");
+  EXPECT_EQ(gTextQueue->items[0].y, 8);
+  EXPECT_EQ(gTextQueue->items[0].x, 640 - MeasureText(" 5 fps ", 7, 1, 0.8f) - 32);
+  gDebugOverlay = 0;
+  plat::AdvanceClockMs(16);
+  StepFrame();
+  EXPECT_EQ(gTextQueue->count, 0);
+
+  StopFpsTimer();
+  EXPECT_EQ(gFpsTimerId, 0u);
+  EXPECT_EQ(gHalted, 1);
+}
+
+}  // namespace

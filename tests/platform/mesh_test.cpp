@@ -1,9 +1,12 @@
 #include "platform/mesh.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +142,28 @@ TEST(MeshTest, VertexFormatsSplitsDefaultsAndFrames) {
   EXPECT_EQ(p[1], Vec3(12.0f, 5.0f, 0.0f));  // scaled by the inner frame, then moved by both
   EXPECT_EQ(p[5], Vec3(1.0f, 0.0f, 0.0f));
   EXPECT_EQ(framed.mesh->Indices()[3], 3u);
+}
+
+// The viewer's loose models: a game file name, found whatever its case.
+TEST(MeshTest, LoadsALooseFileByItsGameName) {
+  const std::string dir = testing::TempDir() + "korvan_mesh_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir + "/XFile");
+  std::vector<uint8_t> bytes = plat::WriteBinaryXFile(SquareAndTriangle());
+  FILE* f = std::fopen((dir + "/XFile/Ship.x").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  plat::Mesh* mesh = nullptr;
+  uint32_t count = 0;
+  EXPECT_EQ(plat::LoadMeshFromX((dir + "\\XFILE\\SHIP.X").c_str(), plat::kMeshManaged, nullptr, nullptr, nullptr,
+                                &count, &mesh),
+            0);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->GetNumFaces(), 3u);
+  EXPECT_EQ(count, 2u);
+  delete mesh;
+  EXPECT_EQ(plat::LoadMeshFromX((dir + "\\XFILE\\none.x").c_str(), 0, nullptr, nullptr, nullptr, nullptr, &mesh), -1);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MeshTest, MalformedMeshesFailToLoad) {
