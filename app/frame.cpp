@@ -98,7 +98,7 @@ void StepFrame() {
   PollInput();
   AfterPollInput();
   gSceneThisFrame = gCurrentScene;
-  const SceneEntry& entry = gSceneTable[gSceneThisFrame % kSceneCount];
+  const SceneEntry& entry = gSceneTable[gSceneThisFrame];
   gOverlayAllowed = entry.overlayAllowed;
   entry.function();
   TrackSceneChange();

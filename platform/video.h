@@ -581,6 +581,7 @@ struct GraphicsTestFaults {
   bool noCubeTextures = false;
   uint32_t failDeviceCreations = 0;  // the next n CreateDevice calls fail
   bool failCreate = false;          // GraphicsSystem::Create fails
+  bool offerTwoSamples = false;     // two-sample multisampling is reported available
 };
 void SetGraphicsTestFaults(const GraphicsTestFaults& faults);
 

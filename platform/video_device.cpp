@@ -267,7 +267,7 @@ bool GraphicsSystem::GetDisplayMode(DisplayMode* mode) const {
 
 bool GraphicsSystem::SupportsMultiSample(Format, bool, uint32_t samples) const {
   // The back buffer is a plain framebuffer object: no multisampling.
-  return samples <= 1;
+  return samples <= 1 || (samples == 2 && gFaults.offerTwoSamples);
 }
 
 bool GraphicsSystem::GetCaps(Caps* caps) const {

@@ -203,6 +203,9 @@ void CloseWindow(Window* window) {
   SDL_DestroyWindow(window->sdl);
   delete window;
   gQueue.clear();
+  // Messages still on their way (a quit among them) belong to this window's
+  // life and must not reach a window opened later in the same process.
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 Window* GetMainWindow() { return gMainWindow; }

@@ -155,6 +155,13 @@ TEST_F(FrameTest, SceneChangesNamePreviousSceneAndStartAtStepZero) {
   EXPECT_EQ(gSceneStep, 0);
 }
 
+TEST_F(FrameTest, TestsCanEnterASceneBeforeTheFirstFrame) {
+  harness::EnterScene(kSceneTestMenu, kSceneTitle);
+  harness::RunFrames(1);
+  EXPECT_EQ(gSceneThisFrame, kSceneTestMenu);  // the first frame ran the test menu
+  EXPECT_EQ(gFrameCounter, 1u);
+}
+
 // The play-entry resets, by the scene left and the scene entered.
 TEST(TrackSceneChangeTest, PlayEntryResetsDependOnTheSceneLeft) {
   struct Case {

@@ -147,6 +147,25 @@ TEST_F(GameDeviceTest, CreationFailuresShowTheirBoxesAndLeaveNothingOpen) {
   }
 }
 
+TEST_F(GameDeviceTest, TwoSampleMultisamplingSwitchesToDiscardAndKeepsAWindowedStartWindowed) {
+  plat::GraphicsTestFaults faults;
+  faults.offerTwoSamples = true;
+  plat::SetGraphicsTestFaults(faults);
+  for (int32_t windowed : {1, 0}) {
+    gWindowed = windowed;
+    ASSERT_EQ(OpenGraphics(), 1) << windowed;
+    EXPECT_EQ(gPresentParams.multiSampleType, 2u);
+    EXPECT_EQ(gPresentParams.swapEffect, plat::kSwapDiscard);
+    EXPECT_EQ(gPresentParams.windowed, windowed == 1);
+    EXPECT_EQ(gDevice->BackBufferWidth(), 320u);
+    CloseGraphics();
+  }
+  plat::SetGraphicsTestFaults(plat::GraphicsTestFaults{});
+  ASSERT_EQ(OpenGraphics(), 1);
+  EXPECT_EQ(gPresentParams.multiSampleType, 0u);
+  EXPECT_EQ(gPresentParams.swapEffect, plat::kSwapCopyVSync);
+}
+
 TEST_F(GameDeviceTest, ResetAfterLossTakesTheStartingStateAgain) {
   ASSERT_EQ(OpenGraphics(), 1);
   gDevice->SetRenderState(plat::kRsCullMode, plat::kCullNone);
