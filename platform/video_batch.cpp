@@ -3,6 +3,7 @@
 // are collected into one GL draw. Their positions go through the world
 // matrix on the CPU, so a new world matrix does not end the collection; a
 // state change, a draw from a buffer, the end of a scene or a present does.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -296,10 +297,22 @@ bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t
   }
 
   Flush();
-  uint32_t count = indices != nullptr ? vertexLimit : static_cast<uint32_t>(elements);
+  // Only the vertices the indices reach are converted (a mesh subset uses a
+  // part of the mesh's vertices).
+  uint32_t first = 0, count = static_cast<uint32_t>(elements);
+  if (indices != nullptr) {
+    uint32_t low = 0xFFFFFFFFu, high = 0;
+    for (uint32_t element : order) {
+      low = std::min(low, element);
+      high = std::max(high, element);
+    }
+    first = low;
+    count = high - low + 1;
+    for (uint32_t& element : order) element -= first;
+  }
   std::vector<GlVertex>& converted = scratch;
   converted.clear();
-  ConvertVertices(vertices, stride, count, layout, false, &converted);
+  ConvertVertices(vertices + static_cast<size_t>(first) * stride, stride, count, layout, false, &converted);
   SubmitGl(mode, converted.data(), count, order.data(), static_cast<uint32_t>(order.size()),
            layout.pretransformed, !layout.pretransformed, layout);
   return true;

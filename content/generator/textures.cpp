@@ -140,12 +140,18 @@ Picture Floor(int stage) {
         c = Mix(Colour{0.22f, 0.36f, 0.14f}, Colour{0.42f, 0.5f, 0.22f}, n);
         c = Mix(c, Colour{0.38f, 0.2f, 0.34f}, SmoothStep(0.55f, 0.7f, patch));
         c = Mix(c, Colour{0.25f, 0.18f, 0.1f}, SmoothStep(0.68f, 0.8f, 1.0f - patch) * 0.8f);
+        // Tufts at the fighter's scale.
+        const float fine = TileFractal(u * 32.0f, v * 32.0f, 32, 2, 13u);
+        const float shade = 0.8f + 0.4f * fine;
+        c = {c.r * shade, c.g * shade, c.b * shade};
       } else if (stage == 2) {  // rock zone: grey stone slabs with dark cracks
         const float n = TileFractal(u * 8.0f, v * 8.0f, 8, 4, 21u);
         const float cells = TileNoise(u * 6.0f, v * 6.0f, 6, 22u);
         const float crack = std::fabs(TileFractal(u * 3.0f, v * 3.0f, 3, 4, 23u) - 0.5f);
         c = Mix(Colour{0.35f, 0.32f, 0.28f}, Colour{0.6f, 0.56f, 0.5f}, n * 0.7f + cells * 0.3f);
         c = Mix(c, Colour{0.12f, 0.1f, 0.09f}, 1.0f - SmoothStep(0.0f, 0.025f, crack));
+        const float grit = 0.85f + 0.3f * TileFractal(u * 32.0f, v * 32.0f, 32, 2, 24u);
+        c = {c.r * grit, c.g * grit, c.b * grit};
       } else {  // the abyss: dark blue depths veined with a faint violet glow
         const float n = TileFractal(u * 4.0f, v * 4.0f, 4, 5, 31u);
         c = Mix(Colour{0.02f, 0.03f, 0.1f}, Colour{0.1f, 0.12f, 0.3f}, n);

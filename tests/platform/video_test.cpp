@@ -458,6 +458,24 @@ TEST_F(VideoTest, DrawsThatCannotBeMadeFail) {
   EXPECT_EQ(plat::VertexSize(0x112), 32u);
 }
 
+TEST_F(VideoTest, IndexedDrawsReachTheirVerticesAnywhereInTheArray) {
+  // A subset that uses vertices 3 to 6 of seven, as a mesh's second subset does.
+  device_->SetRenderState(plat::kRsLighting, 0);
+  ScreenVertex v[7] = {};
+  const float corners[4][2] = {{20, 20}, {60, 20}, {20, 60}, {60, 60}};
+  for (int i = 0; i < 4; ++i) v[3 + i] = {corners[i][0], corners[i][1], 0.5f, 1.0f, 0xFF00FFFFu, 0, 0, 0};
+  const uint16_t indices[6] = {3, 4, 5, 5, 4, 6};
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  device_->BeginScene();
+  device_->SetVertexShader(kScreenFvf);
+  ASSERT_TRUE(device_->DrawIndexedPrimitiveUP(plat::kPrimTriangleList, 3, 4, 2, indices, v, sizeof v[0]));
+  device_->EndScene();
+  std::vector<uint32_t> pixels = Pixels();
+  EXPECT_EQ(Pixel(pixels, 21, 21), 0xFF00FFFFu);
+  EXPECT_EQ(Pixel(pixels, 58, 58), 0xFF00FFFFu);
+  EXPECT_EQ(Pixel(pixels, 10, 10), 0xFF000000u);
+}
+
 TEST_F(VideoTest, StreamDrawsAndSpecularAdd) {
   // Lines from a buffer, and a screen quad whose specular colour adds to its
   // diffuse colour while specular is on.
