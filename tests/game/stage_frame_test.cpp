@@ -1,7 +1,7 @@
 // A whole stage frame of the real game on the generated data set, read back
 // from the screen: the floor, the grid and the lit, reflective fighter seen
 // from the play camera.
-#include <map>
+#include <set>
 #include <vector>
 
 #include "app/app.h"
@@ -28,13 +28,16 @@ int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
 // A grid line: full red, no blue, green wherever the pulse has it.
 bool IsGridColour(uint32_t c) { return Red(c) >= 230 && Blue(c) <= 30 && Green(c) <= 200; }
 
-// Pixels near the fighter's centre that are neither ground nor dark.
-int CountShipPixels(const Picture& p, int fx, int fy, uint32_t floor) {
+int Brightness(uint32_t c) { return Red(c) + Green(c) + Blue(c); }
+
+// Pixels near the fighter's centre that differ between the two pictures and
+// are bright in `in`.
+int CountShipPixels(const Picture& in, const Picture& other, int fx, int fy) {
   int count = 0;
   for (int y = fy - 3; y <= fy + 3; ++y) {
     for (int x = fx - 3; x <= fx + 3; ++x) {
-      const uint32_t c = p.At(x, y);
-      if (c != floor && !IsGridColour(c) && Red(c) + Green(c) + Blue(c) > 90) ++count;
+      const uint32_t c = in.At(x, y);
+      if (c != other.At(x, y) && !IsGridColour(c) && Brightness(c) > 90) ++count;
     }
   }
   return count;
@@ -83,53 +86,41 @@ TEST_F(StageFrameTest, FloorGridAndReflectiveFighter) {
   ASSERT_GT(fy, 40);
   ASSERT_LT(fy, 440);
 
-  // The floor fills the lower screen: its most common colour is neither the
-  // black clear colour nor a grid line.
-  std::map<uint32_t, int> counts;
+  // The textured floor fills the lower screen between the grid lines, which
+  // cross it every 50 units.
+  std::set<uint32_t> floorColours;
   int gridPixels = 0;
+  int floorPixels = 0;
   for (uint32_t y = lit.height / 2; y < lit.height; ++y) {
     for (uint32_t x = 0; x < lit.width; ++x) {
       const uint32_t c = lit.At(x, y);
-      counts[c] += 1;
-      if (IsGridColour(c)) ++gridPixels;
+      if (IsGridColour(c)) {
+        ++gridPixels;
+      } else if (Brightness(c) > 60) {
+        ++floorPixels;
+        floorColours.insert(c);
+      }
     }
   }
-  uint32_t floor = 0;
-  int floorCount = 0;
-  for (const auto& [colour, count] : counts) {
-    if (count > floorCount) {
-      floor = colour;
-      floorCount = count;
-    }
-  }
-  EXPECT_NE(floor, 0u);
-  EXPECT_FALSE(IsGridColour(floor));
-  EXPECT_GT(Red(floor) + Green(floor) + Blue(floor), 60);
-  // Grid lines cross the floor every 50 units.
+  const int half = static_cast<int>(lit.width * lit.height / 2);
+  EXPECT_GT(floorPixels, half * 8 / 10);
+  EXPECT_GT(floorColours.size(), 100u);
   EXPECT_GT(gridPixels, 1000);
-
-  // The fighter covers its centre, unlike the ground and lit: the sky cube
-  // it reflects is bright.
-  EXPECT_GT(CountShipPixels(lit, fx, fy, floor), 30);
   harness::StopGame();
 
-  // Without the reflection the same frame shows the fighter in its own
-  // colours: the sky cube made the difference.
+  // The same frame without the reflection: the fighter keeps its own
+  // colours, the ground is unchanged.
   int gx = 0, gy = 0;
   const Picture plain = PlayIntoStage(0, &gx, &gy);
   ASSERT_EQ(plain.width, 640u);
   EXPECT_EQ(gx, fx);
   EXPECT_EQ(gy, fy);
-  EXPECT_GT(CountShipPixels(plain, fx, fy, floor), 30);
-  int changed = 0;
-  for (int y = fy - 3; y <= fy + 3; ++y) {
-    for (int x = fx - 3; x <= fx + 3; ++x) {
-      if (plain.At(x, y) != lit.At(x, y)) ++changed;
-    }
-  }
-  EXPECT_GT(changed, 30);
-  // The ground away from the fighter is the same in both.
   EXPECT_EQ(plain.At(20, 470), lit.At(20, 470));
+  EXPECT_EQ(plain.At(600, 300), lit.At(600, 300));
+  // Both show a lit fighter at its centre, and the sky cube it reflects makes
+  // the two differ there.
+  EXPECT_GT(CountShipPixels(lit, plain, fx, fy), 20);
+  EXPECT_GT(CountShipPixels(plain, lit, fx, fy), 20);
 }
 
 }  // namespace
