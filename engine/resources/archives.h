@@ -44,8 +44,9 @@ constexpr size_t kArchiveHeaderSize = 16;
 constexpr size_t kArchiveEntrySize = 16;
 
 // Creates the pack stream over "KORVAND.DAT" in gPackStream and empties the
-// three directories. Returns false (and leaves gPackStream NULL) when the pack
-// file cannot be opened or is shorter than its sector table.
+// three directories. Returns false when the pack file cannot be opened or is
+// shorter than its sector table; the stream exists all the same, and every
+// read from it fails, so the game runs on loose files alone.
 bool OpenPackFile();
 
 // Mount pack entry 1, 2 or 3 into its directory; the path is not used. An

@@ -155,6 +155,25 @@ TEST_F(VideoTest, TexelsLandOnPixelsWithTheHalfPixelOffsetAndTopRowFirst) {
   EXPECT_EQ(Pixel(pixels, 8, 9), 0xFF000000u);
 }
 
+TEST_F(VideoTest, TexturesOutliveTheirDeviceAndDrawOnTheNextOne) {
+  std::unique_ptr<plat::Texture> texture(device_->CreateTexture(1, 1, 1, plat::kFormatX8R8G8B8));
+  const uint32_t texel = 0xFF3366CCu;
+  texture->WriteLevel(0, &texel);
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->SetTexture(0, texture.get());
+  device_->BeginScene();
+  DrawRect(0.0f, 0.0f, 8.0f, 8.0f, 0xFFFFFFFFu);  // uploaded into this device's context
+  device_->EndScene();
+  Open(64, 48);  // a new device, as a change of screen mode makes
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->SetTexture(0, texture.get());
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  device_->BeginScene();
+  DrawRect(0.0f, 0.0f, 8.0f, 8.0f, 0xFFFFFFFFu);
+  device_->EndScene();
+  EXPECT_EQ(Pixel(Pixels(), 4, 4), 0xFF3366CCu);
+}
+
 TEST_F(VideoTest, StagesCombineAsTheyAreSet) {
   std::unique_ptr<plat::Texture> texture(device_->CreateTexture(1, 1, 1, plat::kFormatA8R8G8B8));
   const uint32_t texel = 0x80406080u;

@@ -183,7 +183,10 @@ TEST_F(ArchiveTest, MountKeepsOnlyEntriesThatFit) {
   // Three bytes are no archive: mounted with no entries.
   ASSERT_TRUE(MountSoundArchive("data\\snd.dat"));
   EXPECT_EQ(gSoundDirectory.count, 0);
-  EXPECT_EQ(UnmountSoundArchive(), 1);
+  // The mount stack holds ten; an eleventh mount is refused.
+  for (int i = 1; i < kDirectoryMountCapacity; ++i) ASSERT_TRUE(MountSoundArchive("data\\snd.dat"));
+  EXPECT_FALSE(MountSoundArchive("data\\snd.dat"));
+  EXPECT_EQ(gSoundDirectory.top, kDirectoryMountCapacity);
 }
 
 // A packed model whose first objects are not meshes still yields its first
