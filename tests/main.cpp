@@ -19,6 +19,9 @@ extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Mesa's software rasteriser starts a thread per core for every context;
+  // ctest runs many test processes side by side, so two each is plenty.
+  setenv("LP_NUM_THREADS", "2", 0);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
