@@ -11,10 +11,6 @@ extern "C" const char* __lsan_default_options() {
   return "suppressions=" KORVAN_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
 }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-// The leak checker's tracking of dynamically loaded TLS misreads some blocks
-// of the GL driver's libraries and crashes at exit, depending on where they
-// land; it still scans static TLS, stacks and globals.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
