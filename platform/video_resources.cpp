@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <string>
 
@@ -65,9 +66,10 @@ VertexLayout BuildLayout(uint32_t fvf) {
 }  // namespace
 
 const VertexLayout& DecodeVertexFormat(uint32_t fvf) {
-  // Formats are decoded once; the game uses a handful of them. The cache is
-  // small and linear so that no order of insertion matters.
-  static std::vector<VertexLayout> layouts;
+  // Formats are decoded once; the game uses a handful of them. A deque keeps
+  // the layouts in place as formats are added (collected draws point at
+  // theirs).
+  static std::deque<VertexLayout> layouts;
   for (const VertexLayout& layout : layouts) {
     if (layout.fvf == fvf) return layout;
   }
