@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/app.h"
 #include "engine/graphics/device.h"
 #include "platform/video.h"
-#include "tests/harness/harness.h"
+#include "tests/platform/test_device.h"
 
 class DrawFixture : public testing::Test {
  protected:
@@ -21,30 +22,15 @@ class DrawFixture : public testing::Test {
     gFrameCounter = 0;
     gFrameRate = 60;
     gFrameDrawn = 0;
-    ASSERT_TRUE(harness::OpenTestWindow());
-    system_ = plat::GraphicsSystem::Create();
-    ASSERT_NE(system_, nullptr);
-    plat::PresentParams params;
-    params.backBufferWidth = 640;
-    params.backBufferHeight = 480;
-    params.backBufferFormat = plat::kFormatX8R8G8B8;
-    params.backBufferCount = 1;
-    params.windowed = true;
-    params.swapEffect = plat::kSwapCopy;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = plat::kFormatD24S8;
-    params.flags = plat::kPresentFlagLockableBackBuffer;
-    gDevice = system_->CreateDevice(params, plat::kHardwareVertexProcessing);
+    device_ = std::make_unique<TestDevice>(640, 480);
+    gDevice = device_->get();
     ASSERT_NE(gDevice, nullptr);
     InitDeviceState();
     Clear();
   }
   void TearDown() override {
-    delete gDevice;
     gDevice = nullptr;
-    delete system_;
-    system_ = nullptr;
-    harness::CloseTestWindow();
+    device_.reset();
     gScaleX = gScaleY = 1.0f;
     gFrameCounter = 0;
     gFrameDrawn = 0;
@@ -72,6 +58,6 @@ class DrawFixture : public testing::Test {
     return n;
   }
 
-  plat::GraphicsSystem* system_ = nullptr;
+  std::unique_ptr<TestDevice> device_;
   std::vector<uint32_t> pixels_;
 };
