@@ -246,15 +246,10 @@ Mask RenderTextMask(FontStyle style, const std::u32string& text, int pixelSize, 
         if (c <= 0.0f) continue;
         const float fx = offX + (p.pen + static_cast<float>(g.left + x)) * scale;
         const float fy = offY + static_cast<float>(y - g.top) * scale;
-        const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
-        // Spread the scaled glyph pixel over the mask pixels it covers.
-        const int span = std::max(1, static_cast<int>(std::ceil(scale)));
-        for (int j = 0; j < span; ++j)
-          for (int i = 0; i < span; ++i) {
-            const int mx = ix + i, my = iy + j;
-            if (mx < 0 || my < 0 || mx >= width || my >= height) continue;
-            mask.Ref(mx, my) = std::max(mask.At(mx, my), c);
-          }
+        // The scale is at most 1 here, so each glyph pixel lands on one mask pixel.
+        const int mx = static_cast<int>(std::floor(fx)), my = static_cast<int>(std::floor(fy));
+        if (mx < 0 || my < 0 || mx >= width || my >= height) continue;
+        mask.Ref(mx, my) = std::max(mask.At(mx, my), c);
       }
   }
   return mask;
