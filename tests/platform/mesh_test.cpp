@@ -280,19 +280,20 @@ TEST(MeshDrawTest, SubsetsDrawTheirOwnFaces) {
     EXPECT_TRUE(device->ReadBackBuffer(&pixels, &w, &h));
     return pixels;
   };
-  // Screen points: inside the square (world x 0.5), inside the triangle
-  // (world x 1.5), and outside both.
   auto at = [](const std::vector<uint32_t>& p, int x, int y) { return p[static_cast<size_t>(y) * 160 + x]; };
-  // The camera looks along +z from -z, so world +x is on the screen's left.
-  const int squareX = 100, triangleX = 60, y = 60;
+  // The camera looks along +z from -z, so world +x is on the screen's left:
+  // the square covers about x 80..106, y 47..73, the triangle x 59..80.
+  // Points in both halves of the square, one in the triangle, one in neither.
+  const int upperHalf[2] = {103, 55}, lowerHalf[2] = {85, 68}, triangle[2] = {72, 60}, outside[2] = {5, 5};
   std::vector<uint32_t> square = draw({0});
-  EXPECT_NE(at(square, squareX, y), 0xFF000000u);
-  EXPECT_EQ(at(square, triangleX, y), 0xFF000000u);
-  EXPECT_EQ(at(square, 5, 5), 0xFF000000u);
+  EXPECT_NE(at(square, upperHalf[0], upperHalf[1]), 0xFF000000u);
+  EXPECT_NE(at(square, lowerHalf[0], lowerHalf[1]), 0xFF000000u);
+  EXPECT_EQ(at(square, triangle[0], triangle[1]), 0xFF000000u);
+  EXPECT_EQ(at(square, outside[0], outside[1]), 0xFF000000u);
   std::vector<uint32_t> both = draw({0, 1, 7});
-  EXPECT_NE(at(both, squareX, y), 0xFF000000u);
-  EXPECT_NE(at(both, triangleX, y), 0xFF000000u);
-  EXPECT_EQ(at(both, 5, 5), 0xFF000000u);
+  EXPECT_NE(at(both, upperHalf[0], upperHalf[1]), 0xFF000000u);
+  EXPECT_NE(at(both, triangle[0], triangle[1]), 0xFF000000u);
+  EXPECT_EQ(at(both, outside[0], outside[1]), 0xFF000000u);
   EXPECT_EQ(device->GetVertexShader(), 0x112u);
 }
 
