@@ -100,12 +100,7 @@ TEST_F(FrameTest, DrawingFramesFollowTheFrameRate) {
   EXPECT_EQ(presentedAt, (std::vector<uint32_t>{0, 3, 6}));
 }
 
-uint32_t CornerPixel() {
-  std::vector<uint32_t> pixels;
-  uint32_t w = 0, h = 0;
-  EXPECT_TRUE(gDevice->ReadBackBuffer(&pixels, &w, &h));
-  return pixels.empty() ? 0 : pixels[0];
-}
+uint32_t CornerPixel() { return harness::Pixel(harness::ReadPixels(), 0, 0); }
 
 TEST_F(FrameTest, ClearUsesTheClearColourUnlessOnlyDepthIsCleared) {
   gClearColor[0] = 255;

@@ -183,6 +183,21 @@ bool QuitReceived() { return gQuit; }
 
 const std::string& WorkDir() { return gWorkDir; }
 
+std::vector<uint32_t> ReadPixels(uint32_t* width, uint32_t* height) {
+  std::vector<uint32_t> pixels;
+  uint32_t w = 0, h = 0;
+  if (gDevice == nullptr || !gDevice->ReadBackBuffer(&pixels, &w, &h)) pixels.clear();
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+  return pixels;
+}
+
+uint32_t Pixel(const std::vector<uint32_t>& pixels, int x, int y) {
+  uint32_t w = gDevice != nullptr ? gDevice->BackBufferWidth() : 0;
+  size_t index = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+  return index < pixels.size() ? pixels[index] : 0;
+}
+
 bool OpenTestWindow() {
   if (plat::GetMainWindow() != nullptr) return true;
   gTestWindow = plat::OpenWindow("Korvand Test Window", "Korvandrake", 640, 480, plat::DefaultWindowProc);

@@ -30,6 +30,8 @@
 //   PressEscape(), ReleaseEscape()   Key messages for Esc, as the window sends.
 //   QuitReceived()     The quit message has arrived (the game closed normally).
 //   WorkDir()          The temporary working directory.
+//   ReadPixels()       The back buffer as 0xFFRRGGBB values, row after row from
+//                      the top (empty when it cannot be read); Pixel(p, x, y).
 //
 // Device-level tests without the game:
 //   OpenTestWindow() / CloseTestWindow()   A hidden main window with the
@@ -41,6 +43,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "app/scene_table.h"
 #include "engine/input/input.h"
@@ -61,6 +64,8 @@ void PressEscape();
 void ReleaseEscape();
 bool QuitReceived();
 const std::string& WorkDir();
+std::vector<uint32_t> ReadPixels(uint32_t* width = nullptr, uint32_t* height = nullptr);
+uint32_t Pixel(const std::vector<uint32_t>& pixels, int x, int y);
 
 bool OpenTestWindow();
 void CloseTestWindow();

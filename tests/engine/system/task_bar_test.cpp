@@ -17,13 +17,12 @@ class TaskBarTest : public harness::GameTest {
     gInstantFps = instantFps;
     gDevice->Clear(plat::kClearTarget | plat::kClearZBuffer, kBackground, 1.0f, 0);
     DrawTaskBar(frameMs);
-    std::vector<uint32_t> pixels;
-    uint32_t w = 0, h = 0;
-    EXPECT_TRUE(gDevice->ReadBackBuffer(&pixels, &w, &h));
+    uint32_t w = 0;
+    std::vector<uint32_t> pixels = harness::ReadPixels(&w);
     EXPECT_EQ(w, 640u);
     return pixels;
   }
-  static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[y * 640 + x]; }
+  static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return harness::Pixel(pixels, x, y); }
 
   static constexpr uint32_t kBackground = 0xFF208020u;
 };
