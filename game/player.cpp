@@ -134,9 +134,6 @@ void StopChargeUp(Actor* ship) {
   ship->Ref(kWordChargeUp) = nullptr;
 }
 
-// The 3D view's trapezoid clamps the fighter; the top view uses a rectangle.
-bool UsesPerspectiveLayout() { return gViewMode == kView3D || gCurrentScene != kScenePlay || gReplayPlayback != 0; }
-
 void SetUpShip(Actor* a) {
   a->boxMax *= 0.4f;
   a->boxMin *= 0.4f;
@@ -244,41 +241,35 @@ void Bank(Actor* a) {
   }
 }
 
+// Keeps v within [low, high]; true when it had to be moved.
+bool ClampInto(float& v, float low, float high) {
+  if (v < low) {
+    v = low;
+    return true;
+  }
+  if (v > high) {
+    v = high;
+    return true;
+  }
+  return false;
+}
+
 void ClampToPlayfield(Actor* a) {
   const Vec4* c = gPlayfieldCorners;
   Vec3& p = a->position;
-  if (p.z < c[0].z) {
-    p.z = c[0].z;
-    a->Float(kWordForward) = 0.0f;
+  if (ClampInto(p.z, c[0].z, c[2].z)) a->Float(kWordForward) = 0.0f;
+  bool clampedX = false;
+  if (IsTopViewLayout()) {
+    clampedX = ClampInto(p.x, c[0].x, c[1].x);
+  } else if (p.x < 0.0f) {
+    // The 3D view's playfield narrows toward the near edge.
+    const float xmin = c[2].x + (c[0].x - c[2].x) * (p.z - c[2].z) / (c[0].z - c[2].z);
+    clampedX = ClampInto(p.x, xmin, p.x);
+  } else if (p.x > 0.0f) {
+    const float xmax = c[3].x + (c[1].x - c[3].x) * (p.z - c[3].z) / (c[1].z - c[3].z);
+    clampedX = ClampInto(p.x, p.x, xmax);
   }
-  if (p.z > c[2].z) {
-    p.z = c[2].z;
-    a->Float(kWordForward) = 0.0f;
-  }
-  if (UsesPerspectiveLayout()) {
-    if (p.x < 0.0f) {
-      const float xmin = c[2].x + (c[0].x - c[2].x) * (p.z - c[2].z) / (c[0].z - c[2].z);
-      if (p.x < xmin) {
-        p.x = xmin;
-        a->Float(kWordLateral) = 0.0f;
-      }
-    } else if (p.x > 0.0f) {
-      const float xmax = c[3].x + (c[1].x - c[3].x) * (p.z - c[3].z) / (c[1].z - c[3].z);
-      if (p.x > xmax) {
-        p.x = xmax;
-        a->Float(kWordLateral) = 0.0f;
-      }
-    }
-  } else {
-    if (p.x < c[0].x) {
-      p.x = c[0].x;
-      a->Float(kWordLateral) = 0.0f;
-    }
-    if (p.x > c[1].x) {
-      p.x = c[1].x;
-      a->Float(kWordLateral) = 0.0f;
-    }
-  }
+  if (clampedX) a->Float(kWordLateral) = 0.0f;
 }
 
 bool IsFullSalvo(int size) { return (size == 8 && gBombAngleMode == 0) || (size == 4 && gBombAngleMode == 1); }
@@ -450,19 +441,18 @@ void Explode(Actor* a) {
   Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
   Vec3 drift = a->velocity;
   if (e != nullptr) {
-    ExplosionParams p;
-    p.size = 36.0f;
-    p.rise = 18.0f;
-    p.spin = static_cast<float>(NextRandom() % 8 - 8);
-    p.fireCount = 8;
-    p.fragmentCount = 5;
-    p.particleScale = 1.0f;
-    p.perFrame = 16;
-    p.smokeFraction = 0.98f;
-    p.fragmentScale = 1.0f;
-    p.velocity = drift;
-    p.fireTexture = 1;
-    p.flashVariant = 0;
+    const ExplosionParams p = {.size = 36.0f,
+                               .rise = 18.0f,
+                               .spin = static_cast<float>(NextRandom() % 8 - 8),
+                               .fireCount = 8,
+                               .fragmentCount = 5,
+                               .particleScale = 1.0f,
+                               .perFrame = 16,
+                               .smokeFraction = 0.98f,
+                               .fragmentScale = 1.0f,
+                               .velocity = drift,
+                               .fireTexture = 1,
+                               .flashVariant = 0};
     WriteExplosionParams(e, p);
   }
   PlaySoundEffect(5);

@@ -142,19 +142,18 @@ void ExplodeBomb(Actor* a) {
   const bool full = IsFullSalvo();
   if (full) a->sphereRadius *= 2.0f;
   if (e != nullptr) {
-    ExplosionParams p;
-    p.size = 30.0f;
-    p.rise = 30.0f;
-    p.spin = static_cast<float>(NextRandom() % 6 - 3);
-    p.fireCount = 13;
-    p.fragmentCount = 3;
-    p.particleScale = 1.1f;
-    p.perFrame = 4;
-    p.smokeFraction = 1.0f;
-    p.fragmentScale = 1.3f;
-    p.velocity = {};
-    p.fireTexture = 0;
-    p.flashVariant = 1;
+    ExplosionParams p = {.size = 30.0f,
+                         .rise = 30.0f,
+                         .spin = static_cast<float>(NextRandom() % 6 - 3),
+                         .fireCount = 13,
+                         .fragmentCount = 3,
+                         .particleScale = 1.1f,
+                         .perFrame = 4,
+                         .smokeFraction = 1.0f,
+                         .fragmentScale = 1.3f,
+                         .velocity = {},
+                         .fireTexture = 0,
+                         .flashVariant = 1};
     a->Float(kWordThrowSpin) = p.spin;
     if (full) {
       p.size *= 1.4f;

@@ -40,34 +40,6 @@ Picture::Picture(int w, int h, std::uint32_t fill)
 
 void Picture::Set(int x, int y, const Colour& c) { Set(x, y, PackColour(c)); }
 
-Colour Picture::Get(int x, int y) const {
-  const std::uint32_t v = At(x, y);
-  return {((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f, (v >> 24) / 255.0f};
-}
-
-void Picture::Add(int x, int y, const Colour& c, float amount) {
-  if (x < 0 || y < 0 || x >= width || y >= height) return;
-  Colour d = Get(x, y);
-  d.r += c.r * amount;
-  d.g += c.g * amount;
-  d.b += c.b * amount;
-  d.a += c.a * amount;
-  Set(x, y, d);
-}
-
-void Picture::Over(int x, int y, const Colour& c, float amount) {
-  if (x < 0 || y < 0 || x >= width || y >= height) return;
-  amount = std::clamp(amount, 0.0f, 1.0f);
-  const Colour d = Get(x, y);
-  Set(x, y, Mix(d, c, amount));
-}
-
-void Picture::FillRect(int x0, int y0, int x1, int y1, const Colour& c) {
-  const std::uint32_t v = PackColour(c);
-  for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(width, x1); ++x) Set(x, y, v);
-}
-
 std::uint32_t Hash(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ (c + 0x165667B1u) * 0xC2B2AE3Du;
   h ^= h >> 15;

@@ -1,5 +1,6 @@
 // Play in the whole game: the real start-up with the generated data set, the
 // fighter's models from the model cache, the stage drawn into the back buffer.
+#include <string>
 #include <vector>
 
 #include "engine/graphics/device.h"
@@ -7,6 +8,7 @@
 #include "game/model_cache.h"
 #include "game/play_scene.h"
 #include "game/player.h"
+#include "tests/game/screenshot.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -44,6 +46,28 @@ TEST_F(PlayGameTest, TheFighterEntersMovesAndFires) {
   int differing = 0;
   for (uint32_t p : pixels) differing += (p & 0xFFFFFF) != (pixels[0] & 0xFFFFFF) ? 1 : 0;
   EXPECT_GT(differing, static_cast<int>(pixels.size() / 50));
+}
+
+}  // namespace
+
+namespace {
+
+// Not a check: writes the documentation's screenshots of a stage and of a
+// report (run with --gtest_also_run_disabled_tests).
+TEST_F(PlayGameTest, DISABLED_WriteDocumentationScreenshots) {
+  harness::EnterScene(kScenePlay, kSceneTitle);
+  harness::RunFrames(240);
+  harness::HoldInput(kInputLeft | kInputUp);
+  harness::RunFrames(25);
+  harness::HoldInput(kInputRight);
+  harness::RunFrames(20);
+  harness::HoldInput(0);
+  harness::RunFrames(1);
+  ASSERT_TRUE(WriteBackBufferPng(std::string(KORVAN_SOURCE_DIR) + "/docs/stage.png"));
+  gStageState = kStageEnding;  // as a stage boss does when it has left
+  harness::RunFrames(1 + 200);
+  ASSERT_EQ(gStageState, kStageReport);
+  ASSERT_TRUE(WriteBackBufferPng(std::string(KORVAN_SOURCE_DIR) + "/docs/report.png"));
 }
 
 }  // namespace

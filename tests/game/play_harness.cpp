@@ -1,6 +1,7 @@
 #include "tests/game/play_harness.h"
 
-#include "tests/game/headless_device.h"
+#include "engine/graphics/device.h"
+#include "tests/harness/harness.h"
 
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "game/play_scene.h"
 #include "game/player.h"
 #include "game/scoring.h"
+#include "game/stage_floor.h"
 
 namespace {
 
@@ -22,6 +24,38 @@ InputWord ScriptedWord() { return gScriptedWord; }
 char gPlaceholderMesh;
 
 void UpdateTestEnemy() {}
+
+// Each play test has a device of its own in the hidden test window, released
+// with the window when the test ends, as the whole game's tests do it.
+plat::GraphicsSystem* gTestGraphics = nullptr;
+plat::Device* gTestDevice = nullptr;
+
+plat::Device* OpenPlayTestDevice() {
+  if (!harness::OpenTestWindow()) return nullptr;
+  gTestGraphics = plat::GraphicsSystem::Create();
+  if (gTestGraphics == nullptr) return nullptr;
+  plat::PresentParams params;
+  params.backBufferWidth = 640;
+  params.backBufferHeight = 480;
+  params.backBufferFormat = plat::kFormatX8R8G8B8;
+  params.windowed = true;
+  params.swapEffect = plat::kSwapCopy;
+  params.enableAutoDepthStencil = true;
+  params.autoDepthStencilFormat = plat::kFormatD24S8;
+  gTestDevice = gTestGraphics->CreateDevice(params, plat::kSoftwareVertexProcessing);
+  return gTestDevice;
+}
+
+void ClosePlayTestDevice() {
+  if (gDevice == gTestDevice) gDevice = nullptr;
+  delete gEnvCubeTexture;
+  gEnvCubeTexture = nullptr;
+  delete gTestDevice;
+  delete gTestGraphics;
+  gTestDevice = nullptr;
+  gTestGraphics = nullptr;
+  harness::CloseTestWindow();
+}
 
 }  // namespace
 
@@ -46,7 +80,7 @@ void FillModelCacheWithPlaceholders() {
 }
 
 void PlayHarness::SetUp() {
-  gDevice = HeadlessDevice();
+  gDevice = OpenPlayTestDevice();
   ASSERT_NE(gDevice, nullptr);
   if (gTextQueue == nullptr) gTextQueue = new TextQueue();
   if (gSpriteList == nullptr) gSpriteList = new SpriteList();
@@ -74,6 +108,8 @@ void PlayHarness::TearDown() {
   FreeAllActors();
   ResetActors(nullptr);
   ResetTasks();
+  ReleaseStageRendering();
+  ClosePlayTestDevice();
 }
 
 void PlayHarness::EnterPlay(SceneId scene, SceneId from) {

@@ -323,3 +323,23 @@ TEST_F(PlaySceneTest, EscapeLeavesForTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlaySceneTest, TheDemoEndsOnALiveButtonNotOnTheArrows) {
+  gTitleMenuOpen = 0;
+  EnterPlay(kSceneDemoPlay, kSceneTitle);
+  Frames(5, kInputLeft | kInputUp);
+  EXPECT_EQ(gSceneStep, 2);
+  EXPECT_EQ(gDemoMode, kDemoPlayback);
+  EXPECT_TRUE(TextQueued("Press Any Button") || TextQueued("GAME OVER"));
+  EXPECT_FALSE(TextQueued("STAGE 1"));  // the demo shows no caption
+  Frame(0x4);
+  EXPECT_EQ(gSceneStep, 3);
+  EXPECT_EQ(gDemoEndedByUser, 1);
+  EXPECT_EQ(gTitleMenuOpen, 1);
+  RunUntilSceneChanges(20);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+}
+
+}  // namespace

@@ -119,7 +119,7 @@ TEST_F(ReplayTest, APlayedBackRunRepeatsEveryFrameAndEndsInTheBrowserWithAMatch)
   EXPECT_EQ(gReplayPlayback, 0);
 }
 
-TEST_F(ReplayTest, EscDuringPlaybackAbortsBackToTheBrowser) {
+TEST_F(ReplayTest, EscapeDuringPlaybackAbortsToTheBrowser) {
   gReplayPlayback = 1;
   EnterPlay(kScenePlay, kSceneReplayBrowser);
   Frames(30);

@@ -1,0 +1,12 @@
+// Built-in sanitizer options of the test program (variables in the
+// environment still take precedence).
+//
+// intercept_tls_get_addr=0: the sanitizer runtime of this compiler can take a
+// thread's dynamic TLS block for one with an old C library header when the
+// block happens to sit at a certain page offset, and then reads a bogus range
+// from it; the leak check at exit faults on it ("Tracer caught signal 11").
+// The software renderer's threads make such blocks, so whether a test hits it
+// depends on the memory layout alone.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0:detect_leaks=1:abort_on_error=0";
+}
