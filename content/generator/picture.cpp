@@ -40,6 +40,31 @@ Picture::Picture(int w, int h, std::uint32_t fill)
 
 void Picture::Set(int x, int y, const Colour& c) { Set(x, y, PackColour(c)); }
 
+Picture Resized(const Picture& p, int w, int h) {
+  Picture out(w, h);
+  auto channel = [&](int x, int y, int shift) {
+    x = std::clamp(x, 0, p.width - 1);
+    y = std::clamp(y, 0, p.height - 1);
+    return static_cast<float>((p.At(x, y) >> shift) & 0xFFu);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float sx = (static_cast<float>(x) + 0.5f) * static_cast<float>(p.width) / static_cast<float>(w) - 0.5f;
+      const float sy = (static_cast<float>(y) + 0.5f) * static_cast<float>(p.height) / static_cast<float>(h) - 0.5f;
+      const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+      const float tx = sx - static_cast<float>(x0), ty = sy - static_cast<float>(y0);
+      std::uint32_t v = 0;
+      for (int shift : {0, 8, 16, 24}) {
+        const float top = channel(x0, y0, shift) * (1.0f - tx) + channel(x0 + 1, y0, shift) * tx;
+        const float bottom = channel(x0, y0 + 1, shift) * (1.0f - tx) + channel(x0 + 1, y0 + 1, shift) * tx;
+        const float value = top * (1.0f - ty) + bottom * ty;
+        v |= static_cast<std::uint32_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)) << shift;
+      }
+      out.Set(x, y, v);
+    }
+  return out;
+}
+
 std::uint32_t Hash(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
   std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ (c + 0x165667B1u) * 0xC2B2AE3Du;
   h ^= h >> 15;

@@ -33,6 +33,11 @@ struct Picture {
 
 std::uint32_t PackColour(const Colour& c);
 
+// The picture stretched to w by h with bilinear sampling; pictures the game
+// draws at another size than their own are made at the drawn size first, so
+// that the stretch gives their art its proper proportions again.
+Picture Resized(const Picture& p, int w, int h);
+
 // Tileable value noise in [0, 1): the lattice wraps every `period` cells, so a
 // picture whose width is a multiple of the period's cell size repeats exactly.
 float TileNoise(float x, float y, int period, std::uint32_t seed);
