@@ -160,6 +160,17 @@ TEST_F(SpriteDrawTest, RotatedAdditiveAndImmediateSprites) {
   ReadBack();
   EXPECT_EQ(LitPixels(50, 50, 70, 70), 400);
   EXPECT_EQ(LitPixels(140, 40, 180, 80), 0);
+
+  // A frame count of 256 keeps only its low byte: the animation finishes at
+  // once without ever reaching a frame, and the sprite draws nothing.
+  list_.ResetSprites();
+  Clear();
+  const int empty = list_.SpawnSprite(nullptr, kSquare, 256, 0, 0);
+  list_.SetSpritePosition(empty, 100.0f, 100.0f);
+  list_.AnimateSprite(empty);
+  EXPECT_EQ(list_.sprites[empty].state, kAnimFinished);
+  Draw();
+  EXPECT_EQ(LitPixels(0, 0, 640, 480), 0);
 }
 
 // ---- billboards and lines ------------------------------------------------------
