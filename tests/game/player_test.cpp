@@ -11,6 +11,7 @@
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/player.h"
+#include "game/stage_script.h"
 #include "tests/game/play_harness.h"
 
 namespace {
@@ -143,6 +144,12 @@ TEST_F(PlayerTest, AFullChargeInTheSecondAngleModeDropsFour) {
 }
 
 TEST_F(PlayerTest, FiresFourShotsEverySixthFrameWithOneDrawEach) {
+  // Only the fighter may draw here: the waves and what they sent are cleared.
+  gWaveHold = 1;
+  for (Actor& a : gActors) {
+    if (a.state == kActorFree) continue;
+    if (a.type->handler == UpdateWaveGenerator || (a.type->category & (kCategoryEnemy | kCategoryEnemyBullet | kCategoryEnemyMissile)) != 0) FreeActor(&a);
+  }
   int volleys = 0;
   for (int i = 0; i < 60; ++i) {
     const int32_t shots = gShotCount;
