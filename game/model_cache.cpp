@@ -65,7 +65,6 @@ void ResetModelCacheUseCounts() {
   for (ModelCacheEntry& e : gModelCache) e.useCount = 0;
 }
 
-
 namespace {
 
 constexpr size_t kMaxModelPath = 260;

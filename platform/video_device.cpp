@@ -423,12 +423,15 @@ void DeviceImpl::ResetStates() {
 
 // --- loss ---------------------------------------------------------------------
 
-bool DeviceImpl::WindowLosesDevice() const {
+bool DeviceImpl::WindowLosesDevice() {
   if (simulatedLoss) return true;
-  if (params.windowed) return false;
-  // The frame minimises a full-screen window when it is deactivated.
   uint32_t flags = SDL_GetWindowFlags(window);
-  return (flags & SDL_WINDOW_MINIMIZED) != 0;
+  // Inactive counts once the window system has reported the window's focus
+  // at all (a window system without focus, as headless, never loses it).
+  if ((flags & SDL_WINDOW_INPUT_FOCUS) != 0) windowHadFocus = true;
+  if (params.windowed) return false;
+  if ((flags & SDL_WINDOW_MINIMIZED) != 0) return true;
+  return windowHadFocus && (flags & SDL_WINDOW_INPUT_FOCUS) == 0;
 }
 
 void DeviceImpl::UpdateLoss() {

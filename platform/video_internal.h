@@ -111,6 +111,7 @@ struct DeviceImpl {
   bool lost = false;            // lost, cannot be reset yet
   bool needsReset = false;      // lost, can be reset now
   bool simulatedLoss = false;
+  bool windowHadFocus = false;
   bool inScene = false;
 
   // State as the game sets it.
@@ -151,7 +152,7 @@ struct DeviceImpl {
   void ResetStates();
   void ForgetTexture(BaseTexture* texture);
   void ForgetVertexBuffer(VertexBuffer* buffer);
-  bool WindowLosesDevice() const;
+  bool WindowLosesDevice();
   void UpdateLoss();
 
   // video_state.cpp

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -65,14 +66,14 @@ VertexLayout BuildLayout(uint32_t fvf) {
 }  // namespace
 
 const VertexLayout& DecodeVertexFormat(uint32_t fvf) {
-  // Formats are decoded once; the game uses a handful of them. The cache is
-  // small and linear so that no order of insertion matters.
-  static std::vector<VertexLayout> layouts;
-  for (const VertexLayout& layout : layouts) {
-    if (layout.fvf == fvf) return layout;
+  // Formats are decoded once; the game uses a handful of them. Each layout
+  // stays in place as formats are added (collected draws point at theirs).
+  static std::vector<std::unique_ptr<VertexLayout>> layouts;
+  for (const std::unique_ptr<VertexLayout>& layout : layouts) {
+    if (layout->fvf == fvf) return *layout;
   }
-  layouts.push_back(BuildLayout(fvf));
-  return layouts.back();
+  layouts.push_back(std::make_unique<VertexLayout>(BuildLayout(fvf)));
+  return *layouts.back();
 }
 
 uint32_t VertexSize(uint32_t fvf) {

@@ -22,10 +22,10 @@ std::vector<std::int32_t> ComposeDemoInputs() {
     rng = rng * 1664525u + 1013904223u;
     return (rng >> 16) % n;
   };
-  // Where the pilot thinks the fighter is, -1 to 1 on each axis, so that the
-  // weaving keeps away from the edges.
+  // A rough reckoning of the fighter's offset from the middle of the playfield,
+  // so that the weaving turns back before it reaches an edge.
   int x = 0, y = 0;
-  int charge = 0;
+  int cooldown = 0;  // stretches until the next charge may start
   while (static_cast<int>(words.size()) < kDemoFrames - 1) {
     const int length = 20 + static_cast<int>(next(70));
     int dx = static_cast<int>(next(3)) - 1, dy = static_cast<int>(next(3)) - 1;
@@ -34,8 +34,8 @@ std::vector<std::int32_t> ComposeDemoInputs() {
     if (y > 40) dy = -1;
     if (y < -40) dy = 1;
     // About one stretch in five holds the main button to charge, then lets go.
-    const bool charging = charge <= 0 && next(5) == 0;
-    if (charging) charge = 2;
+    const bool charging = cooldown <= 0 && next(5) == 0;
+    if (charging) cooldown = 2;
     for (int i = 0; i < length && static_cast<int>(words.size()) < kDemoFrames - 1; ++i) {
       std::int32_t w = 0;
       if (dx < 0) w |= kLeft;
@@ -47,7 +47,7 @@ std::vector<std::int32_t> ComposeDemoInputs() {
     }
     x += dx * length / 4;
     y += dy * length / 4;
-    --charge;
+    --cooldown;
   }
   words.push_back(kEndWord);
   return words;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <functional>
 
-#include "content/generator/dataset.h"
 #include "content/generator/mesh_builder.h"
 #include "content/generator/models.h"
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -12,12 +14,33 @@
 #include "content/generator/dataset.h"
 #include "platform/audio.h"
 #include "platform/midi_song.h"
+#include "platform/mixer.h"
 #include "tests/content/data_set_fixture.h"
 
 namespace content_test {
 namespace {
 
 using DataSetFiles = MountedDataSet;
+
+// The loudest sample of a 16-bit PCM wave, 0 to 1 of full scale.
+double WavePeak(const std::vector<uint8_t>& wav) {
+  size_t at = 12;
+  while (at + 8 <= wav.size()) {
+    uint32_t size = 0;
+    std::memcpy(&size, &wav[at + 4], 4);
+    if (std::memcmp(&wav[at], "data", 4) == 0) {
+      int peak = 0;
+      for (size_t i = at + 8; i + 1 < std::min(wav.size(), at + 8 + size); i += 2) {
+        int16_t s = 0;
+        std::memcpy(&s, &wav[i], 2);
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+      }
+      return peak / 32768.0;
+    }
+    at += 8 + size;
+  }
+  return 0.0;
+}
 
 TEST_F(DataSetFiles, EveryNameTheGameLoadsIsFound) {
   for (const std::string& name : TextureNames()) EXPECT_NE(FindTextureEntry(name.c_str()), nullptr) << name;
@@ -47,9 +70,12 @@ TEST_F(DataSetFiles, SoundsDecodeAndHaveALength) {
     ASSERT_NE(segment, nullptr) << name;
     EXPECT_EQ(segment->IsMidi(), name.find(".mid") != std::string::npos) << name;
     // Effects are short; songs run for several bars.
-    const double seconds = static_cast<double>(segment->LengthFrames()) / 44100.0;
+    const double seconds = static_cast<double>(segment->LengthFrames()) / plat::kMixRate;
     EXPECT_GT(seconds, segment->IsMidi() ? 10.0 : 0.04) << name;
     EXPECT_LT(seconds, 120.0) << name;
+    if (!segment->IsMidi()) {
+      EXPECT_GT(WavePeak(bytes), 0.3) << name << " is nearly silent";
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "engine/graphics/device.h"
+#include "engine/system/random.h"
 #include "frontend/settings.h"
 #include "platform/video.h"
 #include "tests/game/model_fixture.h"
@@ -95,8 +96,10 @@ TEST_F(ActorDrawTest, OwnColoursAndTheWreck) {
   EXPECT_EQ(Green(c), 0);
   EXPECT_EQ(Blue(c), 0);
   EXPECT_EQ(a->drawMode, kDrawWreck);
+}
 
-  // Hidden or releasing actors are not drawn.
+TEST_F(ActorDrawTest, HiddenAndReleasingActorsAreNotDrawn) {
+  Actor* a = Spawn(kCategoryEnemy, 10, "model\\green.x");
   a->flags |= kFlagHidden;
   EXPECT_EQ(DrawCentre(), 0x0000FFu);
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
@@ -164,6 +167,21 @@ TEST_F(ActorDrawTest, ReflectiveActorsShowTheSkyCube) {
   c = DrawCentre();
   EXPECT_NEAR(Red(c), 128, 3);
   EXPECT_NEAR(Green(c), 128, 3);
+}
+
+TEST_F(ActorDrawTest, DrawingNeverTouchesTheCountedStream) {
+  // A damaged enemy asks the effect stream on every subset it draws.
+  Actor* a = Spawn(kCategoryEnemy, 100, "model\\green.x");
+  a->hitPoints = 1;
+  ReseedRandom();
+  ASSERT_TRUE(gDevice->BeginScene());
+  for (int i = 0; i < 100; ++i) {
+    a->age = i;
+    DrawActors();
+  }
+  ASSERT_TRUE(gDevice->EndScene());
+  EXPECT_EQ(gRandomCallCount, 0);
+  EXPECT_EQ(NextRandom(), 41);
 }
 
 }  // namespace

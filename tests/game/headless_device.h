@@ -1,31 +1,21 @@
 // One real rendering device for the tests of this folder, made on first use
-// in the hidden main window and released at exit.
+// in the hidden main window. It is kept to the end of the run: tearing the
+// GL driver down while the process exits races the leak checker's scan of
+// the driver's threads.
 #pragma once
-
-#include <memory>
 
 #include "engine/graphics/device.h"
 #include "tests/harness/harness.h"
 
-struct HeadlessGraphics {
-  std::unique_ptr<plat::GraphicsSystem> system;
-  std::unique_ptr<plat::Device> device;
-  ~HeadlessGraphics() {
-    if (gDevice == device.get()) gDevice = nullptr;
-    device.reset();
-    system.reset();
-  }
-};
-
 inline plat::Device* HeadlessDevice() {
-  static HeadlessGraphics graphics;
+  static plat::GraphicsSystem* system = nullptr;
+  static plat::Device* device = nullptr;
   static bool made = false;
   if (!made) {
     made = true;
-    HeadlessGraphics& g = graphics;
     if (!harness::OpenTestWindow()) return nullptr;
-    g.system.reset(plat::GraphicsSystem::Create());
-    if (g.system == nullptr) return nullptr;
+    system = plat::GraphicsSystem::Create();
+    if (system == nullptr) return nullptr;
     plat::PresentParams params;
     params.backBufferWidth = 640;
     params.backBufferHeight = 480;
@@ -34,7 +24,7 @@ inline plat::Device* HeadlessDevice() {
     params.swapEffect = plat::kSwapCopy;
     params.enableAutoDepthStencil = true;
     params.autoDepthStencilFormat = plat::kFormatD24S8;
-    g.device.reset(g.system->CreateDevice(params, plat::kSoftwareVertexProcessing));
+    device = system->CreateDevice(params, plat::kSoftwareVertexProcessing);
   }
-  return graphics.device.get();
+  return device;
 }

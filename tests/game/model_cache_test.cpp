@@ -1,8 +1,15 @@
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/app.h"
 #include "frontend/settings.h"
 #include "platform/video.h"
+#include "content/generator/picture.h"
 #include "tests/game/model_fixture.h"
 
 namespace {
@@ -90,6 +97,39 @@ TEST_F(ModelCacheTest, PrivateModelBelongsToTheActor) {
   ReleaseActorModel(b);
   EXPECT_EQ(b->state, kActorLive);
   EXPECT_EQ(b->mesh, nullptr);
+}
+
+TEST_F(ModelCacheTest, TextureNamesFromTheModelLoseTheirDirectories) {
+  // A loose picture under model\ in a working directory of our own.
+  const std::filesystem::path saved = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("korvan_model_textures_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "model");
+  const datagen::Bytes bmp = datagen::EncodeBmp(datagen::Picture(4, 4, 0xFFFF0000u));
+  std::ofstream(dir / "model" / "skin.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  std::filesystem::current_path(dir);
+
+  plat::XMeshDesc mesh = SquareModel(1, 1, 1);
+  mesh.materials.resize(4, mesh.materials[0]);
+  mesh.materials[0].textureName = "C:\\art\\skin.bmp";
+  mesh.materials[1].textureName = "../../model/skin.bmp";
+  mesh.materials[2].textureName = "..";
+  mesh.materials[3].textureName = "missing.bmp";
+  mesh.faceMaterials = {0, 1};
+  AddModel("model\\skinned.x", mesh);
+  const ModelPreloadEntry list[] = {{"model\\", "model\\skinned.x", 1}, {nullptr, nullptr, 0}};
+  LoadModelCache(list);
+  std::filesystem::current_path(saved);
+  std::filesystem::remove_all(dir);
+
+  const ModelCacheEntry& e = gModelCache[0];
+  ASSERT_NE(e.mesh, nullptr);
+  ASSERT_EQ(e.materialCount, 4u);
+  EXPECT_NE(e.textures[0], nullptr);
+  EXPECT_NE(e.textures[1], nullptr);  // read from model\, not from two levels up
+  EXPECT_EQ(e.textures[2], nullptr);
+  EXPECT_EQ(e.textures[3], nullptr);
 }
 
 }  // namespace

@@ -6,35 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/camera.h"
-#include "game/actor_types.h"
-#include "game/camera_rig.h"
-#include "game/stage_floor.h"
-#include "platform/video.h"
-#include "tests/game/actor_fixture.h"
-#include "tests/game/headless_device.h"
+#include "tests/game/ground_fixture.h"
 
 namespace {
 
-class StageFloorTest : public ActorPoolTest {
+class StageFloorTest : public GroundTest {
  protected:
-  void SetUp() override {
-    ActorPoolTest::SetUp();
-    gDevice = HeadlessDevice();
-    ASSERT_NE(gDevice, nullptr);
-    gCameraRig = SpawnActor(&CameraRigType, 0, 0, 0, nullptr, nullptr);
-    gHeadlight = 0;
-    gFarDistance = 5000.0f;
-    ASSERT_EQ(SetupStageRendering(), 1);
-  }
-  void TearDown() override {
-    ReleaseStageRendering();
-    gCameraRig = nullptr;
-    ActorPoolTest::TearDown();
-  }
-
-  static const GroundVertex* Vertices(const plat::VertexBuffer* b) {
-    return reinterpret_cast<const GroundVertex*>(b->Data());
-  }
   static void PlaceRig(float x, float z) { gCameraRig->position = {x, 0, z}; }
 };
 
@@ -45,6 +22,9 @@ void ExpectAt(const GroundVertex& v, float x, float y, float z) {
 }
 
 TEST_F(StageFloorTest, SetUpMakesTheGroundBuffers) {
+  gHeadlight = 0;
+  gFarDistance = 5000.0f;
+  ASSERT_EQ(SetupStageRendering(), 1);
   EXPECT_EQ(gHeadlight, 1);
   EXPECT_EQ(gFarDistance, 500.0f);
   ASSERT_NE(gGridVertexBuffer, nullptr);

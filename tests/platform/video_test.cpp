@@ -345,6 +345,20 @@ void DrawManyQuads(Device* device) {
   device->EndScene();
 }
 
+TEST_F(VideoTest, CollectedDrawsSurviveFormatsDecodedMeanwhile) {
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  device_->BeginScene();
+  DrawRect(0.0f, 0.0f, 10.0f, 10.0f, 0xFFFF00FFu);  // collected, not yet drawn
+  for (uint32_t tex = 0; tex <= 8; ++tex) {
+    for (uint32_t extra : std::array<uint32_t, 4>{0u, plat::kFvfNormal, plat::kFvfDiffuse, plat::kFvfSpecular}) {
+      plat::VertexSize(plat::kFvfXyz | extra | (tex << plat::kFvfTexCountShift));
+    }
+  }
+  device_->EndScene();
+  EXPECT_EQ(Pixel(Pixels(), 5, 5), 0xFFFF00FFu);
+}
+
 TEST_F(VideoTest, CollectedDrawsGiveTheSamePixelsAsSingleDraws) {
   SetCamera(Vec3(0.0f, 0.0f, 20.0f), Vec3(0.0f, 0.0f, 0.0f));
   device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);

@@ -1,0 +1,126 @@
+// A whole stage frame of the real game on the generated data set, read back
+// from the screen: the floor, the grid and the lit, reflective fighter seen
+// from the play camera.
+#include <set>
+#include <vector>
+
+#include "app/app.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/device.h"
+#include "frontend/settings.h"
+#include "game/actor.h"
+#include "game/play_scene.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+struct Picture {
+  std::vector<uint32_t> pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF; }
+};
+
+int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+// A grid line: full red, no blue, green wherever the pulse has it.
+bool IsGridColour(uint32_t c) { return Red(c) >= 230 && Blue(c) <= 30 && Green(c) <= 200; }
+
+int Brightness(uint32_t c) { return Red(c) + Green(c) + Blue(c); }
+
+// Pixels near the fighter's centre that differ between the two pictures and
+// are bright in `in`.
+int CountShipPixels(const Picture& in, const Picture& other, int fx, int fy) {
+  int count = 0;
+  for (int y = fy - 3; y <= fy + 3; ++y) {
+    for (int x = fx - 3; x <= fx + 3; ++x) {
+      const uint32_t c = in.At(x, y);
+      if (c != other.At(x, y) && !IsGridColour(c) && Brightness(c) > 90) ++count;
+    }
+  }
+  return count;
+}
+
+class StageFrameTest : public ::testing::Test {
+ protected:
+  void TearDown() override { harness::StopGame(); }
+
+  // Plays the first stage until the fighter has flown in and taken control,
+  // and reads the last frame drawn. The fighter's centre on screen goes to
+  // *fighter.
+  Picture PlayIntoStage(int32_t environmentMapping, int* fighterX, int* fighterY) {
+    Picture picture;
+    if (!harness::StartGame()) {
+      ADD_FAILURE() << "start-up failed";
+      return picture;
+    }
+    gEnvironmentMapping = environmentMapping;
+    gPlayerActor = nullptr;
+    harness::EnterScene(kScenePlay, kSceneTitle);
+    for (int i = 0; i < 600 && !(gPlayerActor != nullptr && gPlayerActor->step == 5); ++i) harness::RunFrames(1);
+    harness::RunFrames(4);
+    EXPECT_NE(gPlayerActor, nullptr);
+    if (gPlayerActor == nullptr) return picture;
+    EXPECT_EQ(gPlayerActor->step, 5);
+    // Drawn where its world matrix put it, before its handler moved it on.
+    const Vec3 drawn = {gPlayerActor->world.m[3][0], gPlayerActor->world.m[3][1], gPlayerActor->world.m[3][2]};
+    float screen[2];
+    ProjectToScreen(&drawn, screen);
+    *fighterX = static_cast<int>(screen[0]);
+    *fighterY = static_cast<int>(screen[1]);
+    EXPECT_TRUE(gDevice->ReadBackBuffer(&picture.pixels, &picture.width, &picture.height));
+
+    return picture;
+  }
+};
+
+TEST_F(StageFrameTest, FloorGridAndReflectiveFighter) {
+  int fx = 0, fy = 0;
+  const Picture lit = PlayIntoStage(1, &fx, &fy);
+  ASSERT_EQ(lit.width, 640u);
+  ASSERT_EQ(lit.height, 480u);
+  ASSERT_GT(fx, 40);
+  ASSERT_LT(fx, 600);
+  ASSERT_GT(fy, 40);
+  ASSERT_LT(fy, 440);
+
+  // The textured floor fills the lower screen between the grid lines, which
+  // cross it every 50 units.
+  std::set<uint32_t> floorColours;
+  int gridPixels = 0;
+  int floorPixels = 0;
+  for (uint32_t y = lit.height / 2; y < lit.height; ++y) {
+    for (uint32_t x = 0; x < lit.width; ++x) {
+      const uint32_t c = lit.At(x, y);
+      if (IsGridColour(c)) {
+        ++gridPixels;
+      } else if (Brightness(c) > 60) {
+        ++floorPixels;
+        floorColours.insert(c);
+      }
+    }
+  }
+  const int half = static_cast<int>(lit.width * lit.height / 2);
+  EXPECT_GT(floorPixels, half * 8 / 10);
+  EXPECT_GT(floorColours.size(), 100u);
+  EXPECT_GT(gridPixels, 1000);
+  harness::StopGame();
+
+  // The same frame without the reflection: the fighter keeps its own
+  // colours, the ground is unchanged.
+  int gx = 0, gy = 0;
+  const Picture plain = PlayIntoStage(0, &gx, &gy);
+  ASSERT_EQ(plain.width, 640u);
+  EXPECT_EQ(gx, fx);
+  EXPECT_EQ(gy, fy);
+  EXPECT_EQ(plain.At(20, 470), lit.At(20, 470));
+  EXPECT_EQ(plain.At(600, 300), lit.At(600, 300));
+  // Both show a lit fighter at its centre, and the sky cube it reflects makes
+  // the two differ there.
+  EXPECT_GT(CountShipPixels(lit, plain, fx, fy), 20);
+  EXPECT_GT(CountShipPixels(plain, lit, fx, fy), 20);
+}
+
+}  // namespace
