@@ -7,3 +7,7 @@ void UpdateEndingBarrage() { gCurrentActor->state = kActorRelease; }
 void UpdateExplosion() { gCurrentActor->state = kActorRelease; }
 void UpdateExplosionFragment() { gCurrentActor->state = kActorRelease; }
 void UpdateDebris() { gCurrentActor->state = kActorRelease; }
+
+#include "game/effects/explosions.h"
+
+void SpawnDebris(float, float, float, float, float, float, float, float, float, float) {}

@@ -6,3 +6,7 @@
 void UpdateLaserBeam() { gCurrentActor->state = kActorRelease; }
 void UpdateLastBossLaserBeam() { gCurrentActor->state = kActorRelease; }
 void UpdateLaserBolt() { gCurrentActor->state = kActorRelease; }
+
+#include "game/enemies/lasers.h"
+
+Actor* FireLaserBolt(Actor*, Actor*, float, float, float, float, float, float, float, float, int) { return nullptr; }

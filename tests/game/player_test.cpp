@@ -11,6 +11,7 @@
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/player.h"
+#include "game/stage_script.h"
 #include "tests/game/play_harness.h"
 
 namespace {
@@ -143,6 +144,12 @@ TEST_F(PlayerTest, AFullChargeInTheSecondAngleModeDropsFour) {
 }
 
 TEST_F(PlayerTest, FiresFourShotsEverySixthFrameWithOneDrawEach) {
+  // Only the fighter may draw: the waves hold and the enemies already sent
+  // are taken off the field.
+  gWaveHold = 1;
+  for (Actor& a : gActors) {
+    if (a.state != kActorFree && (a.type->category & kCategoryEnemy) != 0) FreeActor(&a);
+  }
   int volleys = 0;
   for (int i = 0; i < 60; ++i) {
     const int32_t shots = gShotCount;
