@@ -1,12 +1,24 @@
-// Stand-ins for the small pieces the enemy handlers share, until their own
-// file lands. Delete this file then.
+#include "game/enemies/enemy_kit.h"
+
 #include <cmath>
 
 #include "app/app.h"
 #include "engine/graphics/camera.h"
 #include "game/actor.h"
-#include "game/enemies/enemy_kit.h"
 #include "game/play_scene.h"
+
+namespace {
+
+constexpr float kDegree = 0.017453292f;
+
+void ScreenPosition(const Vec3& p, float* sx, float* sy) {
+  float s[2];
+  ProjectToScreen(&p, s);
+  *sx = s[0] * gScaleX;
+  *sy = s[1] * gScaleY;
+}
+
+}  // namespace
 
 void TakeHitPoints(Actor* victim, int damage) {
   if (victim->hitPoints <= 0) return;
@@ -15,25 +27,21 @@ void TakeHitPoints(Actor* victim, int damage) {
 }
 
 bool IsOutsideScreen(const Vec3& p, float margin) {
-  float s[2];
-  ProjectToScreen(&p, s);
-  const float x = s[0] * gScaleX;
-  const float y = s[1] * gScaleY;
+  float x, y;
+  ScreenPosition(p, &x, &y);
   return x < -margin || x > gScreenWidth + margin || y < -margin || y > gScreenHeight + margin;
 }
 
 bool IsWellOnScreen(const Vec3& p, float margin) {
-  float s[2];
-  ProjectToScreen(&p, s);
-  const float x = s[0] * gScaleX;
-  const float y = s[1] * gScaleY;
+  float x, y;
+  ScreenPosition(p, &x, &y);
   return x >= margin && x < gScreenWidth - margin && y >= margin && y < gScreenHeight - margin;
 }
 
 Vec3 PlayerPosition() { return gPlayerActor != nullptr ? gPlayerActor->position : Vec3{}; }
 
 Vec3 HeadingVector(float yawDegrees) {
-  const float t = yawDegrees * 0.017453292f;
+  const float t = yawDegrees * kDegree;
   return {sinf(t), 0.0f, cosf(t)};
 }
 
