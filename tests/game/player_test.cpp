@@ -153,20 +153,28 @@ TEST_F(PlayerTest, FiresFourShotsEverySixthFrameWithOneDrawEach) {
     const uint32_t opposition = kCategoryEnemy | kCategoryEnemyBullet | kCategoryEnemyMissile;
     if (a.type->handler == UpdateWaveGenerator || (a.type->category & opposition) != 0) FreeActor(&a);
   }
+  // Each shot also throws a muzzle spray that draws five values for each of
+  // its three sparks in its first turn: in the shot's frame or, for a spray
+  // in a slot before the fighter's, in the next one.
+  const int32_t start = gRandomCallCount;
   int volleys = 0;
   for (int i = 0; i < 60; ++i) {
     const int32_t shots = gShotCount;
     const int32_t draws = gRandomCallCount;
     Frame();
+    const int32_t made = gRandomCallCount - draws;
     if (gShotCount > shots) {
       ++volleys;
       EXPECT_EQ(gShotCount - shots, 4);
-      // One draw per shot, and the muzzle spray each shot throws in its
-      // first frame draws five values for each of its three sparks.
-      EXPECT_EQ(gRandomCallCount - draws, 4 + 4 * 3 * 5);
+      EXPECT_EQ((made - 4) % 15, 0) << made;
+    } else {
+      EXPECT_EQ(made % 15, 0) << made;
     }
   }
   EXPECT_EQ(volleys, 10);
+  int waiting = 0;
+  for (const Actor& a : gActors) waiting += a.state == kActorLive && a.type == &SparkSprayType && a.step == 0;
+  EXPECT_EQ(gRandomCallCount - start, 40 + (40 - waiting) * 15);
 }
 
 TEST_F(PlayerTest, HitPointsReadMinusOneAfterEveryFrame) {

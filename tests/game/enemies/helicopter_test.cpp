@@ -62,15 +62,22 @@ TEST_F(HelicopterTest, OutsidePlayTwoDrawsAFrameAndTheSpeedFactorEasesBackInTenF
 TEST_F(HelicopterTest, ReportStateExplodesItWithoutScoreAndItSinksBlinkingForEightFrames) {
   Actor* h = SpawnAt(&Helicopter1Type, 10, {0.0f, 0.0f, -200.0f});
   RunFrames(1);
-  const int bladesBefore = list.CountBillboards();
+  // The explosion's own billboards come and go beside the blades.
+  const auto countBlades = [&] {
+    int n = 0;
+    for (const Billboard& b : list.billboards) n += b.state != kAnimFree && b.frames == &gRotorBladeFrame;
+    return n;
+  };
+  const int bladesBefore = countBlades();
   gStageState = kStageReport;
   const int draws = gRandomCallCount;
   RunFrames(1);
   EXPECT_EQ(h->hitPoints, 0);
   EXPECT_EQ(h->Int(60), 1);
   // The fire gate, the heading gate, the explosion's spin, and 15 pieces of
-  // debris of seven draws each.
-  EXPECT_EQ(gRandomCallCount - draws, 3 + 15 * 7);
+  // debris of seven draws each and the debris kind draw (without debris
+  // models here every debris spawn fails after it).
+  EXPECT_EQ(gRandomCallCount - draws, 3 + 15 * 8);
   const Actor* e = FindActorByType(&ExplosionType);
   ASSERT_NE(e, nullptr);
   EXPECT_FLOAT_EQ(e->Float(60), 16.0f);
@@ -91,7 +98,7 @@ TEST_F(HelicopterTest, ReportStateExplodesItWithoutScoreAndItSinksBlinkingForEig
     }
   }
   EXPECT_EQ(frames, 9);  // eight frames of sinking, then the release turn
-  EXPECT_EQ(list.CountBillboards(), bladesBefore - 4);
+  EXPECT_EQ(countBlades(), bladesBefore - 4);
 }
 
 TEST_F(HelicopterTest, DeathInPlayAwardsItsScoreTimesTheMultiplier) {
