@@ -96,7 +96,9 @@ TEST_F(FormationTest, AFullPoolInterruptsAChainThatGoesOnFromTheSamePointAndYaw)
   ASSERT_EQ(first.size(), 2u);
   const Vec3 entry = first[0]->position;
   const float yaw = first[0]->rotation.y;
-  for (int i = 2; i < 10; ++i) FreeActor(fillers[i]);
+  // Room for the rest of the chain beside the shadows, trails and contact
+  // sparks the first two spawn in the same frame.
+  for (int i = 2; i < 30; ++i) FreeActor(fillers[i]);
   RunFrames(1);
   std::vector<Actor*> all = Fighters();
   ASSERT_EQ(all.size(), 5u);
@@ -144,7 +146,9 @@ TEST_F(FormationTest, AFollowerWhoseLeaderLeftCarriesOnAsHeadAndTouchesNoStrange
   // The head leaves past the near edge; a stranger takes its slot.
   chain[0]->position.z = gPlayfieldCorners[2].z + 200.0f;
   RunFrames(2);
-  ASSERT_EQ(chain[0]->state, kActorFree);
+  ASSERT_FALSE(chain[0]->state == kActorLive && chain[0]->type == &FormationFighterType);
+  // An effect spawned later in that frame may already sit in the slot.
+  if (chain[0]->state != kActorFree) FreeActor(chain[0]);
   ActorType stranger = MakeTestType(kCategoryNone);
   Actor* other = SpawnActor(&stranger, 0.0f, 0.0f, 0.0f, nullptr, chain[0]);
   ASSERT_EQ(other, chain[0]);
