@@ -203,13 +203,13 @@ void SetUpBossGauge(Actor* a) {
   r.frames[kGaugeFrame] = HeldFrame(4.0f, l.height);
   for (int i = kGaugeBack; i <= kGaugeBar; ++i) r.frames[i] = HeldFrame(0.0f, l.height - 4.0f);
   a->Float(kWordFrameWidth) = 4.0f;
-  struct Part {
+  struct GaugePiece {
     float x, y;
     const float* color;
     bool additive;
   };
   static constexpr float kBlack[3] = {0.0f, 0.0f, 0.0f};
-  const Part parts[kGaugeSpriteCount] = {
+  const GaugePiece pieces[kGaugeSpriteCount] = {
       {l.x, l.y, kGrey, false},
       {l.x + 2.0f, l.y + 2.0f, kBlack, false},
       {l.x + 2.0f, l.y + 2.0f, kRed, true},
@@ -219,9 +219,9 @@ void SetUpBossGauge(Actor* a) {
     const int s = gSpriteList->SpawnSprite(nullptr, &r.frames[i], 1, 0, 0);
     a->Int(kWordGaugeSprites + i) = s;
     if (!HasSprite(s)) continue;
-    gSpriteList->SetSpritePosition(s, parts[i].x, parts[i].y);
-    ColorSprite(s, parts[i].color);
-    if (parts[i].additive) gSpriteList->SetSpriteBlend(s, kDestBlendOne);
+    gSpriteList->SetSpritePosition(s, pieces[i].x, pieces[i].y);
+    ColorSprite(s, pieces[i].color);
+    if (pieces[i].additive) gSpriteList->SetSpriteBlend(s, kDestBlendOne);
     ShowSprite(s, 0.5f);
   }
 }

@@ -96,21 +96,22 @@ std::vector<char32_t> DecodeShiftJis(const char* text) {
 
 class Font {
  public:
-  Font(Device* device, FT_Library library, FT_Face face, Texture* atlas, int cellWidth, int cellHeight)
-      : device_(device),
-        library_(library),
-        face_(face),
-        atlas_(atlas),
-        cellWidth_(cellWidth),
-        cellHeight_(cellHeight) {
-    ascent_ = static_cast<int>(face_->size->metrics.ascender >> 6);
+  Font(Device* targetDevice, FT_Library fontLibrary, FT_Face fontFace, Texture* glyphAtlas, int width,
+       int height)
+      : device(targetDevice),
+        library(fontLibrary),
+        face(fontFace),
+        atlas(glyphAtlas),
+        cellWidth(width),
+        cellHeight(height) {
+    ascent = static_cast<int>(face->size->metrics.ascender >> 6);
     ClearAtlas();
   }
 
   ~Font() {
-    delete atlas_;
-    FT_Done_Face(face_);
-    FT_Done_FreeType(library_);
+    delete atlas;
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
   }
 
   Font(const Font&) = delete;
@@ -120,36 +121,36 @@ class Font {
 
  private:
   void ClearAtlas() {
-    glyphs_.clear();
-    shelfX_ = shelfY_ = shelfHeight_ = 0;
-    uint32_t* pixels = atlas_->LockLevel(0);
+    glyphs.clear();
+    shelfX = shelfY = shelfHeight = 0;
+    uint32_t* pixels = atlas->LockLevel(0);
     if (pixels != nullptr) std::memset(pixels, 0, sizeof(uint32_t) * kAtlasSize * kAtlasSize);
-    atlas_->UnlockLevel(0);
+    atlas->UnlockLevel(0);
   }
   // Rasterises a glyph into the atlas; false when the atlas has no room.
   bool AddGlyph(char32_t code, uint32_t* pixels);
   const Glyph* FindGlyph(char32_t code) const {
-    auto it = glyphs_.find(code);
-    return it == glyphs_.end() ? nullptr : &it->second;
+    auto it = glyphs.find(code);
+    return it == glyphs.end() ? nullptr : &it->second;
   }
   // Makes sure every character of the text is in the atlas.
   void CacheGlyphs(const std::vector<char32_t>& codes);
 
-  Device* device_;
-  FT_Library library_;
-  FT_Face face_;
-  Texture* atlas_;
-  int cellWidth_, cellHeight_;
-  int ascent_ = 0;
-  std::unordered_map<char32_t, Glyph> glyphs_;
-  uint32_t shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
-  std::vector<FontVertex> vertices_;
+  Device* device;
+  FT_Library library;
+  FT_Face face;
+  Texture* atlas;
+  int cellWidth, cellHeight;
+  int ascent = 0;
+  std::unordered_map<char32_t, Glyph> glyphs;
+  uint32_t shelfX = 0, shelfY = 0, shelfHeight = 0;
+  std::vector<FontVertex> vertices;
 };
 
 bool Font::AddGlyph(char32_t code, uint32_t* pixels) {
   Glyph glyph;
-  if (FT_Load_Char(face_, code, FT_LOAD_RENDER) == 0) {
-    const FT_GlyphSlot slot = face_->glyph;
+  if (FT_Load_Char(face, code, FT_LOAD_RENDER) == 0) {
+    const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     glyph.width = static_cast<int>(bitmap.width);
     glyph.height = static_cast<int>(bitmap.rows);
@@ -160,17 +161,17 @@ bool Font::AddGlyph(char32_t code, uint32_t* pixels) {
     const auto h = static_cast<uint32_t>(glyph.height);
     if (w > 0 && h > 0) {
       if (w + 1 > kAtlasSize || h + 1 > kAtlasSize) return true;  // too large to cache: skip it
-      if (shelfX_ + w + 1 > kAtlasSize) {
-        shelfX_ = 0;
-        shelfY_ += shelfHeight_;
-        shelfHeight_ = 0;
+      if (shelfX + w + 1 > kAtlasSize) {
+        shelfX = 0;
+        shelfY += shelfHeight;
+        shelfHeight = 0;
       }
-      if (shelfY_ + h + 1 > kAtlasSize) return false;
-      glyph.atlasX = shelfX_;
-      glyph.atlasY = shelfY_;
+      if (shelfY + h + 1 > kAtlasSize) return false;
+      glyph.atlasX = shelfX;
+      glyph.atlasY = shelfY;
       for (uint32_t y = 0; y < h; ++y) {
         const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-        uint32_t* dst = pixels + (shelfY_ + y) * kAtlasSize + shelfX_;
+        uint32_t* dst = pixels + static_cast<size_t>(shelfY + y) * kAtlasSize + shelfX;
         for (uint32_t x = 0; x < w; ++x) {
           uint32_t coverage = 0;
           if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
@@ -181,11 +182,11 @@ bool Font::AddGlyph(char32_t code, uint32_t* pixels) {
           dst[x] = coverage << 24 | 0x00FFFFFFu;
         }
       }
-      shelfX_ += w + 1;
-      if (h + 1 > shelfHeight_) shelfHeight_ = h + 1;
+      shelfX += w + 1;
+      if (h + 1 > shelfHeight) shelfHeight = h + 1;
     }
   }
-  glyphs_[code] = glyph;
+  glyphs[code] = glyph;
   return true;
 }
 
@@ -195,14 +196,14 @@ void Font::CacheGlyphs(const std::vector<char32_t>& codes) {
     bool full = false;
     for (char32_t code : codes) {
       if (code == U'\t' || code == U'\n' || code == U'\r' || FindGlyph(code) != nullptr) continue;
-      if (pixels == nullptr) pixels = atlas_->LockLevel(0);
+      if (pixels == nullptr) pixels = atlas->LockLevel(0);
       if (pixels == nullptr) return;
       if (!AddGlyph(code, pixels)) {
         full = true;
         break;
       }
     }
-    if (pixels != nullptr) atlas_->UnlockLevel(0);
+    if (pixels != nullptr) atlas->UnlockLevel(0);
     pixels = nullptr;
     if (!full) return;
     ClearAtlas();  // start over with only this text's glyphs
@@ -213,8 +214,8 @@ void Font::Draw(const char* text, int left, int top, int right, int bottom, uint
   const std::vector<char32_t> codes = DecodeShiftJis(text);
   CacheGlyphs(codes);
 
-  vertices_.clear();
-  const int tabWidth = 8 * cellWidth_;
+  vertices.clear();
+  const int tabWidth = 8 * cellWidth;
   int penX = left;
   int lineTop = top;
   const auto clipLeft = static_cast<float>(left), clipTop = static_cast<float>(top);
@@ -224,7 +225,7 @@ void Font::Draw(const char* text, int left, int top, int right, int bottom, uint
     if (code == U'\r' || code == U'\n') {
       if (code == U'\r' && i + 1 < codes.size() && codes[i + 1] == U'\n') ++i;
       penX = left;
-      lineTop += cellHeight_;
+      lineTop += cellHeight;
       continue;
     }
     if (code == U'\t') {
@@ -236,7 +237,7 @@ void Font::Draw(const char* text, int left, int top, int right, int bottom, uint
     if (glyph->width > 0 && glyph->height > 0) {
       // Whole pixels, shifted by half a pixel so that texels meet pixel centres.
       float x0 = static_cast<float>(penX + glyph->bearingX);
-      float y0 = static_cast<float>(lineTop + ascent_ - glyph->bearingY);
+      float y0 = static_cast<float>(lineTop + ascent - glyph->bearingY);
       float x1 = x0 + static_cast<float>(glyph->width);
       float y1 = y0 + static_cast<float>(glyph->height);
       float u0 = static_cast<float>(glyph->atlasX);
@@ -266,12 +267,12 @@ void Font::Draw(const char* text, int left, int top, int right, int bottom, uint
         const FontVertex rt{sx1, sy0, 0.0f, 1.0f, argb, 0, u1 * kTexel, v0 * kTexel};
         const FontVertex lb{sx0, sy1, 0.0f, 1.0f, argb, 0, u0 * kTexel, v1 * kTexel};
         const FontVertex rb{sx1, sy1, 0.0f, 1.0f, argb, 0, u1 * kTexel, v1 * kTexel};
-        vertices_.insert(vertices_.end(), {lt, rt, lb, rt, rb, lb});
+        vertices.insert(vertices.end(), {lt, rt, lb, rt, rb, lb});
       }
     }
     penX += glyph->advance;
   }
-  if (vertices_.empty()) return;
+  if (vertices.empty()) return;
 
   // Draw with states of our own and give the caller's back afterwards.
   static constexpr RenderState kStates[] = {kRsAlphaBlendEnable, kRsSrcBlend,     kRsDestBlend,
@@ -297,27 +298,27 @@ void Font::Draw(const char* text, int left, int top, int right, int bottom, uint
   uint32_t savedStates[kStateCount];
   uint32_t savedStage[kStageCount];
   for (size_t i = 0; i < kStateCount; ++i) {
-    savedStates[i] = device_->GetRenderState(kStates[i]);
-    device_->SetRenderState(kStates[i], kValues[i]);
+    savedStates[i] = device->GetRenderState(kStates[i]);
+    device->SetRenderState(kStates[i], kValues[i]);
   }
   for (size_t i = 0; i < kStageCount; ++i) {
-    savedStage[i] = device_->GetTextureStageState(0, kStageStates[i]);
-    device_->SetTextureStageState(0, kStageStates[i], kStageValues[i]);
+    savedStage[i] = device->GetTextureStageState(0, kStageStates[i]);
+    device->SetTextureStageState(0, kStageStates[i], kStageValues[i]);
   }
-  BaseTexture* savedTexture = device_->GetTexture(0);
-  const uint32_t savedFvf = device_->GetVertexShader();
+  BaseTexture* savedTexture = device->GetTexture(0);
+  const uint32_t savedFvf = device->GetVertexShader();
 
-  device_->SetTexture(0, atlas_);
-  device_->SetVertexShader(kFontFvf);
-  device_->DrawPrimitiveUP(kPrimTriangleList, static_cast<uint32_t>(vertices_.size() / 3), vertices_.data(),
-                           sizeof(FontVertex));
+  device->SetTexture(0, atlas);
+  device->SetVertexShader(kFontFvf);
+  device->DrawPrimitiveUP(kPrimTriangleList, static_cast<uint32_t>(vertices.size() / 3), vertices.data(),
+                          sizeof(FontVertex));
 
-  device_->SetVertexShader(savedFvf);
-  device_->SetTexture(0, savedTexture);
+  device->SetVertexShader(savedFvf);
+  device->SetTexture(0, savedTexture);
   for (size_t i = 0; i < kStageCount; ++i) {
-    device_->SetTextureStageState(0, kStageStates[i], savedStage[i]);
+    device->SetTextureStageState(0, kStageStates[i], savedStage[i]);
   }
-  for (size_t i = 0; i < kStateCount; ++i) device_->SetRenderState(kStates[i], savedStates[i]);
+  for (size_t i = 0; i < kStateCount; ++i) device->SetRenderState(kStates[i], savedStates[i]);
 }
 
 int CreateFont(Device* device, int cellWidth, int cellHeight, Font** out) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "engine/graphics/text_queue.h"
+
 #ifndef KORVAN_FONT_DIR
 #define KORVAN_FONT_DIR "/usr/share/fonts/truetype/dejavu"
 #endif
@@ -15,22 +17,6 @@
 namespace datagen {
 
 namespace {
-
-// Advance widths of codes 0x20 to 0xDD, as the text queue's layout uses them.
-constexpr std::uint8_t kAdvance[190] = {
-    8,  2,  5,  12, 9,  11, 10, 2,  5,  5,  8,  8,  3,  5,  2,  7,   // 0x20
-    7,  7,  7,  7,  8,  7,  7,  8,  7,  7,  2,  3,  5,  5,  5,  7,   // 0x30
-    13, 9,  7,  9,  9,  8,  7,  10, 10, 8,  9,  8,  7,  11, 10, 12,  // 0x40
-    8,  13, 9,  9,  10, 9,  9,  14, 11, 10, 9,  4,  7,  4,  7,  10,  // 0x50
-    4,  7,  7,  7,  8,  7,  7,  7,  7,  2,  5,  7,  2,  10, 6,  7,   // 0x60
-    7,  7,  6,  6,  6,  6,  6,  10, 8,  8,  7,  5,  2,  5,  8,  14,  // 0x70
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,  // 0x80
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,  // 0x90
-    15, 15, 15, 15, 15, 15, 9,  15, 3,  15, 15, 15, 15, 15, 15, 15,  // 0xA0
-    15, 13, 13, 13, 13, 12, 10, 10, 10, 10, 4,  4,  6,  6,  11, 12,  // 0xB0
-    12, 12, 12, 11, 11, 11, 11, 9,  15, 11, 11, 11, 11, 10, 10, 10,  // 0xC0
-    10, 10, 3,  3,  5,  5,  9,  10, 10, 10, 10, 9,  9,  9,           // 0xD0
-};
 
 // What each code above the printable ASCII range shows: symbols for 0x7F to
 // 0x9F, the Latin-1 letters and signs of the same code from 0xA1 on.
@@ -146,7 +132,7 @@ void FitInto(const GlyphImage& g, int x0, int y0, int x1, int y1, float tx0, flo
 
 }  // namespace
 
-int GlyphAdvance(int code) { return (code >= 0x20 && code <= 0xDD) ? kAdvance[code - 0x20] : 0; }
+int GlyphAdvance(int code) { return (code >= 0x20 && code <= 0xDD) ? GlyphWidth(static_cast<uint8_t>(code)) : 0; }
 
 int GlyphDrop(int code) {
   switch (code) {

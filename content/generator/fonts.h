@@ -34,8 +34,8 @@ Mask RenderTextMask(FontStyle style, const std::u32string& text, int pixelSize, 
 // A box blur of the mask repeated three times (close to a Gaussian).
 Mask BlurMask(const Mask& m, int radius);
 
-// The advance widths of codes 0x20 to 0xDD at scale 1, as the text queue lays
-// text out, and how far each glyph's quad is moved down.
+// The advance of codes 0x20 to 0xDD at scale 1, from the text queue's own
+// width table, and how far the text queue moves each glyph's quad down.
 int GlyphAdvance(int code);
 int GlyphDrop(int code);
 

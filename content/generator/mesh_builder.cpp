@@ -180,19 +180,4 @@ void MeshBuilder::Roughen(float amount, std::uint32_t seed) {
   }
 }
 
-Bounds MeasureMesh(const ModelMesh& mesh) {
-  Bounds b;
-  if (mesh.vertices.empty()) return b;
-  V3 sum;
-  b.min = b.max = mesh.vertices[0].position;
-  for (const MeshVertex& v : mesh.vertices) {
-    sum = sum + v.position;
-    b.min = {std::min(b.min.x, v.position.x), std::min(b.min.y, v.position.y), std::min(b.min.z, v.position.z)};
-    b.max = {std::max(b.max.x, v.position.x), std::max(b.max.y, v.position.y), std::max(b.max.z, v.position.z)};
-  }
-  b.centre = sum * (1.0f / static_cast<float>(mesh.vertices.size()));
-  for (const MeshVertex& v : mesh.vertices) b.radius = std::max(b.radius, Length(v.position - b.centre));
-  return b;
-}
-
 }  // namespace datagen

@@ -82,14 +82,4 @@ class MeshBuilder {
   bool mirrored_ = false;
 };
 
-struct Bounds {
-  V3 centre;
-  float radius = 0.0f;
-  V3 min, max;
-};
-
-// The bounding sphere (centre the mean of the vertices, radius the greatest
-// distance from it) and box, as the game computes them.
-Bounds MeasureMesh(const ModelMesh& mesh);
-
 }  // namespace datagen

@@ -40,32 +40,29 @@ Picture::Picture(int w, int h, std::uint32_t fill)
 
 void Picture::Set(int x, int y, const Colour& c) { Set(x, y, PackColour(c)); }
 
-Colour Picture::Get(int x, int y) const {
-  const std::uint32_t v = At(x, y);
-  return {((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f, (v >> 24) / 255.0f};
-}
-
-void Picture::Add(int x, int y, const Colour& c, float amount) {
-  if (x < 0 || y < 0 || x >= width || y >= height) return;
-  Colour d = Get(x, y);
-  d.r += c.r * amount;
-  d.g += c.g * amount;
-  d.b += c.b * amount;
-  d.a += c.a * amount;
-  Set(x, y, d);
-}
-
-void Picture::Over(int x, int y, const Colour& c, float amount) {
-  if (x < 0 || y < 0 || x >= width || y >= height) return;
-  amount = std::clamp(amount, 0.0f, 1.0f);
-  const Colour d = Get(x, y);
-  Set(x, y, Mix(d, c, amount));
-}
-
-void Picture::FillRect(int x0, int y0, int x1, int y1, const Colour& c) {
-  const std::uint32_t v = PackColour(c);
-  for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(width, x1); ++x) Set(x, y, v);
+Picture Resized(const Picture& p, int w, int h) {
+  Picture out(w, h);
+  auto channel = [&](int x, int y, int shift) {
+    x = std::clamp(x, 0, p.width - 1);
+    y = std::clamp(y, 0, p.height - 1);
+    return static_cast<float>((p.At(x, y) >> shift) & 0xFFu);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float sx = (static_cast<float>(x) + 0.5f) * static_cast<float>(p.width) / static_cast<float>(w) - 0.5f;
+      const float sy = (static_cast<float>(y) + 0.5f) * static_cast<float>(p.height) / static_cast<float>(h) - 0.5f;
+      const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+      const float tx = sx - static_cast<float>(x0), ty = sy - static_cast<float>(y0);
+      std::uint32_t v = 0;
+      for (int shift : {0, 8, 16, 24}) {
+        const float top = channel(x0, y0, shift) * (1.0f - tx) + channel(x0 + 1, y0, shift) * tx;
+        const float bottom = channel(x0, y0 + 1, shift) * (1.0f - tx) + channel(x0 + 1, y0 + 1, shift) * tx;
+        const float value = top * (1.0f - ty) + bottom * ty;
+        v |= static_cast<std::uint32_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)) << shift;
+      }
+      out.Set(x, y, v);
+    }
+  return out;
 }
 
 std::uint32_t Hash(std::uint32_t a, std::uint32_t b, std::uint32_t c) {

@@ -29,15 +29,14 @@ struct Picture {
   std::uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   void Set(int x, int y, std::uint32_t argb) { pixels[static_cast<size_t>(y) * width + x] = argb; }
   void Set(int x, int y, const Colour& c);
-  Colour Get(int x, int y) const;
-  // Adds c * amount to the pixel (alpha too), clamped.
-  void Add(int x, int y, const Colour& c, float amount);
-  // Blends c over the pixel with coverage amount.
-  void Over(int x, int y, const Colour& c, float amount);
-  void FillRect(int x0, int y0, int x1, int y1, const Colour& c);
 };
 
 std::uint32_t PackColour(const Colour& c);
+
+// The picture stretched to w by h with bilinear sampling; pictures the game
+// draws at another size than their own are made at the drawn size first, so
+// that the stretch gives their art its proper proportions again.
+Picture Resized(const Picture& p, int w, int h);
 
 // Tileable value noise in [0, 1): the lattice wraps every `period` cells, so a
 // picture whose width is a multiple of the period's cell size repeats exactly.

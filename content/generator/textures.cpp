@@ -44,42 +44,46 @@ void Paste(Picture& dst, const Picture& src, int x0, int y0) {
       if (x0 + x < dst.width && y0 + y < dst.height) dst.Set(x0 + x, y0 + y, src.At(x, y));
 }
 
+// The logo pictures are made at the size they are drawn at, then stretched to
+// the texture's.
 Picture Presents() {
-  Picture p(256, 128, 0xFF000000u);
-  Paste(p, Lettering(U"KORVANDRAKE TEAM", FontStyle::kBold, 256, 72, {1.0f, 0.95f, 0.6f}, {1.0f, 0.6f, 0.2f},
+  Picture p(222, 76, 0xFF000000u);
+  Paste(p, Lettering(U"KORVANDRAKE TEAM", FontStyle::kBold, 222, 42, {1.0f, 0.95f, 0.6f}, {1.0f, 0.6f, 0.2f},
                      {0.5f, 0.2f, 0.05f}, 2),
-        0, 12);
-  Paste(p, Lettering(U"presents", FontStyle::kBook, 256, 44, {0.9f, 0.9f, 0.95f}, {0.7f, 0.75f, 0.9f},
+        0, 6);
+  Paste(p, Lettering(U"presents", FontStyle::kBook, 222, 28, {0.9f, 0.9f, 0.95f}, {0.7f, 0.75f, 0.9f},
                      {0.1f, 0.15f, 0.35f}, 2),
-        0, 80);
-  return p;
+        0, 46);
+  return Resized(p, 256, 128);
 }
 
 Picture Logo() {
-  return Lettering(U"KORVANDRAKE", FontStyle::kBold, 512, 128, {0.85f, 0.95f, 1.0f}, {0.2f, 0.45f, 1.0f},
-                   {1.0f, 0.45f, 0.1f}, 4);
+  return Resized(Lettering(U"KORVANDRAKE", FontStyle::kBold, 400, 128, {0.85f, 0.95f, 1.0f}, {0.2f, 0.45f, 1.0f},
+                           {1.0f, 0.45f, 0.1f}, 4),
+                 512, 128);
 }
 
 Picture GameOver() {
-  return Lettering(U"GAME OVER", FontStyle::kBold, 512, 128, {1.0f, 0.9f, 0.5f}, {1.0f, 0.25f, 0.1f},
-                   {0.6f, 0.05f, 0.05f}, 4);
+  return Resized(Lettering(U"GAME OVER", FontStyle::kBold, 320, 80, {1.0f, 0.9f, 0.5f}, {1.0f, 0.25f, 0.1f},
+                           {0.6f, 0.05f, 0.05f}, 3),
+                 512, 128);
 }
 
 // "tex\warning.tga": the word between two bands of hazard stripes.
 Picture Warning() {
-  Picture p(512, 128, 0xFF000000u);
-  Paste(p, Lettering(U"WARNING", FontStyle::kBold, 512, 80, {1.0f, 1.0f, 0.6f}, {1.0f, 0.3f, 0.1f},
+  Picture p(400, 128, 0xFF000000u);
+  Paste(p, Lettering(U"WARNING", FontStyle::kBold, 400, 80, {1.0f, 1.0f, 0.6f}, {1.0f, 0.3f, 0.1f},
                      {0.8f, 0.1f, 0.0f}, 3),
         0, 24);
   for (int band = 0; band < 2; ++band) {
     const int y0 = band == 0 ? 4 : 108;
     for (int y = y0; y < y0 + 16; ++y)
-      for (int x = 0; x < 512; ++x) {
+      for (int x = 0; x < 400; ++x) {
         const bool stripe = ((x + y) / 16) % 2 == 0;
         p.Set(x, y, stripe ? Colour{1.0f, 0.75f, 0.1f} : Colour{0.45f, 0.05f, 0.02f});
       }
   }
-  return p;
+  return Resized(p, 512, 128);
 }
 
 // Distance from p to the segment a-b.

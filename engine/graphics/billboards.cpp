@@ -323,6 +323,7 @@ void BillboardList::DrawBillboards() {
   for (int p = 0; p < count; ++p) {
     if (alternate && (p & 1) != parity) continue;
     const Billboard& b = *order[p];
+    if (!HasCurrentFrame(b.frames, b.currentFrame)) continue;
     ApplyItemStates(states, b.destBlend, b.filter, b.texture);
     Matrix world;
     WorldVertex quad[4];

@@ -45,7 +45,7 @@ int LineBatch::AddLine(const float rgba[4], const Vec3* from, const Vec3* to) {
 }
 
 int LineBatch::BuildLineVertices(WorldVertex* out) const {
-  for (int j = 0; j < count; ++j) {
+  for (size_t j = 0; j < static_cast<size_t>(count); ++j) {
     const LineItem& l = items[j];
     out[2 * j] = {l.from.x, l.from.y, l.from.z, PackFloatColor(l.r, l.g, l.b, l.a), 0, 0.0f, 0.0f};
     out[2 * j + 1] = {l.to.x, l.to.y, l.to.z, PackFloatColor(l.r * 0.5f, l.g * 0.5f, l.b * 0.5f, l.a * 0.75f),

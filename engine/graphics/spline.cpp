@@ -1,5 +1,6 @@
 #include "engine/graphics/spline.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -13,6 +14,12 @@ struct SplineScratch {
   float factor[kSplineMaxKnots];
   float reduced[kSplineMaxKnots];
 };
+
+// Channel c's row of a values or second-derivatives array.
+template <typename T>
+T* ChannelRow(T* rows, int c) {
+  return rows + static_cast<std::ptrdiff_t>(c) * kSplineMaxKnots;
+}
 
 // One set for the path objects, one for the free functions.
 SplineScratch gPathScratch;
@@ -29,7 +36,7 @@ void PrepareSpline(SplineScratch& s, const float* knots, const float* values, fl
     s.super[r] = spacings[r + 2];
   }
   for (int c = 0; c < channels; ++c) {
-    const float* y = values + c * kSplineMaxKnots;
+    const float* y = ChannelRow(values, c);
     for (int r = 0; r <= n - 3; ++r) {
       s.rhs[c][r] = 6.0f * ((y[r + 2] - y[r + 1]) / spacings[r + 2] - (y[r + 1] - y[r]) / spacings[r + 1]);
     }
@@ -47,7 +54,7 @@ void SolvePrepared(SplineScratch& s, float* secondDerivatives, int channels, int
     }
   }
   for (int c = 0; c < channels; ++c) {
-    float* m = secondDerivatives + c * kSplineMaxKnots;
+    float* m = ChannelRow(secondDerivatives, c);
     for (int r = 1; r <= n - 3; ++r) s.rhs[c][r] -= s.factor[r] * s.rhs[c][r - 1];
     m[n - 1] = 0.0f;
     for (int r = n - 3; r >= 0; --r) m[r + 1] = (s.rhs[c][r] - s.super[r] * m[r + 2]) / s.reduced[r];
@@ -62,7 +69,7 @@ void SplinePath::InitSplinePath(const float* knotTimes, const float* keyValues, 
   knotCount = n;
   std::memcpy(knots, knotTimes, sizeof(float) * static_cast<size_t>(n));
   for (int c = 0; c < channelCount; ++c) {
-    std::memcpy(values[c], keyValues + c * kSplineMaxKnots, sizeof(float) * static_cast<size_t>(n));
+    std::memcpy(values[c], ChannelRow(keyValues, c), sizeof(float) * static_cast<size_t>(n));
   }
   PrepareSpline(gPathScratch, knots, &values[0][0], spacings, channels, knotCount);
   SolveSplinePath();
@@ -101,8 +108,8 @@ int EvaluateSpline(int t, const float* knots, const float* values, const float* 
   const float b = x - knots[i - 1];
   const float h = spacings[i];
   for (int c = 0; c < channels; ++c) {
-    const float* y = values + c * kSplineMaxKnots;
-    const float* m = secondDerivatives + c * kSplineMaxKnots;
+    const float* y = ChannelRow(values, c);
+    const float* m = ChannelRow(secondDerivatives, c);
     out[c] = (a * a * a * m[i - 1] + b * b * b * m[i]) / (6.0f * h) +
              a * (y[i - 1] / h - m[i - 1] * h / 6.0f) + b * (y[i] / h - m[i] * h / 6.0f);
   }

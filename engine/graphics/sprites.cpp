@@ -247,6 +247,7 @@ int SpriteList::CollectSpriteDrawList(int out[kSpriteCapacity]) const {
 }
 
 void SpriteList::DrawSprite(const Sprite& sprite) {
+  if (!HasCurrentFrame(sprite.frames, sprite.currentFrame)) return;
   ScreenVertex quad[4];
   BuildSpriteQuad(sprite, quad);
   gDevice->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(ScreenVertex));
@@ -268,7 +269,7 @@ void SpriteList::DrawSprites() {
 
 void SpriteList::DrawSpriteNow(int index) {
   const Sprite* s = At(index);
-  if (s == nullptr || s->frames == nullptr || s->currentFrame < 0) return;
+  if (s == nullptr || !HasCurrentFrame(s->frames, s->currentFrame)) return;
   BeginQuadStates(kScreenVertexFvf, s->texture, s->filter, plat::kFilterNone, s->destBlend);
   DrawSprite(*s);
   EndQuadStates();

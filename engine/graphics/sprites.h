@@ -72,6 +72,11 @@ QuadStates BeginQuadStates(uint32_t fvf, plat::Texture* texture, int32_t magMinF
 void ApplyItemStates(QuadStates& current, int32_t destBlend, int32_t filter, plat::Texture* texture);
 void EndQuadStates();
 
+// Whether a sprite or billboard has a current frame to draw.
+inline bool HasCurrentFrame(const AnimFrame* frames, int32_t currentFrame) {
+  return frames != nullptr && currentFrame >= 0;
+}
+
 // Steps an animation once: shared by sprites and billboards. Free and
 // finished ones are left alone; a fresh one shows frame 0 from its first step.
 void StepAnimation(int32_t& state, const AnimFrame* frames, int32_t frameCount, int32_t loop,

@@ -11,4 +11,6 @@ void UpdateRisingSmokeEmitter() { gCurrentActor->state = kActorRelease; }
 #include "game/effects/attached_effects.h"
 
 Actor* SpawnExhaustEmitter(Actor*, float, float, float, float, float, float, float, float) { return nullptr; }
+Actor* SpawnTrail(Actor*, float, float, float, float, float, float, int, float, float, float) { return nullptr; }
+Actor* SpawnSmokeEmitter(Actor*, float, float, float, float, float, float) { return nullptr; }
 void ResetTrailPool() {}

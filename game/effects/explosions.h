@@ -25,3 +25,7 @@ struct ExplosionParams {
 };
 
 void WriteExplosionParams(Actor* explosion, const ExplosionParams& p);
+
+// One tumbling model piece thrown from (x, y, z) along a unit direction.
+void SpawnDebris(float x, float y, float z, float speed, float dirX, float dirY, float dirZ, float spinX, float spinY,
+                 float spinZ);

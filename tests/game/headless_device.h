@@ -7,6 +7,19 @@
 #include "engine/graphics/device.h"
 #include "tests/harness/harness.h"
 
+// A windowed 640x480 back buffer that keeps its picture between presents.
+inline plat::PresentParams HeadlessPresentParams() {
+  plat::PresentParams params;
+  params.backBufferWidth = 640;
+  params.backBufferHeight = 480;
+  params.backBufferFormat = plat::kFormatX8R8G8B8;
+  params.windowed = true;
+  params.swapEffect = plat::kSwapCopy;
+  params.enableAutoDepthStencil = true;
+  params.autoDepthStencilFormat = plat::kFormatD24S8;
+  return params;
+}
+
 inline plat::Device* HeadlessDevice() {
   static plat::GraphicsSystem* system = nullptr;
   static plat::Device* device = nullptr;
@@ -16,15 +29,7 @@ inline plat::Device* HeadlessDevice() {
     if (!harness::OpenTestWindow()) return nullptr;
     system = plat::GraphicsSystem::Create();
     if (system == nullptr) return nullptr;
-    plat::PresentParams params;
-    params.backBufferWidth = 640;
-    params.backBufferHeight = 480;
-    params.backBufferFormat = plat::kFormatX8R8G8B8;
-    params.windowed = true;
-    params.swapEffect = plat::kSwapCopy;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = plat::kFormatD24S8;
-    device = system->CreateDevice(params, plat::kSoftwareVertexProcessing);
+    device = system->CreateDevice(HeadlessPresentParams(), plat::kSoftwareVertexProcessing);
   }
   return device;
 }

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "engine/graphics/device.h"
+#include "engine/graphics/sprites.h"
+#include "frontend/settings.h"
 #include "game/actor_types.h"
 #include "game/model_cache.h"
 #include "game/play_scene.h"
@@ -46,6 +49,36 @@ TEST_F(PlayGameTest, TheFighterEntersMovesAndFires) {
   int differing = 0;
   for (uint32_t p : pixels) differing += (p & 0xFFFFFF) != (pixels[0] & 0xFFFFFF) ? 1 : 0;
   EXPECT_GT(differing, static_cast<int>(pixels.size() / 50));
+}
+
+
+TEST_F(PlayGameTest, AStageAtAnotherResolutionSwitchesTheScreenAndBack) {
+  gResolution = kResolution1280x960;
+  harness::EnterScene(kScenePlay, kSceneTitle);
+  harness::RunFrames(3);
+  EXPECT_EQ(gScreenWidth, 1280.0f);
+  EXPECT_EQ(gScaleX, 2.0f);
+  ASSERT_NE(gDevice, nullptr);
+  EXPECT_EQ(gDevice->BackBufferWidth(), 1280u);
+  ASSERT_EQ(gModelsLoaded, 1);  // loaded again after the device was made anew
+  ASSERT_NE(gPlayerActor, nullptr);
+  EXPECT_NE(gPlayerActor->mesh, nullptr);
+
+  gStageState = kStageEnding;
+  harness::RunFrames(1);
+  ASSERT_GE(gReportPanelSprite, 0);
+  const Sprite& panel = gSpriteList->sprites[gReportPanelSprite];
+  EXPECT_EQ(panel.state, kAnimPlaying);
+  EXPECT_FLOAT_EQ(panel.frames->width, 864.0f);
+  EXPECT_FLOAT_EQ(panel.x, 208.0f);
+
+  gEscapeRequest = 1;
+  harness::RunFrames(12);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_EQ(gScreenWidth, 640.0f);
+  EXPECT_EQ(gScaleX, 1.0f);
+  EXPECT_EQ(gDevice->BackBufferWidth(), 640u);
+  gResolution = kResolution640x480;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/game/play_harness.h"
 
 #include "engine/graphics/device.h"
+#include "tests/game/headless_device.h"
 #include "tests/harness/harness.h"
 
 #include <cstring>
@@ -34,15 +35,7 @@ plat::Device* OpenPlayTestDevice() {
   if (!harness::OpenTestWindow()) return nullptr;
   gTestGraphics = plat::GraphicsSystem::Create();
   if (gTestGraphics == nullptr) return nullptr;
-  plat::PresentParams params;
-  params.backBufferWidth = 640;
-  params.backBufferHeight = 480;
-  params.backBufferFormat = plat::kFormatX8R8G8B8;
-  params.windowed = true;
-  params.swapEffect = plat::kSwapCopy;
-  params.enableAutoDepthStencil = true;
-  params.autoDepthStencilFormat = plat::kFormatD24S8;
-  gTestDevice = gTestGraphics->CreateDevice(params, plat::kSoftwareVertexProcessing);
+  gTestDevice = gTestGraphics->CreateDevice(HeadlessPresentParams(), plat::kSoftwareVertexProcessing);
   return gTestDevice;
 }
 

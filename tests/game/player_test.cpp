@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/graphics/billboards.h"
 #include "engine/input/input.h"
 #include "engine/system/random.h"
 #include "game/actor_types.h"
@@ -11,6 +12,8 @@
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/player.h"
+#include "game/scoring.h"
+#include "game/stage_script.h"
 #include "tests/game/play_harness.h"
 
 namespace {
@@ -143,6 +146,13 @@ TEST_F(PlayerTest, AFullChargeInTheSecondAngleModeDropsFour) {
 }
 
 TEST_F(PlayerTest, FiresFourShotsEverySixthFrameWithOneDrawEach) {
+  // Only the fighter may draw here: the waves and what they sent are cleared.
+  gWaveHold = 1;
+  for (Actor& a : gActors) {
+    if (a.state == kActorFree) continue;
+    const uint32_t opposition = kCategoryEnemy | kCategoryEnemyBullet | kCategoryEnemyMissile;
+    if (a.type->handler == UpdateWaveGenerator || (a.type->category & opposition) != 0) FreeActor(&a);
+  }
   int volleys = 0;
   for (int i = 0; i < 60; ++i) {
     const int32_t shots = gShotCount;
@@ -180,6 +190,51 @@ TEST(ShipFlyOut, EndsAtItsRestingPointAlsoWhenShorterThanAFrame) {
     EXPECT_NEAR(p.y, 60.0f, 1e-3f);
     EXPECT_NEAR(p.z, 90.0f, 1e-3f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using ContrailTest = PlayHarness;
+
+int ContrailQuads() {
+  const ParticleSet& set = gParticleSets[gPlayerActor->Int(70)];
+  int n = 0;
+  for (int i = 0; i < kParticlesPerSet; ++i) n += set.billboards[i] != -1 ? 1 : 0;
+  return n;
+}
+
+TEST_F(ContrailTest, RibbonsTrailTheEntryAndFadeOutInPlay) {
+  EnterPlay();
+  Frames(2);
+  ASSERT_NE(gPlayerActor, nullptr);
+  EXPECT_EQ(ContrailQuads(), 0);  // one point of history
+  Frames(40);
+  EXPECT_EQ(ContrailQuads(), 58);  // two ribbons of 29 quads
+  const Billboard& quad = gBillboardList->billboards[gParticleSets[gPlayerActor->Int(70)].billboards[0]];
+  EXPECT_EQ(quad.flags & kBillboardWorldCorners, kBillboardWorldCorners);
+  EXPECT_FLOAT_EQ(quad.b, 1.0f);
+  EXPECT_FLOAT_EQ(std::fabs(quad.corners[1].x - quad.corners[0].x), 1.2f);
+  RunEntry();
+  Frames(30);
+  EXPECT_EQ(ContrailQuads(), 0);
+  EXPECT_EQ(gContrailMaxLength, 0);
+}
+
+TEST_F(ContrailTest, TheFighterFliesOutAndLeavesAfterTheReport) {
+  EnterPlay();
+  Frames(2);
+  RunEntry();
+  AwardScore(1000, nullptr, nullptr, 1);
+  gStageState = kStageEnding;
+  Frames(183);  // the fighter sees report frame 181: the fly-out starts
+  EXPECT_EQ(gPlayerActor->step, 2);
+  Frames(240);  // past report frame 420: the exit path, with its ribbons again
+  EXPECT_EQ(gPlayerActor->step, 3);
+  Frames(60);
+  EXPECT_GT(gPlayerActor->position.y, 100.0f);
+  EXPECT_GT(ContrailQuads(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/graphics/billboards.h"
 #include "engine/graphics/camera.h"
@@ -159,6 +160,17 @@ TEST_F(SpriteDrawTest, RotatedAdditiveAndImmediateSprites) {
   ReadBack();
   EXPECT_EQ(LitPixels(50, 50, 70, 70), 400);
   EXPECT_EQ(LitPixels(140, 40, 180, 80), 0);
+
+  // A frame count of 256 keeps only its low byte: the animation finishes at
+  // once without ever reaching a frame, and the sprite draws nothing.
+  list_.ResetSprites();
+  Clear();
+  const int empty = list_.SpawnSprite(nullptr, kSquare, 256, 0, 0);
+  list_.SetSpritePosition(empty, 100.0f, 100.0f);
+  list_.AnimateSprite(empty);
+  EXPECT_EQ(list_.sprites[empty].state, kAnimFinished);
+  Draw();
+  EXPECT_EQ(LitPixels(0, 0, 640, 480), 0);
 }
 
 // ---- billboards and lines ------------------------------------------------------
@@ -352,6 +364,33 @@ TEST_F(DrawFixture, SystemFontDrawsJapaneseInItsColour) {
   gDevice->EndScene();
   ReadBack();
   EXPECT_EQ(LitPixels(0, 0, 640, 480), 0);
+}
+
+TEST_F(DrawFixture, SystemFontKeepsDrawingWhenItsGlyphCacheOverflows) {
+  SystemFont font;
+  ASSERT_GT(font.CreateSystemFont(gDevice, 8, 16), 0);
+  // More distinct kanji than the glyph cache holds, drawn past the right edge.
+  std::string many;
+  for (int lead = 0x89; lead <= 0x97; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      many += static_cast<char>(lead);
+      many += static_cast<char>(trail);
+    }
+  }
+  ASSERT_TRUE(gDevice->BeginScene());
+  font.DrawSystemText("\x93\xfa\x96\x7b", 100, 100, 0xFFFFFFFFu);
+  font.DrawSystemText(many.c_str(), 700, 300, 0xFFFFFFFFu);
+  font.DrawSystemText("\x93\xfa\x96\x7b", 100, 200, 0xFFFFFFFFu);
+  gDevice->EndScene();
+  ReadBack();
+  EXPECT_EQ(LitPixels(0, 280, 640, 340), 0);
+  // The same two characters before and after the cache started over.
+  for (int k = 0; k < 2; ++k) {
+    const int before = LitPixels(100 + 16 * k, 100, 116 + 16 * k, 116);
+    EXPECT_GT(before, 20) << k;
+    EXPECT_EQ(LitPixels(100 + 16 * k, 200, 116 + 16 * k, 216), before) << k;
+  }
 }
 
 }  // namespace
