@@ -153,28 +153,26 @@ TEST_F(PlayerTest, FiresFourShotsEverySixthFrameWithOneDrawEach) {
     const uint32_t opposition = kCategoryEnemy | kCategoryEnemyBullet | kCategoryEnemyMissile;
     if (a.type->handler == UpdateWaveGenerator || (a.type->category & opposition) != 0) FreeActor(&a);
   }
-  // Each shot also throws a muzzle spray that draws five values for each of
-  // its three sparks in its first turn: in the shot's frame or, for a spray
-  // in a slot before the fighter's, in the next one.
-  const int32_t start = gRandomCallCount;
-  int volleys = 0;
-  for (int i = 0; i < 60; ++i) {
+  // A spray that takes a slot the pass has already gone by this frame draws
+  // on the next, so each volley is counted over its frame and the next one.
+  std::vector<int32_t> draws;
+  std::vector<int> volleyFrames;
+  for (int i = 0; i < 61; ++i) {
     const int32_t shots = gShotCount;
-    const int32_t draws = gRandomCallCount;
+    const int32_t before = gRandomCallCount;
     Frame();
-    const int32_t made = gRandomCallCount - draws;
-    if (gShotCount > shots) {
-      ++volleys;
+    draws.push_back(gRandomCallCount - before);
+    if (gShotCount > shots && i < 60) {
+      volleyFrames.push_back(i);
       EXPECT_EQ(gShotCount - shots, 4);
-      EXPECT_EQ((made - 4) % 15, 0) << made;
-    } else {
-      EXPECT_EQ(made % 15, 0) << made;
     }
   }
-  EXPECT_EQ(volleys, 10);
-  int waiting = 0;
-  for (const Actor& a : gActors) waiting += a.state == kActorLive && a.type == &SparkSprayType && a.step == 0;
-  EXPECT_EQ(gRandomCallCount - start, 40 + (40 - waiting) * 15);
+  for (int i : volleyFrames) {
+    // One draw per shot, and the muzzle spray each shot throws in its
+    // first frame draws five values for each of its three sparks.
+    EXPECT_EQ(draws[i] + draws[i + 1], 4 + 4 * 3 * 5) << i;
+  }
+  EXPECT_EQ(volleyFrames.size(), 10u);
 }
 
 TEST_F(PlayerTest, HitPointsReadMinusOneAfterEveryFrame) {

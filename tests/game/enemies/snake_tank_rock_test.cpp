@@ -164,9 +164,9 @@ TEST_F(RockTest, DriftsAlongItsSpawnLineWithoutScrollAndScoresWhenDestroyed) {
   rock->Int(90) = 2;
   const int draws = gRandomCallCount;
   RunFrames(1);
-  // The explosion's spin and 70 pieces of debris: seven draws each and the
-  // debris kind draw (without debris models here every debris spawn fails).
-  EXPECT_EQ(gRandomCallCount - draws, 1 + 70 * 8);
+  // The explosion's spin and 70 pieces of debris (seven draws each, and one
+  // inside SpawnDebris for the kind of piece, none being made here).
+  EXPECT_EQ(gRandomCallCount - draws, 1 + 70 * (7 + 1));
   int multiplier = 0;
   EXPECT_EQ(PopupPoints(&multiplier), 40000);
   EXPECT_EQ(multiplier, 2);
