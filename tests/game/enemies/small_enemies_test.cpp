@@ -74,6 +74,15 @@ TEST_F(SmallEnemiesTest, WaitZeroSpawnsOnePerFrameUpToTheMaximumAndThresholdsCom
     EXPECT_FLOAT_EQ(a.position.y, 60.0f);
   }
 
+  // A stage index from outside 0..2 (a bad setting file) follows the first
+  // stage's schedule instead of reading past the table.
+  gStageIndex = 7;
+  Actor* odd = SpawnActor(&SmallEnemy1WaveType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
+  UpdateActors();
+  EXPECT_EQ(odd->Int(66), 0);
+  EXPECT_EQ(odd->Int(61), 1);
+  gStageIndex = 1;
+
   // An empty schedule never sends anything.
   Actor* none = SpawnActor(&SmallEnemy2WaveType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
   for (int i = 0; i < 30; ++i) UpdateActors();
