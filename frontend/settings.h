@@ -39,7 +39,7 @@ constexpr int kSettingsRowCount = 18;
 // Effect level 0 to 4, a larger value meaning fewer effects: at 1 and above
 // only half the billboards are drawn on each drawing frame.
 extern int32_t gEffectLevel;
-extern int32_t gShadow;              // 1 on, 0 off
+extern int32_t gShadow;              // ground shadows under the actors (1 on, 0 off)
 extern int32_t gEnvironmentMapping;  // reflective models show the sky cube (1 on)
 extern int32_t gAfterimage;          // 1 on, 0 off
 extern int32_t gWindowed;            // 1 windowed, only at 640 by 480

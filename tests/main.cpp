@@ -4,14 +4,6 @@
 
 #include <gtest/gtest.h>
 
-// Sanitizer settings built into the test program: ctest hands a test only the
-// first variable of a list given through the test discovery, so these cannot
-// come from its environment.
-extern "C" const char* __lsan_default_options() {
-  return "suppressions=" KORVAN_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
-}
-extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -10,3 +10,7 @@
 extern "C" const char* __asan_default_options() {
   return "intercept_tls_get_addr=0:detect_leaks=1:abort_on_error=0";
 }
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" KORVAN_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+}
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }

@@ -13,6 +13,7 @@
 #include "game/play_scene.h"
 #include "game/player.h"
 #include "game/scoring.h"
+#include "game/stage_script.h"
 #include "tests/game/play_harness.h"
 
 namespace {
@@ -145,6 +146,13 @@ TEST_F(PlayerTest, AFullChargeInTheSecondAngleModeDropsFour) {
 }
 
 TEST_F(PlayerTest, FiresFourShotsEverySixthFrameWithOneDrawEach) {
+  // Only the fighter may draw here: the waves and what they sent are cleared.
+  gWaveHold = 1;
+  for (Actor& a : gActors) {
+    if (a.state == kActorFree) continue;
+    const uint32_t opposition = kCategoryEnemy | kCategoryEnemyBullet | kCategoryEnemyMissile;
+    if (a.type->handler == UpdateWaveGenerator || (a.type->category & opposition) != 0) FreeActor(&a);
+  }
   int volleys = 0;
   for (int i = 0; i < 60; ++i) {
     const int32_t shots = gShotCount;
@@ -153,7 +161,9 @@ TEST_F(PlayerTest, FiresFourShotsEverySixthFrameWithOneDrawEach) {
     if (gShotCount > shots) {
       ++volleys;
       EXPECT_EQ(gShotCount - shots, 4);
-      EXPECT_EQ(gRandomCallCount - draws, 4);
+      // One draw per shot, and the muzzle spray each shot throws in its
+      // first frame draws five values for each of its three sparks.
+      EXPECT_EQ(gRandomCallCount - draws, 4 + 4 * 3 * 5);
     }
   }
   EXPECT_EQ(volleys, 10);

@@ -1,0 +1,332 @@
+#include "game/enemies/bullets.h"
+
+#include <cmath>
+
+#include "app/app.h"
+#include "engine/audio/sound.h"
+#include "engine/graphics/billboards.h"
+#include "engine/system/random.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/collision.h"
+#include "game/effects/explosions.h"
+#include "game/effects/sparks.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/play_scene.h"
+#include "game/player_shots.h"
+
+namespace {
+
+constexpr float kDegree = 0.017453292f;
+constexpr int kSoundLaunch = 3;
+constexpr int kSoundMissileBlast = 4;
+constexpr float kBulletScreenMargin = 64.0f;
+constexpr float kMissileScreenMargin = 256.0f;
+constexpr int kShooterGraceFrames = 30;
+constexpr int kMissileHomingFrames = 180;
+constexpr const char* kSmokeTexture = "tex\\effect2.dds";
+
+// Bullet words.
+constexpr int kWordSpeed = 60;
+constexpr int kWordDirection = 61;  // 61, 62, 63
+constexpr int kWordAimed = 64;      // 1: direction given; 0: aim at the fighter
+constexpr int kWordCurrentSpeed = 66;
+constexpr int kWordShooter = 72;
+// Missile words.
+constexpr int kWordHomingGain = 62;
+constexpr int kWordPuffSet = 70;
+constexpr int kWordSpent = 71;
+constexpr int kWordStartSpeed = 74;
+constexpr int kWordAcceleration = 75;
+
+// The smoke strip: six cells along the second row of the effect sheet.
+constexpr AnimFrame SmokeCell(int i) {
+  return {0.125f * static_cast<float>(i), 0.125f, 0.125f * static_cast<float>(i + 1), 0.25f, 2.5f, 2.5f, -1.25f, -1.25f, 6};
+}
+const AnimFrame kSmokeFrames[6] = {SmokeCell(0), SmokeCell(1), SmokeCell(2), SmokeCell(3), SmokeCell(4), SmokeCell(5)};
+
+Vec3 StoredDirection(const Actor* a) {
+  return {a->Float(kWordDirection), a->Float(kWordDirection + 1), a->Float(kWordDirection + 2)};
+}
+
+void StoreDirection(Actor* a, const Vec3& d) {
+  a->Float(kWordDirection) = d.x;
+  a->Float(kWordDirection + 1) = d.y;
+  a->Float(kWordDirection + 2) = d.z;
+}
+
+Actor* SpawnBullet(const ActorType* type, float x, float y, float z, Actor* shooter, float speed, Vec3 dir) {
+  Actor* b = SpawnActor(type, x, y, z, nullptr, nullptr);
+  if (b == nullptr) return nullptr;
+  b->Float(kWordSpeed) = speed;
+  b->Ref(kWordShooter) = shooter;
+  StoreDirection(b, dir);
+  b->Int(kWordAimed) = (dir.x == 0.0f && dir.y == 0.0f && dir.z == 0.0f) ? 0 : 1;
+  b->flags |= kFlagHidden;
+  return b;
+}
+
+// ------------------------------------------------------------------ bullets
+struct BulletKind {
+  float yawStep;
+  Vec3 hitSparkColor;
+  bool slows;
+};
+const BulletKind kBullet2 = {16.0f, {1.0f, 0.7f, 0.7f}, false};
+const BulletKind kBullet = {24.0f, {1.0f, 1.0f, 0.0f}, true};
+
+void SprayBulletSparks(const Actor* a, const Vec3& color) {
+  SpawnSparkSpray(a->position.x, a->position.y, a->position.z, color.x, color.y, color.z, 1.0f, 24, 5, 0.0f, 0.0f,
+                  0.0f, 0.93f, 1);
+}
+
+void AimBullet(Actor* a, const BulletKind& kind) {
+  const Vec3 d = a->Int(kWordAimed) == 0 ? PlayerPosition() - a->position : StoredDirection(a);
+  StoreDirection(a, Vec3Normalize(d));
+  if (kind.slows) a->Float(kWordCurrentSpeed) = a->Float(kWordSpeed);
+  a->step = 1;
+}
+
+void FlyBullet(Actor* a, const BulletKind& kind) {
+  if (a->age >= 3) a->flags &= ~static_cast<uint32_t>(kFlagHidden);
+  float speed = a->Float(kWordSpeed);
+  if (kind.slows) {
+    if (a->age > 16 && a->Float(kWordCurrentSpeed) > 0.3f * a->Float(kWordSpeed)) {
+      a->Float(kWordCurrentSpeed) *= 0.9f;
+    }
+    speed = a->Float(kWordCurrentSpeed);
+  }
+  a->position += StoredDirection(a) * speed;
+  a->rotation.y += kind.yawStep;
+  a->velocity *= gMotionDamping;
+  a->spin *= gMotionDamping;
+
+  int cursor = 0;
+  Actor* victim = FindCollision(a, kCategoryEnemy, &cursor);
+  if (victim != nullptr && victim == a->Ref(kWordShooter) && a->age <= kShooterGraceFrames) victim = nullptr;
+  if (victim != nullptr) {
+    TakeHitPoints(victim, a->damage);
+    victim->flashTimer = 10;
+    SprayBulletSparks(a, kind.hitSparkColor);
+    a->step = 2;
+  } else if (a->hitPoints == 0) {
+    SprayBulletSparks(a, kBullet2.hitSparkColor);
+    a->flags |= kFlagHidden;
+    a->step = 2;
+  } else if (IsOutsideScreen(a->position, kBulletScreenMargin)) {
+    a->flags |= kFlagHidden;
+    a->step = 2;
+  }
+}
+
+void RunBullet(const BulletKind& kind) {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      AimBullet(a, kind);
+      break;
+    case 1:
+      FlyBullet(a, kind);
+      break;
+    default:
+      a->state = kActorRelease;
+      break;
+  }
+}
+
+// ----------------------------------------------------------------- missiles
+ParticleSet& PuffSet(const Actor* a) { return gParticleSets[a->Int(kWordPuffSet)]; }
+
+intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }
+
+void SetUpMissile(Actor* a) {
+  a->Int(kWordSpent) = 0;
+  const int set = AllocParticleSet();
+  if (set < 0) {
+    a->state = kActorRelease;
+    return;
+  }
+  a->Int(kWordPuffSet) = set;
+  a->Int(60) = 0;
+  a->Int(kWordHomingGain) = 0;
+  a->Int(68) = 0;
+  a->Int(69) = 0;
+  a->world.m[3][0] = a->position.x;
+  a->world.m[3][1] = a->position.y;
+  a->world.m[3][2] = a->position.z;
+  a->scale = {2.0f, 2.0f, 2.0f};
+  a->flags |= kFlagOwnMatrix;
+  a->step = 1;
+}
+
+void AddPuff(Actor* a) {
+  ParticleSet& set = PuffSet(a);
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    if (set.billboards[i] != -1) continue;
+    const int b = gBillboardList->SpawnBillboard(kSmokeTexture, kSmokeFrames, 6, 1);
+    if (b < 0) return;
+    gBillboardList->SetBillboardPosition(b, a->position.x, a->position.y, a->position.z);
+    gBillboardList->SetBillboardColor(b, 1.0f, 1.0f, 1.0f);
+    gBillboardList->SetBillboardAlpha(b, 0.5f);
+    gBillboardList->SetBillboardScale(b, 0.5f);
+    set.billboards[i] = b;
+    set.owners[i] = OwnerWord(a);
+    set.valuesA[i] = 0.5f;  // alpha
+    set.valuesB[i] = 0.5f;  // scale
+    const int kept = NextRandom();
+    set.valuesC[i] = static_cast<float>(kept);
+    return;
+  }
+}
+
+// Ages every puff of the missile; the number still alive.
+int AgePuffs(const Actor* a) {
+  ParticleSet& set = PuffSet(a);
+  int alive = 0;
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    const int b = set.billboards[i];
+    if (b == -1 || set.owners[i] != OwnerWord(a)) continue;
+    gBillboardList->MoveBillboard(b, 0.0f, 0.3f, 0.0f);
+    set.valuesA[i] -= 0.01f;
+    if (set.valuesA[i] < 0.0f) set.valuesA[i] = 0.0f;
+    set.valuesB[i] += 0.08f;
+    gBillboardList->SetBillboardAlpha(b, set.valuesA[i]);
+    gBillboardList->SetBillboardScale(b, set.valuesB[i]);
+    gBillboardList->AnimateBillboard(b);
+    if (set.valuesA[i] == 0.0f || gBillboardList->GetBillboardState(b) == kAnimFinished) {
+      gBillboardList->FreeBillboard(b);
+      set.billboards[i] = -1;
+      set.owners[i] = 0;
+    } else {
+      ++alive;
+    }
+  }
+  return alive;
+}
+
+void ExplodeMissile(Actor* a, const Vec3& velocity) {
+  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+  if (e != nullptr) {
+    ExplosionParams p;
+    p.size = 16.0f;
+    p.rise = 16.0f;
+    p.spin = static_cast<float>(NextRandom() % 8 - 4);
+    p.fireCount = 6;
+    p.fragmentCount = 0;
+    p.particleScale = 1.0f;
+    p.perFrame = 4;
+    p.smokeFraction = 0.9f;
+    p.fragmentScale = 1.0f;
+    p.velocity = velocity;
+    p.fireTexture = 1;
+    WriteExplosionParams(e, p);
+  }
+  PlaySoundEffect(kSoundMissileBlast);
+  a->Int(kWordSpent) = 1;
+}
+
+Vec3 FlightDirection(const Actor* a) { return {-a->world.m[2][0], -a->world.m[2][1], -a->world.m[2][2]}; }
+
+void FlyMissile(Actor* a) {
+  const bool spent = a->Int(kWordSpent) != 0;
+  if (spent) {
+    a->flags |= kFlagHidden;
+  } else {
+    a->flags &= ~static_cast<uint32_t>(kFlagHidden);
+  }
+  if (!spent && a->age % 2 == 0) AddPuff(a);
+  const int puffs = AgePuffs(a);
+  if (spent) {
+    if (puffs == 0) a->step = 2;
+    return;
+  }
+
+  const float speed = a->Float(kWordStartSpeed) + static_cast<float>(a->age) * a->Float(kWordAcceleration) * 0.75f;
+  Vec3 f = FlightDirection(a);
+  if (a->age <= kMissileHomingFrames) {
+    a->Float(kWordHomingGain) = 0.1f;
+    f = Vec3Normalize(f + Vec3Normalize(PlayerPosition() - a->position) * 0.1f);
+  }
+  const Vec3 v = f * speed;
+  a->position += v;
+  OrientActor(a, {0.0f, 1.0f, 0.0f}, -f);
+  ApplySeparationPush(a, kCategoryEnemyMissile);
+  a->velocity *= gMotionDamping;
+  a->spin *= gMotionDamping;
+
+  int cursor = 0;
+  Actor* victim = FindCollision(a, kCategoryPlayerShip | kCategoryPlayerShot | kCategoryEnemy, &cursor);
+  if (victim != nullptr && victim != a->Ref(kWordShooter)) {
+    TakeHitPoints(victim, a->damage);
+    if (victim == gPlayerActor && victim->flashTimer == 0) {
+      HitPlayer();
+    } else {
+      victim->flashTimer = 10;
+    }
+    ExplodeMissile(a, a->velocity + v);
+    return;
+  }
+  if (a->position.y <= 0.0f) {
+    a->position.y = 0.0f;
+    ExplodeMissile(a, {});
+  } else if (IsOutsideScreen(a->position, kMissileScreenMargin)) {
+    a->Int(kWordSpent) = 1;
+  }
+}
+
+void EndMissile(Actor* a) {
+  PuffSet(a).inUse = 0;
+  a->state = kActorRelease;
+}
+
+}  // namespace
+
+void FireMissile(int kind, float x, float y, float z, Actor*, float speed, float acceleration, float dirX, float dirY,
+                 float dirZ, float rotX, float rotY, float rotZ) {
+  Actor* m = SpawnActor(kind == 1 ? &Missile1Type : &Missile2Type, x, y, z, nullptr, nullptr);
+  if (m == nullptr) return;
+  m->rotation = {rotX, rotY, rotZ};
+  m->Ref(kWordShooter) = gCurrentActor;
+  m->Float(kWordStartSpeed) = speed;
+  m->Float(kWordAcceleration) = acceleration * 0.75f;
+  OrientActor(m, {0.0f, 1.0f, 0.0f}, {dirX, dirY, dirZ});
+  m->flags |= kFlagOwnMatrix | kFlagHidden;
+  PlaySoundEffect(kSoundLaunch);
+}
+
+Actor* FireBullet(float x, float y, float z, Actor* shooter, float speed, float dirX, float dirY, float dirZ) {
+  return SpawnBullet(&BulletType, x, y, z, shooter, speed, {dirX, dirY, dirZ});
+}
+
+Actor* FireBullet2(float x, float y, float z, Actor* shooter, float speed, float dirX, float dirY, float dirZ) {
+  return SpawnBullet(&Bullet2Type, x, y, z, shooter, speed, {dirX, dirY, dirZ});
+}
+
+Actor* FireThreeWayBullets(float x, float y, float z, Actor* shooter, float speed, float angleDeg) {
+  SpawnBullet(&BulletType, x, y, z, shooter, speed, {});
+  const Vec3 from = shooter != nullptr ? shooter->position : Vec3{x, y, z};
+  const Vec3 d = Vec3Normalize(PlayerPosition() - from);
+  const float t = angleDeg * kDegree;
+  const Vec3 u = {cosf(t), 0.0f, -sinf(t)};
+  SpawnBullet(&BulletType, x, y, z, shooter, speed, Vec3Normalize(d + u));
+  return SpawnBullet(&BulletType, x, y, z, shooter, speed, Vec3Normalize(d - u));
+}
+
+void UpdateBullet2() { RunBullet(kBullet2); }
+
+void UpdateBullet() { RunBullet(kBullet); }
+
+void UpdateMissile() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpMissile(a);
+      break;
+    case 1:
+      FlyMissile(a);
+      break;
+    default:
+      EndMissile(a);
+      break;
+  }
+}

@@ -1,0 +1,17 @@
+// Enemy bullets and homing missiles, and the firing routines the enemy and
+// boss handlers call. All positions are world positions; none adds the scroll.
+#pragma once
+
+struct Actor;
+
+// kind 1 fires the heavy missile, any other kind the light one. The launcher
+// is always the current actor; the fifth argument is not used.
+void FireMissile(int kind, float x, float y, float z, Actor* ignored, float speed, float acceleration, float dirX,
+                 float dirY, float dirZ, float rotX, float rotY, float rotZ);
+// A direction of exactly (0, 0, 0) aims the bullet at the fighter at its first
+// update. Null when the pool is full.
+Actor* FireBullet(float x, float y, float z, Actor* shooter, float speed, float dirX, float dirY, float dirZ);
+Actor* FireBullet2(float x, float y, float z, Actor* shooter, float speed, float dirX, float dirY, float dirZ);
+// One aimed bullet and two on either side of the line from the shooter to the
+// fighter; returns the third.
+Actor* FireThreeWayBullets(float x, float y, float z, Actor* shooter, float speed, float angleDeg);

@@ -1,0 +1,54 @@
+#include "game/enemies/enemy_kit.h"
+
+#include <cmath>
+
+#include "app/app.h"
+#include "engine/graphics/camera.h"
+#include "game/actor.h"
+#include "game/play_scene.h"
+
+namespace {
+
+constexpr float kDegree = 0.017453292f;
+
+void ScreenPosition(const Vec3& p, float* sx, float* sy) {
+  float s[2];
+  ProjectToScreen(&p, s);
+  *sx = s[0] * gScaleX;
+  *sy = s[1] * gScaleY;
+}
+
+}  // namespace
+
+void TakeHitPoints(Actor* victim, int damage) {
+  if (victim->hitPoints <= 0) return;
+  victim->hitPoints -= damage;
+  if (victim->hitPoints < 0) victim->hitPoints = 0;
+}
+
+bool IsOutsideScreen(const Vec3& p, float margin) {
+  float x, y;
+  ScreenPosition(p, &x, &y);
+  return x < -margin || x > gScreenWidth + margin || y < -margin || y > gScreenHeight + margin;
+}
+
+bool IsWellOnScreen(const Vec3& p, float margin) {
+  float x, y;
+  ScreenPosition(p, &x, &y);
+  return x >= margin && x < gScreenWidth - margin && y >= margin && y < gScreenHeight - margin;
+}
+
+Vec3 PlayerPosition() { return gPlayerActor != nullptr ? gPlayerActor->position : Vec3{}; }
+
+Vec3 HeadingVector(float yawDegrees) {
+  const float t = yawDegrees * kDegree;
+  return {sinf(t), 0.0f, cosf(t)};
+}
+
+bool IsLiveOfType(const Actor* ref, const ActorType* type) {
+  return ref != nullptr && ref->state == kActorLive && ref->type == type;
+}
+
+bool IsAttachmentOf(const Actor* ref, const ActorType* type, const Actor* owner) {
+  return IsLiveOfType(ref, type) && ref->Ref(60) == owner;
+}

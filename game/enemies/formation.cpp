@@ -1,0 +1,384 @@
+// The spawner sends a whole chain in one frame once no formation fighter is
+// left; the chain head steers for a point just ahead of the fighter, every
+// other fighter for the one ahead of it in the chain. A fighter's leader is
+// kept in its draw-mode source (ignored by the draw pass for this type), its
+// follower in word 87.
+#include "game/enemies/formation.h"
+
+#include "app/app.h"
+#include "engine/audio/sound.h"
+#include "engine/system/random.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/collision.h"
+#include "game/effects/attached_effects.h"
+#include "game/effects/explosions.h"
+#include "game/effects/sparks.h"
+#include "game/enemies/bullets.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/enemies/enemy_parts.h"
+#include "game/enemies/steering.h"
+#include "game/camera_rig.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "game/scoring.h"
+#include "game/stage_script.h"
+
+namespace {
+
+constexpr int32_t kThresholds[] = {0, 900, 1800, 3600, 5400, 7200, 9000, 12000, -1};
+constexpr int32_t kStage1Lengths[] = {5, 6, 7, 8, 8, 8, 9, 10, -1};
+constexpr int32_t kNoChains[] = {-1};
+constexpr int32_t kStage3Lengths[] = {0, 5, 8, 10, 10, 10, 10, 10, -1};
+
+}  // namespace
+
+const WaveSchedule gFormationSchedules[3] = {
+    {kThresholds, kStage1Lengths},
+    {kNoChains, kNoChains},
+    {kThresholds, kStage3Lengths},
+};
+
+void PickFormationEntryPoint(Vec3* out) { PickWaveEntryPoint(out); }
+
+namespace {
+
+// ---- Spawner ---------------------------------------------------------------
+
+enum SpawnerWord {
+  kWordAlive = 60,
+  kWordMaximum = 61,
+  kWordChainYaw = 64,
+  kWordStage = 66,  // index into gFormationSchedules
+  kWordNextRow = 68,
+  kWordLastSpawned = 70,
+  kWordChainOpen = 72,
+  kWordEntryX = 73,  // 73 to 75: the chain's entry point
+};
+
+void SetUpSpawner(Actor* s) {
+  s->Int(kWordMaximum) = 0;
+  s->Int(kWordStage) = gStageIndex == 1 || gStageIndex == 2 ? gStageIndex : 0;
+  s->Int(kWordNextRow) = 0;
+  s->Ref(kWordLastSpawned) = nullptr;
+  s->Int(kWordChainOpen) = 0;
+  s->step = 1;
+}
+
+// Links a new fighter behind the one spawned last, when that one is still a
+// live fighter with hit points left.
+void LinkBehindLast(Actor* s, Actor* fighter) {
+  Actor* leader = s->Ref(kWordLastSpawned);
+  if (IsLiveOfType(leader, &FormationFighterType) && leader->hitPoints != 0) {
+    fighter->drawModeSource = leader;
+    leader->Ref(87) = fighter;
+  } else {
+    fighter->drawModeSource = nullptr;
+  }
+  fighter->Ref(87) = nullptr;
+}
+
+void SpawnChain(Actor* s) {
+  Vec3 entry = {s->Float(kWordEntryX), s->Float(kWordEntryX + 1), s->Float(kWordEntryX + 2)};
+  for (;;) {
+    if (s->Int(kWordAlive) >= s->Int(kWordMaximum) || gStageState != kStagePlaying || gWaveHold != 0 ||
+        s->Int(kWordChainOpen) == 0) {
+      return;
+    }
+    const bool newChain = s->Int(kWordAlive) == 0;
+    if (newChain) {
+      PickFormationEntryPoint(&entry);
+      s->Float(kWordEntryX) = entry.x;
+      s->Float(kWordEntryX + 1) = entry.y;
+      s->Float(kWordEntryX + 2) = entry.z;
+      const int turn = NextRandom() % 90;
+      s->Float(kWordChainYaw) = static_cast<float>(180 + (turn - 45));
+      s->Ref(kWordLastSpawned) = nullptr;
+    }
+    Actor* fighter = SpawnActor(&FormationFighterType, entry.x, entry.y, entry.z, nullptr, nullptr);
+    if (fighter == nullptr) return;
+    fighter->rotation.y = s->Float(kWordChainYaw);
+    s->Int(kWordAlive) += 1;
+    if (s->Int(kWordAlive) == s->Int(kWordMaximum)) s->Int(kWordChainOpen) = 0;
+    LinkBehindLast(s, fighter);
+    s->Ref(kWordLastSpawned) = fighter;
+  }
+}
+
+void RunSpawner(Actor* s) {
+  if (gWaveHold != 0) s->age -= 1;
+  const WaveSchedule& schedule = gFormationSchedules[s->Int(kWordStage)];
+  const int row = s->Int(kWordNextRow);
+  if (schedule.thresholds[row] != -1 && schedule.thresholds[row] <= s->age) {
+    s->Int(kWordMaximum) = schedule.maximums[row];
+    s->Int(kWordNextRow) = row + 1;
+  }
+  s->Int(kWordAlive) = CountActorsOfType(&FormationFighterType);
+  if (s->Int(kWordAlive) == 0) s->Int(kWordChainOpen) = 1;
+  SpawnChain(s);
+}
+
+// ---- Fighter ---------------------------------------------------------------
+
+enum FighterWord {
+  kWordDying = 60,
+  kWordThrust = 62,
+  kWordSpeedFactor = 63,
+  kWordPushed = 68,
+  kWordAvoiding = 69,
+  kWordMaxBank = 70,
+  kWordBankRate = 71,
+  kWordTurnStep = 72,
+  kWordTrail = 86,
+  kWordFollower = 87,
+  kWordShadow = 88,
+  kWordVariant = 89,
+  kWordMultiplier = 90,
+  kWordScore = 91,
+};
+
+// The links are checked both ways before they are used: a fighter that left
+// the field does not hand its follower on, and its slot may since hold
+// another actor.
+Actor* LeaderOf(Actor* a) {
+  Actor* leader = a->drawModeSource;
+  if (leader == nullptr) return nullptr;
+  if (!IsLiveOfType(leader, &FormationFighterType) || leader->Ref(kWordFollower) != a) {
+    a->drawModeSource = nullptr;  // carries on as a chain head
+    return nullptr;
+  }
+  return leader;
+}
+
+Actor* FollowerOf(Actor* a) {
+  Actor* follower = a->Ref(kWordFollower);
+  if (follower == nullptr) return nullptr;
+  if (!IsLiveOfType(follower, &FormationFighterType) || follower->drawModeSource != a) {
+    a->Ref(kWordFollower) = nullptr;
+    return nullptr;
+  }
+  return follower;
+}
+
+void SetUpFighter(Actor* a) {
+  a->Int(kWordDying) = 0;
+  a->Float(kWordThrust) = 0.0f;
+  a->Int(kWordPushed) = 0;
+  a->Int(kWordAvoiding) = 0;
+  a->Ref(84) = nullptr;
+  a->Ref(85) = nullptr;
+  a->Ref(kWordTrail) = nullptr;
+  a->Ref(kWordShadow) = nullptr;
+  a->Float(kWordSpeedFactor) = 1.0f;
+  AttachShadow(a);
+  a->Int(kWordVariant) = 1;
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->position.y = 60.0f;
+  a->Float(kWordMaxBank) = 0.0f;
+  a->Float(kWordBankRate) = 1.0f;
+  a->Float(kWordTurnStep) = 0.5f;
+  a->Int(kWordScore) = 1500;
+  a->Ref(kWordTrail) = SpawnTrail(a, -1.3f, 0.0f, 3.0f, 1.3f, 0.0f, 3.0f, 7, 0.2f, 0.2f, 0.7f);
+  a->Int(kWordMultiplier) = 1;
+  a->step = 1;
+}
+
+void FireAtPlayer(Actor* a, float d) {
+  const int gate = NextRandom() % 3;
+  if (gate != 0 || gStageState != kStagePlaying) return;
+  const int chance = NextRandom() % 5;
+  if (chance != 0 || a->age % 3 != 0) return;
+  if (MayFireAt(a, d, 120.0f)) {
+    FireBullet2(a->position.x, a->position.y, a->position.z, a, 5.0f - gRigSpeed, 0.0f, 0.0f, 0.0f);
+  }
+}
+
+void Steer(Actor* a, Actor* leader) {
+  if (a->Int(kWordAvoiding) != 0) return;
+  Vec3 target;
+  if (leader != nullptr) {
+    target = leader->position;
+  } else {
+    const int gate = NextRandom() % 3;
+    if (gate != 0) return;
+    target = PointAheadOfPlayer(10.0f);
+  }
+  const int turn = SteerTowardPointByStep(a, target, a->Float(kWordTurnStep));
+  if (turn < 0) {
+    a->spin.y += 0.5f;
+  } else if (turn > 0) {
+    a->spin.y -= 0.5f;
+  }
+  BankForTurn(a, turn, a->Float(kWordMaxBank), a->Float(kWordBankRate));
+}
+
+Vec3 ThrustVector(const Actor* a, const Vec3& v) { return v * (a->Float(kWordThrust) * a->Float(kWordSpeedFactor)); }
+
+void EaseSpeedFactor(Actor* a) {
+  float& f = a->Float(kWordSpeedFactor);
+  if (f < 1.0f) {
+    f += 0.1f;
+    if (f > 1.0f) f = 1.0f;
+  } else if (f > 1.0f) {
+    f -= 0.1f;
+    if (f < 1.0f) f = 1.0f;
+  }
+}
+
+// The follower takes this fighter's leader, the leader this fighter's
+// follower.
+void Unlink(Actor* a) {
+  Actor* leader = LeaderOf(a);
+  Actor* follower = FollowerOf(a);
+  if (follower != nullptr) follower->drawModeSource = leader;
+  if (leader != nullptr) leader->Ref(kWordFollower) = follower;
+  a->drawModeSource = nullptr;
+  a->Ref(kWordFollower) = nullptr;
+}
+
+void Explode(Actor* a, const Vec3& v) {
+  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+  if (e != nullptr) {
+    ExplosionParams p;
+    p.size = 12.0f;
+    p.rise = 8.0f;
+    const int spin = NextRandom() % 8;
+    p.spin = static_cast<float>(spin - 4);
+    p.fireCount = 2;
+    p.fragmentCount = 0;
+    p.particleScale = 1.0f;
+    p.perFrame = 6;
+    p.smokeFraction = 0.98f;
+    p.fragmentScale = 1.0f;
+    p.velocity = a->velocity + ThrustVector(a, v);
+    p.fireTexture = 1;
+    WriteExplosionParams(e, p);
+    PlaySoundEffect(4);
+    SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, 1.0f, 100, 15, p.velocity.x,
+                    p.velocity.y, p.velocity.z, 0.97f, 1);
+  }
+  a->age = 0;
+  a->Int(kWordDying) = 1;
+  ThrowDebris(a, 5, 1.0f, a->Float(kWordThrust));
+  if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
+  Unlink(a);
+}
+
+// Probes the way ahead with an enlarged sphere and turns away from what it
+// meets.
+void LookAhead(Actor* a, const Vec3& v) {
+  if (a->Int(kWordPushed) != 0) return;
+  const bool avoiding = a->Int(kWordAvoiding) != 0;
+  const float radius = a->sphereRadius;
+  const Vec3 position = a->position;
+  const Vec3 worldPosition = {a->world.m[3][0], a->world.m[3][1], a->world.m[3][2]};
+  a->sphereRadius = radius * (avoiding ? 2.0f : 4.0f);
+  const Vec3 probe = position - v * (a->sphereRadius + (avoiding ? 5.0f : 10.0f));
+  a->position = probe;
+  a->world.m[3][0] = probe.x;
+  a->world.m[3][1] = probe.y;
+  a->world.m[3][2] = probe.z;
+  int cursor = 0;
+  const Actor* found = FindCollision(a, kCategoryPlayerShip | kCategoryEnemy, &cursor);
+  if (found != nullptr) {
+    const Vec3 toProbe = Vec3Normalize({probe.x - a->framePosition.x, 0.0f, probe.z - a->framePosition.z});
+    const Vec3 toFound =
+        Vec3Normalize({found->position.x - a->framePosition.x, 0.0f, found->position.z - a->framePosition.z});
+    const Vec3 c = Vec3Cross(toProbe, toFound);
+    const float maxBank = a->Float(kWordMaxBank);
+    const float rate = 2.0f * a->Float(kWordBankRate);
+    float& roll = a->rotation.z;
+    if (c.y < 0.0f) {
+      a->spin.y += a->Float(kWordTurnStep);
+      if (roll < maxBank) roll += rate;
+      if (roll >= maxBank) roll = maxBank;
+    } else {
+      a->spin.y -= a->Float(kWordTurnStep);
+      if (roll > -maxBank) roll -= rate;
+      if (roll <= -maxBank) roll = -maxBank;
+    }
+    a->Int(kWordAvoiding) = 1;
+    a->Float(kWordSpeedFactor) = 0.5f;
+  } else {
+    a->Int(kWordAvoiding) = 0;
+  }
+  a->position = position;
+  a->world.m[3][0] = worldPosition.x;
+  a->world.m[3][1] = worldPosition.y;
+  a->world.m[3][2] = worldPosition.z;
+  a->sphereRadius = radius;
+}
+
+void FlyFighter(Actor* a) {
+  if (gStageState == kStageReport) {
+    a->hitPoints = 0;
+    a->Int(kWordScore) = 0;
+  }
+  a->Float(kWordThrust) = 0.2f;
+  const float d = DistanceToPlayer(a);
+  FireAtPlayer(a, d);
+  Actor* leader = LeaderOf(a);
+  if (leader != nullptr) {
+    if (DistanceBetweenActors(a, leader) > 2.5f) {
+      a->Float(kWordThrust) = 0.25f;
+      a->Float(kWordSpeedFactor) = 1.0f;
+    } else {
+      a->Float(kWordThrust) = 0.2f;
+      a->Float(kWordSpeedFactor) = 0.5f;
+    }
+  }
+  Steer(a, leader);
+  a->position += gScrollDelta;
+  const Vec3 v = HeadingVector(a->rotation.y);
+  if (a->Int(kWordDying) == 0) a->velocity -= ThrustVector(a, v);
+  EaseSpeedFactor(a);
+  if (a->hitPoints == 0 && a->Int(kWordDying) == 0) Explode(a, v);
+  LookAhead(a, v);
+  ResolveContactPush(a, kCategoryEnemy);
+  a->velocity *= gMotionDamping;
+  a->spin *= gMotionDamping;
+  if (a->Int(kWordDying) != 0) {
+    if (a->age >= 5) a->step = 2;
+    BlinkWhileDying(a);
+  }
+  if (IsPastNearEdge(a, 80.0f) || ((a->flags & kFlagOutsideActiveArea) && gWaveHold != 0)) a->step = 2;
+}
+
+void ReleaseFighter(Actor* a) {
+  StopAttachment(a, kWordTrail, &TrailType);
+  DetachShadow(a);
+  a->state = kActorRelease;
+}
+
+}  // namespace
+
+void UpdateFormationSpawner() {
+  Actor* s = gCurrentActor;
+  switch (s->step) {
+    case 0:
+      SetUpSpawner(s);
+      [[fallthrough]];
+    case 1:
+      RunSpawner(s);
+      break;
+    default:
+      break;
+  }
+}
+
+void UpdateFormationFighter() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpFighter(a);
+      [[fallthrough]];
+    case 1:
+      FlyFighter(a);
+      break;
+    case 2:
+      ReleaseFighter(a);
+      break;
+    default:
+      break;
+  }
+}

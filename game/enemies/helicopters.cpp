@@ -1,0 +1,309 @@
+// Helicopter1 fires a missile, Helicopter2 a fan of three bullets; both stop
+// their thrust for a moment at every attempt to fire, smoke and burn when
+// badly damaged, and sink blinking for 8 frames when destroyed.
+#include "game/enemies/helicopters.h"
+
+#include "app/app.h"
+#include "engine/audio/sound.h"
+#include "engine/graphics/billboards.h"
+#include "engine/system/random.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/collision.h"
+#include "game/effects/attached_effects.h"
+#include "game/effects/explosions.h"
+#include "game/effects/sparks.h"
+#include "game/enemies/bullets.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/enemies/enemy_parts.h"
+#include "game/enemies/steering.h"
+#include "game/play_scene.h"
+#include "game/scoring.h"
+
+const AnimFrame gRotorBladeFrame = {0.0f, 0.0f, 1.0f, 1.0f, 20.0f, 1.4f, 0.0f, 0.0f, -1};
+
+namespace {
+
+enum HelicopterWord {
+  kWordDying = 60,
+  kWordThrust = 62,
+  kWordSpeedFactor = 63,
+  kWordHeading = 64,
+  kWordHeadingRate = 65,
+  kWordPushed = 68,
+  kWordMaxBank = 70,
+  kWordBankRate = 71,
+  kWordNoseStep = 72,
+  kWordHeadingAccel = 73,
+  kWordFirstBlade = 74,
+  kWordRotorAngle = 78,
+  kWordSmoke = 87,
+  kWordShadow = 88,
+  kWordVariant = 89,
+  kWordMultiplier = 90,
+  kWordScore = 91,
+};
+
+constexpr int kBladeCount = 4;
+
+struct HelicopterKind {
+  float thrust;
+  float noseStep;
+  float headingAccel;
+  int32_t score;
+  float explosionSize;  // size and rise
+  int32_t fragmentCount;
+  int debrisCount;
+};
+
+constexpr HelicopterKind kHelicopter1 = {0.15f, 0.2f, 0.55f, 30000, 16.0f, 3, 15};
+constexpr HelicopterKind kHelicopter2 = {0.2f, 0.3f, 0.75f, 35000, 12.0f, 2, 12};
+
+const HelicopterKind& KindOf(const Actor* a) { return a->Int(kWordVariant) == 1 ? kHelicopter1 : kHelicopter2; }
+
+Vec3 Row(const Matrix& m, int row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
+
+// Takes the four blades; on a full list gives back those taken.
+bool TakeRotorBlades(Actor* a) {
+  BillboardList* list = gBillboardList;
+  int taken[kBladeCount];
+  for (int i = 0; i < kBladeCount; ++i) {
+    taken[i] = list != nullptr ? list->SpawnBillboard(nullptr, &gRotorBladeFrame, 1, 0) : -1;
+    if (taken[i] < 0) {
+      for (int j = 0; j < i; ++j) list->FreeBillboard(taken[j]);
+      return false;
+    }
+    list->SetBillboardColor(taken[i], 1.0f, 0.8f, 0.4f);
+    list->SetBillboardAlpha(taken[i], 0.5f);
+    list->SetBillboardBlend(taken[i], 2);
+    list->SetBillboardOrientation(taken[i], kBillboardFaceDirection);
+    list->AnimateBillboard(taken[i]);
+  }
+  for (int i = 0; i < kBladeCount; ++i) a->Int(kWordFirstBlade + i) = taken[i];
+  return true;
+}
+
+void SetUpHelicopter(Actor* a) {
+  if (!TakeRotorBlades(a)) {
+    a->state = kActorRelease;
+    return;
+  }
+  a->Float(kWordHeading) = a->rotation.y;
+  a->Int(kWordDying) = 0;
+  a->Float(kWordThrust) = 0.0f;
+  a->Float(kWordHeadingRate) = 0.0f;
+  a->Int(kWordPushed) = 0;
+  a->Float(kWordRotorAngle) = 0.0f;
+  a->Ref(kWordSmoke) = nullptr;
+  a->Ref(kWordShadow) = nullptr;
+  a->Float(kWordSpeedFactor) = 1.0f;
+  AttachShadow(a);
+  a->Int(kWordVariant) = a->type == &Helicopter1Type ? 1 : 2;
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->position.y = 60.0f;
+  a->Float(kWordMaxBank) = 10.0f;
+  a->Float(kWordBankRate) = 1.0f;
+  const HelicopterKind& kind = KindOf(a);
+  a->Float(kWordNoseStep) = kind.noseStep;
+  a->Float(kWordHeadingAccel) = kind.headingAccel;
+  a->Int(kWordScore) = kind.score;
+  a->Int(kWordMultiplier) = 1;
+  a->step = 1;
+}
+
+void TurnRotor(Actor* a) {
+  BillboardList* list = gBillboardList;
+  const Vec4 hub = Vec3Transform({0.0f, 5.0f, 0.0f}, a->world);
+  for (int i = 0; i < kBladeCount; ++i) {
+    const int blade = a->Int(kWordFirstBlade + i);
+    list->SetBillboardPosition(blade, hub.x, hub.y, hub.z);
+    list->SetBillboardRotation(blade, a->Float(kWordRotorAngle) + 90.0f * static_cast<float>(i));
+  }
+  a->Float(kWordRotorAngle) -= 67.0f;
+  if (a->Float(kWordRotorAngle) < 0.0f) a->Float(kWordRotorAngle) += 360.0f;
+  const Vec3 up = Row(a->world, 1);
+  for (int i = 0; i < kBladeCount; ++i) list->SetBillboardDirection(a->Int(kWordFirstBlade + i), up.x, up.y, up.z);
+}
+
+void ShowDamage(Actor* a) {
+  if (a->hitPoints >= 50) return;
+  if (a->Ref(kWordSmoke) == nullptr) a->Ref(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, 0.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+  if (a->age % 4 == 0 && a->age % 120 < 60) SpawnFlameArc(a, 5.5f);
+}
+
+void FireMissileVolley(Actor* a, float d) {
+  const int gate = NextRandom() % 3;
+  if (gate != 0 || a->age % 4 != 0) return;
+  if (MayFireAt(a, d, 80.0f)) {
+    FireMissile(0, a->position.x, a->position.y - 8.0f, a->position.z, a, 0.5f, 0.08f, 0.0f, 1.0f, 0.0f,
+                a->rotation.x, a->rotation.y, a->rotation.z);
+  }
+  a->Float(kWordSpeedFactor) = 0.0f;
+}
+
+void FireBulletFan(Actor* a, float d) {
+  if (CountFlyingEnemiesNearer() != 0) return;
+  const int gate = NextRandom() % 2;
+  if (gate != 0 || a->age % 2 != 0) return;
+  if (MayFireAt(a, d, 120.0f)) {
+    const Vec3 muzzle = a->position + Vec3TransformNormal({0.0f, 0.0f, -5.0f}, a->world);
+    for (int i = 0; i < 3; ++i) {
+      const int spread = NextRandom() % 201;
+      const Vec3 local = {static_cast<float>(spread) * 0.01f - 1.0f, 0.0f, -2.0f};
+      const Vec3 dir = Vec3Normalize(Vec3TransformNormal(local, a->world));
+      const int pace = NextRandom() % 20;
+      FireBullet2(muzzle.x, muzzle.y, muzzle.z, a, static_cast<float>(pace) * 0.05f + 0.5f, dir.x, dir.y, dir.z);
+    }
+  }
+  a->Float(kWordSpeedFactor) = 0.0f;
+}
+
+void TryToFire(Actor* a, float d) {
+  const int gate = NextRandom() % 3;
+  if (gate != 0 || gStageState != kStagePlaying) return;
+  if (a->Int(kWordVariant) == 1) {
+    FireMissileVolley(a, d);
+  } else {
+    FireBulletFan(a, d);
+  }
+}
+
+void SteerHeading(Actor* a) {
+  const int gate = NextRandom() % 3;
+  if (gate != 0 && !(a->flags & kFlagOutsideActiveArea)) return;
+  const int turn = SteerHeadingTowardPoint(a, PointAheadOfPlayer(150.0f), a->Float(kWordHeading));
+  if (turn < 0) {
+    a->Float(kWordHeadingRate) += a->Float(kWordHeadingAccel);
+  } else {
+    a->Float(kWordHeadingRate) -= a->Float(kWordHeadingAccel);
+  }
+}
+
+void TurnNose(Actor* a) {
+  const int turn = SteerTowardPoint(a, PlayerPosition());
+  if (turn < 0) {
+    a->spin.y += a->Float(kWordNoseStep);
+  } else if (turn > 0) {
+    a->spin.y -= a->Float(kWordNoseStep);
+  }
+  BankForTurn(a, turn, a->Float(kWordMaxBank), a->Float(kWordBankRate));
+}
+
+Vec3 ThrustVector(const Actor* a) {
+  return HeadingVector(a->Float(kWordHeading)) * (a->Float(kWordThrust) * a->Float(kWordSpeedFactor));
+}
+
+void EaseSpeedFactor(Actor* a) {
+  float& f = a->Float(kWordSpeedFactor);
+  if (f < 1.0f) {
+    f += 0.1f;
+    if (f > 1.0f) f = 1.0f;
+  } else if (f > 1.0f) {
+    f -= 0.1f;
+    if (f < 1.0f) f = 1.0f;
+  }
+}
+
+void Explode(Actor* a) {
+  const HelicopterKind& kind = KindOf(a);
+  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+  if (e != nullptr) {
+    ExplosionParams p;
+    p.size = kind.explosionSize;
+    p.rise = kind.explosionSize;
+    const int spin = NextRandom() % 6;
+    p.spin = static_cast<float>(spin - 3);
+    p.fireCount = 6;
+    p.fragmentCount = kind.fragmentCount;
+    p.particleScale = 1.0f;
+    p.perFrame = 3;
+    p.smokeFraction = 0.9f;
+    p.fragmentScale = 1.0f;
+    p.velocity = a->velocity + ThrustVector(a);
+    p.fireTexture = 1;
+    p.flashVariant = 0;
+    WriteExplosionParams(e, p);
+    PlaySoundEffect(5);
+    SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, 1.1f, 125, 30, p.velocity.x,
+                    p.velocity.y, p.velocity.z, 0.97f, 1);
+  }
+  a->age = 0;
+  a->Int(kWordDying) = 1;
+  ThrowDebris(a, kind.debrisCount, 1.0f, a->Float(kWordThrust));
+  if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
+}
+
+void FlyHelicopter(Actor* a) {
+  TurnRotor(a);
+  if (gStageState == kStageReport) {
+    a->hitPoints = 0;
+    a->Int(kWordScore) = 0;
+  }
+  ShowDamage(a);
+  const float d = DistanceToPlayer(a);
+  a->Float(kWordThrust) = KindOf(a).thrust;
+  TryToFire(a, d);
+  SteerHeading(a);
+  TurnNose(a);
+  a->position += gScrollDelta;
+  const bool dying = a->Int(kWordDying) != 0;
+  if (!dying) a->velocity -= ThrustVector(a);
+  EaseSpeedFactor(a);
+  float& heading = a->Float(kWordHeading);
+  heading += a->Float(kWordHeadingRate);
+  if (heading >= 360.0f) {
+    heading -= 360.0f;
+  } else if (heading < 0.0f) {
+    heading += 360.0f;
+  }
+  a->Float(kWordHeadingRate) *= gMotionDamping;
+  if (dying) a->position.y -= 0.16333334f;
+  if (a->hitPoints == 0 && !dying) Explode(a);
+  ResolveContactPush(a, kCategoryEnemy);
+  a->velocity *= gMotionDamping;
+  a->spin *= gMotionDamping;
+  if (a->Int(kWordDying) != 0) {
+    if (a->age >= 8) a->step = 2;
+    BlinkWhileDying(a);
+  }
+  if (IsPastNearEdge(a, 50.0f)) a->step = 2;
+}
+
+void ReleaseHelicopter(Actor* a) {
+  for (int i = 0; i < kBladeCount; ++i) gBillboardList->FreeBillboard(a->Int(kWordFirstBlade + i));
+  StopAttachment(a, kWordSmoke, &SmokeEmitterType);
+  DetachShadow(a);
+  a->state = kActorRelease;
+}
+
+}  // namespace
+
+int CountFlyingEnemiesNearer() {
+  const Actor* self = gCurrentActor;
+  int count = 0;
+  for (const Actor& other : gActors) {
+    if (other.state != kActorLive || &other == self) continue;
+    if ((other.type->category & kCategoryEnemy) == 0) continue;
+    if (other.position.y > 0.0f && other.position.z > self->position.z + 10.0f) ++count;
+  }
+  return count;
+}
+
+void UpdateHelicopter() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpHelicopter(a);
+      if (a->step != 1) break;
+      [[fallthrough]];
+    case 1:
+      FlyHelicopter(a);
+      break;
+    case 2:
+      ReleaseHelicopter(a);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,362 @@
+#include "game/enemies/lasers.h"
+
+#include "engine/audio/sound.h"
+#include "engine/graphics/billboards.h"
+#include "engine/system/random.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/collision.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/play_scene.h"
+#include "game/player_shots.h"
+
+namespace {
+
+constexpr int kSoundBeamFires = 20;
+constexpr int kSoundBoltLaunch = 13;
+constexpr int kDestBlendOne = 2;
+constexpr float kBoltScreenMargin = 256.0f;
+constexpr float kBoltFlightHeight = 60.0f;
+constexpr int kBoltArmedAge = 5;
+
+// Beam words.
+constexpr int kWordMuzzle = 60;  // 60, 61, 62: last-boss beams only
+constexpr int kWordTurret = 72;
+// Turret words the beams read and write.
+constexpr int kTurretFireState = 62;
+constexpr int kTurretPermission = 63;
+constexpr int kTurretParent = 74;
+
+// Bolt words.
+constexpr int kWordOwner = 60;
+constexpr int kWordOffset = 61;  // 61, 62, 63
+constexpr int kWordSize = 64;
+constexpr int kWordFade = 65;
+constexpr int kWordPhase = 66;
+constexpr int kWordBrake = 67;
+constexpr int kWordTrailSet = 69;
+constexpr int kWordExclude = 72;
+constexpr int kWordSpent = 74;
+constexpr int kWordVelocity = 76;  // 76, 77, 78
+
+const AnimFrame kBoltGlowFrame = {0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2.0f, 0};
+
+// ------------------------------------------------------------------- beams
+struct BeamKind {
+  const ActorType* turretType;
+  int aimFrames;
+  int fireFrames;
+  float width;        // the pulse flickers just around it
+  float shrinkStep;
+  bool followsWhileFiring;
+  bool stopsOnPermission;
+  bool clearsTurretAge;
+  bool armsTurret;    // sets the turret's fire state 3 when it starts firing
+};
+const BeamKind kBattleshipBeam = {&BattleshipLaserTurretType, 30, 90, 30.0f, 1.0f, false, true, true, false};
+const BeamKind kLastBossBeam = {&Boss3TurretType, 60, 30, 12.0f, 2.0f, true, false, false, true};
+
+// The turret that fired the beam, while its slot still holds it.
+Actor* BeamTurret(const Actor* a, const BeamKind& kind) {
+  Actor* turret = a->Ref(kWordTurret);
+  return IsLiveOfType(turret, kind.turretType) ? turret : nullptr;
+}
+
+Vec3 MuzzleOffset(const Actor* a, const BeamKind& kind) {
+  if (kind.turretType == &BattleshipLaserTurretType) return {0.0f, 0.0f, -203.0f};
+  return {a->Float(kWordMuzzle), a->Float(kWordMuzzle + 1), a->Float(kWordMuzzle + 2)};
+}
+
+void FollowTurret(Actor* a, const Actor* turret, const BeamKind& kind) {
+  a->rotation = turret->rotation;
+  a->position = turret->position + Vec3TransformNormal(MuzzleOffset(a, kind), turret->world);
+}
+
+void SetUpBeam(Actor* a) {
+  a->flags |= kFlagHidden | kFlagNoCollision;
+  a->scale = {0.5f, 0.5f, 10.0f};
+  a->step = 1;
+}
+
+void AimBeam(Actor* a, Actor* turret, const BeamKind& kind) {
+  if (a->age < kind.aimFrames) {
+    FollowTurret(a, turret, kind);
+    if (a->age >= 3) a->flags &= ~static_cast<uint32_t>(kFlagHidden);
+    if (kind.stopsOnPermission && turret->Int(kTurretPermission) == 0) {
+      a->age = 0;
+      a->step = 3;
+    }
+    return;
+  }
+  a->age = 0;
+  a->flags &= ~static_cast<uint32_t>(kFlagNoCollision);
+  PlaySoundEffect(kSoundBeamFires);
+  if (kind.armsTurret) turret->Int(kTurretFireState) = 3;
+  a->step = 2;
+}
+
+void FireBeam(Actor* a, Actor* turret, const BeamKind& kind) {
+  if (kind.stopsOnPermission && turret->Int(kTurretPermission) == 0) {
+    a->age = 0;
+    a->step = 3;
+  }
+  if (kind.followsWhileFiring) FollowTurret(a, turret, kind);
+  const float change = a->scale.x < kind.width ? 1.0f : -1.5f;
+  a->scale.x += change;
+  a->scale.y += change;
+  if (a->age >= kind.fireFrames) {
+    a->age = 0;
+    a->flags |= kFlagNoCollision;
+    a->step += 1;
+    return;
+  }
+  int cursor = 0;
+  Actor* victim = FindCollision(a, kCategoryEnemy, &cursor);
+  if (victim != nullptr && victim != turret && victim != turret->Ref(kTurretParent)) {
+    TakeHitPoints(victim, a->damage);
+    victim->flashTimer = 10;
+  }
+}
+
+void ShrinkBeam(Actor* a, const BeamKind& kind) {
+  if (a->scale.x > 0.0f) {
+    a->scale.x -= kind.shrinkStep;
+    a->scale.y -= kind.shrinkStep;
+    return;
+  }
+  a->flags |= kFlagHidden;
+  a->step = 4;
+}
+
+void EndBeam(Actor* a, Actor* turret, const BeamKind& kind) {
+  turret->Int(kTurretFireState) = 0;
+  if (kind.clearsTurretAge) turret->age = 0;
+  a->state = kActorRelease;
+}
+
+void RunBeam(const BeamKind& kind) {
+  Actor* a = gCurrentActor;
+  if (a->step == 0) {
+    SetUpBeam(a);
+    return;
+  }
+  // A turret destroyed under its beam leaves a slot that may already hold
+  // another actor: the beam then ends at once and touches nothing there.
+  Actor* turret = BeamTurret(a, kind);
+  if (turret == nullptr) {
+    a->flags |= kFlagHidden | kFlagNoCollision;
+    a->state = kActorRelease;
+    return;
+  }
+  switch (a->step) {
+    case 1:
+      AimBeam(a, turret, kind);
+      break;
+    case 2:
+      FireBeam(a, turret, kind);
+      break;
+    case 3:
+      ShrinkBeam(a, kind);
+      break;
+    default:
+      EndBeam(a, turret, kind);
+      break;
+  }
+}
+
+// ------------------------------------------------------------------- bolts
+Vec3 BoltVelocity(const Actor* a) {
+  return {a->Float(kWordVelocity), a->Float(kWordVelocity + 1), a->Float(kWordVelocity + 2)};
+}
+
+void StoreBoltVelocity(Actor* a, const Vec3& v) {
+  a->Float(kWordVelocity) = v.x;
+  a->Float(kWordVelocity + 1) = v.y;
+  a->Float(kWordVelocity + 2) = v.z;
+}
+
+ParticleSet& TrailSet(const Actor* a) { return gParticleSets[a->Int(kWordTrailSet)]; }
+
+intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }
+
+// False when the bolt released itself.
+bool SetUpBolt(Actor* a) {
+  a->sphereRadius = a->Float(kWordSize) * a->type->sphereRadius;
+  a->Int(kWordSpent) = 0;
+  const Actor* owner = a->Ref(kWordOwner);
+  if (owner == nullptr || owner->state != kActorLive) {
+    a->state = kActorRelease;
+    return false;
+  }
+  a->position = owner->position + Vec3{a->Float(kWordOffset), a->Float(kWordOffset + 1), a->Float(kWordOffset + 2)};
+  const int set = AllocParticleSet();
+  if (set < 0) {
+    a->state = kActorRelease;
+    return false;
+  }
+  a->Int(kWordTrailSet) = set;
+  a->Int(kWordPhase) = 0;
+  a->Float(kWordVelocity + 1) = 1.0f;
+  PlaySoundEffect(kSoundBoltLaunch);
+  a->step = 1;
+  return true;
+}
+
+void MoveBolt(Actor* a) {
+  Vec3 v = BoltVelocity(a);
+  if (a->Int(kWordPhase) == 1 && a->Int(kWordBrake) > 0) {
+    v.x *= 0.5f;
+    v.z *= 0.5f;
+    a->position.x += v.x;
+    a->position.z += v.z;
+    a->Int(kWordBrake) -= 1;
+    if (a->Int(kWordBrake) == 0) {
+      const Vec3 toPlayer = PlayerPosition() - a->position;
+      v = Vec3Normalize({toPlayer.x, 0.0f, toPlayer.z});
+    }
+  } else if (a->Int(kWordPhase) == 1) {
+    v.x *= 1.04f;
+    v.z *= 1.04f;
+    a->position.x += v.x;
+    a->position.z += v.z;
+    a->position += gScrollDelta;
+  } else {
+    a->position.x += v.x;
+    a->position.z += v.z;
+    if (a->position.y < kBoltFlightHeight) {
+      a->position.y += v.y;
+    } else {
+      a->position.y = kBoltFlightHeight;
+      a->Int(kWordPhase) = 1;
+    }
+    a->position += gScrollDelta;
+  }
+  StoreBoltVelocity(a, v);
+  a->velocity = {};
+}
+
+// The glow left behind this frame, placed with three draws that the main
+// stream does not count.
+void AddTrailGlow(Actor* a) {
+  ParticleSet& set = TrailSet(a);
+  const float size = a->Float(kWordSize);
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    if (set.billboards[i] != -1) continue;
+    const int b = gBillboardList->SpawnBillboard("tex\\laser.tga", &kBoltGlowFrame, 1, 1);
+    if (b < 0) return;
+    float jitter[3];
+    for (float& j : jitter) {
+      const int r = DrawRandomUncounted();
+      j = static_cast<float>(r % 101) / 100.0f * (0.4f * size) - 0.2f * size;
+    }
+    gBillboardList->SetBillboardPosition(b, a->position.x + jitter[0], a->position.y + jitter[1],
+                                         a->position.z + jitter[2]);
+    gBillboardList->SetBillboardColor(b, 1.0f, 0.4f, 0.2f);
+    gBillboardList->SetBillboardAlpha(b, 1.0f);
+    gBillboardList->SetBillboardBlend(b, kDestBlendOne);
+    gBillboardList->SetBillboardScale(b, size);
+    set.billboards[i] = b;
+    set.owners[i] = OwnerWord(a);
+    set.valuesA[i] = 1.0f;  // alpha
+    set.valuesB[i] = size;  // scale
+    return;
+  }
+}
+
+// Fades every glow of the bolt's trail; the number still alive.
+int FadeTrail(const Actor* a) {
+  ParticleSet& set = TrailSet(a);
+  const float fade = a->Float(kWordFade);
+  int alive = 0;
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    const int b = set.billboards[i];
+    if (b == -1 || set.owners[i] != OwnerWord(a)) continue;
+    gBillboardList->RotateBillboard(b, 8.0f);
+    set.valuesA[i] -= fade;
+    if (set.valuesA[i] < 0.0f) set.valuesA[i] = 0.0f;
+    set.valuesB[i] -= 0.04f;
+    gBillboardList->SetBillboardAlpha(b, set.valuesA[i]);
+    gBillboardList->SetBillboardScale(b, set.valuesB[i]);
+    if (set.valuesA[i] == 0.0f || gBillboardList->GetBillboardState(b) == kAnimFinished) {
+      gBillboardList->FreeBillboard(b);
+      set.billboards[i] = -1;
+      set.owners[i] = 0;
+    } else {
+      gBillboardList->AnimateBillboard(b);
+      ++alive;
+    }
+  }
+  return alive;
+}
+
+void FlyBolt(Actor* a) {
+  MoveBolt(a);
+  const bool spent = a->Int(kWordSpent) != 0;
+  if (!spent) AddTrailGlow(a);
+  const int glows = FadeTrail(a);
+  if (spent) {
+    if (glows == 0) a->step = 2;
+    return;
+  }
+  if (a->age >= kBoltArmedAge) {
+    int cursor = 0;
+    Actor* victim = FindCollision(a, kCategoryPlayerShip | kCategoryPlayerShot | kCategoryEnemy, &cursor);
+    if (victim != nullptr && victim != a->Ref(kWordExclude)) {
+      TakeHitPoints(victim, a->damage);
+      if (victim == gPlayerActor && victim->flashTimer == 0) {
+        HitPlayer();
+      } else {
+        victim->flashTimer = 10;
+      }
+      a->Int(kWordSpent) = 1;
+    }
+  }
+  if (a->hitPoints == 0) a->Int(kWordSpent) = 1;
+  if (IsOutsideScreen(a->position, kBoltScreenMargin)) a->Int(kWordSpent) = 1;
+}
+
+void EndBolt(Actor* a) {
+  TrailSet(a).inUse = 0;
+  a->state = kActorRelease;
+}
+
+}  // namespace
+
+Actor* FireLaserBolt(Actor* owner, Actor* exclude, float offX, float offY, float offZ, float size, float fadePerFrame,
+                     float velX, float velY, float velZ, int brakeFrames) {
+  Actor* b = SpawnActor(&LaserBoltType, 0.0f, 0.0f, 0.0f, nullptr, owner);
+  if (b == nullptr) return nullptr;
+  b->Ref(kWordOwner) = owner;
+  b->Ref(kWordExclude) = exclude;
+  b->Float(kWordOffset) = offX;
+  b->Float(kWordOffset + 1) = offY;
+  b->Float(kWordOffset + 2) = offZ;
+  b->Float(kWordSize) = size;
+  b->Float(kWordFade) = fadePerFrame;
+  b->Float(kWordVelocity) = velX;
+  b->Float(kWordVelocity + 1) = velY;
+  b->Float(kWordVelocity + 2) = velZ;
+  b->Int(kWordBrake) = brakeFrames;
+  return b;
+}
+
+void UpdateLaserBeam() { RunBeam(kBattleshipBeam); }
+
+void UpdateLastBossLaserBeam() { RunBeam(kLastBossBeam); }
+
+void UpdateLaserBolt() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      if (!SetUpBolt(a)) break;
+      FlyBolt(a);
+      break;
+    case 1:
+      FlyBolt(a);
+      break;
+    default:
+      EndBolt(a);
+      break;
+  }
+}

@@ -1,0 +1,407 @@
+// The small enemies: two small fighters, a ground vehicle, a larger flier with
+// two exhausts, and the tank that carries a turret. They steer toward a point
+// ahead of the fighter, fire by kind, shove each other and explode with a
+// score.
+#include "app/app.h"
+#include "engine/audio/sound.h"
+#include "engine/system/random.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/collision.h"
+#include "game/effects/attached_effects.h"
+#include "game/effects/explosions.h"
+#include "game/effects/sparks.h"
+#include "game/enemies/bullets.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/enemies/steering.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "game/scoring.h"
+#include "game/stage_script.h"
+
+namespace {
+
+// Small-enemy words.
+constexpr int kWordDying = 60;
+constexpr int kWordThrust = 62;
+constexpr int kWordSpeedFactor = 63;
+constexpr int kWordPushed = 68;
+constexpr int kWordAvoiding = 69;
+constexpr int kWordMaxBank = 70;
+constexpr int kWordBankRate = 71;
+constexpr int kWordTurnStep = 72;
+constexpr int kWordLeftExhaust = 84;
+constexpr int kWordRightExhaust = 85;
+constexpr int kWordTrail = 86;
+constexpr int kWordSmoke = 87;
+constexpr int kWordShadow = 88;
+constexpr int kWordVariant = 89;
+constexpr int kWordMultiplier = 90;
+constexpr int kWordScore = 91;
+// Words of the attachments.
+constexpr int kAttachmentStop = 74;
+constexpr int kTurretTank = 74;
+
+constexpr float kFlightAltitude = 60.0f;
+constexpr float kOnScreenMargin = 32.0f;
+
+enum Variant : int32_t {
+  kSmallEnemy1 = 1,
+  kSmallEnemy2 = 2,
+  kSmallEnemy3 = 3,
+  kSmallEnemy4 = 4,
+  kTank = 5,
+};
+
+struct SmallEnemyKind {
+  const ActorType* type;
+  int32_t variant;
+  bool grounded;
+  float maxBank, bankRate, turnStep, thrust;
+  float steerAhead;  // distance of the steering point ahead of the fighter
+  int32_t score;
+  // Death.
+  float blastSize, blastRise;
+  int32_t spinRange;  // spin = R(range) - range / 2
+  int32_t fireCount, fragmentCount, perFrame;
+  float smokeFraction;
+  int32_t sound;
+  float sparkSpeed;
+  int32_t sparkLife, sparkCount;
+  int32_t debris;
+  float debrisFactor;
+  int32_t framesToRelease;
+};
+
+const SmallEnemyKind kKinds[] = {
+    {&SmallEnemy1Type, kSmallEnemy1, false, 0.0f, 1.0f, 0.4f, 0.2f, 120.0f, 2500,
+     12.0f, 8.0f, 8, 2, 0, 6, 0.98f, 4, 1.0f, 100, 15, 5, 1.0f, 5},
+    {&SmallEnemy2Type, kSmallEnemy2, false, 32.0f, 2.0f, 0.2f, 0.25f, 100.0f, 7500,
+     12.0f, 8.0f, 8, 2, 0, 6, 0.98f, 4, 1.0f, 100, 15, 6, 1.0f, 5},
+    {&SmallEnemy3Type, kSmallEnemy3, true, 0.0f, 0.0f, 0.3f, 0.12f, 180.0f, 30000,
+     24.0f, 16.0f, 6, 8, 4, 4, 0.9f, 5, 1.1f, 125, 30, 20, 1.8f, 15},
+    {&SmallEnemy4Type, kSmallEnemy4, false, 0.0f, 0.0f, 0.3f, 0.14f, 0.0f, 65000,
+     20.0f, 12.0f, 4, 8, 4, 4, 0.9f, 6, 1.2f, 150, 45, 40, 2.0f, 20},
+    {&TankType, kTank, true, 0.0f, 0.0f, 0.3f, 0.1f, 200.0f, 45000,
+     20.0f, 12.0f, 6, 12, 4, 4, 0.9f, 6, 1.1f, 125, 30, 30, 1.8f, 15},
+};
+
+const SmallEnemyKind* KindOf(const ActorType* type) {
+  for (const SmallEnemyKind& k : kKinds) {
+    if (k.type == type) return &k;
+  }
+  return nullptr;
+}
+
+int Draw(int n) { return NextRandom() % n; }
+
+// ------------------------------------------------------------------ set-up
+void SpawnShadow(Actor* a) {
+  Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, nullptr);
+  if (shadow == nullptr) return;
+  shadow->Ref(60) = a;
+  a->Ref(kWordShadow) = shadow;
+}
+
+// False when the tank could not get its turret.
+bool Attach(Actor* a, const SmallEnemyKind& kind) {
+  switch (kind.variant) {
+    case kSmallEnemy1:
+      a->Ref(kWordTrail) = SpawnTrail(a, -1.3f, 0.0f, 3.0f, 1.3f, 0.0f, 3.0f, 7, 0.2f, 0.2f, 0.7f);
+      break;
+    case kSmallEnemy2:
+      a->Ref(kWordTrail) = SpawnTrail(a, -1.4f, -0.3f, 6.8f, 1.4f, -0.3f, 6.8f, 40, 0.4f, 0.0f, 0.8f);
+      break;
+    case kSmallEnemy4:
+      a->Ref(kWordLeftExhaust) = SpawnExhaustEmitter(a, -6.0f, -3.0f, 17.2f, 5.0f, 0.2f, 0.0f, 0.0f, 0.6f);
+      a->Ref(kWordRightExhaust) = SpawnExhaustEmitter(a, 6.0f, -3.0f, 17.2f, 5.0f, 0.2f, 0.0f, 0.0f, 0.6f);
+      break;
+    default: {
+      // The ground vehicles raise dust: sand-coloured on the first stage.
+      const bool sand = gStageIndex == 0;
+      a->Ref(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, -4.0f, 10.0f, sand ? 0.6f : 0.7f, sand ? 0.5f : 0.7f,
+                                             sand ? 0.3f : 0.7f);
+      break;
+    }
+  }
+  if (kind.variant != kTank) return true;
+  Actor* turret = SpawnActor(&TankTurretType, a->position.x, a->position.y, a->position.z, nullptr, a);
+  if (turret == nullptr) return false;
+  turret->Ref(kTurretTank) = a;
+  return true;
+}
+
+// ----------------------------------------------------------------- release
+// Attachments that released themselves early leave stale words behind: only
+// an actor that is still the enemy's own attachment is told to stop.
+void ReleaseSmallEnemy(Actor* a) {
+  for (int word : {kWordLeftExhaust, kWordRightExhaust}) {
+    Actor* glow = a->Ref(word);
+    if (IsAttachmentOf(glow, &ExhaustEmitterType, a)) glow->Int(kAttachmentStop) = 1;
+  }
+  Actor* trail = a->Ref(kWordTrail);
+  if (IsAttachmentOf(trail, &TrailType, a)) trail->Int(kAttachmentStop) = 1;
+  Actor* smoke = a->Ref(kWordSmoke);
+  if (IsAttachmentOf(smoke, &SmokeEmitterType, a)) {
+    smoke->Int(kAttachmentStop) = 1;
+    smoke->Ref(60) = nullptr;
+  }
+  Actor* shadow = a->Ref(kWordShadow);
+  if (IsAttachmentOf(shadow, &ShadowType, a)) shadow->Ref(60) = nullptr;
+  a->state = kActorRelease;
+}
+
+// False when the enemy released itself.
+bool SetUpSmallEnemy(Actor* a, const SmallEnemyKind& kind) {
+  for (int word : {kWordDying, kWordThrust, kWordPushed, kWordAvoiding}) a->Int(word) = 0;
+  for (int word = kWordLeftExhaust; word <= kWordShadow; ++word) a->Ref(word) = nullptr;
+  a->Float(kWordSpeedFactor) = 1.0f;
+  SpawnShadow(a);
+  a->Int(kWordVariant) = kind.variant;
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->position.y = kind.grounded ? -a->boxMin.y * a->scale.y : kFlightAltitude;
+  a->Float(kWordMaxBank) = kind.maxBank;
+  a->Float(kWordBankRate) = kind.bankRate;
+  a->Float(kWordTurnStep) = kind.turnStep;
+  a->Int(kWordScore) = kind.score;
+  if (!Attach(a, kind)) {
+    ReleaseSmallEnemy(a);
+    return false;
+  }
+  a->Int(kWordMultiplier) = 1;
+  a->step = 1;
+  return true;
+}
+
+// ------------------------------------------------------------------ flight
+void ShowDamage(Actor* a, const SmallEnemyKind& kind) {
+  if (kind.variant == kSmallEnemy4 && a->hitPoints < 200 && a->Ref(kWordSmoke) == nullptr) {
+    a->Ref(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, 6.0f, 8.0f, 0.2f, 0.2f, 0.2f);
+  }
+  const bool burning = (kind.variant == kSmallEnemy4 && a->hitPoints < 200) ||
+                       ((kind.variant == kSmallEnemy3 || kind.variant == kTank) && a->hitPoints < 100);
+  if (burning && a->age % 4 == 0 && a->age % 120 < 60) SpawnFlameArc(a, 5.5f);
+}
+
+float DistanceToPlayer(const Actor* a) {
+  if (gPlayerActor != nullptr) return DistanceBetweenActors(a, gPlayerActor);
+  const Vec3 origin{};
+  return DistanceActorToPoint(a, &origin);
+}
+
+void Fire(Actor* a, const SmallEnemyKind& kind, float d) {
+  const int chance = Draw(3);
+  if (chance != 0 || gStageState != kStagePlaying) return;
+  if (kind.variant == kSmallEnemy3) {
+    const int missile = Draw(8);
+    if (missile == 0 && a->age % 4 == 0 && d > 100.0f && IsWellOnScreen(a->position, kOnScreenMargin)) {
+      FireMissile(1, a->position.x, a->position.y + 10.0f, a->position.z, a, 0.0f, 0.05f, 0.0f, -1.0f, 0.0f,
+                  a->rotation.x, a->rotation.y, a->rotation.z);
+    }
+  } else if (kind.variant == kSmallEnemy1 || kind.variant == kSmallEnemy2) {
+    const int shot = Draw(5);
+    if (shot == 0 && a->age % 3 == 0 && d > 120.0f && IsWellOnScreen(a->position, kOnScreenMargin)) {
+      const Vec3& p = a->position;
+      if (kind.variant == kSmallEnemy1) {
+        FireThreeWayBullets(p.x, p.y, p.z, a, 5.0f - gRigSpeed, 16.0f);
+      } else {
+        FireBullet2(p.x, p.y, p.z, a, 5.0f - gRigSpeed, 0.0f, 0.0f, 0.0f);
+      }
+    }
+  }
+}
+
+// Turns toward greater yaw (sign -1) or smaller yaw (+1), banking by `rate`
+// toward the bank limit on that side.
+void TurnAndBank(Actor* a, float sign, float rate) {
+  const float limit = a->Float(kWordMaxBank);
+  if (sign < 0.0f) {
+    a->spin.y += a->Float(kWordTurnStep);
+    if (limit > a->rotation.z) {
+      a->rotation.z += rate;
+    } else {
+      a->rotation.z = limit;
+    }
+  } else {
+    a->spin.y -= a->Float(kWordTurnStep);
+    if (-limit < a->rotation.z) {
+      a->rotation.z -= rate;
+    } else {
+      a->rotation.z = -limit;
+    }
+  }
+}
+
+void Steer(Actor* a, const SmallEnemyKind& kind) {
+  const int chance = Draw(3);
+  if (chance != 0 || a->Int(kWordAvoiding) != 0) return;
+  Vec3 ahead{};
+  if (gPlayerActor != nullptr) {
+    ahead = {gPlayerActor->world.m[2][0], gPlayerActor->world.m[2][1], gPlayerActor->world.m[2][2]};
+  }
+  const Vec3 target = PlayerPosition() - ahead * kind.steerAhead;
+  const int r = SteerTowardPointByStep(a, target, a->Float(kWordTurnStep));
+  if (r != 0) {
+    TurnAndBank(a, r < 0 ? -1.0f : 1.0f, a->Float(kWordBankRate));
+  } else if (a->rotation.z > 0.0f) {
+    a->rotation.z = a->rotation.z > 1.0f ? a->rotation.z - 1.0f : 0.0f;
+  } else if (a->rotation.z < 0.0f) {
+    a->rotation.z = a->rotation.z < -1.0f ? a->rotation.z + 1.0f : 0.0f;
+  }
+}
+
+void EaseSpeedFactor(Actor* a) {
+  float& f = a->Float(kWordSpeedFactor);
+  if (f < 1.0f) {
+    f += 0.1f;
+    if (f > 1.0f) f = 1.0f;
+  } else if (f > 1.0f) {
+    f -= 0.1f;
+    if (f < 1.0f) f = 1.0f;
+  }
+}
+
+void ThrowDebris(const Actor* a, const SmallEnemyKind& kind) {
+  for (int i = 0; i < kind.debris; ++i) {
+    Vec3 dir;
+    dir.x = static_cast<float>(Draw(200) - 100);
+    dir.y = static_cast<float>(Draw(200) - 100);
+    dir.z = static_cast<float>(Draw(200) - 100);
+    dir = Vec3Normalize(dir);
+    Vec3 spin;
+    spin.z = static_cast<float>(Draw(200) - 100) / 4.0f;
+    spin.y = static_cast<float>(Draw(200) - 100) / 4.0f;
+    spin.x = static_cast<float>(Draw(200) - 100) / 4.0f;
+    const float speed =
+        (static_cast<float>(Draw(100)) / 50.0f + 0.5f + a->Float(kWordThrust)) * kind.debrisFactor;
+    SpawnDebris(a->position.x, a->position.y, a->position.z, speed, dir.x, dir.y, dir.z, spin.x, spin.y, spin.z);
+  }
+}
+
+void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
+  const float y = kind.grounded ? 0.0f : a->position.y;
+  Actor* e = SpawnActor(&ExplosionType, a->position.x, y, a->position.z, nullptr, nullptr);
+  if (e != nullptr) {
+    ExplosionParams p;
+    p.size = kind.blastSize;
+    p.rise = kind.blastRise;
+    p.spin = static_cast<float>(Draw(kind.spinRange) - kind.spinRange / 2);
+    p.fireCount = kind.fireCount;
+    p.fragmentCount = kind.fragmentCount;
+    p.particleScale = 1.0f;
+    p.perFrame = kind.perFrame;
+    p.smokeFraction = kind.smokeFraction;
+    p.fragmentScale = 1.0f;
+    p.velocity = a->velocity + thrust;
+    p.fireTexture = 1;
+    p.flashVariant = 0;
+    WriteExplosionParams(e, p);
+    PlaySoundEffect(kind.sound);
+    SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, kind.sparkSpeed, kind.sparkLife,
+                    kind.sparkCount, p.velocity.x, p.velocity.y, p.velocity.z, 0.97f, 1);
+  }
+  a->age = 0;
+  a->Int(kWordDying) = 1;
+  ThrowDebris(a, kind);
+  if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
+}
+
+Vec3 Horizontal(const Vec3& v) { return Vec3Normalize({v.x, 0.0f, v.z}); }
+
+// The fighters test a sphere pushed ahead of themselves and turn away from
+// whatever it meets.
+void LookAhead(Actor* a, const Vec3& heading) {
+  const float radius = a->sphereRadius;
+  const Vec3 position = a->position;
+  const Vec3 worldPosition = {a->world.m[3][0], a->world.m[3][1], a->world.m[3][2]};
+  const bool avoiding = a->Int(kWordAvoiding) != 0;
+  a->sphereRadius = radius * (avoiding ? 2.0f : 4.0f);
+  const Vec3 probe = position - heading * (a->sphereRadius + (avoiding ? 5.0f : 10.0f));
+  a->position = probe;
+  a->world.m[3][0] = probe.x;
+  a->world.m[3][1] = probe.y;
+  a->world.m[3][2] = probe.z;
+
+  int cursor = 0;
+  const Actor* found = FindCollision(a, kCategoryPlayerShip | kCategoryEnemy, &cursor);
+  if (found != nullptr) {
+    const Vec3 toProbe = Horizontal(probe - a->framePosition);
+    const Vec3 toFound = Horizontal(found->position - a->framePosition);
+    const float cy = Vec3Cross(toProbe, toFound).y;
+    TurnAndBank(a, cy < 0.0f ? -1.0f : 1.0f, 2.0f * a->Float(kWordBankRate));
+    a->Int(kWordAvoiding) = 1;
+    a->Float(kWordSpeedFactor) = 0.5f;
+  } else {
+    a->Int(kWordAvoiding) = 0;
+  }
+
+  a->position = position;
+  a->world.m[3][0] = worldPosition.x;
+  a->world.m[3][1] = worldPosition.y;
+  a->world.m[3][2] = worldPosition.z;
+  a->sphereRadius = radius;
+}
+
+void FlySmallEnemy(Actor* a, const SmallEnemyKind& kind) {
+  if (gStageState == kStageReport) {
+    a->hitPoints = 0;
+    a->Int(kWordScore) = 0;
+  }
+  ShowDamage(a, kind);
+  const float d = DistanceToPlayer(a);
+  a->Float(kWordThrust) = kind.thrust;
+  Fire(a, kind, d);
+  Steer(a, kind);
+  a->position += gScrollDelta;
+
+  const bool dying = a->Int(kWordDying) != 0;
+  const Vec3 heading = HeadingVector(a->rotation.y);
+  const Vec3 thrust = heading * (a->Float(kWordThrust) * a->Float(kWordSpeedFactor));
+  if (!dying) a->velocity -= thrust;
+  EaseSpeedFactor(a);
+  if (dying && kind.variant == kSmallEnemy4) a->velocity.y -= 0.08166667f;
+  if (a->hitPoints == 0 && !dying) Die(a, kind, thrust);
+
+  const bool fighter = kind.variant == kSmallEnemy1 || kind.variant == kSmallEnemy2;
+  if (fighter && a->Int(kWordPushed) == 0) LookAhead(a, heading);
+  ResolveContactPush(a, kCategoryEnemy);
+  a->velocity *= gMotionDamping;
+  a->spin *= kind.variant == kSmallEnemy4 ? gMotionDamping * 0.95f : gMotionDamping;
+
+  if (a->Int(kWordDying) != 0) {
+    if (a->age >= kind.framesToRelease) a->step = 2;
+    const int32_t interval = gFrameRate > 0 ? gLogicRate / gFrameRate + 1 : 1;
+    if (a->age % interval != 0) {
+      a->flags |= kFlagHidden;
+    } else {
+      a->flags &= ~static_cast<uint32_t>(kFlagHidden);
+    }
+  }
+  if (a->position.z > gPlayfieldCorners[2].z + 50.0f || ((a->flags & kFlagOutsideActiveArea) && gWaveHold != 0)) {
+    a->step = 2;
+  }
+}
+
+}  // namespace
+
+void UpdateSmallEnemy() {
+  Actor* a = gCurrentActor;
+  const SmallEnemyKind* kind = KindOf(a->type);
+  if (kind == nullptr) {
+    a->state = kActorRelease;
+    return;
+  }
+  switch (a->step) {
+    case 0:
+      if (!SetUpSmallEnemy(a, *kind)) break;
+      FlySmallEnemy(a, *kind);
+      break;
+    case 1:
+      FlySmallEnemy(a, *kind);
+      break;
+    default:
+      ReleaseSmallEnemy(a);
+      break;
+  }
+}

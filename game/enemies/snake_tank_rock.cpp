@@ -1,0 +1,515 @@
+// The snake is a head that drags twelve body segments and a tail, each piece
+// 10 units behind the one ahead. Only the head can be destroyed; when it is,
+// the pieces go off one after another down the chain. The tank turret rides
+// its tank and fires laser bolts; the rock drifts toward where the fighter was
+// when it appeared; the shield item gives back shield segments.
+#include "game/enemies/snake_tank_rock.h"
+
+#include "app/app.h"
+#include "engine/audio/sound.h"
+#include "engine/system/random.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/collision.h"
+#include "game/effects/attached_effects.h"
+#include "game/effects/explosions.h"
+#include "game/effects/sparks.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/enemies/enemy_parts.h"
+#include "game/enemies/lasers.h"
+#include "game/enemies/steering.h"
+#include "game/hud.h"
+#include "game/play_scene.h"
+#include "game/scoring.h"
+#include "game/stage_script.h"
+
+namespace {
+
+constexpr int kWordDying = 60;
+constexpr int kWordShadow = 88;
+
+// ---- Snake -----------------------------------------------------------------
+
+enum SnakeWord {
+  kWordThrust = 62,
+  kWordPushed = 68,
+  kWordMaxBank = 70,
+  kWordBankRate = 71,
+  kWordTurnStep = 72,
+  kWordPiecesBehind = 74,
+  kWordAhead = 76,
+  kWordBurning = 78,
+  kWordHeadSmoke = 89,
+  kWordMultiplier = 90,
+  kWordScore = 91,
+};
+
+constexpr int kSnakePieces = 13;  // twelve bodies and the tail
+
+bool IsSnakePiece(const Actor* a) {
+  return IsLiveOfType(a, &SnakeHeadType) || IsLiveOfType(a, &SnakeBodyType);
+}
+
+// The piece ahead, while its slot still holds the head or a body segment.
+Actor* PieceAhead(Actor* a) {
+  Actor* ahead = a->Ref(kWordAhead);
+  return IsSnakePiece(ahead) ? ahead : nullptr;
+}
+
+// Spawns the next piece behind `a` from `a`'s slot on: a body while more than
+// one piece is to come, else the tail.
+void SpawnPieceBehind(Actor* a, int piecesBehind) {
+  if (piecesBehind <= 0) return;
+  const ActorType* type = piecesBehind > 1 ? &SnakeBodyType : &SnakeTailType;
+  Actor* piece = SpawnActor(type, a->position.x, a->position.y, a->position.z, nullptr, a);
+  if (piece == nullptr) return;
+  piece->Int(kWordPiecesBehind) = piecesBehind - 1;
+  piece->Ref(kWordAhead) = a;
+  piece->rotation = a->rotation;
+}
+
+void SetUpSnakeHead(Actor* a) {
+  a->Int(kWordDying) = 0;
+  a->Float(kWordThrust) = 0.0f;
+  a->Int(63) = 0;
+  a->Int(kWordPushed) = 0;
+  a->Int(69) = 0;
+  a->Int(kWordBurning) = 0;
+  a->Ref(kWordShadow) = nullptr;
+  a->Int(kWordPiecesBehind) = kSnakePieces;
+  AttachShadow(a);
+  a->Ref(kWordHeadSmoke) = nullptr;
+  SpawnPieceBehind(a, a->Int(kWordPiecesBehind));
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->position.y = 60.0f;
+  a->Float(kWordMaxBank) = 10.0f;
+  a->Float(kWordBankRate) = 5.0f;
+  a->Float(kWordTurnStep) = 6.0f;
+  a->Int(kWordScore) = 125000;
+  a->Int(kWordMultiplier) = 1;
+  a->step = 1;
+}
+
+void SnakeSparks(const Actor* a) {
+  SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, 2.0f, 100, 10, 0.97f, 0.0f, 0.0f,
+                  0.93f, 1);
+}
+
+void ExplodeSnakeHead(Actor* a) {
+  a->drawMode = kDrawOwn;
+  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+  if (e != nullptr) {
+    ExplosionParams p;
+    p.size = 0.4f;
+    p.rise = 0.4f;
+    const int spin = NextRandom() % 8;
+    p.spin = static_cast<float>(spin - 4);
+    p.fireCount = 4;
+    p.fragmentCount = 0;
+    p.particleScale = 0.85f;
+    p.perFrame = 8;
+    p.smokeFraction = 0.95f;
+    p.fragmentScale = 1.0f;
+    p.fireTexture = 1;
+    WriteExplosionParams(e, p);
+    PlaySoundEffect(5);
+    SnakeSparks(a);
+  }
+  a->age = 0;
+  a->Int(kWordDying) = 1;
+  ThrowDebris(a, 10, 2.0f, 0.19f);
+  if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
+}
+
+void FlySnakeHead(Actor* a) {
+  if (gStageState == kStageReport) a->Int(kWordScore) = 0;
+  if (a->hitPoints < 200) {
+    if (a->Ref(kWordHeadSmoke) == nullptr) {
+      a->Ref(kWordHeadSmoke) = SpawnSmokeEmitter(a, 0.0f, 2.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+    }
+    if (a->age % 10 == 0 && a->age % 120 < 60) {
+      a->Int(kWordBurning) = 1;
+      SpawnFlameArc(a, 5.5f);
+    }
+  }
+  a->Float(kWordThrust) = 0.19f;
+  if (a->age % 30 == 0) {
+    Vec3 target;
+    if (gWaveHold != 0) {
+      const Vec3 rig = CameraRigPosition();
+      const Matrix& w = gCameraRig != nullptr ? gCameraRig->world : Matrix::Identity();
+      target = rig + Vec3{w.m[2][0], w.m[2][1], w.m[2][2]} * 500.0f;
+    } else {
+      target = PointAheadOfPlayer(50.0f);
+    }
+    const int turn = SteerHeadingTowardPointWide(a, target, a->rotation.y);
+    if (turn < 0) {
+      a->spin.y += 6.0f;
+    } else {
+      a->spin.y -= 6.0f;
+    }
+    BankForTurn(a, turn, 10.0f, 5.0f);
+  }
+  a->position += gScrollDelta;
+  a->velocity -= HeadingVector(a->rotation.y) * 0.19f;
+  if (a->hitPoints == 0 && a->Int(kWordDying) == 0) ExplodeSnakeHead(a);
+  if (a->Int(kWordDying) == 0) {
+    a->velocity *= gMotionDamping;
+    a->spin *= gMotionDamping;
+  } else {
+    a->velocity = {};
+    a->spin = {};
+    if (a->age >= 10) a->step = 2;
+  }
+}
+
+// Ends the pieces' attachments and hides them; their slots stay taken for a
+// while so the pieces behind can still read them.
+void HideSnakePiece(Actor* a) {
+  DetachShadow(a);
+  a->flags |= kFlagHidden | kFlagNoCollision;
+  a->age = 0;
+  a->step = 3;
+}
+
+void WaitThenRelease(Actor* a) {
+  if (a->age > 180) a->state = kActorRelease;
+}
+
+void SetUpSnakeSegment(Actor* a) {
+  a->Int(kWordDying) = 0;
+  a->Float(kWordThrust) = 0.0f;
+  a->Int(63) = 0;
+  a->Int(kWordPushed) = 0;
+  a->Int(69) = 0;
+  a->Ref(kWordShadow) = nullptr;
+  AttachShadow(a);
+  SpawnPieceBehind(a, a->Int(kWordPiecesBehind));
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->position.y = 60.0f;
+  a->Float(kWordMaxBank) = 0.0f;
+  a->Float(kWordBankRate) = 0.0f;
+  a->Float(kWordTurnStep) = 0.0f;
+  a->Int(kWordScore) = 0;
+  a->step = 1;
+}
+
+void ExplodeSnakeSegment(Actor* a) {
+  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+  if (e != nullptr) {
+    ExplosionParams p;
+    p.size = 0.1f;
+    p.rise = 0.1f;
+    const int spin = NextRandom() % 8;
+    p.spin = static_cast<float>(spin - 4);
+    p.fireCount = 3;
+    p.fragmentCount = 0;
+    p.particleScale = 0.85f;
+    p.perFrame = 4;
+    p.smokeFraction = 0.95f;
+    p.fragmentScale = 1.0f;
+    p.fireTexture = 1;
+    WriteExplosionParams(e, p);
+    PlaySoundEffect(5);
+    SnakeSparks(a);
+  }
+  a->age = 0;
+  a->Int(kWordDying) = 1;
+  ThrowDebris(a, 5, 2.0f, 0.0f);
+}
+
+void FollowPieceAhead(Actor* a) {
+  Actor* ahead = PieceAhead(a);
+  a->drawModeSource = ahead;
+  if (ahead != nullptr && ahead->Int(kWordDying) == 0) {
+    a->position = ahead->position;
+    a->rotation += (ahead->rotation - a->rotation) * 0.18f;
+    a->position += HeadingVector(a->rotation.y) * 10.0f;
+    a->flashTimer = ahead->flashTimer > 0 ? ahead->flashTimer + 1 : 0;
+    if (ahead->Int(kWordBurning) == 1 && a->age % 10 == 0 && a->age % 120 < 60) {
+      a->Int(kWordBurning) = 1;
+      SpawnFlameArc(a, 5.5f);
+    }
+  } else {
+    a->rotation.y += a->rotation.y >= 0.0f ? 12.0f : -12.0f;
+    a->flags |= kFlagIgnoreDrawModeSource;
+  }
+  if (ahead != nullptr && ahead->Int(kWordDying) != 0 && ahead->age == 8 && a->Int(kWordDying) == 0) {
+    ExplodeSnakeSegment(a);
+  }
+  a->velocity = {};
+  a->spin = {};
+  if (a->Int(kWordDying) != 0 && a->age >= 10) a->step = 2;
+}
+
+// ---- Tank turret -----------------------------------------------------------
+
+enum TurretWord {
+  kWordTankDying = 60,
+  kWordTurretStep = 72,
+  kWordTank = 74,
+  kWordTurretVariant = 89,
+};
+
+// The tank, while its slot still holds it. A tank that has a turret is never
+// in its set-up step when the turret runs (the turret comes after it in the
+// pool and is spawned from the tank's set-up), so a tank at step 0 is a new
+// one that took the slot of ours.
+Actor* TankOf(Actor* turret) {
+  Actor* tank = turret->Ref(kWordTank);
+  if (!IsLiveOfType(tank, &TankType) || tank->step == 0 || tank->step == 2) return nullptr;
+  return tank;
+}
+
+void SetUpTurret(Actor* a) {
+  a->rotation.y = 180.0f;
+  a->Int(kWordTankDying) = 0;
+  a->Int(69) = 0;
+  a->Ref(kWordShadow) = nullptr;
+  AttachShadow(a);
+  a->Int(kWordTurretVariant) = 2;
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->Float(kWordTurretStep) = 0.05f;
+  a->step = 1;
+}
+
+void RunTurret(Actor* a) {
+  Actor* tank = TankOf(a);
+  a->drawModeSource = tank;
+  if (tank == nullptr) {
+    a->step = 2;
+    return;
+  }
+  a->Int(kWordTankDying) = tank->Int(kWordDying);
+  a->position = tank->position + Vec3TransformNormal({0.0f, 5.0f, 0.0f}, tank->world);
+  const int gate = NextRandom() % 5;
+  if (gate == 0 && gStageState == kStagePlaying) {
+    const float d = DistanceToPlayer(a);
+    if (a->age % 20 == 0 && MayFireAt(a, d, 80.0f)) {
+      const Vec3 muzzle = Vec3TransformNormal({0.0f, 12.0f, -15.0f}, a->world);
+      const Vec3 dir = Vec3TransformNormal({0.0f, 0.0f, -1.75f}, a->world);
+      FireLaserBolt(a, tank, muzzle.x, muzzle.y, muzzle.z, 3.0f, 0.1f, dir.x, dir.y, dir.z, 30);
+    }
+  }
+  const int turn = SteerTowardPoint(a, PlayerPosition());
+  if (turn < 0) {
+    a->spin.y += 0.05f;
+  } else if (turn > 0) {
+    a->spin.y -= 0.05f;
+  }
+  a->velocity *= gMotionDamping;
+  a->spin *= gMotionDamping;
+  if (tank->Int(kWordDying) != 0) {
+    a->flags = (a->flags & ~static_cast<uint32_t>(kFlagHidden)) | (tank->flags & kFlagHidden);
+  }
+}
+
+// ---- Rock ------------------------------------------------------------------
+
+enum RockWord {
+  kWordDrift = 62,
+  kWordDriftX = 63,  // 63 to 65: drift direction
+  kWordTumbleX = 66,
+  kWordTumbleY = 67,
+  kWordTumbleZ = 69,
+  kWordRockMultiplier = 90,
+};
+
+Vec3 RockDrift(const Actor* a) {
+  return Vec3{a->Float(kWordDriftX), a->Float(kWordDriftX + 1), a->Float(kWordDriftX + 2)} * a->Float(kWordDrift);
+}
+
+void SetUpRock(Actor* a) {
+  a->position.y = 60.0f;
+  const int pace = NextRandom() % 5;
+  a->Float(kWordDrift) = static_cast<float>(pace + 1) * 0.3f;
+  a->Int(kWordRockMultiplier) = 1;
+  const Vec3 u = Vec3Normalize(PlayerPosition() - a->position);
+  a->Float(kWordDriftX) = u.x;
+  a->Float(kWordDriftX + 1) = 0.0f;
+  a->Float(kWordDriftX + 2) = u.z;
+  a->Float(kWordTumbleX) = u.x;
+  a->Float(kWordTumbleY) = u.y;
+  a->Float(kWordTumbleZ) = u.z;
+  AttachShadow(a);
+  a->step = 1;
+}
+
+void ExplodeRock(Actor* a) {
+  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+  if (e != nullptr) {
+    ExplosionParams p;
+    p.size = 24.0f;
+    p.rise = 16.0f;
+    const int spin = NextRandom() % 6;
+    p.spin = static_cast<float>(spin - 3);
+    p.fireCount = 8;
+    p.fragmentCount = 0;
+    p.particleScale = 1.0f;
+    p.perFrame = 4;
+    p.smokeFraction = 0.0f;
+    p.fragmentScale = 1.0f;
+    p.velocity = a->velocity + RockDrift(a);
+    p.fireTexture = 1;
+    WriteExplosionParams(e, p);
+    PlaySoundEffect(5);
+    SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, 1.1f, 125, 30, p.velocity.x,
+                    p.velocity.y, p.velocity.z, 0.97f, 1);
+  }
+  a->age = 0;
+  a->Int(kWordDying) = 1;
+  ThrowDebris(a, 70, 1.5f, a->Float(kWordDrift));
+  AwardScore(40000, &a->position, nullptr, a->Int(kWordRockMultiplier));
+}
+
+void DriftRock(Actor* a) {
+  a->position += RockDrift(a);
+  const float drift = a->Float(kWordDrift);
+  a->rotation.x += a->Float(kWordTumbleX) * drift * 30.0f;
+  a->rotation.y += a->Float(kWordTumbleY) * drift * 30.0f;
+  a->rotation.z += a->Float(kWordTumbleZ) * drift * 30.0f;
+  if (a->hitPoints == 0 && a->Int(kWordDying) == 0) ExplodeRock(a);
+  ResolveContactPush(a, kCategoryEnemy);
+  a->velocity *= 0.98f;
+  a->spin *= 0.98f;
+  if (a->Int(kWordDying) != 0) {
+    if (a->age >= 10) a->step = 2;
+    BlinkWhileDying(a);
+  }
+  if (IsPastNearEdge(a, 50.0f)) a->step = 2;
+}
+
+// ---- Shield item -----------------------------------------------------------
+
+void SetUpShieldItem(Actor* a) {
+  a->Float(61) = 0.0f;
+  a->Float(62) = 0.0f;
+  a->Float(63) = 0.0f;
+  a->Float(64) = 0.0f;
+  a->Float(65) = 4.0f;
+  a->Float(66) = 0.0f;
+  a->position.y = 60.0f;
+  AttachShadow(a);
+  a->step = 1;
+}
+
+void FloatShieldItem(Actor* a) {
+  a->position += Vec3{a->Float(61), a->Float(62), a->Float(63)};
+  a->rotation += Vec3{a->Float(64), a->Float(65), a->Float(66)};
+  CheckShieldItemPickup(a);
+  if (IsPastNearEdge(a, 50.0f)) a->step = 2;
+}
+
+void ReleaseWithShadow(Actor* a) {
+  DetachShadow(a);
+  a->state = kActorRelease;
+}
+
+}  // namespace
+
+void CheckShieldItemPickup(Actor* item) {
+  int cursor = 0;
+  if (FindCollision(item, kCategoryPlayerShip, &cursor) == nullptr || gShieldGauge == nullptr) return;
+  int32_t shield = gShieldGauge->hitPoints + 5;
+  if (shield > kShieldSegments) {
+    AwardScore((shield - kShieldSegments) * 100000, &item->position, nullptr, 1);
+    shield = kShieldSegments;
+  }
+  gShieldGauge->hitPoints = shield;
+  gShieldValue = shield;
+  PlaySoundEffect(19);
+  item->step = 2;
+}
+
+void UpdateSnakeHead() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpSnakeHead(a);
+      [[fallthrough]];
+    case 1:
+      FlySnakeHead(a);
+      break;
+    case 2:
+      StopAttachment(a, kWordHeadSmoke, &SmokeEmitterType);
+      HideSnakePiece(a);
+      break;
+    case 3:
+      WaitThenRelease(a);
+      break;
+    default:
+      break;
+  }
+}
+
+void UpdateSnakeSegment() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpSnakeSegment(a);
+      [[fallthrough]];
+    case 1:
+      FollowPieceAhead(a);
+      break;
+    case 2:
+      HideSnakePiece(a);
+      break;
+    case 3:
+      WaitThenRelease(a);
+      break;
+    default:
+      break;
+  }
+}
+
+void UpdateTankTurret() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpTurret(a);
+      [[fallthrough]];
+    case 1:
+      RunTurret(a);
+      break;
+    case 2:
+      ReleaseWithShadow(a);
+      break;
+    default:
+      break;
+  }
+}
+
+void UpdateRock() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpRock(a);
+      [[fallthrough]];
+    case 1:
+      DriftRock(a);
+      break;
+    case 2:
+      ReleaseWithShadow(a);
+      break;
+    default:
+      break;
+  }
+}
+
+void UpdateShieldItem() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpShieldItem(a);
+      break;
+    case 1:
+      FloatShieldItem(a);
+      break;
+    case 2:
+      ReleaseWithShadow(a);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,154 @@
+#include "game/enemies/wave_generators.h"
+
+#include "engine/system/random.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "game/stage_script.h"
+
+namespace {
+
+// Generator words.
+constexpr int kWordAlive = 60;
+constexpr int kWordMaximum = 61;
+constexpr int kWordWait = 62;
+constexpr int kWordCountdown = 63;
+constexpr int kWordWaiting = 64;
+constexpr int kWordStage = 66;  // which stage's schedule it follows
+constexpr int kWordNextRow = 68;
+constexpr int kWordVariant = 89;
+
+constexpr int kSmallEnemy4Variant = 4;
+constexpr int32_t kSmallEnemy4Wait = 300;
+
+constexpr int32_t kEmpty[] = {-1};
+constexpr int32_t kNoMaximum[] = {-1};
+constexpr int32_t kUsual[] = {0, 900, 1800, 3600, 5400, 7200, 9000, 12000, -1};
+constexpr int32_t kShort[] = {0, 900, 1800, 3600, 5400, 7200, 9000, 10800, -1};
+constexpr int32_t kRockRows[] = {0, 900, 1800, 4800, 5400, 7200, 9000, 12000, -1};
+constexpr int32_t kNone[] = {0, 0, 0, 0, 0, 0, 0, 0, -1};
+
+constexpr int32_t kSmallEnemy1Stage1[] = {1, 1, 1, 2, 2, 2, 3, 4, -1};
+constexpr int32_t kSmallEnemy1Stage2[] = {10, 8, 6, 4, 2, 0, 0, 3, -1};
+constexpr int32_t kSmallEnemy1Stage3[] = {8, 8, 8, 4, 0, 4, 4, 4, -1};
+constexpr int32_t kSmallEnemy2Stage1[] = {0, 0, 2, 3, 4, 3, 3, 4, -1};
+constexpr int32_t kSmallEnemy2Stage3[] = {4, 1, 2, 3, 8, 4, 4, 4, -1};
+constexpr int32_t kSmallEnemy3Stage1[] = {0, 0, 0, 1, 2, 2, 2, 3, -1};
+constexpr int32_t kSmallEnemy3Stage2[] = {0, 0, 1, 1, 0, 0, 0, 0, -1};
+constexpr int32_t kSmallEnemy3Stage3[] = {0, 0, 0, 1, 2, 3, 3, 3, -1};
+constexpr int32_t kSmallEnemy4Stage1[] = {0, 1, 1, 1, 2, 2, 2, 2, -1};
+constexpr int32_t kSmallEnemy4Stage3[] = {0, 0, 1, 1, 2, 3, 3, 3, -1};
+constexpr int32_t kTankStage2[] = {0, 0, 0, 2, 2, 0, 0, 0, -1};
+constexpr int32_t kSnakeStage2[] = {0, 0, 0, 0, 2, 3, 4, 4, -1};
+constexpr int32_t kSnakeStage3[] = {0, 0, 3, 4, 0, 0, 0, 0, -1};
+constexpr int32_t kHelicopter1Stage2[] = {2, 0, 0, 2, 0, 0, 0, 0, -1};
+constexpr int32_t kHelicopter2Stage2[] = {3, 5, 4, 3, 0, 0, 0, 0, -1};
+constexpr int32_t kBigHelicopterStage1[] = {0, 1, 1, 0, 0, 0, 2, 0, -1};
+constexpr int32_t kBigHelicopterStage3[] = {1, 2, 3, 3, 3, 3, 3, 3, -1};
+constexpr int32_t kRockStage2[] = {1, 8, 12, 0, 0, 0, 0, 0, -1};
+
+constexpr WaveSchedule kNever = {kEmpty, kNoMaximum};
+
+const WaveGeneratorKind* KindOf(const ActorType* generator) {
+  for (const WaveGeneratorKind& k : gWaveGenerators) {
+    if (k.generator == generator) return &k;
+  }
+  return nullptr;
+}
+
+void SetUpGenerator(Actor* a, const WaveGeneratorKind& kind) {
+  a->Int(kWordVariant) = kind.variant;
+  a->Int(kWordWait) = kind.wait;
+  // A stage index from outside 0..2 follows the first stage, as the stage
+  // schedules do.
+  a->Int(kWordStage) = gStageIndex == 1 || gStageIndex == 2 ? gStageIndex : 0;
+  a->Int(kWordMaximum) = 0;
+  a->Int(kWordCountdown) = 0;
+  a->Int(kWordWaiting) = 0;
+  a->Int(kWordNextRow) = 0;
+  a->step = 1;
+}
+
+void SpawnWaves(Actor* a, const WaveGeneratorKind& kind) {
+  for (;;) {
+    if (a->Int(kWordAlive) >= a->Int(kWordMaximum) || gStageState != kStagePlaying || gWaveHold != 0) return;
+    if (a->Int(kWordWaiting) == 0) {
+      a->Int(kWordCountdown) = a->Int(kWordWait);
+      a->Int(kWordWaiting) = 1;
+      return;
+    }
+    if (a->Int(kWordCountdown) != 0) return;
+    Vec3 p;
+    PickWaveEntryPoint(&p);
+    Actor* enemy = SpawnActor(kind.enemy, p.x, p.y, p.z, nullptr, nullptr);
+    if (enemy == nullptr) return;
+    const int turn = NextRandom() % 90;
+    enemy->rotation.y = static_cast<float>(180 + (turn - 45));
+    a->Int(kWordAlive) += 1;
+    a->Int(kWordWaiting) = 0;
+  }
+}
+
+void RunGenerator(Actor* a, const WaveGeneratorKind& kind) {
+  if (gWaveHold != 0) a->age -= 1;
+  const WaveSchedule& schedule = kind.stages[a->Int(kWordStage)];
+  const int row = a->Int(kWordNextRow);
+  if (schedule.thresholds[row] != -1 && schedule.thresholds[row] <= a->age) {
+    a->Int(kWordMaximum) = schedule.maximums[row];
+    a->Int(kWordNextRow) = row + 1;
+  }
+  if (a->Int(kWordWaiting) != 0 && a->Int(kWordCountdown) > 0) a->Int(kWordCountdown) -= 1;
+  a->Int(kWordAlive) = CountActorsOfType(kind.enemy);
+  SpawnWaves(a, kind);
+  if (kind.variant == kSmallEnemy4Variant) a->Int(kWordWait) = a->Int(kWordMaximum) == 1 ? kSmallEnemy4Wait : 0;
+}
+
+}  // namespace
+
+const WaveGeneratorKind gWaveGenerators[kWaveGeneratorCount] = {
+    {&SmallEnemy1WaveType, 1, &SmallEnemy1Type, 0,
+     {{kUsual, kSmallEnemy1Stage1}, {kUsual, kSmallEnemy1Stage2}, {kUsual, kSmallEnemy1Stage3}}},
+    {&SmallEnemy2WaveType, 2, &SmallEnemy2Type, 0, {{kUsual, kSmallEnemy2Stage1}, kNever, {kUsual, kSmallEnemy2Stage3}}},
+    {&SmallEnemy3WaveType, 3, &SmallEnemy3Type, 0,
+     {{kShort, kSmallEnemy3Stage1}, {kUsual, kSmallEnemy3Stage2}, {kShort, kSmallEnemy3Stage3}}},
+    {&SmallEnemy4WaveType, 4, &SmallEnemy4Type, kSmallEnemy4Wait,
+     {{kUsual, kSmallEnemy4Stage1}, {kUsual, kNone}, {kUsual, kSmallEnemy4Stage3}}},
+    {&TankWaveType, 5, &TankType, 0, {{kUsual, kNone}, {kUsual, kTankStage2}, {kUsual, kNone}}},
+    {&SnakeWaveType, 10, &SnakeHeadType, 30, {{kShort, kNone}, {kUsual, kSnakeStage2}, {kShort, kSnakeStage3}}},
+    {&Helicopter1WaveType, 20, &Helicopter1Type, 0, {{kUsual, kNone}, {kUsual, kHelicopter1Stage2}, {kUsual, kNone}}},
+    {&Helicopter2WaveType, 21, &Helicopter2Type, 0, {{kUsual, kNone}, {kUsual, kHelicopter2Stage2}, {kUsual, kNone}}},
+    {&BigHelicopterWaveType, 30, &BigHelicopterType, 0,
+     {{kUsual, kBigHelicopterStage1}, kNever, {kUsual, kBigHelicopterStage3}}},
+    {&RockWaveType, 40, &RockType, 0, {kNever, {kRockRows, kRockStage2}, kNever}},
+};
+
+void PickWaveEntryPoint(Vec3* out) {
+  const Matrix rig = gCameraRig != nullptr ? gCameraRig->world : Matrix::Identity();
+  const Vec3 rigPosition = gCameraRig != nullptr ? gCameraRig->position : Vec3{};
+  const Vec3 f = Vec3Normalize({rig.m[2][0], rig.m[2][1], rig.m[2][2]});
+  const int reach = NextRandom() % 10;
+  const Vec3 s = Vec3Normalize(Vec3Cross({0.0f, 1.0f, 0.0f}, f)) * (15.0f * static_cast<float>(reach));
+  const int side = NextRandom();
+  Vec3 p = (side & 1) != 0 ? rigPosition + s : rigPosition - s;
+  p -= f * 500.0f;
+  *out = p;
+}
+
+void UpdateWaveGenerator() {
+  Actor* a = gCurrentActor;
+  const WaveGeneratorKind* kind = KindOf(a->type);
+  if (kind == nullptr) {
+    a->state = kActorRelease;
+    return;
+  }
+  switch (a->step) {
+    case 0:
+      SetUpGenerator(a, *kind);
+      [[fallthrough]];
+    default:
+      RunGenerator(a, *kind);
+      break;
+  }
+}

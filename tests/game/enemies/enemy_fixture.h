@@ -1,0 +1,79 @@
+// The play field for enemy tests: the real actor pool, billboards and particle
+// sets, a fixed seed, a camera looking down on the origin and a stand-in
+// fighter placed by hand.
+#pragma once
+
+#include <cstring>
+
+#include "app/app.h"
+#include "engine/graphics/billboards.h"
+#include "engine/graphics/camera.h"
+#include "engine/system/random.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "game/scoring.h"
+#include "game/stage_script.h"
+#include "tests/game/play_harness.h"
+
+inline void UpdateStandInFighter() {}
+inline const ActorType StandInFighterType = {kCategoryPlayerShip, 0, -1, 0, 0, nullptr, nullptr, {0, 0, 0}, 2.0f,
+                                             1000.0f, UpdateStandInFighter};
+inline void UpdateStandInTarget() {}
+inline const ActorType ToughTargetType = {kCategoryEnemy, 0, 10000, 0, 0, nullptr, nullptr, {0, 0, 0}, 4.0f, 1000.0f,
+                                          UpdateStandInTarget};
+
+class EnemyTest : public PlayHarness {
+ protected:
+  void SetUp() override {
+    PlayHarness::SetUp();
+    ResetActors(nullptr);
+    gBillboardList->ResetBillboards();
+    ResetParticleSets();
+    std::memset(static_cast<void*>(gScorePopups), 0, sizeof gScorePopups);
+    gScoreThisFrame = 0;
+    ReseedRandom();
+    gScrollDelta = {};
+    gRigSpeed = 0.0f;
+    gCameraRig = nullptr;
+    gStageState = kStagePlaying;
+    gStageIndex = 0;
+    gWaveHold = 0;
+    gScreenWidth = 640.0f;
+    gScreenHeight = 480.0f;
+    gScaleX = gScaleY = 1.0f;
+    gLogicRate = 60;
+    gFrameRate = 60;
+    gPlayfieldCorners[0] = {-300.0f, 0.0f, -400.0f, 1.0f};
+    gPlayfieldCorners[1] = {300.0f, 0.0f, -400.0f, 1.0f};
+    gPlayfieldCorners[2] = {-300.0f, 0.0f, 300.0f, 1.0f};
+    gPlayfieldCorners[3] = {300.0f, 0.0f, 300.0f, 1.0f};
+    LookAt({0.0f, 0.0f, 0.0f});
+    fighter = SpawnActor(&StandInFighterType, 0.0f, 0.0f, 200.0f, nullptr, nullptr);
+    gPlayerActor = fighter;
+  }
+  void TearDown() override {
+    gPlayerActor = nullptr;
+    PlayHarness::TearDown();
+  }
+
+  // The camera 250 units above and behind the point, looking at it.
+  static void LookAt(Vec3 p) {
+    SetCamera(p.x, p.y + 200.0f, p.z + 150.0f, p.x, p.y, p.z);
+    ApplyCamera();
+  }
+
+  // The slot that last held an explosion (the stand-in explosions free
+  // themselves at once, but their words stay).
+  static const Actor* LastExplosion() {
+    for (int i = kActorCount - 1; i >= 0; --i) {
+      if (gActors[i].type == &ExplosionType) return &gActors[i];
+    }
+    return nullptr;
+  }
+
+  static int Count(const ActorType* type) { return CountActorsOfType(type); }
+
+  Actor* fighter = nullptr;
+};
