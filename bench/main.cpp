@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "bench/runs.h"
 
@@ -55,10 +56,18 @@ int main(int argc, char** argv) {
   // Headless: a real OpenGL context on Mesa's software rasteriser, no sound.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // The figures depend on what else the machine is doing: say so.
   const char* threads = std::getenv("LP_NUM_THREADS");
+  double load = -1.0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1.0;
+    std::fclose(f);
+  }
   std::printf(
-      "korvan_bench: software renderer, %s rasteriser threads; %d logic frames, %d drawn frames each\n",
-      threads != nullptr ? threads : "default", options.logicFrames, options.drawFrames);
+      "korvan_bench: software renderer, %s rasteriser threads, %u cores, load %.1f; %d logic frames, %d "
+      "drawn frames each\n",
+      threads != nullptr ? threads : "default", std::thread::hardware_concurrency(), load,
+      options.logicFrames, options.drawFrames);
   std::fflush(stdout);
 
   bench::Report report;

@@ -2,6 +2,7 @@
 // stage at each resolution.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "app/app.h"
@@ -24,6 +25,22 @@ const Resolution kResolutions[3] = {
 double NowMs() {
   using Clock = std::chrono::steady_clock;
   return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+double MedianBatchMs(int count, const std::function<bool(int)>& frame) {
+  constexpr int kBatches = 5;
+  std::vector<double> perFrame;
+  int i = 0;
+  for (int b = 0; b < kBatches; ++b) {
+    const int end = count * (b + 1) / kBatches;
+    const int first = i;
+    const double start = NowMs();
+    while (i < end && frame(i)) ++i;
+    if (i > first) perFrame.push_back((NowMs() - start) / (i - first));
+    if (i < end) break;
+  }
+  std::sort(perFrame.begin(), perFrame.end());
+  return perFrame.empty() ? 0.0 : perFrame[perFrame.size() / 2];
 }
 
 InputWord ScriptedInput(uint32_t frame) {
@@ -62,19 +79,15 @@ void ScriptedFrame(uint32_t frame) {
 
 // Play from the title at the current settings: the stage set-up frame, then
 // the fighter's entry flight until it takes control (at most 600 frames).
-// Returns the set-up frame's milliseconds, or a negative value when play did
-// not start.
-double EnterStage() {
+// False when play did not start.
+bool EnterStage() {
   harness::EnterScene(kScenePlay, kSceneTitle);
   gPlayerActor = nullptr;
-  const double start = NowMs();
-  harness::RunFrames(1);
-  const double setUpMs = NowMs() - start;
   for (uint32_t i = 0; i < 600 && InPlay(); ++i) {
     if (gPlayerActor != nullptr && gPlayerActor->step == 5) break;
     harness::RunFrames(1);
   }
-  return InPlay() && gPlayerActor != nullptr ? setUpMs : -1.0;
+  return InPlay() && gPlayerActor != nullptr;
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -199,7 +212,7 @@ void MeasurePlayDrawing(Report& report, const Options& options) {
     }
     gResolution = r.setting;
     gFrameRate = 60;
-    const bool entered = EnterStage() >= 0.0;
+    const bool entered = EnterStage();
     const bool sized = gDevice != nullptr && gDevice->BackBufferWidth() == static_cast<uint32_t>(r.width);
     if (!entered || !sized) {
       report.Failed(name, entered ? "wrong back-buffer size" : "play did not start");
@@ -208,10 +221,13 @@ void MeasurePlayDrawing(Report& report, const Options& options) {
       continue;
     }
     const uint64_t drawsBefore = gDevice->GlDrawCount();
-    const double start = NowMs();
     int frames = 0;
-    for (; frames < options.drawFrames && InPlay(); ++frames) ScriptedFrame(static_cast<uint32_t>(frames));
-    const double ms = frames > 0 ? (NowMs() - start) / frames : 0.0;
+    const double ms = MedianBatchMs(options.drawFrames, [&frames](int i) {
+      if (!InPlay()) return false;
+      ScriptedFrame(static_cast<uint32_t>(i));
+      ++frames;
+      return true;
+    });
     const double draws =
         frames > 0 ? static_cast<double>(gDevice->GlDrawCount() - drawsBefore) / frames : 0.0;
     harness::StopGame();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "bench/report.h"
 #include "engine/input/input.h"
@@ -31,6 +32,11 @@ InputWord ScriptedInput(uint32_t frame);
 
 // Milliseconds of the steady clock, for timing from the outside.
 double NowMs();
+
+// Runs frame(0) to frame(count - 1) in five batches, stopping early when
+// frame returns false, and returns the median batch's milliseconds per
+// frame: steadier than the mean on a machine that is busy with other work.
+double MedianBatchMs(int count, const std::function<bool(int)>& frame);
 
 void MeasureStartup(Report& report);
 void MeasureLogicRun(Report& report, const Options& options);

@@ -29,6 +29,7 @@ char gTextRows[kTextRows][kTextColumns + 1];
 // GL draws made by each manager in one frame.
 struct FrameDraws {
   uint64_t sprites = 0, billboards = 0, lines = 0, text = 0;
+  int32_t billboardsShown = 0;  // sorted and drawn, not culled
 };
 
 // The back buffer at a new size, as a change of the resolution setting makes
@@ -117,6 +118,7 @@ FrameDraws DrawFrame(uint32_t frame) {
     gDevice->EndScene();
   }
   take(&draws.billboards);
+  draws.billboardsShown = gBillboardList->count;
   if (gDevice->BeginScene()) {
     gSpriteList->DrawSprites();
     gDevice->EndScene();
@@ -145,23 +147,35 @@ void MeasureSyntheticLoad(Report& report, const Options& options) {
     }
     DrawFrame(0);  // textures uploaded, buffers made
     FrameDraws worst;
-    const double start = NowMs();
-    for (int i = 1; i <= options.drawFrames; ++i) {
-      const FrameDraws d = DrawFrame(static_cast<uint32_t>(i));
+    worst.billboardsShown = kBillboardCapacity;
+    const double ms = MedianBatchMs(options.drawFrames, [&worst](int i) {
+      const FrameDraws d = DrawFrame(static_cast<uint32_t>(i + 1));
       worst.sprites = std::max(worst.sprites, d.sprites);
       worst.billboards = std::max(worst.billboards, d.billboards);
       worst.lines = std::max(worst.lines, d.lines);
       worst.text = std::max(worst.text, d.text);
-    }
+      worst.billboardsShown = std::min(worst.billboardsShown, d.billboardsShown);
+      return true;
+    });
     PresentAndClear();  // the last frame shown
-    const double ms = (NowMs() - start) / options.drawFrames;
     report.Time(name, ms, kFrameBudgetMs, "<= 16 ms (drawing at 60/s)");
-    report.Amount(Format("  GL draws for 2,048 billboards at %s", r.name),
-                  static_cast<double>(worst.billboards), "", 8.0, "<= 8 (a handful)");
-    report.Amount(Format("  GL draws for 1,024 lines at %s", r.name), static_cast<double>(worst.lines), "",
-                  1.0, "1");
-    report.Amount(Format("  GL draws for 1,920 characters at %s", r.name), static_cast<double>(worst.text),
-                  "", 1.0, "1");
+    // A manager that drew nothing has not been measured.
+    auto draws = [&report, &r](const char* what, uint64_t count, double limit, const char* target) {
+      const std::string line = Format("  GL draws for %s at %s", what, r.name);
+      if (count == 0) {
+        report.Failed(line, "nothing drawn");
+      } else {
+        report.Amount(line, static_cast<double>(count), "", limit, target);
+      }
+    };
+    if (worst.billboardsShown < kBillboardCapacity) {
+      report.Failed(Format("  GL draws for 2,048 billboards at %s", r.name),
+                    Format("%d on screen", worst.billboardsShown));
+    } else {
+      draws("2,048 billboards", worst.billboards, 8.0, "<= 8 (a handful)");
+    }
+    draws("1,024 lines", worst.lines, 1.0, "1");
+    draws("1,920 characters", worst.text, 1.0, "1");
     report.Note(Format("  GL draws for 1,024 sprites at %s", r.name),
                 Format("%llu", static_cast<unsigned long long>(worst.sprites)));
   }
