@@ -7,6 +7,7 @@
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"
+#include "game/effects/attached_effects.h"
 #include "game/effects/explosions.h"
 #include "game/effects/sparks.h"
 #include "game/enemies/enemy_kit.h"
@@ -19,14 +20,11 @@ void AttachShadow(Actor* owner) {
   owner->Ref(88) = shadow;
 }
 
-void DetachShadow(Actor* owner) {
-  Actor* shadow = owner->Ref(88);
-  if (IsAttachmentOf(shadow, &ShadowType, owner)) shadow->Ref(60) = nullptr;
-}
+void DetachShadow(Actor* owner) { DetachShadow(owner, owner->Ref(88)); }
 
 void StopAttachment(Actor* owner, int word, const ActorType* type) {
   Actor* attachment = owner->Ref(word);
-  if (IsAttachmentOf(attachment, type, owner)) attachment->Int(74) = 1;
+  if (IsLiveOfType(attachment, type)) StopAttachment(owner, attachment);
 }
 
 namespace {
