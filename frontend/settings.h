@@ -39,6 +39,8 @@ constexpr int kMusicChoiceCount = 6;  // stages 1 to 3, boss, last boss, name en
 extern int32_t gResolution;
 extern int32_t gShipColor;
 extern int32_t gAfterimage;
+// Ground shadows under the actors (1 on, 0 off).
+extern int32_t gShadow;
 extern int32_t gWindowed;
 extern int32_t gMusicChoice[kMusicChoiceCount];
 

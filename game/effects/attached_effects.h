@@ -1,13 +1,53 @@
-// Attached effects: exhaust emitters, trails, shadows and smoke.
+// Attached effects: exhaust emitters, trails, shadows and smoke. Each rides on
+// an owner kept in its word 60 and fades out by itself once the owner sets its
+// word 74 (a shadow: once its word 60 is cleared).
 #pragma once
 
+#include <cstdint>
+
+#include "platform/maths.h"
+
 struct Actor;
+struct ActorType;
+
+constexpr int kTrailRecordCount = 50;
+constexpr int kTrailHistory = 80;
+
+// The recent world positions of a trail's two ribbon edges.
+struct TrailRecord {
+  uint8_t inUse;
+  Vec3 p1;  // edge point 1 in owner space
+  Vec3 p2;  // edge point 2 in owner space
+  Vec3 hist1[kTrailHistory];  // world positions of p1, newest first
+  Vec3 hist2[kTrailHistory];
+  int32_t current;  // points in use
+  int32_t length;   // allowed points
+};
+
+extern TrailRecord gTrailRecords[kTrailRecordCount];
 
 Actor* SpawnExhaustEmitter(Actor* owner, float offX, float offY, float offZ, float size, float fadePerFrame,
                            float velX, float velY, float velZ);
-// Null without spawning while the rig runs faster than 1.5 per frame.
-Actor* SpawnTrail(Actor* owner, float p1x, float p1y, float p1z, float p2x, float p2y, float p2z, int length, float r,
-                  float g, float b);
+// Null while the camera rig runs faster than 1.5 units per frame (the entry
+// run). The length is kept to 0..80 points.
+Actor* SpawnTrail(Actor* owner, float p1x, float p1y, float p1z, float p2x, float p2y, float p2z, int length,
+                  float r, float g, float b);
 Actor* SpawnSmokeEmitter(Actor* owner, float offX, float offY, float offZ, float r, float g, float b);
+Actor* SpawnRisingSmokeEmitter(Actor* owner, float offX, float offY, float offZ, float r, float g, float b);
 // Frees every trail record (stage set-up).
 void ResetTrailPool();
+// The first free record, marked in use, or -1.
+int AllocTrailRecord();
+
+// For owners ending their attachments: sets the stop word (74) of an emitter
+// or trail, or clears a shadow's owner word, only while that slot still holds
+// an attachment of this owner. A reference left over from an attachment that
+// already ended (its slot since taken by another actor) is left alone.
+void StopAttachment(Actor* owner, Actor* attachment);
+void DetachShadow(Actor* owner, Actor* shadow);
+
+// An effect remembers which kind of actor its owner (word 60) was, so that it
+// notices when the owner's slot has been freed or taken by another actor.
+void RememberEffectOwner(Actor* effect);
+// The owner in word 60 is still the actor the effect was attached to.
+bool EffectOwnerPresent(const Actor* effect);

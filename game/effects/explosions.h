@@ -26,6 +26,35 @@ struct ExplosionParams {
 
 void WriteExplosionParams(Actor* explosion, const ExplosionParams& p);
 
-// One tumbling model piece thrown from (x, y, z) along a unit direction.
+struct AnimFrame;
+
+// The billboard animations of the explosions, shared by every effect that
+// shows fire, smoke, the ground ring or a flash.
+struct EffectSprite {
+  const char* texture;
+  const AnimFrame* frames;
+  int32_t frameCount;
+  int32_t loop;
+};
+
+enum EffectSpriteId : int32_t {
+  kSpriteFireA = 0,  // "tex\effect1.tga", red turning white
+  kSpriteFireB = 1,  // "tex\effect2.dds", cyan turning white
+  kSpriteSmoke = 2,
+  kSpriteGroundRing = 3,
+  kSpriteFlash = 4,
+  kSpriteGreenFlash = 5,
+  kEffectSpriteCount = 6,
+};
+
+extern const EffectSprite gEffectSprites[kEffectSpriteCount];
+// Ground explosions per volley of the ending barrage, 1 to 10.
+extern int32_t gBarrageCount;
+
+// A tumbling model piece thrown along a unit direction; spins in degrees per
+// frame.
 void SpawnDebris(float x, float y, float z, float speed, float dirX, float dirY, float dirZ, float spinX, float spinY,
                  float spinZ);
+// A ground explosion at (x, 0, z) with its sparks, sound and debris; the
+// running actor (the ending barrage) decides by its age whether it is heard.
+void SpawnGroundExplosion(float x, float z);

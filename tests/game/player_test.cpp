@@ -161,7 +161,9 @@ TEST_F(PlayerTest, FiresFourShotsEverySixthFrameWithOneDrawEach) {
     if (gShotCount > shots) {
       ++volleys;
       EXPECT_EQ(gShotCount - shots, 4);
-      EXPECT_EQ(gRandomCallCount - draws, 4);
+      // One draw per shot, and the muzzle spray each shot throws in its
+      // first frame draws five values for each of its three sparks.
+      EXPECT_EQ(gRandomCallCount - draws, 4 + 4 * 3 * 5);
     }
   }
   EXPECT_EQ(volleys, 10);

@@ -198,7 +198,8 @@ TEST_F(BulletsTest, AMissileExplodesOnTheFighterAndOnlyTheFlashTimerDecidesTheHi
     EXPECT_LE(spentFrames, 53);
     EXPECT_GE(spentFrames, 40);
     EXPECT_EQ(gParticleSets[set].inUse, 0);
-    EXPECT_EQ(gBillboardList->CountBillboards(), 0);
+    // Its puffs are gone; the explosion's fire may still burn in a set of its own.
+    for (int i = 0; i < kParticlesPerSet; ++i) EXPECT_EQ(gParticleSets[set].billboards[i], -1);
   }
 }
 

@@ -1,0 +1,545 @@
+// Attached effects: the engine glow, the ribbon trail, the ground shadow and
+// the smoke emitters. Glow, trail and smoke keep their particles in a particle
+// set: billboard handles, alpha in valuesA, scale in valuesB and the effect
+// itself as each particle's owner word, so that every pass touches only its
+// own particles.
+#include "game/effects/attached_effects.h"
+
+#include "app/app.h"
+#include "engine/graphics/billboards.h"
+#include "engine/system/random.h"
+#include "frontend/settings.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/effects/explosions.h"
+#include "game/player.h"
+
+TrailRecord gTrailRecords[kTrailRecordCount];
+
+namespace {
+
+// Work words.
+constexpr int kWordOwner = 60;
+constexpr int kWordOffset = 61;  // 61..63
+constexpr int kWordSize = 64;
+constexpr int kWordFade = 65;
+constexpr int kWordSet = 68;
+constexpr int kWordStop = 74;
+constexpr int kWordVelocity = 76;  // 76..78
+constexpr int kWordEdge1 = 61;     // trail: 61..63
+constexpr int kWordEdge2 = 64;     // trail: 64..66
+constexpr int kWordLength = 67;
+constexpr int kWordTrailColor = 68;  // 68..70
+constexpr int kWordRecord = 71;
+constexpr int kWordTrailSet = 72;
+constexpr int kWordSmokeColor = 64;  // 64..66
+
+// The kind of owner each effect slot was attached to.
+const ActorType* gEffectOwnerTypes[kActorCount];
+
+const AnimFrame kRibbonFrames[] = {{0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0}};
+const char* const kGlowTexture = "tex\\b_light.tga";
+
+intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }
+
+Vec3 WordVec(const Actor* a, int first) { return {a->Float(first), a->Float(first + 1), a->Float(first + 2)}; }
+
+// Stops an attachment whose owner has been freed or replaced, as if its
+// owner had asked; true while it may go on reading the owner.
+bool KeepOwner(Actor* a) {
+  if (a->Int(kWordStop) != 0) return false;
+  if (!EffectOwnerPresent(a)) a->Int(kWordStop) = 1;
+  return a->Int(kWordStop) == 0;
+}
+
+// The first particle handle of the set that holds no billboard, or -1.
+int FirstFreeHandle(const ParticleSet& set) {
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    if (set.billboards[i] == -1) return i;
+  }
+  return -1;
+}
+
+void ClearHandle(ParticleSet& set, int i) {
+  set.billboards[i] = -1;
+  set.owners[i] = 0;
+}
+
+// Frees every billboard of the set that this effect owns; the number left.
+void FreeOwnBillboards(ParticleSet& set, const Actor* a) {
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    if (set.owners[i] != OwnerWord(a) || set.billboards[i] == -1) continue;
+    gBillboardList->FreeBillboard(set.billboards[i]);
+    ClearHandle(set, i);
+  }
+}
+
+// Takes a particle set into the word; false (and the actor released) when
+// none is free.
+bool TakeParticleSet(Actor* a, int word) {
+  a->Int(word) = AllocParticleSet();
+  if (a->Int(word) >= 0) return true;
+  a->state = kActorRelease;
+  return false;
+}
+
+void GiveBackParticleSet(Actor* a, int word) {
+  ParticleSet& set = gParticleSets[a->Int(word)];
+  FreeOwnBillboards(set, a);
+  set.inUse = 0;
+  a->state = kActorRelease;
+}
+
+// Three values of the main stream that the replay sequence holds but the draw
+// count does not.
+Vec3 UncountedJitter(int modulus, float divisor, float scale, float bias) {
+  const int rx = DrawRandomUncounted();
+  const int ry = DrawRandomUncounted();
+  const int rz = DrawRandomUncounted();
+  return {static_cast<float>(rx % modulus) / divisor * scale - bias,
+          static_cast<float>(ry % modulus) / divisor * scale - bias,
+          static_cast<float>(rz % modulus) / divisor * scale - bias};
+}
+
+// ---- Exhaust emitter ----------------------------------------------------
+
+void EmitGlow(Actor* a, ParticleSet& set) {
+  const int slot = FirstFreeHandle(set);
+  if (slot < 0) return;
+  const int h = gBillboardList->SpawnBillboard(kGlowTexture, gEffectSprites[kSpriteFlash].frames, 1, 1);
+  if (h < 0) return;
+  const Actor* owner = a->Ref(kWordOwner);
+  const float size = a->Float(kWordSize);
+  const Vec3 at = Vec3TransformCoord(WordVec(a, kWordOffset), owner->world);
+  const Vec3 jitter = UncountedJitter(101, 100.0f, 0.25f * size, 0.125f * size);
+  const Vec3 dir = Vec3TransformNormal(WordVec(a, kWordVelocity), owner->world);
+  BillboardList& list = *gBillboardList;
+  list.SetBillboardPosition(h, at.x + jitter.x, at.y + jitter.y, at.z + jitter.z);
+  list.SetBillboardColor(h, 1.0f, 1.0f, 1.0f);
+  list.SetBillboardAlpha(h, 1.0f);
+  list.SetBillboardBlend(h, 2);
+  list.SetBillboardScale(h, size);
+  list.SetBillboardDirection(h, dir.x, dir.y, dir.z);
+  set.billboards[slot] = h;
+  set.valuesA[slot] = 1.0f;
+  set.valuesB[slot] = size;
+  set.owners[slot] = OwnerWord(a);
+}
+
+// Moves and fades the emitter's glow particles; the number still shown.
+int UpdateGlows(Actor* a, ParticleSet& set) {
+  BillboardList& list = *gBillboardList;
+  const float fade = a->Float(kWordFade);
+  int left = 0;
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    const int h = set.billboards[i];
+    if (h == -1 || set.owners[i] != OwnerWord(a)) continue;
+    Vec3 dir;
+    list.GetBillboardDirection(h, &dir.x, &dir.y, &dir.z);
+    list.MoveBillboard(h, dir.x, dir.y, dir.z);
+    set.valuesA[i] -= fade;
+    if (set.valuesA[i] < 0.0f) set.valuesA[i] = 0.0f;
+    list.SetBillboardAlpha(h, set.valuesA[i]);
+    if (set.valuesA[i] == 0.0f || list.GetBillboardState(h) == kAnimFinished) {
+      list.FreeBillboard(h);
+      ClearHandle(set, i);
+    } else {
+      list.AnimateBillboard(h);
+      ++left;
+    }
+  }
+  return left;
+}
+
+void StartExhaust(Actor* a) {
+  a->Int(kWordStop) = 0;
+  if (!TakeParticleSet(a, kWordSet)) return;
+  a->step = 1;
+}
+
+void RunExhaust(Actor* a) {
+  ParticleSet& set = gParticleSets[a->Int(kWordSet)];
+  if (KeepOwner(a)) {
+    a->position = a->Ref(kWordOwner)->position;
+    EmitGlow(a, set);
+  }
+  const int left = UpdateGlows(a, set);
+  if (a->Int(kWordStop) != 0 && left == 0) a->step = 2;
+}
+
+// ---- Trail ----------------------------------------------------------------
+
+void FreeTrailRecord(Actor* a) {
+  gTrailRecords[a->Int(kWordRecord)].inUse = 0;
+}
+
+void StartTrail(Actor* a) {
+  a->Int(kWordStop) = 0;
+  a->Int(kWordRecord) = AllocTrailRecord();
+  if (a->Int(kWordRecord) < 0) {
+    a->state = kActorRelease;
+    return;
+  }
+  TrailRecord& rec = gTrailRecords[a->Int(kWordRecord)];
+  rec.p1 = WordVec(a, kWordEdge1);
+  rec.p2 = WordVec(a, kWordEdge2);
+  rec.current = 0;
+  rec.length = a->Int(kWordLength);
+  if (!TakeParticleSet(a, kWordTrailSet)) {
+    // The record goes back at once rather than waiting for the next stage.
+    FreeTrailRecord(a);
+    return;
+  }
+  a->step = 1;
+}
+
+// Rebuilds the ribbon from the edge histories, newest quad brightest.
+void BuildRibbon(Actor* a) {
+  ParticleSet& set = gParticleSets[a->Int(kWordTrailSet)];
+  TrailRecord& rec = gTrailRecords[a->Int(kWordRecord)];
+  FreeOwnBillboards(set, a);
+  if (rec.length > 0) {
+    for (int i = rec.length - 1; i >= 1; --i) {
+      rec.hist1[i] = rec.hist1[i - 1];
+      rec.hist2[i] = rec.hist2[i - 1];
+    }
+    const Actor* owner = a->Ref(kWordOwner);
+    rec.hist1[0] = Vec3TransformCoord(rec.p1, owner->world);
+    rec.hist2[0] = Vec3TransformCoord(rec.p2, owner->world);
+    if (rec.current < rec.length) {
+      rec.current += 1;
+    } else {
+      rec.current = rec.length;
+    }
+  }
+  if (rec.current < 2) return;
+  BillboardList& list = *gBillboardList;
+  for (int j = 0; j <= rec.current - 2; ++j) {
+    const int slot = FirstFreeHandle(set);
+    if (slot < 0) return;
+    const int h = list.SpawnBillboard(nullptr, kRibbonFrames, 1, 1);
+    if (h < 0) return;
+    list.SetBillboardFlags(h, kBillboardWorldCorners);
+    list.SetBillboardCorners(h, &rec.hist1[j], &rec.hist2[j], &rec.hist1[j + 1], &rec.hist2[j + 1]);
+    list.SetBillboardColor(h, a->Float(kWordTrailColor), a->Float(kWordTrailColor + 1),
+                           a->Float(kWordTrailColor + 2));
+    list.SetBillboardBlend(h, 2);
+    const float alpha = 1.0f - static_cast<float>(j) / static_cast<float>(rec.current);
+    list.SetBillboardAlpha(h, alpha);
+    list.AnimateBillboard(h);
+    set.billboards[slot] = h;
+    set.valuesA[slot] = alpha;
+    set.owners[slot] = OwnerWord(a);
+  }
+}
+
+void FadeRibbon(Actor* a) {
+  ParticleSet& set = gParticleSets[a->Int(kWordTrailSet)];
+  BillboardList& list = *gBillboardList;
+  int left = 0;
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    const int h = set.billboards[i];
+    if (h == -1 || set.owners[i] != OwnerWord(a)) continue;
+    set.valuesA[i] -= 0.04f;
+    if (set.valuesA[i] <= 0.0f) {
+      list.FreeBillboard(h);
+      ClearHandle(set, i);
+    } else {
+      list.SetBillboardAlpha(h, set.valuesA[i]);
+      ++left;
+    }
+  }
+  if (left == 0) a->step = 3;
+}
+
+// ---- Smoke emitters -----------------------------------------------------
+
+void StartSmoke(Actor* a) {
+  a->Int(kWordStop) = 0;
+  if (!TakeParticleSet(a, kWordSet)) return;
+  a->step = 1;
+}
+
+// A puff at the owner's offset: the looping smoke strip, or for the rising
+// variant the flat held frame facing up at height 2.
+void EmitPuff(Actor* a, ParticleSet& set, bool rising) {
+  const int slot = FirstFreeHandle(set);
+  if (slot < 0) return;
+  BillboardList& list = *gBillboardList;
+  const EffectSprite& s = gEffectSprites[rising ? kSpriteGroundRing : kSpriteSmoke];
+  const int h = list.SpawnBillboard(s.texture, s.frames, s.frameCount, s.loop);
+  if (h < 0) return;
+  const Vec3 at = Vec3TransformCoord(WordVec(a, kWordOffset), a->Ref(kWordOwner)->world);
+  const Vec3 jitter = UncountedJitter(100, 10.0f, 1.0f, 5.0f);
+  const float scale = rising ? 15.0f : 5.0f;
+  list.SetBillboardPosition(h, at.x + jitter.x, rising ? 2.0f : at.y + jitter.y, at.z + jitter.z);
+  list.SetBillboardColor(h, a->Float(kWordSmokeColor), a->Float(kWordSmokeColor + 1), a->Float(kWordSmokeColor + 2));
+  list.SetBillboardAlpha(h, 0.5f);
+  list.SetBillboardScale(h, scale);
+  if (rising) {
+    list.SetBillboardOrientation(h, kBillboardFaceDirection);
+    list.SetBillboardDirection(h, 0.0f, 10.0f, 0.0f);
+  }
+  set.billboards[slot] = h;
+  set.valuesA[slot] = 0.5f;
+  set.valuesB[slot] = scale;
+  set.owners[slot] = OwnerWord(a);
+}
+
+// Puffs rise, fade and grow; the number still shown.
+int UpdatePuffs(Actor* a, ParticleSet& set) {
+  BillboardList& list = *gBillboardList;
+  int left = 0;
+  for (int i = 0; i < kParticlesPerSet; ++i) {
+    const int h = set.billboards[i];
+    if (h == -1 || set.owners[i] != OwnerWord(a)) continue;
+    list.MoveBillboard(h, 0.0f, 0.5f, 0.0f);
+    set.valuesA[i] -= 0.01f;
+    if (set.valuesA[i] < 0.0f) set.valuesA[i] = 0.0f;
+    set.valuesB[i] += 0.2f;
+    list.SetBillboardAlpha(h, set.valuesA[i]);
+    list.SetBillboardScale(h, set.valuesB[i]);
+    if (set.valuesA[i] == 0.0f || list.GetBillboardState(h) == kAnimFinished) {
+      list.FreeBillboard(h);
+      ClearHandle(set, i);
+    } else {
+      list.AnimateBillboard(h);
+      ++left;
+    }
+  }
+  return left;
+}
+
+void RunSmoke(Actor* a, bool rising) {
+  ParticleSet& set = gParticleSets[a->Int(kWordSet)];
+  if (KeepOwner(a)) {
+    const Actor* owner = a->Ref(kWordOwner);
+    // Destroyed owners stop their smoke; parts that take their looks from
+    // another actor (turrets, segments) keep smoking.
+    const bool ownerGone =
+        owner->state == kActorRelease || (owner->hitPoints <= 0 && owner->drawModeSource == nullptr);
+    if (!rising && ownerGone) a->Int(kWordStop) = 1;
+    if (a->Int(kWordStop) == 0) a->position = owner->position;
+  }
+  if (a->Int(kWordStop) == 0 && a->age % 8 == 0) EmitPuff(a, set, rising);
+  const int left = UpdatePuffs(a, set);
+  if (a->Int(kWordStop) != 0 && left == 0) a->step = 2;
+}
+
+void RunSmokeEmitter(bool rising) {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      StartSmoke(a);
+      if (a->step != 1) return;
+      [[fallthrough]];
+    case 1:
+      RunSmoke(a, rising);
+      break;
+    default:
+      GiveBackParticleSet(a, kWordSet);
+      break;
+  }
+}
+
+Actor* SpawnSmoke(const ActorType* type, Actor* owner, float offX, float offY, float offZ, float r, float g,
+                  float b) {
+  Actor* a = SpawnActor(type, 0.0f, 0.0f, 0.0f, nullptr, owner);
+  if (a == nullptr) return nullptr;
+  a->Ref(kWordOwner) = owner;
+  a->Float(kWordOffset) = offX;
+  a->Float(kWordOffset + 1) = offY;
+  a->Float(kWordOffset + 2) = offZ;
+  a->Float(kWordSmokeColor) = r;
+  a->Float(kWordSmokeColor + 1) = g;
+  a->Float(kWordSmokeColor + 2) = b;
+  RememberEffectOwner(a);
+  return a;
+}
+
+// ---- Shadow -------------------------------------------------------------
+
+// Drawn on every drawn frame when drawing skips frames; at the full rate only
+// on even frames; never while the bomb's afterimage lingers.
+bool ShadowHidden() {
+  const bool afterimage = gBombCooldown > 0 && gAfterimage == 1;
+  if (gFrameRate < gLogicRate) return afterimage;
+  return (gFrameCounter & 1u) != 0 || afterimage;
+}
+
+void FollowOwner(Actor* a) {
+  if (a->Ref(kWordOwner) != nullptr && !EffectOwnerPresent(a)) a->Ref(kWordOwner) = nullptr;
+  const Actor* owner = a->Ref(kWordOwner);
+  if (owner == nullptr) {
+    a->step = 2;
+    return;
+  }
+  const float d = owner->position.y / 4.0f;
+  a->position.x = owner->position.x + d;
+  a->position.z = owner->position.z - d;
+  a->rotation = owner->rotation;
+  if (ShadowHidden()) {
+    a->flags |= kFlagHidden;
+  } else {
+    a->flags &= ~static_cast<uint32_t>(kFlagHidden);
+  }
+}
+
+}  // namespace
+
+// ---- Owner references ---------------------------------------------------
+
+void RememberEffectOwner(Actor* effect) {
+  const Actor* owner = effect->Ref(kWordOwner);
+  gEffectOwnerTypes[ActorSlot(effect)] = owner != nullptr ? owner->type : nullptr;
+}
+
+bool EffectOwnerPresent(const Actor* effect) {
+  const Actor* owner = effect->Ref(kWordOwner);
+  return owner != nullptr && owner->state != kActorFree && owner->type == gEffectOwnerTypes[ActorSlot(effect)];
+}
+
+namespace {
+bool IsAttachmentOf(const Actor* owner, const Actor* attachment) {
+  return attachment != nullptr && attachment->state == kActorLive && attachment->Ref(kWordOwner) == owner;
+}
+}  // namespace
+
+void StopAttachment(Actor* owner, Actor* attachment) {
+  if (!IsAttachmentOf(owner, attachment)) return;
+  const ActorType* t = attachment->type;
+  if (t == &ExhaustEmitterType || t == &TrailType || t == &SmokeEmitterType || t == &RisingSmokeEmitterType) {
+    attachment->Int(kWordStop) = 1;
+  }
+}
+
+void DetachShadow(Actor* owner, Actor* shadow) {
+  if (IsAttachmentOf(owner, shadow) && shadow->type == &ShadowType) shadow->Ref(kWordOwner) = nullptr;
+}
+
+// ---- Spawners and pools ---------------------------------------------------
+
+Actor* SpawnExhaustEmitter(Actor* owner, float offX, float offY, float offZ, float size, float fadePerFrame,
+                           float velX, float velY, float velZ) {
+  Actor* a = SpawnActor(&ExhaustEmitterType, 0.0f, 0.0f, 0.0f, nullptr, owner);
+  if (a == nullptr) return nullptr;
+  a->Ref(kWordOwner) = owner;
+  a->Float(kWordOffset) = offX;
+  a->Float(kWordOffset + 1) = offY;
+  a->Float(kWordOffset + 2) = offZ;
+  a->Float(kWordSize) = size;
+  a->Float(kWordFade) = fadePerFrame;
+  a->Float(kWordVelocity) = velX;
+  a->Float(kWordVelocity + 1) = velY;
+  a->Float(kWordVelocity + 2) = velZ;
+  RememberEffectOwner(a);
+  return a;
+}
+
+Actor* SpawnTrail(Actor* owner, float p1x, float p1y, float p1z, float p2x, float p2y, float p2z, int length,
+                  float r, float g, float b) {
+  if (gRigSpeed > 1.5f) return nullptr;
+  Actor* a = SpawnActor(&TrailType, 0.0f, 0.0f, 0.0f, nullptr, owner);
+  if (a == nullptr) return nullptr;
+  a->Ref(kWordOwner) = owner;
+  a->Float(kWordEdge1) = p1x;
+  a->Float(kWordEdge1 + 1) = p1y;
+  a->Float(kWordEdge1 + 2) = p1z;
+  a->Float(kWordEdge2) = p2x;
+  a->Float(kWordEdge2 + 1) = p2y;
+  a->Float(kWordEdge2 + 2) = p2z;
+  // The histories hold 80 points.
+  a->Int(kWordLength) = length < 0 ? 0 : (length > kTrailHistory ? kTrailHistory : length);
+  a->Float(kWordTrailColor) = r;
+  a->Float(kWordTrailColor + 1) = g;
+  a->Float(kWordTrailColor + 2) = b;
+  RememberEffectOwner(a);
+  return a;
+}
+
+Actor* SpawnSmokeEmitter(Actor* owner, float offX, float offY, float offZ, float r, float g, float b) {
+  return SpawnSmoke(&SmokeEmitterType, owner, offX, offY, offZ, r, g, b);
+}
+
+Actor* SpawnRisingSmokeEmitter(Actor* owner, float offX, float offY, float offZ, float r, float g, float b) {
+  return SpawnSmoke(&RisingSmokeEmitterType, owner, offX, offY, offZ, r, g, b);
+}
+
+void ResetTrailPool() {
+  for (TrailRecord& rec : gTrailRecords) rec.inUse = 0;
+}
+
+int AllocTrailRecord() {
+  for (int i = 0; i < kTrailRecordCount; ++i) {
+    if (gTrailRecords[i].inUse == 0) {
+      gTrailRecords[i].inUse = 1;
+      return i;
+    }
+  }
+  return -1;
+}
+
+// ---- Handlers -------------------------------------------------------------
+
+void UpdateExhaustEmitter() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      StartExhaust(a);
+      if (a->step != 1) return;
+      [[fallthrough]];
+    case 1:
+      RunExhaust(a);
+      break;
+    default:
+      GiveBackParticleSet(a, kWordSet);
+      break;
+  }
+}
+
+void UpdateTrail() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      StartTrail(a);
+      if (a->step != 1) return;
+      break;
+    case 1:
+      if (!KeepOwner(a)) {
+        a->step = 2;
+        return;
+      }
+      break;
+    case 2:
+      FadeRibbon(a);
+      return;
+    default:
+      FreeTrailRecord(a);
+      GiveBackParticleSet(a, kWordTrailSet);
+      return;
+  }
+  BuildRibbon(a);
+}
+
+void UpdateShadow() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      a->position.y = 0.1f;
+      a->scale.y = 0.01f;
+      if (gShadow == 0) ReleaseActorModel(a);
+      RememberEffectOwner(a);
+      a->step = 1;
+      [[fallthrough]];
+    case 1:
+      FollowOwner(a);
+      break;
+    default:
+      a->state = kActorRelease;
+      break;
+  }
+}
+
+void UpdateSmokeEmitter() { RunSmokeEmitter(false); }
+
+void UpdateRisingSmokeEmitter() { RunSmokeEmitter(true); }

@@ -1,0 +1,449 @@
+// Spark sprays, the charge-up effect and flame arcs. Every particle is one
+// line per frame through the line batch; every random value comes from the
+// main stream in a fixed order, which the replays depend on.
+#include "game/effects/sparks.h"
+
+#include <cmath>
+
+#include "app/app.h"
+#include "engine/audio/sound.h"
+#include "engine/graphics/line_batch.h"
+#include "engine/system/random.h"
+#include "frontend/settings.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/effects/attached_effects.h"
+#include "game/play_scene.h"
+
+SparkBlock gSparkBlocks[kSparkBlockCount];
+FlameArcBlock gFlameArcBlocks[kFlameArcBlockCount];
+uint32_t gFlameArcSoundFrame = 0;
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr int kFlameArcSound = 15;
+
+// Spray words.
+constexpr int kWordMinColor = 60;  // 60..62
+constexpr int kWordSpeed = 63;
+constexpr int kWordLife = 64;
+constexpr int kWordSparkCount = 65;
+constexpr int kWordDrift = 66;  // 66..68
+constexpr int kWordDamping = 69;
+constexpr int kWordBlock = 70;
+// Charge-up words.
+constexpr int kWordChargeStop = 60;
+// Flame-arc words.
+constexpr int kWordOwner = 60;
+constexpr int kWordStart = 62;   // 62..64
+constexpr int kWordEnd = 65;     // 65..67
+constexpr int kWordToGrow = 68;
+constexpr int kWordSize = 69;
+constexpr int kWordAnchor = 71;  // 71..73
+constexpr int kWordChild = 74;
+constexpr int kWordArcBlock = 90;
+
+Vec3 WordVec(const Actor* a, int first) { return {a->Float(first), a->Float(first + 1), a->Float(first + 2)}; }
+
+void SetWordVec(Actor* a, int first, const Vec3& v) {
+  a->Float(first) = v.x;
+  a->Float(first + 1) = v.y;
+  a->Float(first + 2) = v.z;
+}
+
+void SetColour(float c[4], float r, float g, float b, float alpha) {
+  c[0] = r;
+  c[1] = g;
+  c[2] = b;
+  c[3] = alpha;
+}
+
+void QueueLine(const float rgba[4], const Vec3& from, const Vec3& to) {
+  if (gLineBatch != nullptr) gLineBatch->AddLine(rgba, &from, &to);
+}
+
+// x mod m, or 0 for a modulus below 1.
+int ModOrZero(int x, int m) { return m >= 1 ? x % m : 0; }
+
+// ---- Spark spray ----------------------------------------------------------
+
+void StartSpray(Actor* a) {
+  a->Int(kWordBlock) = AllocSparkBlock();
+  if (a->Int(kWordBlock) < 0) {
+    a->state = kActorRelease;
+    return;
+  }
+  SparkBlock& block = gSparkBlocks[a->Int(kWordBlock)];
+  // The block holds 80 streaks; the count stays clamped for every later frame.
+  if (a->Int(kWordSparkCount) > kSparksPerBlock) a->Int(kWordSparkCount) = kSparksPerBlock;
+  const int life = a->Int(kWordLife);
+  for (int i = 0; i < a->Int(kWordSparkCount); ++i) {
+    SetColour(block.colour[i], 1.0f, 1.0f, 1.0f, 1.0f);
+    block.position[i] = a->position;
+    const int dx = NextRandom() % 200 - 100;
+    const int dy = NextRandom() % 200 - 100;
+    const int dz = NextRandom() % 200 - 100;
+    block.direction[i] = Vec3Normalize({static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz)});
+    const int speedDraw = NextRandom() % 100;
+    block.speed[i] = (static_cast<float>(speedDraw) / 50.0f + 0.5f) * a->Float(kWordSpeed);
+    // A life below 2 leaves no spread to draw from; the draw is still made.
+    const int lifeDraw = NextRandom();
+    block.life[i] = ModOrZero(lifeDraw, life / 2) + life;
+    block.alive[i] = 1;
+  }
+  a->step = 1;
+}
+
+void RunSpray(Actor* a) {
+  SparkBlock& block = gSparkBlocks[a->Int(kWordBlock)];
+  const Vec3 before = a->position;
+  Vec3 drift = WordVec(a, kWordDrift);
+  a->position += drift;
+  drift *= 0.95f;
+  SetWordVec(a, kWordDrift, drift);
+  const Vec3 shift = a->position - before;
+  const Vec3 minimum = WordVec(a, kWordMinColor);
+  const float damping = a->Float(kWordDamping);
+  int live = 0;
+  for (int i = 0; i < a->Int(kWordSparkCount); ++i) {
+    if (block.alive[i] != 1) continue;
+    block.life[i] -= 1;
+    if (block.life[i] <= 0) {
+      block.alive[i] = -1;
+      continue;
+    }
+    float* c = block.colour[i];
+    const float floors[3] = {minimum.x, minimum.y, minimum.z};
+    for (int k = 0; k < 3; ++k) {
+      c[k] -= 0.05f;
+      if (c[k] < floors[k]) c[k] = floors[k];
+    }
+    const Vec3 tail = block.position[i] - block.direction[i] * block.speed[i] * 2.0f;
+    block.position[i] += block.direction[i] * block.speed[i] + shift;
+    if (gEffectLevel < 4) QueueLine(c, block.position[i], tail);
+    block.speed[i] *= damping;
+    if (block.speed[i] <= 0.01f) block.life[i] = 0;
+    ++live;
+  }
+  if (live == 0) a->step = 2;
+}
+
+void EndBlockEffect(Actor* a) {
+  gSparkBlocks[a->Int(kWordBlock)].inUse = 0;
+  a->state = kActorRelease;
+}
+
+// ---- Charge-up effect -----------------------------------------------------
+
+void StartChargeUp(Actor* a) {
+  a->Int(kWordChargeStop) = 0;
+  a->Int(kWordBlock) = AllocSparkBlock();
+  if (a->Int(kWordBlock) < 0) {
+    a->state = kActorRelease;
+    return;
+  }
+  SparkBlock& block = gSparkBlocks[a->Int(kWordBlock)];
+  for (int i = 0; i < kSparksPerBlock; ++i) {
+    block.alive[i] = 1;
+    block.life[i] = 0;
+  }
+  a->step = 1;
+}
+
+// A streak starts again on the arc in front of the fighter.
+void RestartStreak(SparkBlock& block, int i, const Vec3& centre) {
+  SetColour(block.colour[i], 1.0f, 1.0f, 0.0f, 1.0f);
+  const int radiusDraw = NextRandom() % 100;
+  const float radius = static_cast<float>(radiusDraw + 20) * 0.3f;
+  const int angleDraw = NextRandom() % 120;
+  const float angle = static_cast<float>(angleDraw + 210) * kDegreesToRadians;
+  const int heightDraw = NextRandom() % 30;
+  block.position[i] = {centre.x + cosf(angle) * radius, centre.y + static_cast<float>(heightDraw - 30) * 0.3f,
+                       centre.z + sinf(angle) * radius};
+  block.direction[i] = Vec3Normalize(centre - block.position[i]);
+  block.speed[i] = 0.1f;
+  const int lifeDraw = NextRandom() % 8;
+  block.life[i] = lifeDraw + 16;
+}
+
+void RunChargeUp(Actor* a) {
+  // The fighter ends the effect through its stop word; should the fighter be
+  // gone without doing so, the effect stops by itself.
+  if (gPlayerActor == nullptr || gPlayerActor->state == kActorFree) {
+    a->Int(kWordChargeStop) = 1;
+  } else {
+    a->position = gPlayerActor->position;
+  }
+  const Vec3 centre = a->position;
+  SparkBlock& block = gSparkBlocks[a->Int(kWordBlock)];
+  int live = 0;
+  int restarted = 0;
+  for (int i = 0; i < kSparksPerBlock; ++i) {
+    if (block.alive[i] != 1) continue;
+    block.life[i] -= 1;
+    if (block.life[i] > 0) {
+      float* c = block.colour[i];
+      c[0] -= 0.03f;
+      if (c[0] < 0.5f) c[0] = 0.5f;
+      c[2] += 0.03f;
+      if (c[2] > 0.5f) c[2] = 0.5f;
+      block.direction[i] = Vec3Normalize(centre - block.position[i]);
+      block.position[i] += block.direction[i] * block.speed[i] + gScrollDelta;
+      QueueLine(c, block.position[i], block.position[i] - block.direction[i] * 1.5f);
+      block.speed[i] *= 1.15f;
+      ++live;
+    } else if (a->Int(kWordChargeStop) == 0 && restarted < 8) {
+      RestartStreak(block, i, centre);
+      ++restarted;
+    }
+  }
+  if (live == 0 && a->Int(kWordChargeStop) == 1) a->step = 2;
+}
+
+// ---- Flame arc --------------------------------------------------------------
+
+// One angle of a bend: an odd first draw bends one way, an even one the other,
+// by (second mod span) + least degrees.
+float BendAngle(int span, int least) {
+  const int sign = NextRandom();
+  const int magnitude = NextRandom() % span;
+  return sign % 2 != 0 ? static_cast<float>(-magnitude - least) : static_cast<float>(magnitude + least);
+}
+
+// Roll, pitch and yaw drawn in that order, as a rotation.
+Matrix BendRotation(int span, int least) {
+  const float roll = BendAngle(span, least);
+  const float pitch = BendAngle(span, least);
+  const float yaw = BendAngle(span, least);
+  return MatrixRotationYawPitchRoll(yaw * kDegreesToRadians, pitch * kDegreesToRadians, roll * kDegreesToRadians);
+}
+
+Matrix RandomRotation() {
+  const int roll = NextRandom() % 360;
+  const int pitch = NextRandom() % 360;
+  const int yaw = NextRandom() % 360;
+  return MatrixRotationYawPitchRoll(static_cast<float>(yaw) * kDegreesToRadians,
+                                    static_cast<float>(pitch) * kDegreesToRadians,
+                                    static_cast<float>(roll) * kDegreesToRadians);
+}
+
+// size plus a random part below half the size.
+float SegmentLength(float size) {
+  const int half = static_cast<int>(size / 2.0f);
+  if (half == 0) return size;
+  const int extra = NextRandom() % half;
+  return size + static_cast<float>(extra);
+}
+
+void StartArc(Actor* a) {
+  a->Int(kWordArcBlock) = AllocFlameArcBlock();
+  if (a->Int(kWordArcBlock) < 0) {
+    a->state = kActorRelease;
+    return;
+  }
+  FlameArcBlock& block = gFlameArcBlocks[a->Int(kWordArcBlock)];
+  SetColour(block.colour[0], 1.0f, 1.0f, 1.0f, 1.0f);
+  block.start[0] = WordVec(a, kWordStart);
+  block.end[0] = WordVec(a, kWordEnd);
+  block.life[0] = 16;
+  block.alive[0] = 1;
+  for (int i = 1; i < kSegmentsPerArc; ++i) block.alive[i] = -1;
+  if (a->Int(kWordChild) == 0) {
+    a->Int(kWordToGrow) = NextRandom() % 3 + 6;
+  } else {
+    a->Int(kWordToGrow) = NextRandom() % 2 + 4;
+  }
+  a->step = 1;
+}
+
+// Grows one segment from the end of the chain; its index, or -1.
+int GrowSegment(Actor* a, FlameArcBlock& block) {
+  if (a->Int(kWordToGrow) <= 0) return -1;
+  int i = 1;
+  while (i < kSegmentsPerArc && block.alive[i] == 1) ++i;
+  if (i >= kSegmentsPerArc) return -1;
+  SetColour(block.colour[i], 1.0f, 1.0f, 1.0f, 1.0f);
+  block.start[i] = WordVec(a, kWordEnd);
+  const Vec3 along = Vec3Normalize(block.end[i - 1] - block.start[i - 1]);
+  const float length = SegmentLength(a->Float(kWordSize));
+  const Matrix bend = BendRotation(50, 20);
+  block.end[i] = block.start[i] + Vec3TransformNormal(along * length, bend);
+  SetWordVec(a, kWordEnd, block.end[i]);
+  block.life[i] = 16;
+  block.alive[i] = 1;
+  a->Int(kWordToGrow) -= 1;
+  return i;
+}
+
+// A root arc branches while it is still growing.
+void MaybeBranch(Actor* a, const FlameArcBlock& block, int grown) {
+  const int toGrow = a->Int(kWordToGrow);
+  if (a->Int(kWordChild) != 0 || toGrow < 3 || toGrow > 8 || grown < 0) return;
+  if (NextRandom() % 4 != 0) return;
+  Actor* owner = a->Ref(kWordOwner);
+  Actor* child = SpawnActor(&FlameArcType, a->position.x, a->position.y, a->position.z, nullptr, owner);
+  if (child == nullptr) return;
+  child->Ref(kWordOwner) = owner;
+  SetWordVec(child, kWordAnchor, WordVec(a, kWordAnchor));
+  const Vec3 start = WordVec(a, kWordEnd);
+  const Vec3 along = Vec3Normalize(block.end[grown] - block.start[grown]);
+  const float length = SegmentLength(a->Float(kWordSize));
+  const Matrix bend = BendRotation(60, 30);
+  SetWordVec(child, kWordStart, start);
+  SetWordVec(child, kWordEnd, start + Vec3TransformNormal(along * length, bend));
+  child->Float(kWordSize) = a->Float(kWordSize);
+  child->Int(kWordChild) = 1;
+  RememberEffectOwner(child);
+}
+
+void RunArc(Actor* a) {
+  FlameArcBlock& block = gFlameArcBlocks[a->Int(kWordArcBlock)];
+  // An owner whose slot was freed or taken by another actor counts as gone;
+  // the anchor then holds where it was last seen.
+  if (a->Ref(kWordOwner) != nullptr && !EffectOwnerPresent(a)) a->Ref(kWordOwner) = nullptr;
+  const Actor* owner = a->Ref(kWordOwner);
+  const Vec3 base = owner != nullptr ? owner->position : WordVec(a, kWordAnchor);
+  if (owner != nullptr) {
+    SetWordVec(a, kWordAnchor, owner->position);
+    if (owner->hitPoints <= 0) a->Ref(kWordOwner) = nullptr;
+  }
+  const int grown = GrowSegment(a, block);
+  int live = 0;
+  for (int i = 0; i < kSegmentsPerArc; ++i) {
+    if (block.alive[i] != 1) continue;
+    block.life[i] -= 1;
+    if (block.life[i] <= 0) {
+      block.alive[i] = -1;
+      continue;
+    }
+    block.colour[i][0] *= 0.79f;
+    block.colour[i][1] *= 0.75f;
+    if (gEffectLevel < 4) QueueLine(block.colour[i], base + block.start[i], base + block.end[i]);
+    ++live;
+  }
+  if (live == 0) a->step = 2;
+  MaybeBranch(a, block, grown);
+}
+
+}  // namespace
+
+// ---- Pools ------------------------------------------------------------------
+
+void ResetSparkBlocks() {
+  for (SparkBlock& block : gSparkBlocks) {
+    block.inUse = 0;
+    for (int32_t& alive : block.alive) alive = -1;
+  }
+}
+
+void ResetFlameArcBlocks() {
+  for (FlameArcBlock& block : gFlameArcBlocks) {
+    block.inUse = 0;
+    for (int32_t& alive : block.alive) alive = -1;
+  }
+}
+
+namespace {
+template <typename Block, int kCount>
+int TakeFirstFreeBlock(Block (&pool)[kCount]) {
+  for (int i = 0; i < kCount; ++i) {
+    if (pool[i].inUse == 0) {
+      pool[i].inUse = 1;
+      return i;
+    }
+  }
+  return -1;
+}
+}  // namespace
+
+int AllocSparkBlock() { return TakeFirstFreeBlock(gSparkBlocks); }
+
+int AllocFlameArcBlock() { return TakeFirstFreeBlock(gFlameArcBlocks); }
+
+// ---- Spawners -----------------------------------------------------------------
+
+Actor* SpawnSparkSpray(float x, float y, float z, float minR, float minG, float minB, float speed, int life, int count,
+                       float driftX, float driftY, float driftZ, float damping, int boost) {
+  Actor* a = SpawnActor(&SparkSprayType, x, y, z, nullptr, nullptr);
+  if (a == nullptr) return nullptr;
+  SetWordVec(a, kWordMinColor, {minR, minG, minB});
+  a->Float(kWordSpeed) = boost != 0 ? speed * 2.0f : speed;
+  a->Int(kWordLife) = life;
+  a->Int(kWordSparkCount) = count;
+  SetWordVec(a, kWordDrift, {driftX, driftY, driftZ});
+  a->Float(kWordDamping) = boost != 0 ? damping * 0.9f : damping;
+  return a;
+}
+
+void SpawnFlameArc(Actor* owner, float size) {
+  if (size == 0.0f) size = owner->sphereRadius / 4.0f;
+  Actor* a = SpawnActor(&FlameArcType, owner->position.x, owner->position.y, owner->position.z, nullptr, owner);
+  if (a == nullptr) return;
+  a->Ref(kWordOwner) = owner;
+  RememberEffectOwner(a);
+  SetWordVec(a, kWordAnchor, owner->position);
+  const float r = owner->sphereRadius;
+  const Matrix first = RandomRotation();
+  const Vec3 start = Vec3TransformNormal({r / 2.0f, 0.0f, 0.0f}, first);
+  SetWordVec(a, kWordStart, start);
+  const Matrix second = RandomRotation();
+  SetWordVec(a, kWordEnd, start + Vec3TransformNormal({r / 3.0f, 0.0f, 0.0f}, second));
+  a->Float(kWordSize) = size;
+  a->Int(kWordChild) = 0;
+  if (gFrameCounter - gFlameArcSoundFrame >= 59u) {
+    PlaySoundEffect(kFlameArcSound);
+    gFlameArcSoundFrame = gFrameCounter;
+  }
+}
+
+// ---- Handlers -------------------------------------------------------------------
+
+void UpdateSparkSpray() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      StartSpray(a);
+      if (a->step != 1) return;
+      [[fallthrough]];
+    case 1:
+      RunSpray(a);
+      break;
+    default:
+      EndBlockEffect(a);
+      break;
+  }
+}
+
+void UpdateChargeUpEffect() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      StartChargeUp(a);
+      if (a->step != 1) return;
+      [[fallthrough]];
+    case 1:
+      RunChargeUp(a);
+      break;
+    default:
+      EndBlockEffect(a);
+      break;
+  }
+}
+
+void UpdateFlameArc() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      StartArc(a);
+      if (a->step != 1) return;
+      [[fallthrough]];
+    case 1:
+      RunArc(a);
+      break;
+    default:
+      gFlameArcBlocks[a->Int(kWordArcBlock)].inUse = 0;
+      a->state = kActorRelease;
+      break;
+  }
+}
