@@ -158,8 +158,9 @@ void StartFpsTimer() {
 }
 
 void OnFpsTimer() {
-  gFramesPerSecond = gFramesThisSecond.load();
-  gFramesThisSecond = 0;
+  // One atomic swap: a frame counted at the tick lands in one second or the
+  // other, never in neither.
+  gFramesPerSecond = gFramesThisSecond.exchange(0);
 }
 
 void StopFpsTimer() {

@@ -36,10 +36,8 @@ void RunTitleScene() {
 }
 
 // Stand-ins: the other scenes return to the title.
-void RunSettingsScene() { GoToScene(kSceneTitle); }
 void RunGameOverScene() { GoToScene(kSceneTitle); }
 void RunTestMenuScene() { GoToScene(kSceneTitle); }
 void RunOptionMenuScene() { GoToScene(kSceneTitle); }
 void RunXFileViewerScene() { GoToScene(kSceneTitle); }
-void RunButtonConfigScene() { GoToScene(kSceneTitle); }
 void RunEffectViewerScene() { GoToScene(kSceneTitle); }

@@ -311,3 +311,38 @@ TEST_F(SmallEnemiesTest, ReleaseStopsOnlyAttachmentsThatAreStillItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+class StageWavesTest : public PlayHarness {};
+
+// The real play scene: the first stage's schedule starts its generators on
+// frame 4, and the first fighter enters 500 ahead of the rig.
+TEST_F(StageWavesTest, TheFirstStageStartsItsGeneratorsAndSendsTheFirstFighterAhead) {
+  EnterPlay();
+  const ActorType* generators[] = {&SmallEnemy1WaveType, &SmallEnemy2WaveType, &SmallEnemy3WaveType,
+                                   &SmallEnemy4WaveType, &BigHelicopterWaveType};
+  int stageFrames = -1;
+  for (int i = 0; i < 600 && FindActorByType(&SmallEnemy1WaveType) == nullptr; ++i) {
+    Frame();
+    stageFrames = gStageClock;
+  }
+  EXPECT_EQ(stageFrames, 5);  // spawned on frame 4, counted on
+  Actor* first = nullptr;
+  for (int i = 0; i < 5 && first == nullptr; ++i) {
+    Frame();
+    first = FindActorByType(&SmallEnemy1Type);
+  }
+  for (const ActorType* g : generators) EXPECT_EQ(CountActorsOfType(g), 1);
+  EXPECT_EQ(CountActorsOfType(&TankWaveType), 0);
+  EXPECT_EQ(FindActorByType(&SmallEnemy2WaveType)->Int(61), 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(CountActorsOfType(&SmallEnemy1Type), 1);  // the first maximum is 1
+  const Vec3 rig = CameraRigPosition();
+  EXPECT_LT(first->position.z, rig.z - 400.0f);
+  EXPECT_FLOAT_EQ(first->position.y, 60.0f);
+  Frames(20);
+  EXPECT_EQ(CountActorsOfType(&SmallEnemy1Type), 1);
+}
+
+}  // namespace
