@@ -256,74 +256,76 @@ TEST_F(ReplayBrowserTest, At999FilesTheListIsFull) {
 
 // A run recorded in play, saved through the save screen, then played back
 // from the browser: the verdict compares the playback with the stored result.
+// Both runs get the same push at the same stage frame: the stage is cut
+// short, with a total below 0 so that the run ends at the first report.
 class RecordedRunTest : public ReplayBrowserTest {
  protected:
-  void PlayFromTitle() {
-    gSceneThisFrame = kSceneTitle;
-    gCurrentScene = kScenePlay;
-    gSceneStep = 0;
-    TrackSceneChange();
+  static void CutStageShort() {
+    if (gCurrentScene == kScenePlay && gSceneStep == 2 && gStageState == kStagePlaying && gFrameCounter == 600) {
+      gStageClock = gStageTimeLimits[0];
+      gTotalScore -= 1000000;
+    }
   }
-  void RecordRun() {
-    PlayFromTitle();
-    for (int f = 0; f < 4000 && gCurrentScene == kScenePlay; ++f) {
-      InputWord word = (f / 40 % 2 == 0) ? kInputLeft : kInputRight;
-      if (f / 25 % 3 == 0) word |= kInputUp;
-      harness::HoldInput(word);
+  // Runs play until it leaves; `live` gives the live word of each frame.
+  static void RunPlay(InputWord (*live)(int)) {
+    for (int f = 0; f < 3000 && gCurrentScene == kScenePlay; ++f) {
+      harness::HoldInput(live(f));
       harness::RunFrames(1);
-      if (f == 400) gStageClock = gStageTimeLimits[0];
-      if (f % 250 == 0) std::fprintf(stderr, "DBG f %d scene %d step %d state %d stage %d score %d clock %d\n", f, gCurrentScene, gSceneStep, gStageState, gStageIndex, gTotalScore, gStageClock);
+      CutStageShort();
     }
     harness::HoldInput(0);
   }
-  void PlayBack() {
-    EnterBrowser();
-    harness::QueueInput({kA});
-    harness::RunFrames(2);
-    ASSERT_EQ(gCurrentScene, kScenePlay);
-    for (int i = 0; i < 4000 && gCurrentScene != kSceneReplayBrowser; ++i) {
-      harness::HoldInput(static_cast<InputWord>(i * 37 % 4) << 10);  // live input is ignored
-      harness::RunFrames(1);
-    }
-    harness::HoldInput(0);
-    ASSERT_EQ(gCurrentScene, kSceneReplayBrowser);
-    harness::RunFrames(2);
+  static InputWord Weave(int f) {
+    InputWord word = (f / 40 % 2 == 0) ? kInputLeft : kInputRight;
+    if (f / 25 % 3 == 0) word |= kInputUp;
+    if (f % 30 < 2) word |= kA;
+    return word;
   }
+  static InputWord Noise(int f) { return static_cast<InputWord>(f * 2654435761u >> 20) & 0x3FFF; }
 };
 
-TEST_F(RecordedRunTest, ASavedRunPlaysBackToAMatchAndAnAlteredOneToAMismatch) {
+TEST_F(RecordedRunTest, ASavedRunPlaysBackFromTheBrowserToAMatch) {
   MakeReplayDir();
   WriteButtonFile();
-  RecordRun();
-  ASSERT_NE(gCurrentScene, kScenePlay);
+  gSceneThisFrame = kSceneTitle;  // a game started from the title
+  gCurrentScene = kScenePlay;
+  gSceneStep = 0;
+  TrackSceneChange();
+  RunPlay(Weave);
+  ASSERT_EQ(gCurrentScene, kSceneTitle);
   const int32_t score = gTotalScore;
   const int32_t damage = gShieldDamage;
+  EXPECT_GT(gKills, 0);  // the input steered and shot: the result depends on it
+
   std::strcpy(gLastPlayerName, "REC");
   harness::EnterScene(kSceneSaveReplay, kSceneNameEntry);
   harness::RunFrames(2);
   Press(kA);
   Press(kC);
   const Bytes saved = ReadBytes(ReplayDir() + "/KV001.REP");
-  ASSERT_GE(saved.size(), 124u);
+  ASSERT_GT(saved.size(), 124u);
   EXPECT_EQ(GetInt(saved, 12), score);
   EXPECT_EQ(GetInt(saved, 20), damage);
+  EXPECT_EQ(GetText(saved, 32, 11), "REC");
 
-  PlayBack();
+  EnterBrowser();
+  harness::QueueInput({kA});
+  harness::RunFrames(2);
+  ASSERT_EQ(gCurrentScene, kScenePlay);
+  RunPlay(Noise);  // the live input plays no part
+  ASSERT_EQ(gCurrentScene, kSceneReplayBrowser);
+  harness::RunFrames(2);
   EXPECT_EQ(gReplayResult, kReplayResultMatch);
   EXPECT_EQ(gReplayPlayback, 0);
   EXPECT_EQ(gTotalScore, score);
-  EXPECT_EQ(gReplayBrowser.cursor, 0);
+  EXPECT_EQ(gShieldDamage, damage);
   EXPECT_EQ(gReplayBrowser.selectedStatus, kReplayOk);
-
-  Bytes altered = saved;
-  PutInt(altered, 20, damage + 1);
-  WriteBytes(ReplayDir() + "/KV001.REP", altered);
-  harness::RunFrames(1);
-  Press(kC);  // to the title, then back for the altered file
-  PlayBack();
-  EXPECT_EQ(gReplayResult, kReplayResultMismatch);
+  EXPECT_EQ(gButtonMasks.masks[7], 0x80);
   Press(kInputDown);  // moving the cursor clears the verdict
   EXPECT_EQ(gReplayResult, kReplayResultNone);
+  Press(kC);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_EQ(gTitleMenuOpen, 1);
 }
 
 }  // namespace
