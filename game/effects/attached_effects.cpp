@@ -11,6 +11,7 @@
 #include "frontend/settings.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
+#include "game/effects/effect_kit.h"
 #include "game/effects/explosions.h"
 #include "game/player.h"
 
@@ -40,9 +41,12 @@ const ActorType* gEffectOwnerTypes[kActorCount];
 const AnimFrame kRibbonFrames[] = {{0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0}};
 const char* const kGlowTexture = "tex\\b_light.tga";
 
-intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }
-
-Vec3 WordVec(const Actor* a, int first) { return {a->Float(first), a->Float(first + 1), a->Float(first + 2)}; }
+using effects::EmptySlot;
+using effects::FinishParticle;
+using effects::OwnerWord;
+using effects::OwnsSlot;
+using effects::SetWordVec;
+using effects::WordVec;
 
 // Stops an attachment whose owner has been freed or replaced, as if its
 // owner had asked; true while it may go on reading the owner.
@@ -60,17 +64,12 @@ int FirstFreeHandle(const ParticleSet& set) {
   return -1;
 }
 
-void ClearHandle(ParticleSet& set, int i) {
-  set.billboards[i] = -1;
-  set.owners[i] = 0;
-}
-
 // Frees every billboard of the set that this effect owns; the number left.
 void FreeOwnBillboards(ParticleSet& set, const Actor* a) {
   for (int i = 0; i < kParticlesPerSet; ++i) {
-    if (set.owners[i] != OwnerWord(a) || set.billboards[i] == -1) continue;
+    if (!OwnsSlot(set, i, a)) continue;
     gBillboardList->FreeBillboard(set.billboards[i]);
-    ClearHandle(set, i);
+    EmptySlot(set, i);
   }
 }
 
@@ -133,20 +132,14 @@ int UpdateGlows(Actor* a, ParticleSet& set) {
   int left = 0;
   for (int i = 0; i < kParticlesPerSet; ++i) {
     const int h = set.billboards[i];
-    if (h == -1 || set.owners[i] != OwnerWord(a)) continue;
+    if (!OwnsSlot(set, i, a)) continue;
     Vec3 dir;
     list.GetBillboardDirection(h, &dir.x, &dir.y, &dir.z);
     list.MoveBillboard(h, dir.x, dir.y, dir.z);
     set.valuesA[i] -= fade;
     if (set.valuesA[i] < 0.0f) set.valuesA[i] = 0.0f;
     list.SetBillboardAlpha(h, set.valuesA[i]);
-    if (set.valuesA[i] == 0.0f || list.GetBillboardState(h) == kAnimFinished) {
-      list.FreeBillboard(h);
-      ClearHandle(set, i);
-    } else {
-      list.AnimateBillboard(h);
-      ++left;
-    }
+    if (FinishParticle(set, i, set.valuesA[i])) ++left;
   }
   return left;
 }
@@ -239,11 +232,11 @@ void FadeRibbon(Actor* a) {
   int left = 0;
   for (int i = 0; i < kParticlesPerSet; ++i) {
     const int h = set.billboards[i];
-    if (h == -1 || set.owners[i] != OwnerWord(a)) continue;
+    if (!OwnsSlot(set, i, a)) continue;
     set.valuesA[i] -= 0.04f;
     if (set.valuesA[i] <= 0.0f) {
       list.FreeBillboard(h);
-      ClearHandle(set, i);
+      EmptySlot(set, i);
     } else {
       list.SetBillboardAlpha(h, set.valuesA[i]);
       ++left;
@@ -292,20 +285,14 @@ int UpdatePuffs(Actor* a, ParticleSet& set) {
   int left = 0;
   for (int i = 0; i < kParticlesPerSet; ++i) {
     const int h = set.billboards[i];
-    if (h == -1 || set.owners[i] != OwnerWord(a)) continue;
+    if (!OwnsSlot(set, i, a)) continue;
     list.MoveBillboard(h, 0.0f, 0.5f, 0.0f);
     set.valuesA[i] -= 0.01f;
     if (set.valuesA[i] < 0.0f) set.valuesA[i] = 0.0f;
     set.valuesB[i] += 0.2f;
     list.SetBillboardAlpha(h, set.valuesA[i]);
     list.SetBillboardScale(h, set.valuesB[i]);
-    if (set.valuesA[i] == 0.0f || list.GetBillboardState(h) == kAnimFinished) {
-      list.FreeBillboard(h);
-      ClearHandle(set, i);
-    } else {
-      list.AnimateBillboard(h);
-      ++left;
-    }
+    if (FinishParticle(set, i, set.valuesA[i])) ++left;
   }
   return left;
 }
@@ -347,12 +334,8 @@ Actor* SpawnSmoke(const ActorType* type, Actor* owner, float offX, float offY, f
   Actor* a = SpawnActor(type, 0.0f, 0.0f, 0.0f, nullptr, owner);
   if (a == nullptr) return nullptr;
   a->Ref(kWordOwner) = owner;
-  a->Float(kWordOffset) = offX;
-  a->Float(kWordOffset + 1) = offY;
-  a->Float(kWordOffset + 2) = offZ;
-  a->Float(kWordSmokeColor) = r;
-  a->Float(kWordSmokeColor + 1) = g;
-  a->Float(kWordSmokeColor + 2) = b;
+  SetWordVec(a, kWordOffset, {offX, offY, offZ});
+  SetWordVec(a, kWordSmokeColor, {r, g, b});
   RememberEffectOwner(a);
   return a;
 }
@@ -424,14 +407,10 @@ Actor* SpawnExhaustEmitter(Actor* owner, float offX, float offY, float offZ, flo
   Actor* a = SpawnActor(&ExhaustEmitterType, 0.0f, 0.0f, 0.0f, nullptr, owner);
   if (a == nullptr) return nullptr;
   a->Ref(kWordOwner) = owner;
-  a->Float(kWordOffset) = offX;
-  a->Float(kWordOffset + 1) = offY;
-  a->Float(kWordOffset + 2) = offZ;
+  SetWordVec(a, kWordOffset, {offX, offY, offZ});
   a->Float(kWordSize) = size;
   a->Float(kWordFade) = fadePerFrame;
-  a->Float(kWordVelocity) = velX;
-  a->Float(kWordVelocity + 1) = velY;
-  a->Float(kWordVelocity + 2) = velZ;
+  SetWordVec(a, kWordVelocity, {velX, velY, velZ});
   RememberEffectOwner(a);
   return a;
 }
@@ -442,17 +421,11 @@ Actor* SpawnTrail(Actor* owner, float p1x, float p1y, float p1z, float p2x, floa
   Actor* a = SpawnActor(&TrailType, 0.0f, 0.0f, 0.0f, nullptr, owner);
   if (a == nullptr) return nullptr;
   a->Ref(kWordOwner) = owner;
-  a->Float(kWordEdge1) = p1x;
-  a->Float(kWordEdge1 + 1) = p1y;
-  a->Float(kWordEdge1 + 2) = p1z;
-  a->Float(kWordEdge2) = p2x;
-  a->Float(kWordEdge2 + 1) = p2y;
-  a->Float(kWordEdge2 + 2) = p2z;
+  SetWordVec(a, kWordEdge1, {p1x, p1y, p1z});
+  SetWordVec(a, kWordEdge2, {p2x, p2y, p2z});
   // The histories hold 80 points.
   a->Int(kWordLength) = length < 0 ? 0 : (length > kTrailHistory ? kTrailHistory : length);
-  a->Float(kWordTrailColor) = r;
-  a->Float(kWordTrailColor + 1) = g;
-  a->Float(kWordTrailColor + 2) = b;
+  SetWordVec(a, kWordTrailColor, {r, g, b});
   RememberEffectOwner(a);
   return a;
 }
@@ -469,15 +442,7 @@ void ResetTrailPool() {
   for (TrailRecord& rec : gTrailRecords) rec.inUse = 0;
 }
 
-int AllocTrailRecord() {
-  for (int i = 0; i < kTrailRecordCount; ++i) {
-    if (gTrailRecords[i].inUse == 0) {
-      gTrailRecords[i].inUse = 1;
-      return i;
-    }
-  }
-  return -1;
-}
+int AllocTrailRecord() { return effects::TakeFirstFree(gTrailRecords); }
 
 // ---- Handlers -------------------------------------------------------------
 

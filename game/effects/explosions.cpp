@@ -16,6 +16,7 @@
 #include "frontend/settings.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
+#include "game/effects/effect_kit.h"
 #include "game/effects/sparks.h"
 #include "game/stage_draw.h"
 
@@ -92,15 +93,10 @@ const EffectSprite gEffectSprites[kEffectSpriteCount] = {
 
 namespace {
 
-Vec3 WordVec(const Actor* a, int first) { return {a->Float(first), a->Float(first + 1), a->Float(first + 2)}; }
-
-void SetWordVec(Actor* a, int first, const Vec3& v) {
-  a->Float(first) = v.x;
-  a->Float(first + 1) = v.y;
-  a->Float(first + 2) = v.z;
-}
-
-intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }
+using effects::OwnerWord;
+using effects::OwnsSlot;
+using effects::SetWordVec;
+using effects::WordVec;
 
 int SpawnEffectBillboard(int sprite) {
   const EffectSprite& s = gEffectSprites[sprite];
@@ -117,26 +113,9 @@ int FireSprite(const Actor* a) { return a->Int(kWordFireTexture) == 1 ? kSpriteF
 float AtMost(float v, float top) { return v > top ? top : v; }
 float AtLeastZero(float v) { return v < 0.0f ? 0.0f : v; }
 
-bool OwnsSlot(const ParticleSet& set, int i, const Actor* a) {
-  return set.billboards[i] != -1 && set.owners[i] == OwnerWord(a);
-}
-
-void EmptySlot(ParticleSet& set, int i) {
-  set.billboards[i] = -1;
-  set.owners[i] = 0;
-}
-
-// After a slot's update: faded out or at the end of its animation it is
-// freed, else animated one step.
-void FinishSlot(ParticleSet& set, int i) {
-  const int h = set.billboards[i];
-  if (set.valuesB[i] == 0.0f || gBillboardList->GetBillboardState(h) == kAnimFinished) {
-    gBillboardList->FreeBillboard(h);
-    EmptySlot(set, i);
-  } else {
-    gBillboardList->AnimateBillboard(h);
-  }
-}
+// After a slot's update (its alpha in valuesB): freed when faded out or
+// finished, else animated one step.
+bool FinishSlot(ParticleSet& set, int i) { return effects::FinishParticle(set, i, set.valuesB[i]); }
 
 // Fills a slot's values and gives the slot to its owner.
 void FillSlot(ParticleSet& set, int i, int h, const Actor* owner, float tint, float alpha, float rotation,
@@ -465,8 +444,7 @@ bool UpdateTrailFire(Actor* a, ParticleSet& set) {
     list.SetBillboardAlpha(h, set.valuesB[i]);
     set.valuesD[i] += 0.1f;
     list.SetBillboardScale(h, scaleFactor * set.valuesD[i]);
-    FinishSlot(set, i);
-    any = any || set.billboards[i] != -1;
+    any = FinishSlot(set, i) || any;
   }
   return any;
 }

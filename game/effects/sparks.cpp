@@ -13,6 +13,7 @@
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/effects/attached_effects.h"
+#include "game/effects/effect_kit.h"
 #include "game/play_scene.h"
 
 SparkBlock gSparkBlocks[kSparkBlockCount];
@@ -44,13 +45,8 @@ constexpr int kWordAnchor = 71;  // 71..73
 constexpr int kWordChild = 74;
 constexpr int kWordArcBlock = 90;
 
-Vec3 WordVec(const Actor* a, int first) { return {a->Float(first), a->Float(first + 1), a->Float(first + 2)}; }
-
-void SetWordVec(Actor* a, int first, const Vec3& v) {
-  a->Float(first) = v.x;
-  a->Float(first + 1) = v.y;
-  a->Float(first + 2) = v.z;
-}
+using effects::SetWordVec;
+using effects::WordVec;
 
 void SetColour(float c[4], float r, float g, float b, float alpha) {
   c[0] = r;
@@ -344,22 +340,9 @@ void ResetFlameArcBlocks() {
   }
 }
 
-namespace {
-template <typename Block, int kCount>
-int TakeFirstFreeBlock(Block (&pool)[kCount]) {
-  for (int i = 0; i < kCount; ++i) {
-    if (pool[i].inUse == 0) {
-      pool[i].inUse = 1;
-      return i;
-    }
-  }
-  return -1;
-}
-}  // namespace
+int AllocSparkBlock() { return effects::TakeFirstFree(gSparkBlocks); }
 
-int AllocSparkBlock() { return TakeFirstFreeBlock(gSparkBlocks); }
-
-int AllocFlameArcBlock() { return TakeFirstFreeBlock(gFlameArcBlocks); }
+int AllocFlameArcBlock() { return effects::TakeFirstFree(gFlameArcBlocks); }
 
 // ---- Spawners -----------------------------------------------------------------
 

@@ -1,0 +1,57 @@
+// Small pieces the effect families share: three work words as a vector, the
+// first free record of a pool, and the particle-set slot bookkeeping.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/graphics/billboards.h"
+#include "game/actor.h"
+
+namespace effects {
+
+inline Vec3 WordVec(const Actor* a, int first) { return {a->Float(first), a->Float(first + 1), a->Float(first + 2)}; }
+
+inline void SetWordVec(Actor* a, int first, const Vec3& v) {
+  a->Float(first) = v.x;
+  a->Float(first + 1) = v.y;
+  a->Float(first + 2) = v.z;
+}
+
+// The first record of a pool whose inUse is 0, marked in use; -1 when none.
+template <typename Record, int kCount>
+int TakeFirstFree(Record (&pool)[kCount]) {
+  for (int i = 0; i < kCount; ++i) {
+    if (pool[i].inUse == 0) {
+      pool[i].inUse = 1;
+      return i;
+    }
+  }
+  return -1;
+}
+
+// A particle set's owner word for an effect actor.
+inline intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }
+
+inline bool OwnsSlot(const ParticleSet& set, int i, const Actor* a) {
+  return set.billboards[i] != -1 && set.owners[i] == OwnerWord(a);
+}
+
+inline void EmptySlot(ParticleSet& set, int i) {
+  set.billboards[i] = -1;
+  set.owners[i] = 0;
+}
+
+// The end of a particle's frame: faded out or at the end of its animation it
+// is freed and its slot emptied, else animated one step. True while shown.
+inline bool FinishParticle(ParticleSet& set, int i, float alpha) {
+  const int h = set.billboards[i];
+  if (alpha == 0.0f || gBillboardList->GetBillboardState(h) == kAnimFinished) {
+    gBillboardList->FreeBillboard(h);
+    EmptySlot(set, i);
+    return false;
+  }
+  gBillboardList->AnimateBillboard(h);
+  return true;
+}
+
+}  // namespace effects
