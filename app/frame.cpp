@@ -141,7 +141,9 @@ void QueueFpsText(int fps) {
   uint16_t length = 0;
   while (text[length] != '\0') ++length;
   int16_t width = MeasureText(text, length, 1, 0.8f);
-  int16_t x = static_cast<int16_t>(static_cast<int32_t>(gScreenWidth) - width - 32);
+  // The queue takes 640 by 480 positions and scales them to the screen, so
+  // the text keeps to the right edge at every resolution.
+  int16_t x = static_cast<int16_t>(640 - width - 32);
   gTextQueue->QueueText(text, length, x, 8, 128, 255, 128, 1, 255, 0.8f, 0.8f, 255, 0, 1);
 }
 
@@ -158,8 +160,9 @@ void StartFpsTimer() {
 }
 
 void OnFpsTimer() {
-  gFramesPerSecond = gFramesThisSecond.load();
-  gFramesThisSecond = 0;
+  // One atomic swap: a frame counted at the tick lands in one second or the
+  // other, never in neither.
+  gFramesPerSecond = gFramesThisSecond.exchange(0);
 }
 
 void StopFpsTimer() {

@@ -11,12 +11,7 @@ void GoToScene(SceneId scene) {
 }  // namespace
 
 // Stand-ins: the other scenes return to the title.
-void RunRankingScene() { GoToScene(kSceneTitle); }
-void RunSettingsScene() { GoToScene(kSceneTitle); }
-void RunReplayBrowserScene() { GoToScene(kSceneTitle); }
-void RunSaveReplayScene() { GoToScene(kSceneTitle); }
 void RunTestMenuScene() { GoToScene(kSceneTitle); }
 void RunOptionMenuScene() { GoToScene(kSceneTitle); }
 void RunXFileViewerScene() { GoToScene(kSceneTitle); }
-void RunButtonConfigScene() { GoToScene(kSceneTitle); }
 void RunEffectViewerScene() { GoToScene(kSceneTitle); }

@@ -1,11 +1,23 @@
-// The demo input stream: the attract demo's recorded input words, and the
-// developer recording of a new stream.
+// The demo input stream: the attract demo plays the input words stored as
+// entry 0 of the pack file, and the developer recording writes a new stream
+// to replay\demo.rpl. A stream is a headerless run of little-endian int32
+// input words, one per logic frame.
 #pragma once
 
-// The next word of the playback copy; 0 once it is exhausted.
-void ReadDemoInput(int* word);
-// Appends one word to the recording file.
-void WriteDemoInput(const int* word);
-// Opens the stream for the demo mode in force; closes it again.
+#include <cstdint>
+#include <cstdio>
+
+extern std::FILE* gDemoFile;    // the recording file, or null
+extern int32_t* gDemoBuffer;    // the playback copy of pack entry 0, or null
+extern int32_t* gDemoReadPos;   // the next word of the playback copy
+extern int32_t gDemoBytesLeft;  // bytes of the playback copy not yet read
+
+// Opens the stream for gDemoMode: playback reads pack entry 0 whole,
+// recording creates replay\demo.rpl anew; off does nothing.
 void OpenDemoStream();
+// Frees the playback copy or closes the recording, then turns the demo off.
 void CloseDemoStream();
+// The next word of the playback copy; 0 once no whole word is left.
+void ReadDemoInput(int* word);
+// Appends one word to the recording file; nothing without one.
+void WriteDemoInput(const int* word);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -383,9 +384,9 @@ SegmentData* DecodeWave(const void* bytes, size_t size) {
 
 bool Loader::SetSearchDirectory(const char* directory) {
   if (directory == nullptr) return false;
-  std::string dir(directory);
-  while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-  if (dir.empty()) dir = ".";
+  std::string_view trimmed(directory);
+  while (!trimmed.empty() && (trimmed.back() == '\\' || trimmed.back() == '/')) trimmed.remove_suffix(1);
+  const std::string dir = trimmed.empty() ? std::string(".") : std::string(trimmed);
   std::error_code error;
   if (!std::filesystem::is_directory(ResolvePath(dir.c_str()), error)) return false;
   directory_ = dir;

@@ -380,7 +380,10 @@ Mesh::Mesh(uint32_t options, uint32_t fvf, uint32_t vertexCount, uint32_t faceCo
 
 bool Mesh::DrawSubset(Device* device, uint32_t attribute) const {
   if (!device) return false;
-  std::vector<uint16_t> subset;
+  // The subset's faces are gathered into a list kept with the mesh, so that
+  // drawing a model every frame allocates nothing once the list has grown.
+  std::vector<uint16_t>& subset = subsetScratch_;
+  subset.clear();
   for (size_t f = 0; f < attributes_.size(); ++f) {
     if (attributes_[f] == attribute) subset.insert(subset.end(), &indices_[3 * f], &indices_[3 * f] + 3);
   }

@@ -70,6 +70,7 @@ class Mesh {
   std::vector<uint8_t> vertices_;
   std::vector<uint16_t> indices_;
   std::vector<uint32_t> attributes_;
+  mutable std::vector<uint16_t> subsetScratch_;  // DrawSubset's face list
 };
 
 // The centre (mean of the positions) and the radius (greatest distance from

@@ -119,8 +119,11 @@ int64_t MidiSong::FrameOfTick(uint32_t tick) const {
   auto it = std::upper_bound(tempos.begin(), tempos.end(), tick,
                              [](uint32_t t, const TempoChange& c) { return t < c.tick; });
   const TempoChange& c = *(it - 1);
-  const int64_t micros = static_cast<int64_t>(tick - c.tick) * c.microsPerQuarter;
-  return c.frame + micros * sampleRate / (static_cast<int64_t>(division) * 1000000);
+  const int64_t micros = static_cast<int64_t>(tick - c.tick) * c.microsPerQuarter;  // below 2^52
+  // micros x rate can pass 2^63 for a long, slow song: split the division so
+  // that no product overflows (the result is the same floor).
+  const int64_t per = static_cast<int64_t>(division) * 1000000;
+  return c.frame + micros / per * sampleRate + micros % per * sampleRate / per;
 }
 
 int64_t MidiSong::NextBeatFrame(int64_t frame) const {

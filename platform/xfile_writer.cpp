@@ -85,9 +85,8 @@ void WriteMaterial(BinaryXWriter& w, const XMaterialDesc& m) {
 }  // namespace
 
 std::vector<uint8_t> WriteBinaryXFile(const XMeshDesc& mesh) {
-  std::vector<uint8_t> out;
-  const char* header = "xof 0302bin 0032";
-  out.insert(out.end(), header, header + 16);
+  static constexpr char kHeader[] = "xof 0302bin 0032";
+  std::vector<uint8_t> out(kHeader, kHeader + 16);
   BinaryXWriter w(out);
 
   w.Open("Header");

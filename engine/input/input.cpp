@@ -196,22 +196,26 @@ void SetDefaultButtonMasks() {
   for (int i = 0; i < kButtonCount; ++i) gButtonMasks.masks[i] = 1 << i;
 }
 
-void LoadButtonMap() {
-  std::FILE* file = std::fopen(plat::ResolvePath("button.dat").c_str(), "rb");
-  if (file == nullptr) return;
+void ReadButtonMaskFile(std::FILE* file) {
   for (int i = 0; i < kButtonCount; ++i) {
     unsigned char bytes[4];
     const size_t count = std::fread(bytes, sizeof bytes, 1, file);
     if (count != 1) {
       ReportError(kButtonReadErrors[i], static_cast<int>(count));
       SetDefaultButtonMasks();
-      break;
+      return;
     }
     gButtonMasks.masks[i] = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) |
                                                  static_cast<uint32_t>(bytes[1]) << 8 |
                                                  static_cast<uint32_t>(bytes[2]) << 16 |
                                                  static_cast<uint32_t>(bytes[3]) << 24);
   }
+}
+
+void LoadButtonMap() {
+  std::FILE* file = std::fopen(plat::ResolvePath("button.dat").c_str(), "rb");
+  if (file == nullptr) return;
+  ReadButtonMaskFile(file);
   std::fclose(file);
   gInputHeld = 0;
   gInputPrevious = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace plat {
 class InputSystem;
@@ -85,6 +86,9 @@ void ResetInputRepeat();
 InputWord GetRepeatedInput(int set, int delay, int interval);
 // Reads button.dat into gButtonMasks: missing, the masks stay; short, the defaults.
 void LoadButtonMap();
+// Reads the eight masks from an open key-bindings file into gButtonMasks; at
+// the first short read the failure is reported and the defaults are set.
+void ReadButtonMaskFile(std::FILE* file);
 // Sets the masks 1, 2, 4, ..., 128 (controller buttons 1 to 8).
 void SetDefaultButtonMasks();
 

@@ -14,6 +14,7 @@
 #include "game/effects/sparks.h"
 #include "game/enemies/bullets.h"
 #include "game/enemies/enemy_kit.h"
+#include "game/enemies/enemy_parts.h"
 #include "game/enemies/steering.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
@@ -44,7 +45,6 @@ constexpr int kAttachmentStop = 74;
 constexpr int kTurretTank = 74;
 
 constexpr float kFlightAltitude = 60.0f;
-constexpr float kOnScreenMargin = 32.0f;
 
 enum Variant : int32_t {
   kSmallEnemy1 = 1,
@@ -136,19 +136,15 @@ bool Attach(Actor* a, const SmallEnemyKind& kind) {
 // Attachments that released themselves early leave stale words behind: only
 // an actor that is still the enemy's own attachment is told to stop.
 void ReleaseSmallEnemy(Actor* a) {
-  for (int word : {kWordLeftExhaust, kWordRightExhaust}) {
-    Actor* glow = a->Ref(word);
-    if (IsAttachmentOf(glow, &ExhaustEmitterType, a)) glow->Int(kAttachmentStop) = 1;
-  }
-  Actor* trail = a->Ref(kWordTrail);
-  if (IsAttachmentOf(trail, &TrailType, a)) trail->Int(kAttachmentStop) = 1;
+  StopAttachment(a, kWordLeftExhaust, &ExhaustEmitterType);
+  StopAttachment(a, kWordRightExhaust, &ExhaustEmitterType);
+  StopAttachment(a, kWordTrail, &TrailType);
   Actor* smoke = a->Ref(kWordSmoke);
   if (IsAttachmentOf(smoke, &SmokeEmitterType, a)) {
     smoke->Int(kAttachmentStop) = 1;
     smoke->Ref(60) = nullptr;
   }
-  Actor* shadow = a->Ref(kWordShadow);
-  if (IsAttachmentOf(shadow, &ShadowType, a)) shadow->Ref(60) = nullptr;
+  DetachShadow(a);
   a->state = kActorRelease;
 }
 
@@ -184,24 +180,18 @@ void ShowDamage(Actor* a, const SmallEnemyKind& kind) {
   if (burning && a->age % 4 == 0 && a->age % 120 < 60) SpawnFlameArc(a, 5.5f);
 }
 
-float DistanceToPlayer(const Actor* a) {
-  if (gPlayerActor != nullptr) return DistanceBetweenActors(a, gPlayerActor);
-  const Vec3 origin{};
-  return DistanceActorToPoint(a, &origin);
-}
-
 void Fire(Actor* a, const SmallEnemyKind& kind, float d) {
   const int chance = Draw(3);
   if (chance != 0 || gStageState != kStagePlaying) return;
   if (kind.variant == kSmallEnemy3) {
     const int missile = Draw(8);
-    if (missile == 0 && a->age % 4 == 0 && d > 100.0f && IsWellOnScreen(a->position, kOnScreenMargin)) {
+    if (missile == 0 && a->age % 4 == 0 && MayFireAt(a, d, 100.0f)) {
       FireMissile(1, a->position.x, a->position.y + 10.0f, a->position.z, a, 0.0f, 0.05f, 0.0f, -1.0f, 0.0f,
                   a->rotation.x, a->rotation.y, a->rotation.z);
     }
   } else if (kind.variant == kSmallEnemy1 || kind.variant == kSmallEnemy2) {
     const int shot = Draw(5);
-    if (shot == 0 && a->age % 3 == 0 && d > 120.0f && IsWellOnScreen(a->position, kOnScreenMargin)) {
+    if (shot == 0 && a->age % 3 == 0 && MayFireAt(a, d, 120.0f)) {
       const Vec3& p = a->position;
       if (kind.variant == kSmallEnemy1) {
         FireThreeWayBullets(p.x, p.y, p.z, a, 5.0f - gRigSpeed, 16.0f);
@@ -212,71 +202,11 @@ void Fire(Actor* a, const SmallEnemyKind& kind, float d) {
   }
 }
 
-// Turns toward greater yaw (sign -1) or smaller yaw (+1), banking by `rate`
-// toward the bank limit on that side.
-void TurnAndBank(Actor* a, float sign, float rate) {
-  const float limit = a->Float(kWordMaxBank);
-  if (sign < 0.0f) {
-    a->spin.y += a->Float(kWordTurnStep);
-    if (limit > a->rotation.z) {
-      a->rotation.z += rate;
-    } else {
-      a->rotation.z = limit;
-    }
-  } else {
-    a->spin.y -= a->Float(kWordTurnStep);
-    if (-limit < a->rotation.z) {
-      a->rotation.z -= rate;
-    } else {
-      a->rotation.z = -limit;
-    }
-  }
-}
-
 void Steer(Actor* a, const SmallEnemyKind& kind) {
   const int chance = Draw(3);
   if (chance != 0 || a->Int(kWordAvoiding) != 0) return;
-  Vec3 ahead{};
-  if (gPlayerActor != nullptr) {
-    ahead = {gPlayerActor->world.m[2][0], gPlayerActor->world.m[2][1], gPlayerActor->world.m[2][2]};
-  }
-  const Vec3 target = PlayerPosition() - ahead * kind.steerAhead;
-  const int r = SteerTowardPointByStep(a, target, a->Float(kWordTurnStep));
-  if (r != 0) {
-    TurnAndBank(a, r < 0 ? -1.0f : 1.0f, a->Float(kWordBankRate));
-  } else if (a->rotation.z > 0.0f) {
-    a->rotation.z = a->rotation.z > 1.0f ? a->rotation.z - 1.0f : 0.0f;
-  } else if (a->rotation.z < 0.0f) {
-    a->rotation.z = a->rotation.z < -1.0f ? a->rotation.z + 1.0f : 0.0f;
-  }
-}
-
-void EaseSpeedFactor(Actor* a) {
-  float& f = a->Float(kWordSpeedFactor);
-  if (f < 1.0f) {
-    f += 0.1f;
-    if (f > 1.0f) f = 1.0f;
-  } else if (f > 1.0f) {
-    f -= 0.1f;
-    if (f < 1.0f) f = 1.0f;
-  }
-}
-
-void ThrowDebris(const Actor* a, const SmallEnemyKind& kind) {
-  for (int i = 0; i < kind.debris; ++i) {
-    Vec3 dir;
-    dir.x = static_cast<float>(Draw(200) - 100);
-    dir.y = static_cast<float>(Draw(200) - 100);
-    dir.z = static_cast<float>(Draw(200) - 100);
-    dir = Vec3Normalize(dir);
-    Vec3 spin;
-    spin.z = static_cast<float>(Draw(200) - 100) / 4.0f;
-    spin.y = static_cast<float>(Draw(200) - 100) / 4.0f;
-    spin.x = static_cast<float>(Draw(200) - 100) / 4.0f;
-    const float speed =
-        (static_cast<float>(Draw(100)) / 50.0f + 0.5f + a->Float(kWordThrust)) * kind.debrisFactor;
-    SpawnDebris(a->position.x, a->position.y, a->position.z, speed, dir.x, dir.y, dir.z, spin.x, spin.y, spin.z);
-  }
+  const Vec3 target = PointAheadOfPlayer(kind.steerAhead);
+  TurnAndBank(a, SteerTowardPointByStep(a, target, a->Float(kWordTurnStep)), a->Float(kWordBankRate));
 }
 
 void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
@@ -303,44 +233,8 @@ void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
   }
   a->age = 0;
   a->Int(kWordDying) = 1;
-  ThrowDebris(a, kind);
+  ThrowDebris(a, kind.debris, kind.debrisFactor, a->Float(kWordThrust));
   if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
-}
-
-Vec3 Horizontal(const Vec3& v) { return Vec3Normalize({v.x, 0.0f, v.z}); }
-
-// The fighters test a sphere pushed ahead of themselves and turn away from
-// whatever it meets.
-void LookAhead(Actor* a, const Vec3& heading) {
-  const float radius = a->sphereRadius;
-  const Vec3 position = a->position;
-  const Vec3 worldPosition = {a->world.m[3][0], a->world.m[3][1], a->world.m[3][2]};
-  const bool avoiding = a->Int(kWordAvoiding) != 0;
-  a->sphereRadius = radius * (avoiding ? 2.0f : 4.0f);
-  const Vec3 probe = position - heading * (a->sphereRadius + (avoiding ? 5.0f : 10.0f));
-  a->position = probe;
-  a->world.m[3][0] = probe.x;
-  a->world.m[3][1] = probe.y;
-  a->world.m[3][2] = probe.z;
-
-  int cursor = 0;
-  const Actor* found = FindCollision(a, kCategoryPlayerShip | kCategoryEnemy, &cursor);
-  if (found != nullptr) {
-    const Vec3 toProbe = Horizontal(probe - a->framePosition);
-    const Vec3 toFound = Horizontal(found->position - a->framePosition);
-    const float cy = Vec3Cross(toProbe, toFound).y;
-    TurnAndBank(a, cy < 0.0f ? -1.0f : 1.0f, 2.0f * a->Float(kWordBankRate));
-    a->Int(kWordAvoiding) = 1;
-    a->Float(kWordSpeedFactor) = 0.5f;
-  } else {
-    a->Int(kWordAvoiding) = 0;
-  }
-
-  a->position = position;
-  a->world.m[3][0] = worldPosition.x;
-  a->world.m[3][1] = worldPosition.y;
-  a->world.m[3][2] = worldPosition.z;
-  a->sphereRadius = radius;
 }
 
 void FlySmallEnemy(Actor* a, const SmallEnemyKind& kind) {
@@ -359,7 +253,7 @@ void FlySmallEnemy(Actor* a, const SmallEnemyKind& kind) {
   const Vec3 heading = HeadingVector(a->rotation.y);
   const Vec3 thrust = heading * (a->Float(kWordThrust) * a->Float(kWordSpeedFactor));
   if (!dying) a->velocity -= thrust;
-  EaseSpeedFactor(a);
+  EaseSpeedFactor(&a->Float(kWordSpeedFactor));
   if (dying && kind.variant == kSmallEnemy4) a->velocity.y -= 0.08166667f;
   if (a->hitPoints == 0 && !dying) Die(a, kind, thrust);
 
@@ -371,14 +265,9 @@ void FlySmallEnemy(Actor* a, const SmallEnemyKind& kind) {
 
   if (a->Int(kWordDying) != 0) {
     if (a->age >= kind.framesToRelease) a->step = 2;
-    const int32_t interval = gFrameRate > 0 ? gLogicRate / gFrameRate + 1 : 1;
-    if (a->age % interval != 0) {
-      a->flags |= kFlagHidden;
-    } else {
-      a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-    }
+    BlinkWhileDying(a);
   }
-  if (a->position.z > gPlayfieldCorners[2].z + 50.0f || ((a->flags & kFlagOutsideActiveArea) && gWaveHold != 0)) {
+  if (IsPastNearEdge(a, 50.0f) || ((a->flags & kFlagOutsideActiveArea) && gWaveHold != 0)) {
     a->step = 2;
   }
 }

@@ -337,6 +337,23 @@ TEST_F(FrameTest, OverlayQueuesTheLastSecondsCountAndTheTimerHandsItOver) {
   StepFrame();
   EXPECT_EQ(gTextQueue->count, 0);
 
+  // At 1280 by 960 the text is queued in 640 by 480 terms like every other,
+  // so it lands by the right edge rather than beyond it.
+  gScreenWidth = 1280.0f;
+  gScreenHeight = 960.0f;
+  gScaleX = gScaleY = 2.0f;
+  gDebugOverlay = 1;
+  plat::AdvanceClockMs(16);
+  StepFrame();
+  ASSERT_EQ(gTextQueue->count, 1);
+  const int16_t width = MeasureText(gTextQueue->items[0].text, gTextQueue->items[0].length, 1, 0.8f);
+  EXPECT_EQ(gTextQueue->items[0].x, 2 * (640 - width - 32));
+  EXPECT_LT(gTextQueue->items[0].x, 1280 - 2 * width);
+  gDebugOverlay = 0;
+  gScreenWidth = 640.0f;
+  gScreenHeight = 480.0f;
+  gScaleX = gScaleY = 1.0f;
+
   StopFpsTimer();
   EXPECT_EQ(gFpsTimerId, 0u);
   EXPECT_EQ(gHalted, 1);

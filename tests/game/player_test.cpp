@@ -153,20 +153,26 @@ TEST_F(PlayerTest, FiresFourShotsEverySixthFrameWithOneDrawEach) {
     const uint32_t opposition = kCategoryEnemy | kCategoryEnemyBullet | kCategoryEnemyMissile;
     if (a.type->handler == UpdateWaveGenerator || (a.type->category & opposition) != 0) FreeActor(&a);
   }
-  int volleys = 0;
-  for (int i = 0; i < 60; ++i) {
+  // A spray that takes a slot the pass has already gone by this frame draws
+  // on the next, so each volley is counted over its frame and the next one.
+  std::vector<int32_t> draws;
+  std::vector<int> volleyFrames;
+  for (int i = 0; i < 61; ++i) {
     const int32_t shots = gShotCount;
-    const int32_t draws = gRandomCallCount;
+    const int32_t before = gRandomCallCount;
     Frame();
-    if (gShotCount > shots) {
-      ++volleys;
+    draws.push_back(gRandomCallCount - before);
+    if (gShotCount > shots && i < 60) {
+      volleyFrames.push_back(i);
       EXPECT_EQ(gShotCount - shots, 4);
-      // One draw per shot, and the muzzle spray each shot throws in its
-      // first frame draws five values for each of its three sparks.
-      EXPECT_EQ(gRandomCallCount - draws, 4 + 4 * 3 * 5);
     }
   }
-  EXPECT_EQ(volleys, 10);
+  for (int i : volleyFrames) {
+    // One draw per shot, and the muzzle spray each shot throws in its
+    // first frame draws five values for each of its three sparks.
+    EXPECT_EQ(draws[i] + draws[i + 1], 4 + 4 * 3 * 5) << i;
+  }
+  EXPECT_EQ(volleyFrames.size(), 10u);
 }
 
 TEST_F(PlayerTest, HitPointsReadMinusOneAfterEveryFrame) {

@@ -83,4 +83,17 @@ TEST(MidiSong, DamagedFilesAreRefusedWithoutOverrun) {
   EXPECT_FALSE(plat::ParseMidiSong(noStatus.data(), noStatus.size(), 44100, &song));
 }
 
+// The longest, slowest song a file can hold: 2^28 - 1 ticks at one tick a
+// quarter and the slowest tempo. Its length is still placed exactly.
+TEST(MidiSong, PlacesTheEndOfAVeryLongSlowSong) {
+  std::vector<uint8_t> file = Header(1, 1);
+  AddTrack(&file, {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF,   // 16777215 us a quarter
+                   0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00});  // end at tick 0x0FFFFFFF
+  plat::MidiSong song;
+  ASSERT_TRUE(plat::ParseMidiSong(file.data(), file.size(), 44100, &song));
+  EXPECT_EQ(song.lengthTicks, 0x0FFFFFFFu);
+  // 0x0FFFFFFF x 16777215 us x 44100 / 10^6, rounded down.
+  EXPECT_EQ(song.lengthFrames, int64_t{198608730989160});
+}
+
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(FormationTest, AFullPoolInterruptsAChainThatGoesOnFromTheSamePointAndYaw)
   ASSERT_EQ(first.size(), 2u);
   const Vec3 entry = first[0]->position;
   const float yaw = first[0]->rotation.y;
-  for (int i = 2; i < 10; ++i) FreeActor(fillers[i]);
+  for (int i = 2; i < 30; ++i) FreeActor(fillers[i]);
   RunFrames(1);
   std::vector<Actor*> all = Fighters();
   ASSERT_EQ(all.size(), 5u);
@@ -141,10 +141,13 @@ TEST_F(FormationTest, AFollowerWhoseLeaderLeftCarriesOnAsHeadAndTouchesNoStrange
   RunFrames(2);
   const std::vector<Actor*> chain = Fighters();
   ASSERT_EQ(chain.size(), 5u);
-  // The head leaves past the near edge; a stranger takes its slot.
+  // The head leaves past the near edge, which hands nothing on.
   chain[0]->position.z = gPlayfieldCorners[2].z + 200.0f;
-  RunFrames(2);
-  ASSERT_EQ(chain[0]->state, kActorFree);
+  RunFrames(1);
+  ASSERT_EQ(chain[0]->step, 2);
+  EXPECT_EQ(chain[1]->drawModeSource, chain[0]);
+  // Its slot is freed and a stranger takes it before the follower runs.
+  FreeActor(chain[0]);
   ActorType stranger = MakeTestType(kCategoryNone);
   Actor* other = SpawnActor(&stranger, 0.0f, 0.0f, 0.0f, nullptr, chain[0]);
   ASSERT_EQ(other, chain[0]);

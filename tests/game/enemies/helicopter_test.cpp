@@ -62,15 +62,17 @@ TEST_F(HelicopterTest, OutsidePlayTwoDrawsAFrameAndTheSpeedFactorEasesBackInTenF
 TEST_F(HelicopterTest, ReportStateExplodesItWithoutScoreAndItSinksBlinkingForEightFrames) {
   Actor* h = SpawnAt(&Helicopter1Type, 10, {0.0f, 0.0f, -200.0f});
   RunFrames(1);
-  const int bladesBefore = list.CountBillboards();
+  int blades[4];
+  for (int i = 0; i < 4; ++i) blades[i] = h->Int(74 + i);
   gStageState = kStageReport;
   const int draws = gRandomCallCount;
   RunFrames(1);
   EXPECT_EQ(h->hitPoints, 0);
   EXPECT_EQ(h->Int(60), 1);
   // The fire gate, the heading gate, the explosion's spin, and 15 pieces of
-  // debris of seven draws each.
-  EXPECT_EQ(gRandomCallCount - draws, 3 + 15 * 7);
+  // debris of seven draws each, with one more each inside SpawnDebris for
+  // the kind of piece (no debris model is loaded here, so none is made).
+  EXPECT_EQ(gRandomCallCount - draws, 3 + 15 * (7 + 1));
   const Actor* e = FindActorByType(&ExplosionType);
   ASSERT_NE(e, nullptr);
   EXPECT_FLOAT_EQ(e->Float(60), 16.0f);
@@ -91,7 +93,7 @@ TEST_F(HelicopterTest, ReportStateExplodesItWithoutScoreAndItSinksBlinkingForEig
     }
   }
   EXPECT_EQ(frames, 9);  // eight frames of sinking, then the release turn
-  EXPECT_EQ(list.CountBillboards(), bladesBefore - 4);
+  for (int blade : blades) EXPECT_EQ(list.GetBillboardState(blade), kAnimFree);
 }
 
 TEST_F(HelicopterTest, DeathInPlayAwardsItsScoreTimesTheMultiplier) {

@@ -164,7 +164,9 @@ TEST_F(RockTest, DriftsAlongItsSpawnLineWithoutScrollAndScoresWhenDestroyed) {
   rock->Int(90) = 2;
   const int draws = gRandomCallCount;
   RunFrames(1);
-  EXPECT_EQ(gRandomCallCount - draws, 1 + 70 * 7);  // the explosion's spin and 70 pieces of debris
+  // The explosion's spin and 70 pieces of debris (seven draws each, and one
+  // inside SpawnDebris for the kind of piece, none being made here).
+  EXPECT_EQ(gRandomCallCount - draws, 1 + 70 * (7 + 1));
   int multiplier = 0;
   EXPECT_EQ(PopupPoints(&multiplier), 40000);
   EXPECT_EQ(multiplier, 2);

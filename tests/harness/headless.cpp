@@ -1,4 +1,4 @@
-#include "tests/harness/harness.h"
+#include "tests/harness/headless.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -69,6 +69,12 @@ void ResetProgramState() {
   gSkipColorClear = 0;
   gFrameRate = 60;
   gFpsTimerId = 0;
+  // The device is made at this size before the resources set it again; a
+  // run stopped at another resolution must not leave its size behind.
+  gScreenWidth = 640.0f;
+  gScreenHeight = 480.0f;
+  gScaleX = 1.0f;
+  gScaleY = 1.0f;
   ResetTasks();
   ReseedRandom();
   ReseedEffectRandom();
@@ -78,21 +84,6 @@ void ResetProgramState() {
   gQueuedInput.clear();
   gHeldInput = 0;
   gQuit = false;
-}
-
-void EnterWorkDir() {
-  char pattern[] = "/tmp/korvan-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  gWorkDir = made != nullptr ? made : "";
-  ASSERT_FALSE(gWorkDir.empty());
-  fs::create_directory(gWorkDir + "/run");
-  CopyTree(KORVAN_TEST_DATA_DIR, gWorkDir);
-  gOldDir = fs::current_path().string();
-  fs::current_path(gWorkDir);
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  gHadRuntimeDir = runtime != nullptr;
-  gOldRuntimeDir = runtime != nullptr ? runtime : "";
-  setenv("XDG_RUNTIME_DIR", (gWorkDir + "/run").c_str(), 1);
 }
 
 void LeaveWorkDir() {
@@ -119,8 +110,25 @@ void CloseAfterFailedStart() {
 
 }  // namespace
 
-bool StartGame() {
-  EnterWorkDir();
+bool EnterFreshWorkDir() {
+  char pattern[] = "/tmp/korvan-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  gWorkDir = made != nullptr ? made : "";
+  if (gWorkDir.empty()) return false;
+  fs::create_directory(gWorkDir + "/run");
+  CopyTree(KORVAN_TEST_DATA_DIR, gWorkDir);
+  gOldDir = fs::current_path().string();
+  fs::current_path(gWorkDir);
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  gHadRuntimeDir = runtime != nullptr;
+  gOldRuntimeDir = runtime != nullptr ? runtime : "";
+  setenv("XDG_RUNTIME_DIR", (gWorkDir + "/run").c_str(), 1);
+  return true;
+}
+
+bool StartGame() { return EnterFreshWorkDir() && BootGame(); }
+
+bool BootGame() {
   ResetProgramState();
   plat::SetClockMs(kStartClockMs);
   SetRawInputSource(NextInputWord);

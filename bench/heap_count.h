@@ -1,0 +1,12 @@
+// Counts the program's C++ heap allocations (every operator new), so that the
+// benchmark can tell whether steady play allocates per frame. Allocations
+// inside the C libraries underneath (the GL driver, SDL) are not counted.
+#pragma once
+
+#include <cstdint>
+
+namespace bench {
+
+uint64_t HeapAllocations();
+
+}  // namespace bench

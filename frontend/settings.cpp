@@ -1,0 +1,496 @@
+// The settings: setting.dat and the settings screen.
+#include "frontend/settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+#include "engine/audio/cd_audio.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/sprites.h"
+#include "engine/graphics/system_font.h"
+#include "engine/graphics/text_queue.h"
+#include "engine/input/input.h"
+#include "engine/system/error_hook.h"
+#include "engine/system/tasks.h"
+#include "frontend/title.h"
+#include "game/play_results.h"
+#include "platform/files.h"
+#include "platform/window.h"
+
+int32_t gEffectLevel = 0;
+int32_t gShadow = 1;
+int32_t gEnvironmentMapping = 1;
+int32_t gAfterimage = 1;
+int32_t gWindowed = 0;
+int32_t gResolution = kResolution640x480;
+int32_t gShipColor = kShipRedBlue;
+int32_t gViewMode = kView3D;
+int32_t gMusicChoice[kMusicChoiceCount] = {kMusicDefault, kMusicDefault, kMusicDefault,
+                                           kMusicDefault, kMusicDefault, kMusicDefault};
+
+int32_t* const kSettingsFileFields[kSettingsFieldCount] = {
+    &gEffectLevel,    &gShadow,         &gEnvironmentMapping, &gAfterimage,
+    &gFrameRate,      &gWindowed,       &gResolution,         &gShipColor,
+    &gViewMode,       &gStartStage,     &gMusicChoice[0],     &gMusicChoice[1],
+    &gMusicChoice[2], &gMusicChoice[3], &gMusicChoice[4],     &gMusicChoice[5],
+};
+
+const char* const gSettingsRowText[2 * kSettingsRowCount] = {
+    "Effect omission level",
+    "Shadow",
+    "Environment Mapping",
+    "Afterimage",
+    "Frame Rate",
+    "Screen Mode",
+    "Resolution",
+    "Color",
+    "View Mode ",
+    "Start Stage",
+    " ",
+    "BGM Setting",
+    "Stage 1",
+    "Stage 2",
+    "Stage 3",
+    "Boss",
+    "Last Boss",
+    "Name Entry",
+    // The help texts, in Shift-JIS.
+    "\x83G\x83t\x83"
+    "F\x83N\x83g\x8f\xc8\x97\xaa\x83\x8c\x83x\x83\x8b",  // エフェクト省略レベル
+    "\x93K\x93\x96\x82\xc8\x89"
+    "e\x81i\x8f"
+    "d\x82\xa2\x82\xc5\x82\xb7\x81j",  // 適当な影（重いです）
+    "\x8b[\x8e\x97\x8a\xc2\x8b\xab\x83}\x83"
+    "b\x83s\x83\x93\x83O",  // 擬似環境マッピング
+    // チャージボム発射時の残像もどき
+    "\x83`\x83\x83\x81[\x83W\x83{\x83\x80\x94\xad\x8e\xcb\x8e\x9e\x82\xcc\x8e"
+    "c\x91\x9c\x82\xe0\x82\xc7\x82\xab",
+    // 描画のフレームレート（内部処理は常に60FPS）
+    "\x95`\x89\xe6\x82\xcc\x83t\x83\x8c\x81[\x83\x80\x83\x8c\x81["
+    "\x83g\x81i\x93\xe0\x95\x94\x8f\x88\x97\x9d\x82\xcd"
+    "\x8f\xed\x82\xc9"
+    "60FPS\x81j",
+    // スクリーンモード（640*480 以外は Full Screen 限定）
+    "\x83X\x83N\x83\x8a\x81[\x83\x93\x83\x82\x81[\x83h\x81i640*480 \x88\xc8\x8aO\x82\xcd Full Screen "
+    "\x8c\xc0\x92\xe8\x81j",
+    "\x89\xf0\x91\x9c\x93x",  // 解像度
+    "\x8e\xa9\x8b@\x82\xcc\x90"
+    "F",                                // 自機の色
+    "\x8e\x8b\x93_\x83\x82\x81[\x83h",  // 視点モード
+    "\x8aJ\x8en\x83X\x83"
+    "e\x81[\x83W",  // 開始ステージ
+    " ",
+    "BGM Setting",
+    "\x83X\x83"
+    "e\x81[\x83W 1 \x82\xcc BGM \x90\xdd\x92\xe8",  // ステージ 1 の BGM 設定
+    "\x83X\x83"
+    "e\x81[\x83W 2 \x82\xcc BGM \x90\xdd\x92\xe8",  // ステージ 2 の BGM 設定
+    "\x83X\x83"
+    "e\x81[\x83W 3 \x82\xcc BGM \x90\xdd\x92\xe8",            // ステージ 3 の BGM 設定
+    "\x83{\x83X \x82\xcc BGM \x90\xdd\x92\xe8",               // ボス の BGM 設定
+    "\x83\x89\x83X\x83{\x83X \x82\xcc BGM \x90\xdd\x92\xe8",  // ラスボス の BGM 設定
+    // ネームエントリ（ランクイン時）の BGM 設定
+    "\x83l\x81[\x83\x80\x83G\x83\x93\x83g\x83\x8a\x81i\x83\x89\x83\x93\x83N\x83"
+    "C\x83\x93\x8e\x9e\x81j\x82\xcc BGM "
+    "\x90\xdd\x92\xe8",
+};
+
+const int32_t gSettingsRowEnabled[kSettingsRowCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1};
+
+std::FILE* gSettingsFile = nullptr;
+int32_t gSettingsMenuInput = 0;
+
+namespace {
+
+constexpr int kFirstMusicRow = 12;
+constexpr int kLastMusicRow = 17;
+constexpr int kRowScreenMode = 5;
+
+// The menu task's own data.
+struct SettingsMenuLocal {
+  int32_t selectedRow;
+  int32_t blinkCounter;
+};
+
+int32_t gHelpPanelRequested = 0;
+
+// The help panel: one untextured frame, held for good.
+const AnimFrame kHelpPanelFrame = {0.0f, 0.0f, 1.0f, 1.0f, 420.0f, 32.0f, 0.0f, 0.0f, 0};
+
+// Value texts of the numeric rows, kept until the end of the frame.
+char gNumberTexts[kSettingsRowCount][24];
+
+const char kHelpLine[] = "\"A\": Left Select  \"B\": Right Select  \"C\": Save & Quit";
+
+int16_t RowY(int row) {
+  return static_cast<int16_t>(56 + 16 * row);
+}
+
+void QueuePlain(const char* text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b, float scaleX,
+                float scaleY, uint8_t dim) {
+  gTextQueue->QueueText(text, static_cast<uint16_t>(std::strlen(text)), x, y, r, g, b, 0, 255, scaleX, scaleY,
+                        255, 0, dim);
+}
+
+// x of a text centred on the middle of the screen.
+int16_t CentredX(const char* text, float scale) {
+  const int16_t width = MeasureText(text, static_cast<uint16_t>(std::strlen(text)), 0, scale);
+  return static_cast<int16_t>(static_cast<int>(gScreenWidth / 2.0f) - width / 2);
+}
+
+void WriteSettingsFileAnew() {
+  gSettingsFile = std::fopen(plat::ResolvePath("setting.dat").c_str(), "wb+");
+  if (gSettingsFile == nullptr) {
+    ReportError("Setting ファイルオープンに失敗", -1);
+    return;
+  }
+  WriteSettingsFile(gSettingsFile);
+  std::fclose(gSettingsFile);
+  gSettingsFile = nullptr;
+}
+
+// Steps a value through 0..last: next wraps from last or more to 0, previous
+// from 0 or less to last.
+int32_t StepInRange(int32_t value, int32_t last, bool next) {
+  if (next) return value >= last ? 0 : value + 1;
+  return value <= 0 ? last : value - 1;
+}
+
+int32_t StepFrameRate(int32_t rate, bool next) {
+  static const int32_t kRates[4] = {60, 30, 20, 15};
+  for (int i = 0; i < 4; ++i) {
+    if (kRates[i] == rate) return kRates[next ? (i + 1) % 4 : (i + 3) % 4];
+  }
+  return rate;
+}
+
+void ShowCursorForScreenMode() {
+  if (gWindowed != 0) {
+    while (plat::ShowCursor(true) <= 0) {
+    }
+  } else {
+    while (plat::ShowCursor(false) > 0) {
+    }
+  }
+}
+
+// Row 5: the window and full-screen modes, at 640 by 480 only. Returns false
+// when the device could not be made again and the program is closing.
+bool ChangeScreenMode() {
+  if (gResolution != kResolution640x480) return true;
+  const int32_t before = gWindowed;
+  gWindowed = gWindowed == 0 ? 1 : 0;
+  if (gWindowedUnavailable != 0) gWindowed = 0;
+  if (gWindowed == before) return true;
+  gSystemFont->ReleaseSystemFont();
+  if (RecreateDevice() == -1) return false;
+  gSystemFont->CreateSystemFont(gDevice, 8, 16);
+  gHelpPanelRequested = 1;
+  ShowCursorForScreenMode();
+  return true;
+}
+
+void StepMusicChoice(int32_t* choice, bool next) {
+  if (*choice > gCdTrackCount) *choice = gCdTrackCount;
+  if (next) {
+    *choice = *choice < gCdTrackCount ? *choice + 1 : kMusicDefault;
+  } else {
+    *choice = *choice > kMusicDefault ? *choice - 1 : gCdTrackCount;
+  }
+}
+
+void MoveSelection(SettingsMenuLocal* local) {
+  int row = local->selectedRow;
+  if ((gSettingsMenuInput & kInputDown) != 0) {
+    do {
+      row = row >= kSettingsRowCount - 1 ? 0 : row + 1;
+    } while (gSettingsRowEnabled[row] == 0);
+  } else if ((gSettingsMenuInput & kInputUp) != 0) {
+    do {
+      row = row <= 0 ? kSettingsRowCount - 1 : row - 1;
+    } while (gSettingsRowEnabled[row] == 0);
+  }
+  local->selectedRow = row;
+}
+
+// Changes the selected row's value; false when the program is closing.
+bool ChangeSelectedValue(int row) {
+  const InputWord word = row >= kFirstMusicRow ? gSettingsMenuInput : gInputPressed;
+  const bool next = (word & gButtonMasks.masks[kButtonB]) != 0;
+  const bool previous = !next && (word & gButtonMasks.masks[kButtonA]) != 0;
+  const bool any = next || previous;
+  switch (row) {
+    case 0:
+      if (any) gEffectLevel = StepInRange(gEffectLevel, 4, next);
+      gExplosionScale = gFragmentScale = gEffectLevel >= 2 ? 0.7f : 1.0f;
+      break;
+    case 1:
+    case 2:
+    case 3:
+      if (any) *kSettingsFileFields[row] = next ? 0 : 1;
+      break;
+    case 4:
+      if (any) gFrameRate = StepFrameRate(gFrameRate, next);
+      break;
+    case kRowScreenMode:
+      if (any) return ChangeScreenMode();
+      break;
+    case 6:
+      if (any) gResolution = StepInRange(gResolution, 2, next);
+      break;
+    case 7:
+      if (any) gShipColor = StepInRange(gShipColor, 2, next);
+      break;
+    case 8:
+      if (any) gViewMode = gViewMode == 0 ? 1 : 0;
+      break;
+    case 9:
+      if (any) gStartStage = StepInRange(gStartStage, 2, next);
+      break;
+    default:
+      if (any && row >= kFirstMusicRow && row <= kLastMusicRow) {
+        StepMusicChoice(&gMusicChoice[row - kFirstMusicRow], next);
+      }
+      break;
+  }
+  return true;
+}
+
+void QueueRowLabels(int selectedRow) {
+  for (int row = 0; row < kSettingsRowCount; ++row) {
+    uint8_t r = 192, g = 192, b = 192;
+    if (gSettingsRowEnabled[row] == 0) {
+      r = 128, g = 240, b = 128;
+    } else if (row == selectedRow) {
+      r = 255, g = 255, b = 0;
+    }
+    QueuePlain(gSettingsRowText[row], 160, RowY(row), r, g, b, 1.0f, 1.0f, 0);
+  }
+}
+
+void QueueMarker(SettingsMenuLocal* local) {
+  const int32_t c = local->blinkCounter;
+  local->blinkCounter -= 1;
+  if (c > 15) {
+    QueuePlain(">", 144, RowY(local->selectedRow), 255, 255, 255, 1.0f, 1.0f, 0);
+  } else if (local->blinkCounter < 0) {
+    local->blinkCounter = 30;
+  }
+}
+
+void SpawnHelpPanel() {
+  const int index = gSpriteList->SpawnSprite(nullptr, &kHelpPanelFrame, 1, 0, 0);
+  gSpriteList->SetSpriteColor(index, 0.1f, 0.1f, 0.1f);
+  gSpriteList->SetSpritePosition(index, 114.0f, 376.0f);
+  gSpriteList->SetSpriteFrame(index, 0);
+}
+
+void DrawSettingsScreen(int selectedRow) {
+  if (!gDevice->BeginScene()) return;
+  gSpriteList->DrawSprites();
+  gSystemFont->DrawSystemText(gSettingsRowText[kSettingsRowCount + selectedRow], 122, 384, 0xFFFFC0C0u);
+  gDevice->EndScene();
+  gFrameDrawn = 1;
+}
+
+void StartSettingsMenu(Task* task) {
+  for (int32_t& choice : gMusicChoice) {
+    if (choice > gCdTrackCount) choice = kMusicDefault;
+  }
+  SettingsMenuLocal* local = TaskLocal<SettingsMenuLocal>(task);
+  local->selectedRow = 0;
+  local->blinkCounter = 30;
+  gHelpPanelRequested = 1;
+  task->step = 1;
+}
+
+void RunSettingsMenu(Task* task) {
+  SettingsMenuLocal* local = TaskLocal<SettingsMenuLocal>(task);
+  MoveSelection(local);
+  if (!ChangeSelectedValue(local->selectedRow)) return;
+  QueuePlain("Setting", CentredX("Setting", 1.5f), 16, 255, 255, 255, 1.5f, 1.0f, 0);
+  QueueRowLabels(local->selectedRow);
+  QueueMarker(local);
+  DrawSettingsValues();
+  if (gHelpPanelRequested != 0) {
+    SpawnHelpPanel();
+    gHelpPanelRequested = 0;
+  }
+  DrawSettingsScreen(local->selectedRow);
+}
+
+void StartSettingsScene() {
+  gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+  gSystemFont->CreateSystemFont(gDevice, 8, 16);
+  gSpriteList->ResetSprites();
+  ResetTasks();
+  AddTask(RunSettingsMenuTask);
+  ResetInputRepeat();
+  gInputEnabled = 1;
+  gSceneStep = 1;
+}
+
+void RunSettingsFrame() {
+  gSettingsMenuInput = GetRepeatedInput(0, 40, 6);
+  RunTasks();
+  if (gHalted != 0) return;  // the device could not be made again: the program is closing
+  QueuePlain(kHelpLine, CentredX(kHelpLine, 1.0f), 420, 255, 255, 255, 1.0f, 1.0f, 1);
+  if ((gInputPressed & gButtonMasks.masks[kButtonC]) != 0 || gEscapeRequest != 0) {
+    WriteSettingsFileAnew();
+    gSceneStep = 2;
+  }
+}
+
+void LeaveSettingsScene() {
+  gCurrentScene = kSceneTitle;
+  gTitleMenuOpen = gPreviousScene == kSceneTitle ? 1 : 0;
+  gSystemFont->ReleaseSystemFont();
+  gSceneStep = 0;
+}
+
+const char* FrameRateText(int32_t rate) {
+  switch (rate) {
+    case 60:
+      return "60 fps";
+    case 30:
+      return "30 fps";
+    case 20:
+      return "20 fps";
+    case 15:
+      return "15 fps";
+    default:
+      return nullptr;
+  }
+}
+
+// The text of a value that picks one of `count` names, or nothing.
+const char* NameOf(int32_t value, const char* const* names, int32_t count) {
+  return value >= 0 && value < count ? names[value] : nullptr;
+}
+
+const char* MusicChoiceText(int row, int32_t choice) {
+  if (choice == kMusicDefault) return "Default";
+  if (choice == kMusicOff) return "OFF";
+  if (choice == kMusicMidi) return "MIDI";
+  if (choice < 0) return nullptr;
+  std::snprintf(gNumberTexts[row], sizeof gNumberTexts[row], "CD-DA Track %d", static_cast<int>(choice));
+  return gNumberTexts[row];
+}
+
+const char* NumberText(int row, int32_t value) {
+  std::snprintf(gNumberTexts[row], sizeof gNumberTexts[row], "%d", static_cast<int>(value));
+  return gNumberTexts[row];
+}
+
+void QueueValue(const char* text, int16_t x, int row, uint8_t r, uint8_t g, uint8_t b) {
+  if (text != nullptr) QueuePlain(text, x, RowY(row), r, g, b, 1.0f, 1.0f, 1);
+}
+
+}  // namespace
+
+void LoadSettings() {
+  if (ReadSettingsFile() == 0) {
+    gEffectLevel = 0;
+    gShadow = 1;
+    gEnvironmentMapping = 1;
+    gAfterimage = 1;
+    gFrameRate = 60;
+    gWindowed = 0;
+    gViewMode = kView3D;
+    gStartStage = 0;
+    for (int32_t& choice : gMusicChoice) choice = kMusicDefault;
+  }
+  // The resolution, ship colour, view mode and start stage pick rows of fixed
+  // tables (ship models, stage limits, music per stage): a value from the file
+  // that none of them has falls back to its default.
+  if (gResolution < kResolution320x240 || gResolution > kResolution1280x960) gResolution = kResolution640x480;
+  if (gShipColor < kShipRedBlue || gShipColor > kShipGreenOrange) gShipColor = kShipRedBlue;
+  if (gViewMode != kView3D && gViewMode != kViewTop) gViewMode = kView3D;
+  if (gStartStage < 0 || gStartStage > 2) gStartStage = 0;
+}
+
+int ReadSettingsFile() {
+  std::FILE* file = std::fopen(plat::ResolvePath("setting.dat").c_str(), "rb");
+  if (file == nullptr) return 0;
+  for (int i = 0; i < kSettingsFieldCount; ++i) {
+    unsigned char bytes[4];
+    const size_t count = std::fread(bytes, sizeof bytes, 1, file);
+    if (count != 1) {
+      ReportError("Setting ファイルの読み込みに失敗", static_cast<int>(count));
+      std::fclose(file);
+      return 0;
+    }
+    *kSettingsFileFields[i] =
+        static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                             static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+  }
+  std::fclose(file);
+  if (gResolution != kResolution640x480) gWindowed = 0;
+  return 1;
+}
+
+void WriteSettingsFile(std::FILE* file) {
+  for (int32_t* field : kSettingsFileFields) {
+    const uint32_t v = static_cast<uint32_t>(*field);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    const size_t count = std::fwrite(bytes, sizeof bytes, 1, file);
+    if (count != 1) ReportError("Setting ファイル書き込みに失敗", static_cast<int>(count));
+  }
+}
+
+void RunSettingsScene() {
+  switch (gSceneStep) {
+    case 0:
+      StartSettingsScene();
+      break;
+    case 1:
+      RunSettingsFrame();
+      break;
+    case 2:
+      LeaveSettingsScene();
+      break;
+    default:
+      break;
+  }
+}
+
+void RunSettingsMenuTask(Task* task) {
+  switch (task->step) {
+    case 0:
+      StartSettingsMenu(task);
+      break;
+    case 1:
+      RunSettingsMenu(task);
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawSettingsValues() {
+  static const char* const kResolutions[3] = {"320 * 240", "640 * 480", "1280 * 960"};
+  static const char* const kColors[3] = {"Red & Blue", "Black & Yellow", "Green & Orange"};
+  static const char* const kViews[2] = {"3D View", "Top View (OMAKE)"};
+  QueueValue(NumberText(0, gEffectLevel), 400, 0, 255, 255, 255);
+  DrawOnOffChoice(gShadow, 1);
+  DrawOnOffChoice(gEnvironmentMapping, 2);
+  DrawOnOffChoice(gAfterimage, 3);
+  QueueValue(FrameRateText(gFrameRate), 400, 4, 255, 255, 255);
+  QueueValue(gWindowed != 0 ? "Windowed" : "Full Screen", 400, 5, 255, 255, 255);
+  QueueValue(NameOf(gResolution, kResolutions, 3), 400, 6, 255, 255, 255);
+  QueueValue(NameOf(gShipColor, kColors, 3), 400, 7, 255, 255, 255);
+  QueueValue(NameOf(gViewMode, kViews, 2), 400, 8, 255, 255, 255);
+  QueueValue(NumberText(9, gStartStage + 1), 400, 9, 255, 255, 255);
+  for (int row = kFirstMusicRow; row <= kLastMusicRow; ++row) {
+    QueueValue(MusicChoiceText(row, gMusicChoice[row - kFirstMusicRow]), 400, row, 255, 255, 255);
+  }
+}
+
+void DrawOnOffChoice(int value, int row) {
+  const uint8_t on = value != 0 ? 255 : 104;
+  const uint8_t off = value != 0 ? 104 : 255;
+  QueueValue("ON", 400, row, on, on, on);
+  QueueValue("OFF", 448, row, off, off, off);
+}

@@ -1,0 +1,342 @@
+#include "frontend/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "engine/audio/cd_audio.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/sprites.h"
+#include "engine/graphics/system_font.h"
+#include "engine/graphics/text_queue.h"
+#include "engine/system/tasks.h"
+#include "frontend/title.h"
+#include "game/play_results.h"
+#include "tests/frontend/file_words.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+constexpr InputWord kA = 1, kB = 2, kC = 4;
+
+// Every setting back at its program-start value, so that no test leaks a
+// screen size or a colour into the next one.
+void ResetSettingsGlobals() {
+  gResolution = kResolution640x480;
+  gShipColor = kShipRedBlue;
+  gWindowed = 0;
+  gWindowedUnavailable = 0;
+  gCdTrackCount = 0;
+  gExplosionScale = gFragmentScale = 1.0f;
+}
+
+std::vector<int32_t> CurrentSettings() {
+  std::vector<int32_t> values;
+  for (int32_t* field : kSettingsFileFields) values.push_back(*field);
+  return values;
+}
+
+void SetSettings(const std::vector<int32_t>& values) {
+  for (int i = 0; i < kSettingsFieldCount; ++i) *kSettingsFileFields[i] = values[i];
+}
+
+const std::vector<int32_t> kDefaults = {0, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2};
+
+class SettingsTest : public harness::GameTest {
+ protected:
+  void SetUp() override {
+    ResetSettingsGlobals();
+    harness::GameTest::SetUp();
+  }
+  void TearDown() override {
+    harness::GameTest::TearDown();
+    ResetSettingsGlobals();
+    SetSettings(kDefaults);
+  }
+
+  void EnterSettings() {
+    harness::EnterScene(kSceneSettings, kSceneTitle);
+    harness::RunFrames(2);  // the scene's set-up, then the menu task's
+  }
+  // One press and its release.
+  void Press(InputWord word, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      harness::QueueInput({word, 0});
+      harness::RunFrames(2);
+    }
+  }
+  int SelectedRow() const {
+    for (const Task& task : gTaskList) {
+      if (task.status != kTaskFree && task.routine == RunSettingsMenuTask) {
+        int32_t row;
+        std::memcpy(&row, task.local, sizeof row);
+        return row;
+      }
+    }
+    return -1;
+  }
+  void SelectRow(int row) {
+    while (SelectedRow() != row && SelectedRow() >= 0) Press(kInputDown);
+  }
+  // The value texts the screen queues for a row, in queue order.
+  std::vector<std::string> ValueTexts(int row) {
+    gTextQueue->count = 0;
+    DrawSettingsValues();
+    std::vector<std::string> texts;
+    for (int i = 0; i < gTextQueue->count; ++i) {
+      const TextItem& item = gTextQueue->items[i];
+      if (item.y == 56 + 16 * row) texts.emplace_back(item.text, item.length);
+    }
+    gTextQueue->count = 0;
+    return texts;
+  }
+};
+
+TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
+  const std::vector<int32_t> whole = {3, 0, 1, 0, 30, 1, 1, 2, 1, 2, 4, -1, 0, 1, 2, -2};
+  struct Case {
+    const char* name;
+    std::vector<int32_t> file;  // empty: no file
+    size_t bytes;
+    std::vector<int32_t> want;
+  };
+  const Case cases[] = {
+      {"whole", whole, 64, whole},
+      // Resolution 2 with windowed 1 loads as full screen.
+      {"windowed off the 640 mode",
+       {0, 1, 1, 1, 60, 1, 2, 0, 0, 0, -2, -2, -2, -2, -2, -2},
+       64,
+       {0, 1, 1, 1, 60, 0, 2, 0, 0, 0, -2, -2, -2, -2, -2, -2}},
+      // Eight values and half of a ninth: the defaults, but resolution and
+      // colour keep what was read.
+      {"short", {4, 0, 0, 0, 15, 1, 0, 2, 1}, 34, {0, 1, 1, 1, 60, 0, 0, 2, 0, 0, -2, -2, -2, -2, -2, -2}},
+      // Six values: resolution and colour keep the values they had (2 and 1 here).
+      {"short before the resolution",
+       {4, 0, 0, 0, 15, 1},
+       24,
+       {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
+      {"missing", {}, 0, {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
+      // Values that would pick no row of the tables fall back to their
+      // defaults; a frame rate and music choices the screen does not know are
+      // kept as they are.
+      {"out of range",
+       {-9, 5, 7, 9, 0, 0, 3, -1, 2, 3, -7, 99, 0, 0, 0, 0},
+       64,
+       {-9, 5, 7, 9, 0, 0, 1, 0, 0, 0, -7, 99, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(WorkFile("setting.dat").c_str());
+    if (!c.file.empty()) WriteWords("setting.dat", c.file, c.bytes);
+    SetSettings({7, 7, 7, 7, 7, 7, 2, 1, 7, 7, 7, 7, 7, 7, 7, 7});
+    LoadSettings();
+    EXPECT_EQ(CurrentSettings(), c.want);
+  }
+  // A frame rate of 0 draws every frame rather than dividing by it; so does
+  // any rate that leaves no whole divisor of the logic rate.
+  for (int32_t rate : {0, -30, 61, 1000}) {
+    gFrameRate = rate;
+    EXPECT_EQ(DrawingFrameDivisor(), 1u) << rate;
+  }
+  gFrameRate = 60;
+}
+
+TEST_F(SettingsTest, LeavingWithCOrEscWritesTheValuesAndNothingElseDoes) {
+  const std::vector<int32_t> stored = {1, 0, 1, 0, 20, 1, 1, 2, 1, 2, 0, -1, -2, 0, -1, -2};
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Esc" : "C");
+    WriteWords("setting.dat", stored);
+    LoadSettings();
+    gExplosionScale = 1.0f;
+    EnterSettings();
+    // Row 0 is selected on entry: the level goes to 2, and both explosion
+    // scales follow it at once.
+    Press(kB);
+    EXPECT_EQ(gEffectLevel, 2);
+    EXPECT_EQ(gExplosionScale, 0.7f);
+    EXPECT_EQ(gFragmentScale, 0.7f);
+    Press(kA);
+    EXPECT_EQ(gExplosionScale, 1.0f);
+    Press(kB);
+    harness::RunFrames(30);
+    EXPECT_EQ(ReadWords("setting.dat"), stored) << "nothing is written while the screen is open";
+    EXPECT_EQ(gCurrentScene, kSceneSettings);
+    if (escape) {
+      harness::PressEscape();
+      harness::RunFrames(1);
+      harness::ReleaseEscape();
+    } else {
+      Press(kC);
+    }
+    harness::RunFrames(2);
+    EXPECT_NE(gCurrentScene, kSceneSettings);
+    EXPECT_EQ(gTitleMenuOpen, 1);
+    std::vector<int32_t> want = stored;
+    want[0] = 2;
+    size_t bytes = 0;
+    EXPECT_EQ(ReadWords("setting.dat", nullptr, &bytes), want);
+    EXPECT_EQ(bytes, 64u);
+    EXPECT_EQ(gSystemFont->font, nullptr) << "the screen's font is released when it leaves";
+    gEscapeRequest = 0;
+  }
+}
+
+TEST_F(SettingsTest, EveryRowStepsItsValueAndTheFileHoldsThem) {
+  std::remove(WorkFile("setting.dat").c_str());
+  LoadSettings();
+  gResolution = kResolution320x240;  // the screen mode cannot change here
+  EnterSettings();
+  EXPECT_EQ(SelectedRow(), 0);
+  Press(kInputUp);
+  EXPECT_EQ(SelectedRow(), 17) << "up wraps from the first row to the last";
+  Press(kInputDown);
+  EXPECT_EQ(SelectedRow(), 0) << "down wraps from the last row to the first";
+
+  Press(kA);  // level 0 wraps to 4
+  EXPECT_EQ(gEffectLevel, 4);
+  Press(kInputDown);
+  Press(kB);  // shadow OFF
+  Press(kInputDown);
+  Press(kB);
+  Press(kA);  // environment mapping OFF, then ON again
+  Press(kInputDown);
+  Press(kB);  // afterimage OFF
+  Press(kInputDown);
+  std::vector<int32_t> rates;
+  for (int i = 0; i < 4; ++i) {
+    Press(kB);
+    rates.push_back(gFrameRate);
+  }
+  EXPECT_EQ(rates, (std::vector<int32_t>{30, 20, 15, 60}));
+  rates.clear();
+  for (int i = 0; i < 4; ++i) {
+    Press(kA);
+    rates.push_back(gFrameRate);
+  }
+  EXPECT_EQ(rates, (std::vector<int32_t>{15, 20, 30, 60}));
+  Press(kA);  // 15
+  Press(kInputDown);
+  Press(kB);  // at 320 by 240 the screen mode does not change
+  EXPECT_EQ(gWindowed, 0);
+  Press(kInputDown);
+  Press(kB);
+  Press(kB);  // resolution 0 -> 1 -> 2
+  Press(kInputDown);
+  Press(kA);  // colour 0 wraps to 2
+  Press(kInputDown);
+  Press(kB);  // top view
+  Press(kInputDown);
+  Press(kB, 3);  // start stage 0 -> 1 -> 2 -> 0
+  EXPECT_EQ(gStartStage, 0);
+  Press(kA);  // wraps to 2
+  Press(kInputDown);
+  EXPECT_EQ(SelectedRow(), 12) << "the blank and the heading are skipped";
+  Press(kInputUp);
+  EXPECT_EQ(SelectedRow(), 9);
+  Press(kInputDown);
+  Press(kB);  // without a CD: Default -> OFF
+  Press(kInputDown);
+  Press(kA);  // Default wraps to MIDI (track count 0)
+  Press(kInputDown);
+  Press(kB, 3);  // Default -> OFF -> MIDI -> Default
+  Press(kC);
+  harness::RunFrames(1);
+  EXPECT_EQ(ReadWords("setting.dat"),
+            (std::vector<int32_t>{4, 0, 1, 0, 15, 0, 2, 2, 1, 2, -1, 0, -2, -2, -2, -2}));
+}
+
+TEST_F(SettingsTest, MusicRowsCycleThroughTheCdTracksAndRepeatWhileHeld) {
+  gCdTrackCount = 5;
+  gMusicChoice[0] = 8;  // more tracks than the disc has
+  gMusicChoice[1] = 3;
+  EnterSettings();
+  EXPECT_EQ(gMusicChoice[0], kMusicDefault);
+  EXPECT_EQ(gMusicChoice[1], 3);
+  SelectRow(12);
+  EXPECT_EQ(ValueTexts(12), (std::vector<std::string>{"Default"}));
+  std::vector<int32_t> cycle;
+  for (int i = 0; i < 8; ++i) {
+    Press(kB);
+    cycle.push_back(gMusicChoice[0]);
+  }
+  EXPECT_EQ(cycle, (std::vector<int32_t>{-1, 0, 1, 2, 3, 4, 5, -2}));
+  Press(kA);
+  EXPECT_EQ(ValueTexts(12), (std::vector<std::string>{"CD-DA Track 5"}));
+
+  // Held for 60 frames: the press, then a repeat after 40 frames and every
+  // 6 frames after that. Row 0 takes one step per press only.
+  gMusicChoice[0] = kMusicDefault;
+  harness::HoldInput(kB);
+  harness::RunFrames(60);
+  harness::HoldInput(0);
+  harness::RunFrames(1);
+  EXPECT_EQ(gMusicChoice[0], 3);
+  Press(kInputDown);
+  EXPECT_EQ(SelectedRow(), 13);
+  EXPECT_EQ(ValueTexts(13), (std::vector<std::string>{"CD-DA Track 3"}));
+
+  SelectRow(0);
+  harness::HoldInput(kB);
+  harness::RunFrames(60);
+  harness::HoldInput(0);
+  harness::RunFrames(1);
+  EXPECT_EQ(gEffectLevel, 1);
+}
+
+TEST_F(SettingsTest, ValueColumnShowsOnlyKnownValues) {
+  EnterSettings();
+  gFrameRate = 45;
+  EXPECT_TRUE(ValueTexts(4).empty());
+  SelectRow(4);
+  Press(kB);
+  EXPECT_EQ(gFrameRate, 45) << "an unknown frame rate does not change";
+  gFrameRate = 60;
+  gShadow = 0;
+  EXPECT_EQ(ValueTexts(1), (std::vector<std::string>{"ON", "OFF"}));
+  gTextQueue->count = 0;
+  DrawOnOffChoice(0, 1);
+  ASSERT_EQ(gTextQueue->count, 2);
+  EXPECT_EQ(gTextQueue->items[0].r, 104);  // ON dimmed
+  EXPECT_EQ(gTextQueue->items[1].r, 255);  // OFF chosen
+  EXPECT_EQ(gTextQueue->items[1].x, 448);
+  gTextQueue->count = 0;
+  EXPECT_EQ(ValueTexts(9), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(ValueTexts(6), (std::vector<std::string>{"640 * 480"}));
+  EXPECT_EQ(ValueTexts(8), (std::vector<std::string>{"3D View"}));
+}
+
+TEST_F(SettingsTest, ScreenModeRebuildsTheDeviceAtOnce) {
+  EnterSettings();
+  SelectRow(5);
+  Press(kB);
+  EXPECT_EQ(gWindowed, 1);
+  EXPECT_NE(gDevice, nullptr);
+  EXPECT_NE(gSystemFont->font, nullptr) << "the font is made again on the new device";
+  EXPECT_EQ(gScreenWidth, 640.0f);
+  harness::RunFrames(3);
+  // The help panel is spawned again on the new sprite list and drawn.
+  const std::vector<uint32_t> pixels = harness::ReadPixels();
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(harness::Pixel(pixels, 530, 404) & 0xFFFFFFu, 0x191919u);
+  // The selected row's help text in pink over it, through the remade font.
+  int pink = 0;
+  for (int y = 384; y < 402; ++y) {
+    for (int x = 122; x < 500; ++x) {
+      const uint32_t p = harness::Pixel(pixels, x, y);
+      const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF;
+      if (r >= 0x80 && r > g + 0x20) ++pink;
+    }
+  }
+  EXPECT_GT(pink, 50);
+  Press(kA);
+  EXPECT_EQ(gWindowed, 0);
+  gWindowedUnavailable = 1;  // a desktop that cannot show a window
+  Press(kB);
+  EXPECT_EQ(gWindowed, 0);
+  EXPECT_EQ(gCurrentScene, kSceneSettings);
+}
+
+}  // namespace
