@@ -25,21 +25,31 @@ int32_t gControllerSprites[2] = {-1, -1};
 
 const char* const gButtonPrompts[kButtonCount] = {
     // Ａボタンに設定するボタンを押してください, then the same for Ｂ, Ｃ, Ｘ, Ｙ, Ｚ, Ｌ and Ｒ.
-    "\x82`\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
+    "\x82`\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^"
+    "\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
     "\x82\xad\x82\xbe\x82\xb3\x82\xa2",
-    "\x82" "a\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82"
+    "\x82"
+    "a\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^"
+    "\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82"
     "\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2",
-    "\x82" "b\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82"
+    "\x82"
+    "b\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^"
+    "\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82"
     "\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2",
-    "\x82w\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
+    "\x82w\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^"
+    "\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
     "\x82\xad\x82\xbe\x82\xb3\x82\xa2",
-    "\x82x\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
+    "\x82x\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^"
+    "\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
     "\x82\xad\x82\xbe\x82\xb3\x82\xa2",
-    "\x82y\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
+    "\x82y\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^"
+    "\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
     "\x82\xad\x82\xbe\x82\xb3\x82\xa2",
-    "\x82k\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
+    "\x82k\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^"
+    "\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
     "\x82\xad\x82\xbe\x82\xb3\x82\xa2",
-    "\x82q\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
+    "\x82q\x83{\x83^\x83\x93\x82\xc9\x90\xdd\x92\xe8\x82\xb7\x82\xe9\x83{\x83^"
+    "\x83\x93\x82\xf0\x89\x9f\x82\xb5\x82\xc4"
     "\x82\xad\x82\xbe\x82\xb3\x82\xa2",
 };
 
@@ -71,8 +81,9 @@ struct ButtonLetter {
 };
 
 const ButtonLetter kButtonLetters[kButtonCount] = {
-    {"A", 373, 170, 255, 0, 0, 1.5f},   {"B", 398, 165, 255, 0, 0, 1.5f},   {"C", 423, 160, 255, 0, 0, 1.5f},
-    {"X", 368, 150, 255, 128, 0, 1.2f}, {"Y", 393, 145, 255, 128, 0, 1.2f}, {"Z", 418, 140, 255, 128, 0, 1.2f},
+    {"A", 373, 170, 255, 0, 0, 1.5f},   {"B", 398, 165, 255, 0, 0, 1.5f},
+    {"C", 423, 160, 255, 0, 0, 1.5f},   {"X", 368, 150, 255, 128, 0, 1.2f},
+    {"Y", 393, 145, 255, 128, 0, 1.2f}, {"Z", 418, 140, 255, 128, 0, 1.2f},
     {"L", 248, 104, 255, 255, 0, 1.5f}, {"R", 420, 104, 255, 255, 0, 1.5f},
 };
 
@@ -145,15 +156,16 @@ void DrawButtonConfigScreen() {
   gBillboardList->DrawBillboards();
   gSpriteList->DrawSprites();
   gSystemFont->DrawSystemText(kLayoutTitle, 260, 80, 0xFF909090u);
-  if (gCaptureIndex < kButtonCount) gSystemFont->DrawSystemText(gButtonPrompts[gCaptureIndex], 120, 384, 0xFFFFC0C0u);
+  if (gCaptureIndex < kButtonCount)
+    gSystemFont->DrawSystemText(gButtonPrompts[gCaptureIndex], 120, 384, 0xFFFFC0C0u);
   gDevice->EndScene();
   gFrameDrawn = 1;
 }
 
 void RunButtonConfigFrame() {
   for (const ButtonLetter& letter : kButtonLetters) {
-    gTextQueue->QueueText(letter.text, 1, letter.x, letter.y, letter.r, letter.g, letter.b, 0, 255, letter.scale,
-                          letter.scale, 255, 0, 0);
+    gTextQueue->QueueText(letter.text, 1, letter.x, letter.y, letter.r, letter.g, letter.b, 0, 255,
+                          letter.scale, letter.scale, 255, 0, 0);
   }
   if (gCaptureIndex < kButtonCount) {
     const char* prompt = kBitmapPrompts[gCaptureIndex];
@@ -194,18 +206,30 @@ void LeaveButtonConfigScene() {
 
 void RunButtonConfigScene() {
   switch (gSceneStep) {
-    case 0: StartButtonConfigScene(); break;
-    case 1: RunButtonConfigSceneFrame(); break;
-    case 2: LeaveButtonConfigScene(); break;
-    default: break;
+    case 0:
+      StartButtonConfigScene();
+      break;
+    case 1:
+      RunButtonConfigSceneFrame();
+      break;
+    case 2:
+      LeaveButtonConfigScene();
+      break;
+    default:
+      break;
   }
 }
 
 void RunButtonConfigTask(Task* task) {
   switch (task->step) {
-    case 0: StartButtonConfig(task); break;
-    case 1: RunButtonConfigFrame(); break;
-    default: break;
+    case 0:
+      StartButtonConfig(task);
+      break;
+    case 1:
+      RunButtonConfigFrame();
+      break;
+    default:
+      break;
   }
 }
 

@@ -11,11 +11,11 @@
 
 struct Task;
 
-extern std::FILE* gButtonFile;                 // the file being written or read back, or null
-extern int32_t gCapturedMasks[kButtonCount];  // the masks collected so far
-extern int32_t gCaptureIndex;                  // 0 to 8: the next button asked for
-extern int32_t gButtonPanelSprite;             // sprite slots of the help panel
-extern int32_t gControllerSprites[2];          // and of the two controller halves
+extern std::FILE* gButtonFile;                          // the file being written or read back, or null
+extern int32_t gCapturedMasks[kButtonCount];            // the masks collected so far
+extern int32_t gCaptureIndex;                           // 0 to 8: the next button asked for
+extern int32_t gButtonPanelSprite;                      // sprite slots of the help panel
+extern int32_t gControllerSprites[2];                   // and of the two controller halves
 extern const char* const gButtonPrompts[kButtonCount];  // Shift-JIS
 
 void RunButtonConfigScene();

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 
-extern std::FILE* gDemoFile;      // the recording file, or null
-extern int32_t* gDemoBuffer;      // the playback copy of pack entry 0, or null
-extern int32_t* gDemoReadPos;     // the next word of the playback copy
-extern int32_t gDemoBytesLeft;    // bytes of the playback copy not yet read
+extern std::FILE* gDemoFile;    // the recording file, or null
+extern int32_t* gDemoBuffer;    // the playback copy of pack entry 0, or null
+extern int32_t* gDemoReadPos;   // the next word of the playback copy
+extern int32_t gDemoBytesLeft;  // bytes of the playback copy not yet read
 
 // Opens the stream for gDemoMode: playback reads pack entry 0 whole,
 // recording creates replay\demo.rpl anew; off does nothing.

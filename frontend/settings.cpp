@@ -30,10 +30,10 @@ int32_t gMusicChoice[kMusicChoiceCount] = {kMusicDefault, kMusicDefault, kMusicD
                                            kMusicDefault, kMusicDefault, kMusicDefault};
 
 int32_t* const kSettingsFileFields[kSettingsFieldCount] = {
-    &gEffectLevel,    &gShadow,         &gEnvironmentMapping, &gAfterimage,     &gFrameRate,
-    &gWindowed,       &gResolution,     &gShipColor,          &gViewMode,       &gStartStage,
-    &gMusicChoice[0], &gMusicChoice[1], &gMusicChoice[2],     &gMusicChoice[3], &gMusicChoice[4],
-    &gMusicChoice[5],
+    &gEffectLevel,    &gShadow,         &gEnvironmentMapping, &gAfterimage,
+    &gFrameRate,      &gWindowed,       &gResolution,         &gShipColor,
+    &gViewMode,       &gStartStage,     &gMusicChoice[0],     &gMusicChoice[1],
+    &gMusicChoice[2], &gMusicChoice[3], &gMusicChoice[4],     &gMusicChoice[5],
 };
 
 const char* const gSettingsRowText[2 * kSettingsRowCount] = {
@@ -56,30 +56,43 @@ const char* const gSettingsRowText[2 * kSettingsRowCount] = {
     "Last Boss",
     "Name Entry",
     // The help texts, in Shift-JIS.
-    "\x83G\x83t\x83" "F\x83N\x83g\x8f\xc8\x97\xaa\x83\x8c\x83x\x83\x8b",  // エフェクト省略レベル
-    "\x93K\x93\x96\x82\xc8\x89" "e\x81i\x8f" "d\x82\xa2\x82\xc5\x82\xb7\x81j",  // 適当な影（重いです）
-    "\x8b[\x8e\x97\x8a\xc2\x8b\xab\x83}\x83" "b\x83s\x83\x93\x83O",  // 擬似環境マッピング
+    "\x83G\x83t\x83"
+    "F\x83N\x83g\x8f\xc8\x97\xaa\x83\x8c\x83x\x83\x8b",  // エフェクト省略レベル
+    "\x93K\x93\x96\x82\xc8\x89"
+    "e\x81i\x8f"
+    "d\x82\xa2\x82\xc5\x82\xb7\x81j",  // 適当な影（重いです）
+    "\x8b[\x8e\x97\x8a\xc2\x8b\xab\x83}\x83"
+    "b\x83s\x83\x93\x83O",  // 擬似環境マッピング
     // チャージボム発射時の残像もどき
-    "\x83`\x83\x83\x81[\x83W\x83{\x83\x80\x94\xad\x8e\xcb\x8e\x9e\x82\xcc\x8e" "c\x91\x9c\x82\xe0\x82\xc7\x82\xab",
+    "\x83`\x83\x83\x81[\x83W\x83{\x83\x80\x94\xad\x8e\xcb\x8e\x9e\x82\xcc\x8e"
+    "c\x91\x9c\x82\xe0\x82\xc7\x82\xab",
     // 描画のフレームレート（内部処理は常に60FPS）
-    "\x95`\x89\xe6\x82\xcc\x83t\x83\x8c\x81[\x83\x80\x83\x8c\x81[\x83g\x81i\x93\xe0\x95\x94\x8f\x88\x97\x9d\x82\xcd"
-    "\x8f\xed\x82\xc9" "60FPS\x81j",
+    "\x95`\x89\xe6\x82\xcc\x83t\x83\x8c\x81[\x83\x80\x83\x8c\x81["
+    "\x83g\x81i\x93\xe0\x95\x94\x8f\x88\x97\x9d\x82\xcd"
+    "\x8f\xed\x82\xc9"
+    "60FPS\x81j",
     // スクリーンモード（640*480 以外は Full Screen 限定）
     "\x83X\x83N\x83\x8a\x81[\x83\x93\x83\x82\x81[\x83h\x81i640*480 \x88\xc8\x8aO\x82\xcd Full Screen "
     "\x8c\xc0\x92\xe8\x81j",
     "\x89\xf0\x91\x9c\x93x",  // 解像度
-    "\x8e\xa9\x8b@\x82\xcc\x90" "F",  // 自機の色
+    "\x8e\xa9\x8b@\x82\xcc\x90"
+    "F",                                // 自機の色
     "\x8e\x8b\x93_\x83\x82\x81[\x83h",  // 視点モード
-    "\x8aJ\x8en\x83X\x83" "e\x81[\x83W",  // 開始ステージ
+    "\x8aJ\x8en\x83X\x83"
+    "e\x81[\x83W",  // 開始ステージ
     " ",
     "BGM Setting",
-    "\x83X\x83" "e\x81[\x83W 1 \x82\xcc BGM \x90\xdd\x92\xe8",  // ステージ 1 の BGM 設定
-    "\x83X\x83" "e\x81[\x83W 2 \x82\xcc BGM \x90\xdd\x92\xe8",  // ステージ 2 の BGM 設定
-    "\x83X\x83" "e\x81[\x83W 3 \x82\xcc BGM \x90\xdd\x92\xe8",  // ステージ 3 の BGM 設定
-    "\x83{\x83X \x82\xcc BGM \x90\xdd\x92\xe8",  // ボス の BGM 設定
+    "\x83X\x83"
+    "e\x81[\x83W 1 \x82\xcc BGM \x90\xdd\x92\xe8",  // ステージ 1 の BGM 設定
+    "\x83X\x83"
+    "e\x81[\x83W 2 \x82\xcc BGM \x90\xdd\x92\xe8",  // ステージ 2 の BGM 設定
+    "\x83X\x83"
+    "e\x81[\x83W 3 \x82\xcc BGM \x90\xdd\x92\xe8",            // ステージ 3 の BGM 設定
+    "\x83{\x83X \x82\xcc BGM \x90\xdd\x92\xe8",               // ボス の BGM 設定
     "\x83\x89\x83X\x83{\x83X \x82\xcc BGM \x90\xdd\x92\xe8",  // ラスボス の BGM 設定
     // ネームエントリ（ランクイン時）の BGM 設定
-    "\x83l\x81[\x83\x80\x83G\x83\x93\x83g\x83\x8a\x81i\x83\x89\x83\x93\x83N\x83" "C\x83\x93\x8e\x9e\x81j\x82\xcc BGM "
+    "\x83l\x81[\x83\x80\x83G\x83\x93\x83g\x83\x8a\x81i\x83\x89\x83\x93\x83N\x83"
+    "C\x83\x93\x8e\x9e\x81j\x82\xcc BGM "
     "\x90\xdd\x92\xe8",
 };
 
@@ -110,7 +123,9 @@ char gNumberTexts[kSettingsRowCount][24];
 
 const char kHelpLine[] = "\"A\": Left Select  \"B\": Right Select  \"C\": Save & Quit";
 
-int16_t RowY(int row) { return static_cast<int16_t>(56 + 16 * row); }
+int16_t RowY(int row) {
+  return static_cast<int16_t>(56 + 16 * row);
+}
 
 void QueuePlain(const char* text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b, float scaleX,
                 float scaleY, uint8_t dim) {
@@ -336,11 +351,16 @@ void LeaveSettingsScene() {
 
 const char* FrameRateText(int32_t rate) {
   switch (rate) {
-    case 60: return "60 fps";
-    case 30: return "30 fps";
-    case 20: return "20 fps";
-    case 15: return "15 fps";
-    default: return nullptr;
+    case 60:
+      return "60 fps";
+    case 30:
+      return "30 fps";
+    case 20:
+      return "20 fps";
+    case 15:
+      return "15 fps";
+    default:
+      return nullptr;
   }
 }
 
@@ -401,10 +421,9 @@ int ReadSettingsFile() {
       std::fclose(file);
       return 0;
     }
-    *kSettingsFileFields[i] = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) |
-                                                   static_cast<uint32_t>(bytes[1]) << 8 |
-                                                   static_cast<uint32_t>(bytes[2]) << 16 |
-                                                   static_cast<uint32_t>(bytes[3]) << 24);
+    *kSettingsFileFields[i] =
+        static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                             static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
   }
   std::fclose(file);
   if (gResolution != kResolution640x480) gWindowed = 0;
@@ -423,18 +442,30 @@ void WriteSettingsFile(std::FILE* file) {
 
 void RunSettingsScene() {
   switch (gSceneStep) {
-    case 0: StartSettingsScene(); break;
-    case 1: RunSettingsFrame(); break;
-    case 2: LeaveSettingsScene(); break;
-    default: break;
+    case 0:
+      StartSettingsScene();
+      break;
+    case 1:
+      RunSettingsFrame();
+      break;
+    case 2:
+      LeaveSettingsScene();
+      break;
+    default:
+      break;
   }
 }
 
 void RunSettingsMenuTask(Task* task) {
   switch (task->step) {
-    case 0: StartSettingsMenu(task); break;
-    case 1: RunSettingsMenu(task); break;
-    default: break;
+    case 0:
+      StartSettingsMenu(task);
+      break;
+    case 1:
+      RunSettingsMenu(task);
+      break;
+    default:
+      break;
   }
 }
 

@@ -57,8 +57,8 @@ extern int32_t* const kSettingsFileFields[kSettingsFieldCount];
 extern const char* const gSettingsRowText[2 * kSettingsRowCount];
 extern const int32_t gSettingsRowEnabled[kSettingsRowCount];
 
-extern std::FILE* gSettingsFile;   // the file being written when the screen is left
-extern int32_t gSettingsMenuInput; // the frame's auto-repeated menu input
+extern std::FILE* gSettingsFile;    // the file being written when the screen is left
+extern int32_t gSettingsMenuInput;  // the frame's auto-repeated menu input
 
 // At start-up: setting.dat, or the defaults for every field but resolution
 // and ship colour, which keep their values. Values that would index past the

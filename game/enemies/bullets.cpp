@@ -24,7 +24,6 @@ constexpr float kBulletScreenMargin = 64.0f;
 constexpr float kMissileScreenMargin = 256.0f;
 constexpr int kShooterGraceFrames = 30;
 constexpr int kMissileHomingFrames = 180;
-constexpr const char* kSmokeTexture = "tex\\effect2.dds";
 
 // Bullet words.
 constexpr int kWordSpeed = 60;
@@ -38,12 +37,6 @@ constexpr int kWordPuffSet = 70;
 constexpr int kWordSpent = 71;
 constexpr int kWordStartSpeed = 74;
 constexpr int kWordAcceleration = 75;
-
-// The smoke strip: six cells along the second row of the effect sheet.
-constexpr AnimFrame SmokeCell(int i) {
-  return {0.125f * static_cast<float>(i), 0.125f, 0.125f * static_cast<float>(i + 1), 0.25f, 2.5f, 2.5f, -1.25f, -1.25f, 6};
-}
-const AnimFrame kSmokeFrames[6] = {SmokeCell(0), SmokeCell(1), SmokeCell(2), SmokeCell(3), SmokeCell(4), SmokeCell(5)};
 
 Vec3 StoredDirection(const Actor* a) {
   return {a->Float(kWordDirection), a->Float(kWordDirection + 1), a->Float(kWordDirection + 2)};
@@ -163,7 +156,8 @@ void AddPuff(Actor* a) {
   ParticleSet& set = PuffSet(a);
   for (int i = 0; i < kParticlesPerSet; ++i) {
     if (set.billboards[i] != -1) continue;
-    const int b = gBillboardList->SpawnBillboard(kSmokeTexture, kSmokeFrames, 6, 1);
+    const EffectSprite& smoke = gEffectSprites[kSpriteSmoke];
+    const int b = gBillboardList->SpawnBillboard(smoke.texture, smoke.frames, smoke.frameCount, smoke.loop);
     if (b < 0) return;
     gBillboardList->SetBillboardPosition(b, a->position.x, a->position.y, a->position.z);
     gBillboardList->SetBillboardColor(b, 1.0f, 1.0f, 1.0f);

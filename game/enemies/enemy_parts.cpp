@@ -1,12 +1,15 @@
 #include "game/enemies/enemy_parts.h"
 
 #include "app/app.h"
+#include "engine/audio/sound.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"
+#include "game/effects/attached_effects.h"
 #include "game/effects/explosions.h"
+#include "game/effects/sparks.h"
 #include "game/enemies/enemy_kit.h"
 #include "game/play_scene.h"
 
@@ -17,14 +20,11 @@ void AttachShadow(Actor* owner) {
   owner->Ref(88) = shadow;
 }
 
-void DetachShadow(Actor* owner) {
-  Actor* shadow = owner->Ref(88);
-  if (IsAttachmentOf(shadow, &ShadowType, owner)) shadow->Ref(60) = nullptr;
-}
+void DetachShadow(Actor* owner) { DetachShadow(owner, owner->Ref(88)); }
 
 void StopAttachment(Actor* owner, int word, const ActorType* type) {
   Actor* attachment = owner->Ref(word);
-  if (IsAttachmentOf(attachment, type, owner)) attachment->Int(74) = 1;
+  if (IsLiveOfType(attachment, type)) StopAttachment(owner, attachment);
 }
 
 namespace {
@@ -50,6 +50,41 @@ void ThrowDebris(const Actor* a, int count, float factor, float addedSpeed) {
     const int r = NextRandom() % 100;
     const float speed = (static_cast<float>(r) / 50.0f + 0.5f + addedSpeed) * factor;
     SpawnDebris(a->position.x, a->position.y, a->position.z, speed, dir.x, dir.y, dir.z, spin.x, spin.y, spin.z);
+  }
+}
+
+void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& velocity) {
+  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+  if (e == nullptr) return;
+  ExplosionParams p;
+  p.size = blast.size;
+  p.rise = blast.rise;
+  const int spin = NextRandom() % blast.spinRange;
+  p.spin = static_cast<float>(spin - blast.spinRange / 2);
+  p.fireCount = blast.fireCount;
+  p.fragmentCount = blast.fragmentCount;
+  p.particleScale = blast.particleScale;
+  p.perFrame = blast.perFrame;
+  p.smokeFraction = blast.smokeFraction;
+  p.fragmentScale = 1.0f;
+  p.velocity = velocity;
+  p.fireTexture = 1;
+  p.flashVariant = 0;
+  WriteExplosionParams(e, p);
+  PlaySoundEffect(blast.sound);
+  const Vec3 drift = blast.sparksDriftWithBlast ? velocity : blast.sparkDrift;
+  SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, blast.sparkSpeed, blast.sparkLife,
+                  blast.sparkCount, drift.x, drift.y, drift.z, blast.sparkDamping, 1);
+}
+
+void EaseSpeedFactor(float* factor) {
+  float& f = *factor;
+  if (f < 1.0f) {
+    f += 0.1f;
+    if (f > 1.0f) f = 1.0f;
+  } else if (f > 1.0f) {
+    f -= 0.1f;
+    if (f < 1.0f) f = 1.0f;
   }
 }
 
@@ -98,4 +133,49 @@ void BankForTurn(Actor* a, int turn, float maxBank, float rate) {
   } else if (roll < 0.0f) {
     roll = roll + 1.0f > 0.0f ? 0.0f : roll + 1.0f;
   }
+}
+
+void TurnAndBank(Actor* a, int turn, float rate) {
+  if (turn < 0) a->spin.y += a->Float(72);
+  if (turn > 0) a->spin.y -= a->Float(72);
+  BankForTurn(a, turn, a->Float(70), rate);
+}
+
+namespace {
+
+Vec3 Horizontal(const Vec3& v) { return Vec3Normalize({v.x, 0.0f, v.z}); }
+
+}  // namespace
+
+void LookAhead(Actor* a, const Vec3& heading) {
+  const float radius = a->sphereRadius;
+  const Vec3 position = a->position;
+  const Vec3 worldPosition = {a->world.m[3][0], a->world.m[3][1], a->world.m[3][2]};
+  const bool avoiding = a->Int(69) != 0;
+  a->sphereRadius = radius * (avoiding ? 2.0f : 4.0f);
+  const Vec3 probe = position - heading * (a->sphereRadius + (avoiding ? 5.0f : 10.0f));
+  // The query takes the centre from the world matrix: move both.
+  a->position = probe;
+  a->world.m[3][0] = probe.x;
+  a->world.m[3][1] = probe.y;
+  a->world.m[3][2] = probe.z;
+
+  int cursor = 0;
+  const Actor* found = FindCollision(a, kCategoryPlayerShip | kCategoryEnemy, &cursor);
+  if (found != nullptr) {
+    const Vec3 toProbe = Horizontal(probe - a->framePosition);
+    const Vec3 toFound = Horizontal(found->position - a->framePosition);
+    const float cy = Vec3Cross(toProbe, toFound).y;
+    TurnAndBank(a, cy < 0.0f ? -1 : 1, 2.0f * a->Float(71));
+    a->Int(69) = 1;
+    a->Float(63) = 0.5f;
+  } else {
+    a->Int(69) = 0;
+  }
+
+  a->position = position;
+  a->world.m[3][0] = worldPosition.x;
+  a->world.m[3][1] = worldPosition.y;
+  a->world.m[3][2] = worldPosition.z;
+  a->sphereRadius = radius;
 }

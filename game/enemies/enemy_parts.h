@@ -20,6 +20,29 @@ void StopAttachment(Actor* owner, int word, const ActorType* type);
 // `count` pieces thrown from the actor's position, each with the draws
 // direction x, y, z, spin z, y, x and speed, in that order.
 void ThrowDebris(const Actor* a, int count, float factor, float addedSpeed);
+// What an enemy's explosion looks like, sounds like and sprays.
+struct EnemyBlast {
+  float size;
+  float rise;
+  int spinRange;  // spin = R(spinRange) - spinRange / 2
+  int fireCount;
+  int fragmentCount;
+  float particleScale;
+  int perFrame;
+  float smokeFraction;
+  int sound;
+  float sparkSpeed;
+  int sparkLife;
+  int sparkCount;
+  bool sparksDriftWithBlast;  // else they drift by sparkDrift
+  Vec3 sparkDrift;
+  float sparkDamping;
+};
+// An explosion at the actor's position drifting by `velocity`, with its sound
+// and sparks; nothing of it when the pool is full.
+void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& velocity);
+// A speed factor eased 0.1 per frame back toward 1.0.
+void EaseSpeedFactor(float* factor);
 // Hidden on the frames a dying enemy is not shown, shown on the others.
 void BlinkWhileDying(Actor* a);
 // The point `distance` ahead of the fighter (its position when there is none).
@@ -33,3 +56,11 @@ bool IsPastNearEdge(const Actor* a, float margin);
 // Roll toward +max (turn < 0) or -max (turn > 0) by `rate`, or 1 degree back
 // toward level when the turn is 0.
 void BankForTurn(Actor* a, int turn, float maxBank, float rate);
+// Turns by the actor's turn step (word 72) toward greater yaw (turn < 0) or
+// smaller yaw (turn > 0), banking by `rate` toward the bank limit (word 70) on
+// that side; a turn of 0 levels the roll by a degree.
+void TurnAndBank(Actor* a, int turn, float rate);
+// The fighters' look-ahead: a sphere four times their own (twice while
+// avoiding, word 69) pushed ahead along the heading; whatever it meets, the
+// fighter turns away from it and halves its speed factor (word 63).
+void LookAhead(Actor* a, const Vec3& heading);

@@ -6,14 +6,11 @@
 #include "game/enemies/formation.h"
 
 #include "app/app.h"
-#include "engine/audio/sound.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
 #include "game/actor_types.h"
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
-#include "game/effects/explosions.h"
-#include "game/effects/sparks.h"
 #include "game/enemies/bullets.h"
 #include "game/enemies/enemy_kit.h"
 #include "game/enemies/enemy_parts.h"
@@ -203,27 +200,11 @@ void Steer(Actor* a, Actor* leader) {
     if (gate != 0) return;
     target = PointAheadOfPlayer(10.0f);
   }
-  const int turn = SteerTowardPointByStep(a, target, a->Float(kWordTurnStep));
-  if (turn < 0) {
-    a->spin.y += 0.5f;
-  } else if (turn > 0) {
-    a->spin.y -= 0.5f;
-  }
-  BankForTurn(a, turn, a->Float(kWordMaxBank), a->Float(kWordBankRate));
+  // The turn step is 0.5, the bank limit 0: the roll stays level.
+  TurnAndBank(a, SteerTowardPointByStep(a, target, a->Float(kWordTurnStep)), a->Float(kWordBankRate));
 }
 
 Vec3 ThrustVector(const Actor* a, const Vec3& v) { return v * (a->Float(kWordThrust) * a->Float(kWordSpeedFactor)); }
-
-void EaseSpeedFactor(Actor* a) {
-  float& f = a->Float(kWordSpeedFactor);
-  if (f < 1.0f) {
-    f += 0.1f;
-    if (f > 1.0f) f = 1.0f;
-  } else if (f > 1.0f) {
-    f -= 0.1f;
-    if (f < 1.0f) f = 1.0f;
-  }
-}
 
 // The follower takes this fighter's leader, the leader this fighter's
 // follower.
@@ -237,76 +218,13 @@ void Unlink(Actor* a) {
 }
 
 void Explode(Actor* a, const Vec3& v) {
-  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
-  if (e != nullptr) {
-    ExplosionParams p;
-    p.size = 12.0f;
-    p.rise = 8.0f;
-    const int spin = NextRandom() % 8;
-    p.spin = static_cast<float>(spin - 4);
-    p.fireCount = 2;
-    p.fragmentCount = 0;
-    p.particleScale = 1.0f;
-    p.perFrame = 6;
-    p.smokeFraction = 0.98f;
-    p.fragmentScale = 1.0f;
-    p.velocity = a->velocity + ThrustVector(a, v);
-    p.fireTexture = 1;
-    WriteExplosionParams(e, p);
-    PlaySoundEffect(4);
-    SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, 1.0f, 100, 15, p.velocity.x,
-                    p.velocity.y, p.velocity.z, 0.97f, 1);
-  }
+  const EnemyBlast blast = {12.0f, 8.0f, 8, 2, 0, 1.0f, 6, 0.98f, 4, 1.0f, 100, 15, true, {}, 0.97f};
+  SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a, v));
   a->age = 0;
   a->Int(kWordDying) = 1;
   ThrowDebris(a, 5, 1.0f, a->Float(kWordThrust));
   if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
   Unlink(a);
-}
-
-// Probes the way ahead with an enlarged sphere and turns away from what it
-// meets.
-void LookAhead(Actor* a, const Vec3& v) {
-  if (a->Int(kWordPushed) != 0) return;
-  const bool avoiding = a->Int(kWordAvoiding) != 0;
-  const float radius = a->sphereRadius;
-  const Vec3 position = a->position;
-  const Vec3 worldPosition = {a->world.m[3][0], a->world.m[3][1], a->world.m[3][2]};
-  a->sphereRadius = radius * (avoiding ? 2.0f : 4.0f);
-  const Vec3 probe = position - v * (a->sphereRadius + (avoiding ? 5.0f : 10.0f));
-  a->position = probe;
-  a->world.m[3][0] = probe.x;
-  a->world.m[3][1] = probe.y;
-  a->world.m[3][2] = probe.z;
-  int cursor = 0;
-  const Actor* found = FindCollision(a, kCategoryPlayerShip | kCategoryEnemy, &cursor);
-  if (found != nullptr) {
-    const Vec3 toProbe = Vec3Normalize({probe.x - a->framePosition.x, 0.0f, probe.z - a->framePosition.z});
-    const Vec3 toFound =
-        Vec3Normalize({found->position.x - a->framePosition.x, 0.0f, found->position.z - a->framePosition.z});
-    const Vec3 c = Vec3Cross(toProbe, toFound);
-    const float maxBank = a->Float(kWordMaxBank);
-    const float rate = 2.0f * a->Float(kWordBankRate);
-    float& roll = a->rotation.z;
-    if (c.y < 0.0f) {
-      a->spin.y += a->Float(kWordTurnStep);
-      if (roll < maxBank) roll += rate;
-      if (roll >= maxBank) roll = maxBank;
-    } else {
-      a->spin.y -= a->Float(kWordTurnStep);
-      if (roll > -maxBank) roll -= rate;
-      if (roll <= -maxBank) roll = -maxBank;
-    }
-    a->Int(kWordAvoiding) = 1;
-    a->Float(kWordSpeedFactor) = 0.5f;
-  } else {
-    a->Int(kWordAvoiding) = 0;
-  }
-  a->position = position;
-  a->world.m[3][0] = worldPosition.x;
-  a->world.m[3][1] = worldPosition.y;
-  a->world.m[3][2] = worldPosition.z;
-  a->sphereRadius = radius;
 }
 
 void FlyFighter(Actor* a) {
@@ -331,9 +249,9 @@ void FlyFighter(Actor* a) {
   a->position += gScrollDelta;
   const Vec3 v = HeadingVector(a->rotation.y);
   if (a->Int(kWordDying) == 0) a->velocity -= ThrustVector(a, v);
-  EaseSpeedFactor(a);
+  EaseSpeedFactor(&a->Float(kWordSpeedFactor));
   if (a->hitPoints == 0 && a->Int(kWordDying) == 0) Explode(a, v);
-  LookAhead(a, v);
+  if (a->Int(kWordPushed) == 0) LookAhead(a, v);
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;

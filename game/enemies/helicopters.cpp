@@ -4,7 +4,6 @@
 #include "game/enemies/helicopters.h"
 
 #include "app/app.h"
-#include "engine/audio/sound.h"
 #include "engine/graphics/billboards.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
@@ -12,7 +11,6 @@
 #include "game/camera_rig.h"
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
-#include "game/effects/explosions.h"
 #include "game/effects/sparks.h"
 #include "game/enemies/bullets.h"
 #include "game/enemies/enemy_kit.h"
@@ -181,53 +179,18 @@ void SteerHeading(Actor* a) {
 }
 
 void TurnNose(Actor* a) {
-  const int turn = SteerTowardPoint(a, PlayerPosition());
-  if (turn < 0) {
-    a->spin.y += a->Float(kWordNoseStep);
-  } else if (turn > 0) {
-    a->spin.y -= a->Float(kWordNoseStep);
-  }
-  BankForTurn(a, turn, a->Float(kWordMaxBank), a->Float(kWordBankRate));
+  TurnAndBank(a, SteerTowardPoint(a, PlayerPosition()), a->Float(kWordBankRate));
 }
 
 Vec3 ThrustVector(const Actor* a) {
   return HeadingVector(a->Float(kWordHeading)) * (a->Float(kWordThrust) * a->Float(kWordSpeedFactor));
 }
 
-void EaseSpeedFactor(Actor* a) {
-  float& f = a->Float(kWordSpeedFactor);
-  if (f < 1.0f) {
-    f += 0.1f;
-    if (f > 1.0f) f = 1.0f;
-  } else if (f > 1.0f) {
-    f -= 0.1f;
-    if (f < 1.0f) f = 1.0f;
-  }
-}
-
 void Explode(Actor* a) {
   const HelicopterKind& kind = KindOf(a);
-  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
-  if (e != nullptr) {
-    ExplosionParams p;
-    p.size = kind.explosionSize;
-    p.rise = kind.explosionSize;
-    const int spin = NextRandom() % 6;
-    p.spin = static_cast<float>(spin - 3);
-    p.fireCount = 6;
-    p.fragmentCount = kind.fragmentCount;
-    p.particleScale = 1.0f;
-    p.perFrame = 3;
-    p.smokeFraction = 0.9f;
-    p.fragmentScale = 1.0f;
-    p.velocity = a->velocity + ThrustVector(a);
-    p.fireTexture = 1;
-    p.flashVariant = 0;
-    WriteExplosionParams(e, p);
-    PlaySoundEffect(5);
-    SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, 1.1f, 125, 30, p.velocity.x,
-                    p.velocity.y, p.velocity.z, 0.97f, 1);
-  }
+  const EnemyBlast blast = {kind.explosionSize, kind.explosionSize, 6, 6, kind.fragmentCount, 1.0f, 3, 0.9f, 5,
+                            1.1f, 125, 30, true, {}, 0.97f};
+  SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
   a->age = 0;
   a->Int(kWordDying) = 1;
   ThrowDebris(a, kind.debrisCount, 1.0f, a->Float(kWordThrust));
@@ -249,7 +212,7 @@ void FlyHelicopter(Actor* a) {
   a->position += gScrollDelta;
   const bool dying = a->Int(kWordDying) != 0;
   if (!dying) a->velocity -= ThrustVector(a);
-  EaseSpeedFactor(a);
+  EaseSpeedFactor(&a->Float(kWordSpeedFactor));
   float& heading = a->Float(kWordHeading);
   heading += a->Float(kWordHeadingRate);
   if (heading >= 360.0f) {

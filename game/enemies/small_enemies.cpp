@@ -202,30 +202,11 @@ void Fire(Actor* a, const SmallEnemyKind& kind, float d) {
   }
 }
 
-// Turns toward greater yaw (turn -1) or smaller yaw (+1), banking by `rate`
-// toward the bank limit on that side; 0 levels the wings by a degree.
-void TurnAndBank(Actor* a, int turn, float rate) {
-  if (turn < 0) a->spin.y += a->Float(kWordTurnStep);
-  if (turn > 0) a->spin.y -= a->Float(kWordTurnStep);
-  BankForTurn(a, turn, a->Float(kWordMaxBank), rate);
-}
-
 void Steer(Actor* a, const SmallEnemyKind& kind) {
   const int chance = Draw(3);
   if (chance != 0 || a->Int(kWordAvoiding) != 0) return;
   const Vec3 target = PointAheadOfPlayer(kind.steerAhead);
   TurnAndBank(a, SteerTowardPointByStep(a, target, a->Float(kWordTurnStep)), a->Float(kWordBankRate));
-}
-
-void EaseSpeedFactor(Actor* a) {
-  float& f = a->Float(kWordSpeedFactor);
-  if (f < 1.0f) {
-    f += 0.1f;
-    if (f > 1.0f) f = 1.0f;
-  } else if (f > 1.0f) {
-    f -= 0.1f;
-    if (f < 1.0f) f = 1.0f;
-  }
 }
 
 void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
@@ -256,42 +237,6 @@ void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
   if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
 }
 
-Vec3 Horizontal(const Vec3& v) { return Vec3Normalize({v.x, 0.0f, v.z}); }
-
-// The fighters test a sphere pushed ahead of themselves and turn away from
-// whatever it meets.
-void LookAhead(Actor* a, const Vec3& heading) {
-  const float radius = a->sphereRadius;
-  const Vec3 position = a->position;
-  const Vec3 worldPosition = {a->world.m[3][0], a->world.m[3][1], a->world.m[3][2]};
-  const bool avoiding = a->Int(kWordAvoiding) != 0;
-  a->sphereRadius = radius * (avoiding ? 2.0f : 4.0f);
-  const Vec3 probe = position - heading * (a->sphereRadius + (avoiding ? 5.0f : 10.0f));
-  a->position = probe;
-  a->world.m[3][0] = probe.x;
-  a->world.m[3][1] = probe.y;
-  a->world.m[3][2] = probe.z;
-
-  int cursor = 0;
-  const Actor* found = FindCollision(a, kCategoryPlayerShip | kCategoryEnemy, &cursor);
-  if (found != nullptr) {
-    const Vec3 toProbe = Horizontal(probe - a->framePosition);
-    const Vec3 toFound = Horizontal(found->position - a->framePosition);
-    const float cy = Vec3Cross(toProbe, toFound).y;
-    TurnAndBank(a, cy < 0.0f ? -1 : 1, 2.0f * a->Float(kWordBankRate));
-    a->Int(kWordAvoiding) = 1;
-    a->Float(kWordSpeedFactor) = 0.5f;
-  } else {
-    a->Int(kWordAvoiding) = 0;
-  }
-
-  a->position = position;
-  a->world.m[3][0] = worldPosition.x;
-  a->world.m[3][1] = worldPosition.y;
-  a->world.m[3][2] = worldPosition.z;
-  a->sphereRadius = radius;
-}
-
 void FlySmallEnemy(Actor* a, const SmallEnemyKind& kind) {
   if (gStageState == kStageReport) {
     a->hitPoints = 0;
@@ -308,7 +253,7 @@ void FlySmallEnemy(Actor* a, const SmallEnemyKind& kind) {
   const Vec3 heading = HeadingVector(a->rotation.y);
   const Vec3 thrust = heading * (a->Float(kWordThrust) * a->Float(kWordSpeedFactor));
   if (!dying) a->velocity -= thrust;
-  EaseSpeedFactor(a);
+  EaseSpeedFactor(&a->Float(kWordSpeedFactor));
   if (dying && kind.variant == kSmallEnemy4) a->velocity.y -= 0.08166667f;
   if (a->hitPoints == 0 && !dying) Die(a, kind, thrust);
 

@@ -13,7 +13,6 @@
 #include "game/camera_rig.h"
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
-#include "game/effects/explosions.h"
 #include "game/effects/sparks.h"
 #include "game/enemies/enemy_kit.h"
 #include "game/enemies/enemy_parts.h"
@@ -91,31 +90,14 @@ void SetUpSnakeHead(Actor* a) {
   a->step = 1;
 }
 
-void SnakeSparks(const Actor* a) {
-  SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, 2.0f, 100, 10, 0.97f, 0.0f, 0.0f,
-                  0.93f, 1);
+// The head's and the segments' blasts differ only in size and fire.
+EnemyBlast SnakeBlast(float size, int fireCount, int perFrame) {
+  return {size, size, 8, fireCount, 0, 0.85f, perFrame, 0.95f, 5, 2.0f, 100, 10, false, {0.97f, 0.0f, 0.0f}, 0.93f};
 }
 
 void ExplodeSnakeHead(Actor* a) {
   a->drawMode = kDrawOwn;
-  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
-  if (e != nullptr) {
-    ExplosionParams p;
-    p.size = 0.4f;
-    p.rise = 0.4f;
-    const int spin = NextRandom() % 8;
-    p.spin = static_cast<float>(spin - 4);
-    p.fireCount = 4;
-    p.fragmentCount = 0;
-    p.particleScale = 0.85f;
-    p.perFrame = 8;
-    p.smokeFraction = 0.95f;
-    p.fragmentScale = 1.0f;
-    p.fireTexture = 1;
-    WriteExplosionParams(e, p);
-    PlaySoundEffect(5);
-    SnakeSparks(a);
-  }
+  SpawnEnemyBlast(a, SnakeBlast(0.4f, 4, 8), {});
   a->age = 0;
   a->Int(kWordDying) = 1;
   ThrowDebris(a, 10, 2.0f, 0.19f);
@@ -143,13 +125,7 @@ void FlySnakeHead(Actor* a) {
     } else {
       target = PointAheadOfPlayer(50.0f);
     }
-    const int turn = SteerHeadingTowardPointWide(a, target, a->rotation.y);
-    if (turn < 0) {
-      a->spin.y += 6.0f;
-    } else {
-      a->spin.y -= 6.0f;
-    }
-    BankForTurn(a, turn, 10.0f, 5.0f);
+    TurnAndBank(a, SteerHeadingTowardPointWide(a, target, a->rotation.y), a->Float(kWordBankRate));
   }
   a->position += gScrollDelta;
   a->velocity -= HeadingVector(a->rotation.y) * 0.19f;
@@ -196,24 +172,7 @@ void SetUpSnakeSegment(Actor* a) {
 }
 
 void ExplodeSnakeSegment(Actor* a) {
-  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
-  if (e != nullptr) {
-    ExplosionParams p;
-    p.size = 0.1f;
-    p.rise = 0.1f;
-    const int spin = NextRandom() % 8;
-    p.spin = static_cast<float>(spin - 4);
-    p.fireCount = 3;
-    p.fragmentCount = 0;
-    p.particleScale = 0.85f;
-    p.perFrame = 4;
-    p.smokeFraction = 0.95f;
-    p.fragmentScale = 1.0f;
-    p.fireTexture = 1;
-    WriteExplosionParams(e, p);
-    PlaySoundEffect(5);
-    SnakeSparks(a);
-  }
+  SpawnEnemyBlast(a, SnakeBlast(0.1f, 3, 4), {});
   a->age = 0;
   a->Int(kWordDying) = 1;
   ThrowDebris(a, 5, 2.0f, 0.0f);
@@ -337,26 +296,8 @@ void SetUpRock(Actor* a) {
 }
 
 void ExplodeRock(Actor* a) {
-  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
-  if (e != nullptr) {
-    ExplosionParams p;
-    p.size = 24.0f;
-    p.rise = 16.0f;
-    const int spin = NextRandom() % 6;
-    p.spin = static_cast<float>(spin - 3);
-    p.fireCount = 8;
-    p.fragmentCount = 0;
-    p.particleScale = 1.0f;
-    p.perFrame = 4;
-    p.smokeFraction = 0.0f;
-    p.fragmentScale = 1.0f;
-    p.velocity = a->velocity + RockDrift(a);
-    p.fireTexture = 1;
-    WriteExplosionParams(e, p);
-    PlaySoundEffect(5);
-    SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, 1.1f, 125, 30, p.velocity.x,
-                    p.velocity.y, p.velocity.z, 0.97f, 1);
-  }
+  const EnemyBlast blast = {24.0f, 16.0f, 6, 8, 0, 1.0f, 4, 0.0f, 5, 1.1f, 125, 30, true, {}, 0.97f};
+  SpawnEnemyBlast(a, blast, a->velocity + RockDrift(a));
   a->age = 0;
   a->Int(kWordDying) = 1;
   ThrowDebris(a, 70, 1.5f, a->Float(kWordDrift));

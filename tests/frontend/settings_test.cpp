@@ -106,19 +106,25 @@ TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
   const Case cases[] = {
       {"whole", whole, 64, whole},
       // Resolution 2 with windowed 1 loads as full screen.
-      {"windowed off the 640 mode", {0, 1, 1, 1, 60, 1, 2, 0, 0, 0, -2, -2, -2, -2, -2, -2}, 64,
+      {"windowed off the 640 mode",
+       {0, 1, 1, 1, 60, 1, 2, 0, 0, 0, -2, -2, -2, -2, -2, -2},
+       64,
        {0, 1, 1, 1, 60, 0, 2, 0, 0, 0, -2, -2, -2, -2, -2, -2}},
       // Eight values and half of a ninth: the defaults, but resolution and
       // colour keep what was read.
       {"short", {4, 0, 0, 0, 15, 1, 0, 2, 1}, 34, {0, 1, 1, 1, 60, 0, 0, 2, 0, 0, -2, -2, -2, -2, -2, -2}},
       // Six values: resolution and colour keep the values they had (2 and 1 here).
-      {"short before the resolution", {4, 0, 0, 0, 15, 1}, 24,
+      {"short before the resolution",
+       {4, 0, 0, 0, 15, 1},
+       24,
        {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
       {"missing", {}, 0, {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
       // Values that would pick no row of the tables fall back to their
       // defaults; a frame rate and music choices the screen does not know are
       // kept as they are.
-      {"out of range", {-9, 5, 7, 9, 0, 0, 3, -1, 2, 3, -7, 99, 0, 0, 0, 0}, 64,
+      {"out of range",
+       {-9, 5, 7, 9, 0, 0, 3, -1, 2, 3, -7, 99, 0, 0, 0, 0},
+       64,
        {-9, 5, 7, 9, 0, 0, 1, 0, 0, 0, -7, 99, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -315,6 +321,16 @@ TEST_F(SettingsTest, ScreenModeRebuildsTheDeviceAtOnce) {
   const std::vector<uint32_t> pixels = harness::ReadPixels();
   ASSERT_FALSE(pixels.empty());
   EXPECT_EQ(harness::Pixel(pixels, 530, 404) & 0xFFFFFFu, 0x191919u);
+  // The selected row's help text in pink over it, through the remade font.
+  int pink = 0;
+  for (int y = 384; y < 402; ++y) {
+    for (int x = 122; x < 500; ++x) {
+      const uint32_t p = harness::Pixel(pixels, x, y);
+      const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF;
+      if (r >= 0x80 && r > g + 0x20) ++pink;
+    }
+  }
+  EXPECT_GT(pink, 50);
   Press(kA);
   EXPECT_EQ(gWindowed, 0);
   gWindowedUnavailable = 1;  // a desktop that cannot show a window
