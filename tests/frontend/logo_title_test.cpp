@@ -349,7 +349,7 @@ TEST_F(TitleTest, EachMenuRowLeadsToItsScene) {
   EXPECT_EQ(setting->b, 0);
 }
 
-TEST_F(TitleTest, QuitPostsOneCloseAndTheTitleRunsUntilTheWindowCloses) {
+TEST_F(TitleTest, QuitPostsACloseAndTheTitleRunsUntilTheWindowCloses) {
   gTitleMenuOpen = 1;
   gTitleMenuCursor = 5;
   EnterTitle();
