@@ -36,9 +36,6 @@ void RunTitleScene() {
 }
 
 // Stand-ins: the other scenes return to the title.
-void RunRankingScene() { GoToScene(kSceneTitle); }
-void RunReplayBrowserScene() { GoToScene(kSceneTitle); }
-void RunSaveReplayScene() { GoToScene(kSceneTitle); }
 void RunGameOverScene() { GoToScene(kSceneTitle); }
 void RunTestMenuScene() { GoToScene(kSceneTitle); }
 void RunOptionMenuScene() { GoToScene(kSceneTitle); }

@@ -1,8 +1,6 @@
-// Stand-ins for the title and ranking screens' parts until they land.
-#include "frontend/ranking.h"
+// Stand-ins for the title screen's parts until they land.
 #include "frontend/title.h"
 
 int32_t gTitleMenuOpen = 0;
 void RunDemoLogoTask(Task*) {}
 void ReleaseTitleShip() {}
-void ReleaseRankingShip() {}

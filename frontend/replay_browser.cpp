@@ -1,0 +1,488 @@
+#include "frontend/replay_browser.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/sprites.h"
+#include "engine/graphics/system_font.h"
+#include "engine/graphics/text_queue.h"
+#include "engine/input/input.h"
+#include "engine/system/tasks.h"
+#include "frontend/ranking.h"
+#include "frontend/settings.h"
+#include "frontend/title.h"
+#include "game/play_results.h"
+#include "platform/files.h"
+#include "platform/window.h"
+
+ReplayListEntry gReplayList[kReplayListCapacity];
+int32_t gReplayOrder[kReplayListCapacity];
+int32_t gReplayCount = 0;
+ReplayHeader gSelectedReplayHeader = {};
+ReplayBrowserState gReplayBrowser = {};
+
+namespace {
+
+enum BrowserPhase : int32_t {
+  kPhaseSetUp = 0,
+  kPhaseBrowse = 1,
+  kPhaseLeave = 2,
+};
+
+struct BrowserScreen {
+  InputWord repeated;
+  int32_t messagePanel, listPanel, infoPanel, cursorBar;
+  int32_t savedResolution, savedShipColor, savedWindowed;
+  char score[12];
+  char damage[8];
+  char count[16];
+};
+BrowserScreen gBrowser = {0, -1, -1, -1, -1, kResolution640x480, kShipRedBlue, 0, {}, {}, {}};
+
+const AnimFrame kMessagePanelFrame = {0.0f, 0.0f, 0.0f, 0.0f, 480.0f, 32.0f, 0.0f, 0.0f, -1};
+const AnimFrame kListPanelFrame = {0.0f, 0.0f, 0.0f, 0.0f, 288.0f, 232.0f, 0.0f, 0.0f, -1};
+const AnimFrame kInfoPanelFrame = {0.0f, 0.0f, 0.0f, 0.0f, 256.0f, 192.0f, 0.0f, 0.0f, -1};
+const AnimFrame kCursorBarFrame = {0.0f, 0.0f, 0.0f, 0.0f, 288.0f, 18.0f, 0.0f, 0.0f, -1};
+
+const char kStatusMark[] = "\x81\xa1";  // a filled square
+
+struct BrowserMessage {
+  const char* japanese;
+  const char* english;
+};
+// "There is no replay file."
+const BrowserMessage kNoFilesMessage = {
+    "\x83\x8a\x83\x76\x83\x8c\x83\x43\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82"
+    "\xb9\x82\xf1\x81\x42",
+    "...no existence of the replay file..."};
+// "Played back correctly."
+const BrowserMessage kMatchMessage = {
+    "\x90\xb3\x8f\xed\x82\xc9\x8d\xc4\x90\xb6\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd\x81\x42",
+    "It was replayed correctly."};
+// "The results differ. It was not played back correctly!!"
+const BrowserMessage kMismatchMessage = {
+    "\x8c\x8b\x89\xca\x82\xaa\x95\x73\x88\xea\x92\x76\x82\xc5\x82\xb7\x81\x42\x90\xb3\x8f\xed\x82\xc9\x8d\xc4\x90"
+    "\xb6\x82\xb3\x82\xea\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x49\x81\x49",
+    "The result is a disagreement. It was not replayed correctly."};
+// "Really delete it?"
+const BrowserMessage kConfirmDeleteMessage = {
+    "\x96\x7b\x93\x96\x82\xc9\x8d\xed\x8f\x9c\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48", "Do you really delete?"};
+// "It could not be deleted."
+const BrowserMessage kDeleteFailedMessage = {
+    "\x8d\xed\x8f\x9c\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42",
+    "It failed in the deletion."};
+// "The file is broken. It cannot be played."
+const BrowserMessage kBadFileMessage = {
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x88\xd9\x8f\xed\x82\xc5\x82\xb7\x81\x42\x8d\xc4\x90\xb6\x82\xc5\x82"
+    "\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42",
+    "The file is incompatible. It is not possible to replay."};
+// "It differs from this version. It may not play back correctly."
+const BrowserMessage kOtherVersionMessage = {
+    "\x8c\xbb\x83\x6f\x81\x5b\x83\x57\x83\x87\x83\x93\x82\xc6\x82\xcd\x88\xe1\x82\xa2\x82\xdc\x82\xb7\x81\x42\x90"
+    "\xb3\x82\xb5\x82\xad\x8d\xc4\x90\xb6\x82\xc5\x82\xab\x82\xc8\x82\xa2\x82\xa9\x82\xe0\x82\xb5\x82\xea\x82\xdc"
+    "\x82\xb9\x82\xf1\x81\x42",
+    "It differs from a present version. It is not likely to be able to replay correctly."};
+// "Loading failed. The file is broken."
+const BrowserMessage kLoadFailedMessage = {
+    "\x83\x8d\x81\x5b\x83\x68\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\x83\x74\x83\x40\x83"
+    "\x43\x83\x8b\x82\xaa\x88\xd9\x8f\xed\x82\xc5\x82\xb7\x81\x42",
+    "Loading failed. The file is incompatible."};
+// "This file can be played."
+const BrowserMessage kPlayableMessage = {
+    "\x8d\xc4\x90\xb6\x89\xc2\x94\x5c\x82\xc8\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc5\x82\xb7\x81\x42",
+    "It is a file that can be replayed."};
+
+const char* const kPanelLabels[8] = {"Score:", "Name:",  "Stage:", "Damage:", "Resolution:",
+                                     "Color:", "Date:", "Version:"};
+const char* const kResolutionTexts[3] = {"320 * 240", "640 * 480", "1280 * 960"};
+const char* const kShipColorTexts[3] = {"Red & Blue", "Black & Yellow", "Green & Orange"};
+
+std::string ReplayPath(const char* name) { return std::string(".\\REPLAY\\") + name; }
+
+bool IsUnplayable(int32_t status) { return status == kReplayBadFile || status == kReplayLoadFailed; }
+bool ListEmpty() { return gReplayCount <= 0; }
+
+const char* TableText(const char* const* table, int32_t value) {
+  return value >= 0 && value <= 2 ? table[value] : "---";
+}
+
+void SetPlaceholderHeader() {
+  ReplayHeader& h = gSelectedReplayHeader;
+  h = {};
+  h.stageReached = -1;
+  h.resolution = -1;
+  h.shipColor = -1;
+  std::strcpy(h.playerName, "---");
+  std::strcpy(h.date, "----/-/- -:-");
+  std::strcpy(h.version, "?.???");
+}
+
+// Reads the masks, the runs and the end marker after the header.
+bool LoadReplayBody(std::FILE* file) {
+  for (int i = 0; i < kButtonCount; ++i) {
+    if (std::fread(&gButtonMasks.masks[i], 4, 1, file) != 1) return false;
+  }
+  uint32_t n = 0;
+  if (std::fread(&n, 4, 1, file) != 1) return false;
+  if (n < 2 || n % 2 != 0 || n > kReplayRunWordCapacity) return false;
+  if (std::fread(gReplayRunWords, 4, n, file) != n) return false;
+  gReplayRunWordCount = n;
+  if (DecodeInputRuns() == 0) return false;
+  char marker[kReplayMarkerSize];
+  if (std::fread(marker, sizeof marker, 1, file) != 1) return false;
+  return std::memcmp(marker, kReplayEndMarker, sizeof marker) == 0;
+}
+
+// A header that names no screen size or fighter cannot be played.
+bool HeaderPlayable(const ReplayHeader& h) {
+  return h.resolution >= 0 && h.resolution <= 2 && h.shipColor >= 0 && h.shipColor <= 2;
+}
+
+// ------------------------------------------------------------------ phase 0
+// False when the device could not be made again: the program is closing.
+bool RestoreAfterPlayback() {
+  if (gPreviousScene != kScenePlay || gReplayResult == kReplayResultNone) return true;
+  gResolution = gBrowser.savedResolution;
+  gShipColor = gBrowser.savedShipColor;
+  if (gBrowser.savedWindowed == gWindowed) return true;
+  gWindowed = gBrowser.savedWindowed;
+  if (gWindowed == 0) return true;
+  if (gSystemFont != nullptr) gSystemFont->ReleaseSystemFont();
+  if (RecreateDevice() != 0) return false;
+  if (gSystemFont != nullptr) gSystemFont->CreateSystemFont(gDevice, 8, 16);
+  while (plat::ShowCursor(true) <= 0) {
+  }
+  return true;
+}
+
+void SetUpBrowser() {
+  if (!RestoreAfterPlayback()) return;
+  SetScreenBrightness(0, 0, 0);
+  gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+  if (gSystemFont != nullptr) gSystemFont->CreateSystemFont(gDevice, 8, 16);
+  if (gSpriteList != nullptr) gSpriteList->ResetSprites();
+  ListReplayFiles();
+  ResetTasks();
+  AddTask(RunReplayBrowserTask);
+  ResetInputRepeat();
+  gInputEnabled = 1;
+  gSceneStep = kPhaseBrowse;
+}
+
+// ------------------------------------------------------------------ phase 1
+void QueuePrompt() {
+  const char* prompt = "\"A\": Start Replay  \"B\": Delete File  \"C\": Quit";
+  if (ListEmpty()) {
+    prompt = "\"C\": Quit";
+  } else if (gReplayBrowser.promptState == kPromptConfirmDelete) {
+    prompt = "\"A\": Yes  \"B\": Cancel";
+  } else if (IsUnplayable(gReplayBrowser.selectedStatus)) {
+    prompt = "\"B\": Delete File  \"C\": Quit";
+  }
+  QueueLine(prompt, CentredX(prompt, 0, 1.0f), 420, 255, 255, 255, 0, 1.0f, 1.0f, 255);
+}
+
+void StartPlayback() {
+  const int entry = gReplayOrder[gReplayBrowser.cursor];
+  if (LoadReplayFile(entry) == 0) {
+    gReplayBrowser.selectedStatus = kReplayLoadFailed;
+    gReplayList[entry].status = kReplayLoadFailed;
+    // Undo the masks a part-read file may have put in place.
+    LoadButtonMap();
+    return;
+  }
+  gReplayPlayback = 1;
+  gBrowser.savedResolution = gResolution;
+  gBrowser.savedShipColor = gShipColor;
+  gBrowser.savedWindowed = gWindowed;
+  gResolution = gSelectedReplayHeader.resolution;
+  gShipColor = gSelectedReplayHeader.shipColor;
+  if (gResolution != kResolution640x480) gWindowed = 0;
+  gSceneStep = kPhaseLeave;
+}
+
+void DeleteSelectedFile() {
+  ReplayBrowserState& b = gReplayBrowser;
+  const int entry = gReplayOrder[b.cursor];
+  if (!plat::RemoveFile(ReplayPath(gReplayList[entry].fileName).c_str())) {
+    b.promptState = kPromptDeleteFailed;
+    return;
+  }
+  for (int i = b.cursor; i + 1 < gReplayCount; ++i) gReplayOrder[i] = gReplayOrder[i + 1];
+  gReplayCount -= 1;
+  if (b.cursor > 0) b.cursor -= 1;
+  if (b.cursor < b.topRow && b.topRow > 0) b.topRow -= 1;
+  b.selectedStatus = SelectReplayEntry(b.cursor);
+  gReplayResult = kReplayResultNone;
+  b.promptState = kPromptNormal;
+}
+
+void RunBrowserButtons() {
+  ReplayBrowserState& b = gReplayBrowser;
+  if (ButtonPressed(kButtonA) && !IsUnplayable(b.selectedStatus) && b.promptState == kPromptNormal && !ListEmpty()) {
+    StartPlayback();
+  } else if (ButtonPressed(kButtonA) && b.promptState == kPromptConfirmDelete && !ListEmpty()) {
+    DeleteSelectedFile();
+  } else if (ButtonPressed(kButtonB) && b.promptState == kPromptConfirmDelete) {
+    b.promptState = kPromptNormal;
+  } else if (ButtonPressed(kButtonB) && b.promptState == kPromptNormal && !ListEmpty()) {
+    b.promptState = kPromptConfirmDelete;
+  } else if ((ButtonPressed(kButtonC) && b.promptState == kPromptNormal) || gEscapeRequest != 0) {
+    gSceneStep = kPhaseLeave;
+  }
+}
+
+void Browse() {
+  gBrowser.repeated = GetRepeatedInput(0, 40, 6);
+  RunTasks();
+  QueuePrompt();
+  RunBrowserButtons();
+}
+
+// ------------------------------------------------------------------ phase 2
+void LeaveBrowser() {
+  if (gReplayPlayback != 0) {
+    gCurrentScene = kScenePlay;
+  } else {
+    gCurrentScene = kSceneTitle;
+    gTitleMenuOpen = gPreviousScene == kSceneTitle || gPreviousScene == kScenePlay ? 1 : 0;
+  }
+  if (gSystemFont != nullptr) gSystemFont->ReleaseSystemFont();
+  gSceneStep = 0;
+}
+
+// ------------------------------------------------------------------ the task
+int SpawnPanel(const AnimFrame* frame, float x, float y, float shade) {
+  if (gSpriteList == nullptr) return -1;
+  const int sprite = gSpriteList->SpawnSprite(nullptr, frame, 1, 0, 0);
+  gSpriteList->SetSpriteFrame(sprite, 0);
+  gSpriteList->SetSpriteColor(sprite, shade, shade, shade);
+  gSpriteList->SetSpritePosition(sprite, x, y);
+  return sprite;
+}
+
+void StartBrowserTask() {
+  ReplayBrowserState& b = gReplayBrowser;
+  if (gPreviousScene == kSceneTitle) {
+    b = {};
+    gReplayResult = kReplayResultNone;
+  }
+  // The list is read again on every entry: keep the position inside it.
+  if (b.cursor >= gReplayCount) b.cursor = gReplayCount > 0 ? gReplayCount - 1 : 0;
+  if (b.topRow > b.cursor) b.topRow = b.cursor;
+  gBrowser.messagePanel = SpawnPanel(&kMessagePanelFrame, 80.0f, 376.0f, 0.1f);
+  gBrowser.listPanel = SpawnPanel(&kListPanelFrame, 48.0f, 80.0f, 0.1f);
+  gBrowser.infoPanel = SpawnPanel(&kInfoPanelFrame, 344.0f, 120.0f, 0.1f);
+  gBrowser.cursorBar = SpawnPanel(&kCursorBarFrame, 48.0f, 86.0f, 0.3f);
+  b.selectedStatus = SelectReplayEntry(b.cursor);
+}
+
+void MoveCursor() {
+  ReplayBrowserState& b = gReplayBrowser;
+  if (b.promptState == kPromptConfirmDelete || ListEmpty()) return;
+  if ((gBrowser.repeated & kInputDown) != 0) {
+    b.cursor += 1;
+    if (b.cursor >= gReplayCount) {
+      b.cursor = 0;
+      b.topRow = 0;
+    } else if (b.cursor >= b.topRow + kReplayVisibleRows) {
+      b.topRow += 1;
+    }
+  } else if ((gBrowser.repeated & kInputUp) != 0) {
+    b.cursor -= 1;
+    if (b.cursor < 0) {
+      b.cursor = gReplayCount - 1;
+      b.topRow = gReplayCount - gReplayCount % kReplayVisibleRows;
+    }
+    if (b.cursor < b.topRow && b.topRow > 0) b.topRow -= 1;
+  } else {
+    return;
+  }
+  b.selectedStatus = SelectReplayEntry(b.cursor);
+  gReplayResult = kReplayResultNone;
+  b.promptState = kPromptNormal;
+}
+
+void QueueBrowserTexts() {
+  const char* title = "Replay Mode";
+  QueueLine(title, CentredX(title, 0, 1.5f), 16, 255, 255, 255, 0, 1.5f, 1.0f, 255);
+  QueueLine("RANK     FILE_NAME(.REP)", 48, 64, 255, 255, 255, 0, 0.8f, 0.8f, 255);
+  QueueLine("FILE_INFORMATION", 344, 104, 255, 255, 255, 0, 0.8f, 0.8f, 255);
+  QueueLine("NUMBER_OF_ALL_FILES = ", 344, 64, 255, 255, 255, 0, 0.8f, 0.8f, 255);
+  std::snprintf(gBrowser.count, sizeof gBrowser.count, "%d", gReplayCount);
+  QueueLine(gBrowser.count, 512, 62, 255, 255, 192, 0, 1.0f, 1.0f, 255);
+}
+
+void QueueInformationPanel() {
+  const ReplayHeader& h = gSelectedReplayHeader;
+  for (int i = 0; i < 8; ++i) {
+    QueueLine(kPanelLabels[i], 360, 128 + 23 * i, 192, 192, 192, 2, i == 4 ? 0.6f : 0.8f, 0.8f, 255);
+  }
+  FormatNumber(static_cast<uint32_t>(h.score), gBrowser.score, 8, '0');
+  FormatNumber(static_cast<uint32_t>(h.shieldDamage), gBrowser.damage, 3, '0');
+  QueueLine(gBrowser.score, 428, 124, 255, 255, 255, 2, 1.4f, 1.4f, 255);
+  const char* values[6] = {h.playerName, StageText(h.stageReached), gBrowser.damage,
+                           TableText(kResolutionTexts, h.resolution), TableText(kShipColorTexts, h.shipColor),
+                           h.date};
+  for (int i = 0; i < 6; ++i) QueueLine(values[i], 428, 128 + 23 * (i + 1), 255, 255, 255, 2, 1.0f, 1.0f, 255);
+  if (gTextQueue != nullptr) {
+    gTextQueue->QueueText(h.version, static_cast<uint16_t>(strnlen(h.version, sizeof h.version)), 428,
+                          128 + 23 * 7, 255, 255, 255, 2, 255, 1.0f, 1.0f, 0, 0, 0);
+  }
+}
+
+void DrawFileRows() {
+  if (gSystemFont == nullptr) return;
+  const ReplayBrowserState& b = gReplayBrowser;
+  for (int r = 0; r < kReplayVisibleRows && b.topRow + r < gReplayCount; ++r) {
+    const int position = b.topRow + r;
+    const ReplayListEntry& entry = gReplayList[gReplayOrder[position]];
+    const int y = 88 + 18 * r;
+    const uint32_t colour = position == b.cursor ? 0xFFFFFFBFu : 0xFFBFBFBFu;
+    char number[16];
+    std::snprintf(number, sizeof number, "%3d:", position + 1);
+    gSystemFont->DrawSystemText(number, 58, y, colour);
+    uint32_t mark = 0xFFF02020u;
+    if (entry.status == kReplayOk) mark = 0xFF20F020u;
+    if (entry.status == kReplayOtherVersion) mark = 0xFFF0F020u;
+    gSystemFont->DrawSystemText(kStatusMark, 94, y, mark);
+    std::string name(entry.fileName);
+    name.resize(name.size() >= 4 ? name.size() - 4 : 0);
+    if (name.size() >= 24) name = name.substr(0, 24) + "...";
+    gSystemFont->DrawSystemText(name.c_str(), 114, y, colour);
+  }
+}
+
+const BrowserMessage& CurrentMessage() {
+  if (ListEmpty()) return kNoFilesMessage;
+  if (gReplayResult == kReplayResultMatch) return kMatchMessage;
+  if (gReplayResult == kReplayResultMismatch) return kMismatchMessage;
+  if (gReplayBrowser.promptState == kPromptConfirmDelete) return kConfirmDeleteMessage;
+  if (gReplayBrowser.promptState == kPromptDeleteFailed) return kDeleteFailedMessage;
+  switch (gReplayBrowser.selectedStatus) {
+    case kReplayBadFile:
+      return kBadFileMessage;
+    case kReplayOtherVersion:
+      return kOtherVersionMessage;
+    case kReplayLoadFailed:
+      return kLoadFailedMessage;
+    default:
+      return kPlayableMessage;
+  }
+}
+
+void DrawBrowser() {
+  if (gDevice == nullptr || !gDevice->BeginScene()) return;
+  QueueInformationPanel();
+  if (gSpriteList != nullptr) gSpriteList->DrawSprites();
+  DrawFileRows();
+  const BrowserMessage& message = CurrentMessage();
+  if (gSystemFont != nullptr) gSystemFont->DrawSystemText(message.japanese, 88, 384, 0xFFFFC0C0u);
+  QueueLine(message.english, 88, 340, 255, 192, 192, 0, 0.8f, 1.0f, 0, 0, 0);
+  gDevice->EndScene();
+  gFrameDrawn = 1;
+}
+
+}  // namespace
+
+// ---- The list ------------------------------------------------------------------
+
+ReplayStatus ReadReplayHeader(int entry) {
+  ReplayListEntry& e = gReplayList[entry];
+  std::FILE* file = plat::OpenFileForRead(ReplayPath(e.fileName).c_str());
+  if (file == nullptr) return kReplayBadFile;
+  const int read = ReadReplayStart(file, &e.header);
+  std::fclose(file);
+  if (read != 0) return kReplayBadFile;
+  return std::strcmp(e.header.version, kReplayVersion) == 0 ? kReplayOk : kReplayOtherVersion;
+}
+
+void ListReplayFiles() {
+  gReplayCount = 0;
+  for (const std::string& name : plat::ListFiles(".\\REPLAY\\*.REP")) {
+    if (gReplayCount >= kReplayListCapacity) break;
+    // A name that does not fit the entry could not be opened again.
+    if (name.size() >= kReplayFileNameField) continue;
+    ReplayListEntry& e = gReplayList[gReplayCount];
+    e = {};
+    std::memcpy(e.fileName, name.c_str(), name.size() + 1);
+    gReplayOrder[gReplayCount] = gReplayCount;
+    e.status = ReadReplayHeader(gReplayCount);
+    gReplayCount += 1;
+  }
+  SortReplayList();
+}
+
+void SortReplayList() {
+  for (int i = 0; i < gReplayCount; ++i) gReplayList[i].sortMark = 0;
+  int placed = 0;
+  for (;;) {
+    int best = -1;
+    for (int i = 0; i < gReplayCount; ++i) {
+      const ReplayListEntry& e = gReplayList[i];
+      if (e.sortMark != 0 || (e.status != kReplayOk && e.status != kReplayOtherVersion)) continue;
+      if (best < 0 || e.header.score > gReplayList[best].header.score) best = i;
+    }
+    if (best < 0) break;
+    gReplayOrder[placed++] = best;
+    gReplayList[best].sortMark = 1;
+  }
+  for (int i = 0; i < gReplayCount; ++i) {
+    if (gReplayList[i].sortMark != 0) continue;
+    gReplayOrder[placed++] = i;
+    gReplayList[i].sortMark = 1;
+  }
+}
+
+int SelectReplayEntry(int position) {
+  if (ListEmpty() || position < 0 || position >= gReplayCount) return kReplayBadFile;
+  const ReplayListEntry& e = gReplayList[gReplayOrder[position]];
+  gSelectedReplayHeader = e.header;
+  return e.status;
+}
+
+int LoadReplayFile(int entry) {
+  std::FILE* file = plat::OpenFileForRead(ReplayPath(gReplayList[entry].fileName).c_str());
+  if (file == nullptr) return 0;
+  const bool ok = ReadReplayStart(file, &gSelectedReplayHeader) == 0 && HeaderPlayable(gSelectedReplayHeader) &&
+                  LoadReplayBody(file);
+  std::fclose(file);
+  return ok ? 1 : 0;
+}
+
+// ---- The scene -------------------------------------------------------------------
+
+void RunReplayBrowserScene() {
+  switch (gSceneStep) {
+    case kPhaseSetUp:
+      SetUpBrowser();
+      break;
+    case kPhaseBrowse:
+      Browse();
+      break;
+    case kPhaseLeave:
+      LeaveBrowser();
+      break;
+    default:
+      gSceneStep = kPhaseSetUp;
+      break;
+  }
+}
+
+void RunReplayBrowserTask(Task* task) {
+  if (task->step == 0) {
+    StartBrowserTask();
+    task->step = 1;
+  }
+  ReplayBrowserState& b = gReplayBrowser;
+  if (gSpriteList != nullptr) {
+    gSpriteList->SetSpritePosition(gBrowser.cursorBar, 48.0f, static_cast<float>(86 + 18 * (b.cursor - b.topRow)));
+  }
+  MoveCursor();
+  if (b.selectedStatus == kReplayBadFile) SetPlaceholderHeader();
+  QueueBrowserTexts();
+  DrawBrowser();
+}

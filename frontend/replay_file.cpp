@@ -1,0 +1,120 @@
+#include "frontend/replay_file.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "platform/files.h"
+
+static_assert(std::endian::native == std::endian::little, "replay files are little-endian");
+
+const char kReplayStartMarker[kReplayMarkerSize] = "_REPLAYDATA";
+const char kReplayEndMarker[kReplayMarkerSize] = "_REPLAY_END";
+
+int32_t gReplayRunWords[kReplayRunWordCapacity];
+uint32_t gReplayRunWordCount = 0;
+ReplayHeader gSaveReplayHeader = {};
+char gReplayFileName[kReplayFileNameSize] = {};
+
+namespace {
+
+constexpr int kHighestReplayNumber = 999;
+
+void FormatReplayName(int number, char* out) {
+  std::snprintf(out, kReplayFileNameSize, "KV%3d.REP", number);
+  for (int i = 2; i < 5; ++i) {
+    if (out[i] == ' ') out[i] = '0';
+  }
+}
+
+std::string ReplayPath(const char* name) { return std::string(".\\REPLAY\\") + name; }
+
+bool WriteAll(std::FILE* file, const void* data, size_t size) { return std::fwrite(data, size, 1, file) == 1; }
+
+}  // namespace
+
+void EncodeInputRuns() {
+  uint32_t n = 2;
+  gReplayRunWords[0] = gReplayInputs[0];
+  gReplayRunWords[1] = 1;
+  for (int i = 1; i < kReplayInputCount; ++i) {
+    if (gReplayInputs[i] == gReplayRunWords[n - 2]) {
+      gReplayRunWords[n - 1] += 1;
+    } else {
+      // At most one run per frame: the buffer always has room.
+      gReplayRunWords[n] = gReplayInputs[i];
+      gReplayRunWords[n + 1] = 1;
+      n += 2;
+    }
+  }
+  gReplayRunWordCount = n;
+}
+
+int DecodeInputRuns() {
+  int32_t written = 0;
+  const uint32_t n = gReplayRunWordCount <= kReplayRunWordCapacity ? gReplayRunWordCount : 0;
+  for (uint32_t i = 0; i + 1 < n; i += 2) {
+    const InputWord word = gReplayRunWords[i];
+    const int32_t count = gReplayRunWords[i + 1];
+    for (int32_t k = 0; k < count; ++k) {
+      if (written >= kReplayInputCount) return 0;
+      gReplayInputs[written++] = word;
+    }
+  }
+  return 1;
+}
+
+int FindNextReplayName() {
+  int next = 1;
+  for (const std::string& name : plat::ListFiles(".\\REPLAY\\*.REP")) {
+    if (name.compare(0, 2, "KV") != 0) continue;
+    char digits[4] = {};
+    name.copy(digits, 3, 2);
+    const int number = std::atoi(digits);
+    if (number >= next) next = number + 1;
+  }
+  // A name that only differs in case from a file already there would open
+  // that file: such a number counts as taken too.
+  while (next <= kHighestReplayNumber) {
+    FormatReplayName(next, gReplayFileName);
+    if (!plat::FileExists(ReplayPath(gReplayFileName).c_str())) return 1;
+    next += 1;
+  }
+  gReplayFileName[0] = '\0';
+  return 0;
+}
+
+int WriteReplayFile() {
+  std::FILE* file = plat::CreateFileForWrite(ReplayPath(gReplayFileName).c_str());
+  if (file == nullptr) return 0;
+  bool ok = WriteAll(file, kReplayStartMarker, kReplayMarkerSize) &&
+            WriteAll(file, &gSaveReplayHeader, sizeof gSaveReplayHeader);
+  for (int i = 0; ok && i < kButtonCount; ++i) ok = WriteAll(file, &gButtonMasks.masks[i], 4);
+  if (ok) {
+    EncodeInputRuns();
+    ok = WriteAll(file, &gReplayRunWordCount, 4) &&
+         WriteAll(file, gReplayRunWords, 4 * static_cast<size_t>(gReplayRunWordCount)) &&
+         WriteAll(file, kReplayEndMarker, kReplayMarkerSize);
+  }
+  ok = std::fclose(file) == 0 && ok;
+  return ok ? 1 : 0;
+}
+
+void TerminateReplayTexts(ReplayHeader* header) {
+  header->playerName[sizeof header->playerName - 1] = '\0';
+  header->date[sizeof header->date - 1] = '\0';
+  header->version[sizeof header->version - 1] = '\0';
+}
+
+int ReadReplayStart(std::FILE* file, ReplayHeader* header) {
+  for (int i = 0; i < kReplayMarkerSize; ++i) {
+    const int c = std::fgetc(file);
+    if (c == EOF || c == 0xFF || c != static_cast<unsigned char>(kReplayStartMarker[i])) return -1;
+  }
+  if (std::fread(header, sizeof *header, 1, file) != 1) return -1;
+  TerminateReplayTexts(header);
+  return 0;
+}

@@ -1,0 +1,212 @@
+// The ranking file, the ranking view and the name entry, run as the game
+// runs them: rank.dat is put in the working directory, buttons are pressed
+// and the bytes the screens write are read back.
+#include <cstring>
+#include <string>
+
+#include "frontend/ranking.h"
+#include "frontend/title.h"
+#include "game/play_results.h"
+#include "tests/frontend/records_fixture.h"
+
+namespace {
+
+using namespace records_test;
+
+constexpr int kRowSize = 44;
+constexpr int kSlideInFrames = 202;  // the set-up frame and the slide to its end
+
+Bytes DefaultTableBytes() {
+  Bytes b(880, 0);
+  for (int i = 0; i < 20; ++i) {
+    PutInt(b, i * kRowSize, i + 1);
+    PutText(b, i * kRowSize + 16, "__________");
+    PutText(b, i * kRowSize + 27, "--/--/-- --:--");
+  }
+  return b;
+}
+
+// A table with the given scores (best first) and ranks 1 to 20.
+Bytes TableWithScores(const std::vector<int32_t>& scores) {
+  Bytes b = DefaultTableBytes();
+  for (size_t i = 0; i < scores.size(); ++i) PutInt(b, i * kRowSize + 4, scores[i]);
+  return b;
+}
+
+class RankingTest : public harness::GameTest {
+ protected:
+  std::string RankPath() const { return InWorkDir("rank.dat"); }
+
+  void EnterNameEntry(int32_t score) {
+    gTotalScore = score;
+    gStageReached = 1;
+    gShieldDamage = 3;
+    std::strcpy(gFinishDate, "2026/12/18 10:5");
+    harness::EnterScene(kSceneNameEntry, kSceneGameOver);
+  }
+
+  // The name entry from its start to the save-replay screen, confirming at once.
+  Bytes ConfirmAfterSlideIn() {
+    harness::RunFrames(kSlideInFrames);
+    Press(kC);
+    EXPECT_LT(RunUntilScene(kSceneSaveReplay, 200), 200);
+    return ReadBytes(RankPath());
+  }
+};
+
+TEST_F(RankingTest, AMissingOrShortFileIsReplacedByTheDefaultTableAtOnce) {
+  for (const bool shortFile : {false, true}) {
+    if (shortFile) WriteBytes(RankPath(), Bytes(879, 7));
+    harness::EnterScene(kSceneRanking, kSceneTitle);
+    harness::RunFrames(1);
+    EXPECT_EQ(ReadBytes(RankPath()), DefaultTableBytes()) << "short file " << shortFile;
+    Press(kA, 3);
+    EXPECT_EQ(gCurrentScene, kSceneTitle);
+  }
+}
+
+TEST_F(RankingTest, TheViewKeepsTheStoredRanksAndReadsOnlyTheFirst880Bytes) {
+  Bytes stored = TableWithScores({900, 800});
+  PutInt(stored, 0, 7);  // a stored rank is shown as it is
+  stored.resize(900, 0x41);
+  WriteBytes(RankPath(), stored);
+  harness::EnterScene(kSceneRanking, kSceneTitle);
+  harness::RunFrames(kSlideInFrames + 70);
+  EXPECT_EQ(gRankTable.rows[0].rank, 7);
+  EXPECT_EQ(gRankTable.rows[1].score, 800);
+  EXPECT_EQ(gSceneStep, 1);  // no time-out outside the attract loop
+  Press(kB, 3);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_EQ(gTitleMenuOpen, 1);
+  EXPECT_EQ(ReadBytes(RankPath()), stored);  // the view never writes a whole file
+}
+
+TEST_F(RankingTest, ACorruptedFileShowsWithoutRunningPastItsFields) {
+  Bytes junk(880, 'X');  // no terminators anywhere, stage values far out of range
+  WriteBytes(RankPath(), junk);
+  harness::EnterScene(kSceneRanking, kSceneTitle);
+  harness::RunFrames(kSlideInFrames + 5);
+  for (const RankEntry& row : gRankTable.rows) {
+    EXPECT_EQ(std::strlen(row.name), 10u);
+    EXPECT_EQ(std::strlen(row.date), 16u);
+  }
+  EXPECT_STREQ(StageText(gRankTable.rows[0].stageReached), "---");
+  EXPECT_EQ(ReadBytes(RankPath()), junk);
+}
+
+TEST_F(RankingTest, TheViewLeavesToTheTitleByHowItWasEntered) {
+  struct Case {
+    SceneId from;
+    bool press;
+    int32_t menuOpen;
+    int framesAtLeast;
+  };
+  const Case cases[] = {
+      {kSceneTitle, true, 1, 0},
+      {kSceneDemoPlay, true, 1, 0},
+      {kSceneDemoPlay, false, 0, 900},  // the attract loop goes on after 900 frames
+      {kSceneLogo, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    gTitleMenuOpen = -1;
+    harness::EnterScene(kSceneRanking, c.from);
+    harness::RunFrames(20);
+    if (c.press) harness::QueueInput({kC});
+    const int frames = 20 + RunUntilScene(kSceneTitle, 1000);
+    EXPECT_EQ(gCurrentScene, kSceneTitle) << int(c.from);
+    EXPECT_EQ(gTitleMenuOpen, c.menuOpen) << int(c.from);
+    EXPECT_GE(frames, c.framesAtLeast);
+    EXPECT_LE(frames, c.press ? 30 : 905);
+  }
+}
+
+TEST_F(RankingTest, ANewResultGoesBelowEqualScoresAndTheRanksAreNumberedAgain) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> scores;
+    int32_t newScore;
+    int newRow;  // 0: not entered
+    std::vector<int32_t> ranks;
+  };
+  std::vector<int32_t> falling;
+  for (int i = 0; i < 20; ++i) falling.push_back(2000 - 100 * i);
+  const Case cases[] = {
+      {"equal scores", {5000, 5000, 4000}, 5000, 3, {1, 1, 1, 2, 3, 3}},
+      {"default table", {}, 100, 1, {1, 2, 2, 2, 2, 2}},
+      {"the last row drops off", falling, 150, 20, {1, 2, 3, 4, 5, 6}},
+      {"equal to the 20th", std::vector<int32_t>(20, 10), 10, 0, {1, 2, 3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes before = TableWithScores(c.scores);
+    WriteBytes(RankPath(), before);
+    std::strcpy(gLastPlayerName, "KOR");
+    EnterNameEntry(c.newScore);
+    if (c.newRow == 0) {
+      harness::RunFrames(2);  // the set-up, then the leave frame at once
+      EXPECT_EQ(gCurrentScene, kSceneSaveReplay);
+      EXPECT_EQ(ReadBytes(RankPath()), before);
+      continue;
+    }
+    const Bytes after = ConfirmAfterSlideIn();
+    ASSERT_EQ(after.size(), 880u);
+    const size_t row = static_cast<size_t>(c.newRow - 1) * kRowSize;
+    EXPECT_EQ(GetInt(after, row + 4), c.newScore);
+    EXPECT_EQ(GetInt(after, row + 8), 1);
+    EXPECT_EQ(GetInt(after, row + 12), 3);
+    EXPECT_EQ(GetText(after, row + 16, 11), "KOR");
+    EXPECT_EQ(GetText(after, row + 27, 17), "2026/12/18 10:5");
+    for (size_t i = 0; i < c.ranks.size(); ++i) EXPECT_EQ(GetInt(after, i * kRowSize), c.ranks[i]) << "row " << i;
+    if (c.newRow == 20) {
+      EXPECT_EQ(GetInt(after, 18 * kRowSize + 4), 200);
+    }
+  }
+}
+
+TEST_F(RankingTest, TheNameIsEditedAfterTheSlideInAndSavedAfterTheFade) {
+  std::strcpy(gLastPlayerName, "AB");
+  EnterNameEntry(100);
+  harness::RunFrames(100);
+  Press(kC);  // too early: the rows are still sliding in
+  harness::RunFrames(kSlideInFrames - 102);
+  ASSERT_EQ(gSceneStep, 1);
+  EXPECT_STREQ(gRankTable.rows[0].name, "AB");
+
+  Press(kInputLeft);  // "A" wraps to "9"
+  Press(kA);
+  EXPECT_STREQ(gRankTable.rows[0].name, "AB9");
+  Press(kInputLeft);
+  Press(kB);
+  Press(kA);
+  Press(kInputRight);  // "9" wraps to "A"
+  Press(kInputRight);
+  Press(kA);
+  EXPECT_STREQ(gRankTable.rows[0].name, "AB8A");
+  EXPECT_EQ(gNameEditor.charIndex, 0);
+
+  harness::QueueInput({kC});
+  harness::RunFrames(100);
+  EXPECT_EQ(ReadBytes(RankPath()), DefaultTableBytes());  // written only when the fade is over
+  EXPECT_STRNE(gLastPlayerName, "AB8A");
+  const int rest = RunUntilScene(kSceneSaveReplay, 100);
+  EXPECT_EQ(100 + rest, 128 + 8 + 1);  // the fade, the wind-down and the leave frame
+  EXPECT_STREQ(gLastPlayerName, "AB8A");
+  EXPECT_EQ(GetText(ReadBytes(RankPath()), 16, 11), "AB8A");
+}
+
+TEST_F(RankingTest, TheNameHoldsTenCharactersAndCanBeEmptied) {
+  std::strcpy(gLastPlayerName, "ABCDEFGHIJ");
+  EnterNameEntry(100);
+  harness::RunFrames(kSlideInFrames);
+  Press(kA);
+  EXPECT_STREQ(gRankTable.rows[0].name, "ABCDEFGHIJ");
+  for (int i = 0; i < 11; ++i) Press(kB);
+  EXPECT_STREQ(gRankTable.rows[0].name, "");
+  EXPECT_EQ(gNameEditor.length, 0);
+  Press(kC);
+  RunUntilScene(kSceneSaveReplay, 200);
+  EXPECT_STREQ(gLastPlayerName, "");
+  EXPECT_EQ(GetText(ReadBytes(RankPath()), 16, 11), "");
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+// The replay browser run as the game runs it: replay files put in the
+// REPLAY folder are listed, sorted, refused, deleted and played back, and a
+// run recorded in play and saved through the save screen plays back to a
+// matching verdict.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/input/input.h"
+#include "frontend/ranking.h"
+#include "frontend/replay_browser.h"
+#include "frontend/replay_file.h"
+#include "frontend/settings.h"
+#include "frontend/title.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "tests/frontend/records_fixture.h"
+
+namespace {
+
+using namespace records_test;
+
+class ReplayBrowserTest : public harness::GameTest {
+ protected:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    // A playback in an earlier test of this process leaves the file's masks.
+    SetDefaultButtonMasks();
+    gReplayPlayback = 0;
+  }
+  void EnterBrowser() {
+    harness::EnterScene(kSceneReplayBrowser, kSceneTitle);
+    harness::RunFrames(2);  // the listing, then the task's first frame
+  }
+  std::string ListedName(int position) const { return gReplayList[gReplayOrder[position]].fileName; }
+  int32_t ListedStatus(int position) const { return gReplayList[gReplayOrder[position]].status; }
+  // button.dat with the default masks, which a failed load puts back.
+  void WriteButtonFile() {
+    Bytes masks;
+    for (int i = 0; i < 8; ++i) AppendInt(masks, 1 << i);
+    WriteBytes(InWorkDir("button.dat"), masks);
+  }
+};
+
+TEST_F(ReplayBrowserTest, HeadersAreCheckedAndTheListSortedBestScoreFirst) {
+  const Bytes good = MakeReplay({});
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int32_t status;
+  };
+  ReplaySpec s500, s900, other;
+  s500.score = 500;
+  s900.score = 900;
+  other.score = 700;
+  other.version = "1.040";
+  Bytes ffMarker = good;
+  ffMarker[3] = 0xFF;
+  Bytes wrongMarker = good;
+  wrongMarker[11] = '!';
+  Bytes noName = MakeReplay(s500);
+  std::memset(&noName[32], 'N', 11 + 17 + 8);  // texts without terminators
+  const Case cases[] = {
+      {"A_SHORT.REP", Bytes(good.begin(), good.begin() + 5), kReplayBadFile},
+      {"B_FF.REP", ffMarker, kReplayBadFile},
+      {"C_MARK.REP", wrongMarker, kReplayBadFile},
+      {"D_HEAD.REP", Bytes(good.begin(), good.begin() + 60), kReplayBadFile},
+      {"E500.REP", MakeReplay(s500), kReplayOk},
+      {"F900.REP", MakeReplay(s900), kReplayOk},
+      {"G500.REP", noName, kReplayOtherVersion},
+      {"H_OLD.REP", MakeReplay(other), kReplayOtherVersion},
+      {"notes.txt", good, 0},  // not a replay name: not listed
+  };
+  for (const Case& c : cases) PutReplay(c.name, c.bytes);
+  EnterBrowser();
+  ASSERT_EQ(gReplayCount, 8);
+  const char* order[] = {"F900.REP", "H_OLD.REP", "E500.REP", "G500.REP",
+                         "A_SHORT.REP", "B_FF.REP", "C_MARK.REP", "D_HEAD.REP"};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ListedName(i), order[i]) << i;
+  for (const Case& c : cases) {
+    for (int i = 0; i < gReplayCount; ++i) {
+      if (ListedName(i) == c.name) {
+        EXPECT_EQ(ListedStatus(i), c.status) << c.name;
+      }
+    }
+  }
+  const ReplayHeader& g500 = gReplayList[gReplayOrder[3]].header;
+  EXPECT_EQ(std::strlen(g500.playerName), 10u);
+  EXPECT_EQ(std::strlen(g500.version), 7u);
+  EXPECT_EQ(gSelectedReplayHeader.score, 900);  // the first row is selected
+}
+
+TEST_F(ReplayBrowserTest, AFileThatFailsTheFullLoadIsMarkedAndTheBindingsComeBack) {
+  WriteButtonFile();
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Bytes good = MakeReplay({});
+  auto withRuns = [](std::vector<int32_t> runs) {
+    ReplaySpec s;
+    s.runWords = std::move(runs);
+    return MakeReplay(s);
+  };
+  ReplaySpec badResolution, badColour;
+  badResolution.resolution = 5;
+  badColour.shipColor = -1;
+  Bytes oddCount = good;
+  PutInt(oddCount, 100, 3);
+  Bytes hugeCount = good;
+  PutInt(hugeCount, 100, 200002);
+  Bytes badEnd = good;
+  badEnd[good.size() - 2] = 'X';
+  const Case cases[] = {
+      {"odd count", oddCount},
+      {"no runs", withRuns({})},
+      {"count past the buffer", hugeCount},
+      {"runs cut short", Bytes(good.begin(), good.begin() + 108)},
+      {"100001 frames", withRuns({1, 50000, 2, 50001})},
+      {"bad end marker", badEnd},
+      {"end marker cut short", Bytes(good.begin(), good.end() - 1)},
+      {"no such screen size", MakeReplay(badResolution)},
+      {"no such fighter", MakeReplay(badColour)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ReplayDir());
+    PutReplay("KV001.REP", c.bytes);
+    SetDefaultButtonMasks();
+    EnterBrowser();
+    ASSERT_EQ(gReplayCount, 1);
+    harness::QueueInput({kA});
+    harness::RunFrames(1);
+    EXPECT_EQ(gReplayBrowser.selectedStatus, kReplayLoadFailed);
+    EXPECT_EQ(ListedStatus(0), kReplayLoadFailed);
+    EXPECT_EQ(gReplayPlayback, 0);
+    EXPECT_EQ(gButtonMasks.masks[7], 0x80);  // back from button.dat
+    harness::RunFrames(3);
+    EXPECT_EQ(gCurrentScene, kSceneReplayBrowser);
+  }
+}
+
+TEST_F(ReplayBrowserTest, AGoodLoadHandsTheFileToPlay) {
+  ReplaySpec s;
+  s.resolution = 0;
+  s.shipColor = 2;
+  s.version = "0.900";  // another version still plays
+  s.runWords = {0x20, 99999};
+  PutReplay("KV001.REP", MakeReplay(s));
+  gReplayInputs[kReplayInputCount - 1] = 77;
+  gResolution = kResolution640x480;
+  gShipColor = kShipRedBlue;
+  EnterBrowser();
+  ASSERT_EQ(gReplayBrowser.selectedStatus, kReplayOtherVersion);
+  harness::QueueInput({kA});
+  harness::RunFrames(1);
+  EXPECT_EQ(gReplayPlayback, 1);
+  EXPECT_EQ(gResolution, kResolution320x240);
+  EXPECT_EQ(gShipColor, kShipGreenOrange);
+  EXPECT_EQ(gWindowed, 0);
+  EXPECT_EQ(gButtonMasks.masks[0], 0x100);
+  EXPECT_EQ(gReplayInputs[0], 0x20);
+  EXPECT_EQ(gReplayInputs[99998], 0x20);
+  EXPECT_EQ(gReplayInputs[99999], 77);  // 99999 frames leave the last one
+  harness::RunFrames(1);
+  EXPECT_EQ(gCurrentScene, kScenePlay);
+}
+
+TEST_F(ReplayBrowserTest, TheCursorWrapsAndScrollsByTwelveRows) {
+  struct Case {
+    int files;
+    InputWord move;
+    int moves;
+    int cursor, top;
+  };
+  const Case cases[] = {
+      {13, kInputUp, 1, 12, 12},   // the 13th alone at the top
+      {12, kInputUp, 1, 11, 11},   // the 12th, the only visible row
+      {5, kInputUp, 1, 4, 0},
+      {13, kInputDown, 12, 12, 1},  // the 13th scrolls the list by one
+      {13, kInputDown, 13, 0, 0},   // down from the last row: back to the top
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(ReplayDir());
+    for (int i = 0; i < c.files; ++i) {
+      ReplaySpec s;
+      s.score = 1000 - i;
+      char name[32];
+      std::snprintf(name, sizeof name, "KV%03d.REP", i + 1);
+      PutReplay(name, MakeReplay(s));
+    }
+    EnterBrowser();
+    for (int i = 0; i < c.moves; ++i) Press(c.move);
+    EXPECT_EQ(gReplayBrowser.cursor, c.cursor) << c.files << " files";
+    EXPECT_EQ(gReplayBrowser.topRow, c.top) << c.files << " files";
+    EXPECT_EQ(gSelectedReplayHeader.score, 1000 - c.cursor);
+  }
+}
+
+TEST_F(ReplayBrowserTest, DeletingAsksFirstAndKeepsTheListInOrder) {
+  ReplaySpec a, b;
+  a.score = 900;
+  b.score = 100;
+  PutReplay("KV001.REP", MakeReplay(a));
+  PutReplay("KV002.REP", MakeReplay(b));
+  PutReplay("KV003.REP", Bytes{'x'});
+  EnterBrowser();
+  Press(kB);
+  EXPECT_EQ(gReplayBrowser.promptState, kPromptConfirmDelete);
+  Press(kB);  // cancel
+  EXPECT_EQ(gReplayBrowser.promptState, kPromptNormal);
+  EXPECT_TRUE(std::filesystem::exists(ReplayDir() + "/KV001.REP"));
+
+  Press(kB);
+  Press(kA);  // row 0 goes; the cursor stays on row 0, now the next file
+  EXPECT_FALSE(std::filesystem::exists(ReplayDir() + "/KV001.REP"));
+  EXPECT_EQ(gReplayCount, 2);
+  EXPECT_EQ(gReplayBrowser.cursor, 0);
+  EXPECT_EQ(ListedName(0), "KV002.REP");
+  EXPECT_EQ(gSelectedReplayHeader.score, 100);
+
+  Press(kInputDown);  // the unreadable file can be deleted too, but not started
+  Press(kA);
+  EXPECT_EQ(gReplayPlayback, 0);
+  Press(kB);
+  Press(kA);
+  EXPECT_EQ(gReplayBrowser.cursor, 0);
+  Press(kB);
+  Press(kA);
+  EXPECT_EQ(gReplayCount, 0);
+  EXPECT_EQ(gReplayBrowser.selectedStatus, kReplayBadFile);
+  EXPECT_EQ(gSelectedReplayHeader.stageReached, -1);  // the placeholder header
+  EXPECT_STREQ(gSelectedReplayHeader.playerName, "---");
+  Press(kA);
+  Press(kB);
+  EXPECT_EQ(gCurrentScene, kSceneReplayBrowser);  // only C and Esc work now
+  Press(kC);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_EQ(gTitleMenuOpen, 1);
+}
+
+TEST_F(ReplayBrowserTest, At999FilesTheListIsFull) {
+  const Bytes bytes = MakeReplay({});
+  for (int i = 0; i < 1000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "R%04d.REP", i);
+    PutReplay(name, bytes);
+  }
+  PutReplay(std::string(60, 'L') + ".REP", bytes);  // too long a name to keep
+  EnterBrowser();
+  EXPECT_EQ(gReplayCount, 999);
+  EXPECT_EQ(ListedName(998), "R0998.REP");
+}
+
+// A run recorded in play, saved through the save screen, then played back
+// from the browser: the verdict compares the playback with the stored result.
+// Both runs get the same push at the same stage frame: the stage is cut
+// short, with a total below 0 so that the run ends at the first report.
+class RecordedRunTest : public ReplayBrowserTest {
+ protected:
+  static void CutStageShort() {
+    if (gCurrentScene == kScenePlay && gSceneStep == 2 && gStageState == kStagePlaying && gFrameCounter == 600) {
+      gStageClock = gStageTimeLimits[0];
+      gTotalScore -= 1000000;
+    }
+  }
+  // Runs play until it leaves; `live` gives the live word of each frame.
+  static void RunPlay(InputWord (*live)(int)) {
+    for (int f = 0; f < 3000 && gCurrentScene == kScenePlay; ++f) {
+      harness::HoldInput(live(f));
+      harness::RunFrames(1);
+      CutStageShort();
+    }
+    harness::HoldInput(0);
+  }
+  static InputWord Weave(int f) {
+    InputWord word = (f / 40 % 2 == 0) ? kInputLeft : kInputRight;
+    if (f / 25 % 3 == 0) word |= kInputUp;
+    if (f % 30 < 2) word |= kA;
+    return word;
+  }
+  static InputWord Noise(int f) { return static_cast<InputWord>(f * 2654435761u >> 20) & 0x3FFF; }
+};
+
+TEST_F(RecordedRunTest, ASavedRunPlaysBackFromTheBrowserToAMatch) {
+  MakeReplayDir();
+  WriteButtonFile();
+  gSceneThisFrame = kSceneTitle;  // a game started from the title
+  gCurrentScene = kScenePlay;
+  gSceneStep = 0;
+  TrackSceneChange();
+  RunPlay(Weave);
+  ASSERT_EQ(gCurrentScene, kSceneTitle);
+  const int32_t score = gTotalScore;
+  const int32_t damage = gShieldDamage;
+  EXPECT_GT(gKills, 0);  // the input steered and shot: the result depends on it
+
+  std::strcpy(gLastPlayerName, "REC");
+  harness::EnterScene(kSceneSaveReplay, kSceneNameEntry);
+  harness::RunFrames(2);
+  Press(kA);
+  Press(kC);
+  const Bytes saved = ReadBytes(ReplayDir() + "/KV001.REP");
+  ASSERT_GT(saved.size(), 124u);
+  EXPECT_EQ(GetInt(saved, 12), score);
+  EXPECT_EQ(GetInt(saved, 20), damage);
+  EXPECT_EQ(GetText(saved, 32, 11), "REC");
+
+  EnterBrowser();
+  harness::QueueInput({kA});
+  harness::RunFrames(2);
+  ASSERT_EQ(gCurrentScene, kScenePlay);
+  RunPlay(Noise);  // the live input plays no part
+  ASSERT_EQ(gCurrentScene, kSceneReplayBrowser);
+  harness::RunFrames(2);
+  EXPECT_EQ(gReplayResult, kReplayResultMatch);
+  EXPECT_EQ(gReplayPlayback, 0);
+  EXPECT_EQ(gTotalScore, score);
+  EXPECT_EQ(gShieldDamage, damage);
+  EXPECT_EQ(gReplayBrowser.selectedStatus, kReplayOk);
+  EXPECT_EQ(gButtonMasks.masks[7], 0x80);
+  Press(kInputDown);  // moving the cursor clears the verdict
+  EXPECT_EQ(gReplayResult, kReplayResultNone);
+  Press(kC);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_EQ(gTitleMenuOpen, 1);
+}
+
+}  // namespace

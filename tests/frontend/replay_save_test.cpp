@@ -1,0 +1,177 @@
+// Replay files and the save-replay screen: the bytes written for a known
+// run, the coding of the input record both ways, the choice of the next
+// file number and the screen's questions driven by button presses.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/input/input.h"
+#include "frontend/ranking.h"
+#include "frontend/replay_file.h"
+#include "frontend/replay_save.h"
+#include "frontend/settings.h"
+#include "frontend/title.h"
+#include "game/play_results.h"
+#include "tests/frontend/records_fixture.h"
+
+namespace {
+
+using namespace records_test;
+
+class SaveReplayTest : public harness::GameTest {
+ protected:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), 0x10);
+    gTotalScore = 1234;
+    gStageReached = 2;
+    gShieldDamage = 5;
+    gResolution = kResolution320x240;
+    gShipColor = kShipGreenOrange;
+    std::strcpy(gFinishDate, "2026/12/18 9:7");
+    std::strcpy(gLastPlayerName, "ZED");
+  }
+  void EnterSaveScreen() { harness::EnterScene(kSceneSaveReplay, kSceneNameEntry); }
+  bool Saved(const char* name) const { return std::filesystem::exists(ReplayDir() + "/" + name); }
+};
+
+TEST_F(SaveReplayTest, AConstantRunIsSavedAsOneRunInA124ByteFile) {
+  MakeReplayDir();
+  EnterSaveScreen();
+  harness::RunFrames(2);
+  Press(kA);  // save: the name starts from the last one
+  EXPECT_EQ(gSaveReplayForm, kSaveFormEditing);
+  EXPECT_STREQ(gSaveReplayHeader.playerName, "ZED");
+  Press(kInputRight);
+  Press(kA);
+  Press(kC);
+  harness::RunFrames(1);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_EQ(gTitleMenuOpen, 0);
+  EXPECT_STREQ(gLastPlayerName, "ZEDB");
+
+  ReplaySpec expected;
+  expected.score = 1234;
+  expected.stageReached = 2;
+  expected.shieldDamage = 5;
+  expected.resolution = 0;
+  expected.shipColor = 2;
+  expected.name = "ZEDB";
+  expected.date = "2026/12/18 9:7";
+  Bytes bytes = MakeReplay(expected);
+  for (int i = 0; i < 8; ++i) PutInt(bytes, 68 + 4 * i, 1 << i);  // the masks in force: the defaults
+  EXPECT_EQ(bytes.size(), 124u);
+  EXPECT_EQ(ReadBytes(ReplayDir() + "/KV001.REP"), bytes);
+}
+
+TEST_F(SaveReplayTest, RunsCodeEveryChangeAndDecodeBackWithinTheRecord) {
+  // Three changes, then a record in which every frame differs.
+  gReplayInputs[10] = 1;
+  gReplayInputs[11] = 1;
+  gReplayInputs[99999] = 7;
+  EncodeInputRuns();
+  const std::vector<int32_t> runs(gReplayRunWords, gReplayRunWords + gReplayRunWordCount);
+  EXPECT_EQ(runs, (std::vector<int32_t>{0x10, 10, 1, 2, 0x10, 99987, 7, 1}));
+
+  for (int i = 0; i < kReplayInputCount; ++i) gReplayInputs[i] = i;
+  EncodeInputRuns();
+  EXPECT_EQ(gReplayRunWordCount, 200000u);
+  std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), 0);
+  ASSERT_EQ(DecodeInputRuns(), 1);
+  EXPECT_EQ(gReplayInputs[54321], 54321);
+
+  struct Case {
+    std::vector<int32_t> runs;
+    int result;
+    int32_t lastWord;
+  };
+  const Case cases[] = {
+      {{5, 99999}, 1, -1},             // short of the end: the last frame stays
+      {{5, 99999, 6, 0, 6, -3}, 1, -1},  // empty and negative runs write nothing
+      {{5, 99999, 6, 2}, 0, 6},        // one word too many: the record ends full
+  };
+  for (const Case& c : cases) {
+    std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), -1);
+    std::copy(c.runs.begin(), c.runs.end(), gReplayRunWords);
+    gReplayRunWordCount = static_cast<uint32_t>(c.runs.size());
+    EXPECT_EQ(DecodeInputRuns(), c.result);
+    EXPECT_EQ(gReplayInputs[0], 5);
+    EXPECT_EQ(gReplayInputs[kReplayInputCount - 1], c.lastWord);
+  }
+}
+
+TEST_F(SaveReplayTest, TheNextNumberFollowsTheHighestPresent) {
+  struct Case {
+    std::vector<const char*> present;
+    const char* next;  // "" when no number is left
+  };
+  const Case cases[] = {
+      {{"KV001.REP", "KV003.REP", "KVX.REP"}, "KV004.REP"},
+      {{"kv009.rep"}, "KV001.REP"},
+      {{"KV12A.REP", "other.rep"}, "KV013.REP"},
+      {{"kv001.rep", "KV000.REP"}, "KV002.REP"},  // KV001.REP would open kv001.rep
+      {{"KV998.REP"}, "KV999.REP"},
+      {{"KV999.REP"}, ""},
+      {{}, "KV001.REP"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(ReplayDir());
+    MakeReplayDir();
+    for (const char* name : c.present) PutReplay(name, Bytes{1});
+    EXPECT_EQ(FindNextReplayName(), c.next[0] != '\0' ? 1 : 0) << c.next;
+    EXPECT_STREQ(gReplayFileName, c.next);
+  }
+  std::filesystem::remove_all(ReplayDir());
+  EXPECT_EQ(FindNextReplayName(), 1);  // no folder at all
+  EXPECT_STREQ(gReplayFileName, "KV001.REP");
+}
+
+TEST_F(SaveReplayTest, TheQuestionsLeaveWithoutSavingUnlessTheNameIsConfirmed) {
+  MakeReplayDir();
+  // B, B: back at the question with the name reset; then B, A discards.
+  EnterSaveScreen();
+  harness::RunFrames(2);
+  Press(kA);
+  Press(kInputLeft);
+  Press(kA);
+  EXPECT_STREQ(gSaveReplayHeader.playerName, "ZED9");
+  harness::PressEscape();
+  harness::RunFrames(2);
+  harness::ReleaseEscape();
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_FALSE(Saved("KV001.REP"));
+  EXPECT_STREQ(gLastPlayerName, "ZED");
+  gEscapeRequest = 0;
+
+  EnterSaveScreen();
+  harness::RunFrames(2);
+  Press(kB);
+  EXPECT_EQ(gSaveReplayForm, kSaveFormDiscarding);
+  Press(kB);
+  EXPECT_EQ(gSaveReplayForm, kSaveFormAsking);
+  EXPECT_STREQ(gSaveReplayHeader.playerName, "---");
+  Press(kB);
+  Press(kA);
+  harness::RunFrames(1);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_FALSE(Saved("KV001.REP"));
+}
+
+TEST_F(SaveReplayTest, WithNoNumberLeftOrNoFolderTheScreenStillGoesToTheTitle) {
+  PutReplay("KV999.REP", Bytes{1});
+  EnterSaveScreen();
+  harness::RunFrames(2);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+
+  std::filesystem::remove_all(ReplayDir());  // the game creates no folder
+  EnterSaveScreen();
+  harness::RunFrames(2);
+  Press(kA);
+  Press(kC);
+  harness::RunFrames(1);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_FALSE(std::filesystem::exists(ReplayDir()));
+}
+
+}  // namespace
