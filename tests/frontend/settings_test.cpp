@@ -1,6 +1,7 @@
 #include "frontend/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -182,6 +183,17 @@ TEST_F(SettingsTest, LeavingWithCOrEscWritesTheValuesAndNothingElseDoes) {
     EXPECT_EQ(gSystemFont->font, nullptr) << "the screen's font is released when it leaves";
     gEscapeRequest = 0;
   }
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeCreatedKeepsTheSettingsForTheRun) {
+  ASSERT_EQ(mkdir(WorkFile("setting.dat").c_str(), 0755), 0);
+  EnterSettings();
+  Press(kB);
+  Press(kC);
+  harness::RunFrames(1);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_EQ(gEffectLevel, 1);
+  EXPECT_EQ(gSettingsFile, nullptr);
 }
 
 TEST_F(SettingsTest, EveryRowStepsItsValueAndTheFileHoldsThem) {
