@@ -100,8 +100,6 @@ const char* const kPanelLabels[8] = {"Score:", "Name:",  "Stage:", "Damage:", "R
 const char* const kResolutionTexts[3] = {"320 * 240", "640 * 480", "1280 * 960"};
 const char* const kShipColorTexts[3] = {"Red & Blue", "Black & Yellow", "Green & Orange"};
 
-std::string ReplayPath(const char* name) { return std::string(".\\REPLAY\\") + name; }
-
 bool IsUnplayable(int32_t status) { return status == kReplayBadFile || status == kReplayLoadFailed; }
 bool ListEmpty() { return gReplayCount <= 0; }
 
@@ -207,7 +205,7 @@ void StartPlayback() {
 void DeleteSelectedFile() {
   ReplayBrowserState& b = gReplayBrowser;
   const int entry = gReplayOrder[b.cursor];
-  if (!plat::RemoveFile(ReplayPath(gReplayList[entry].fileName).c_str())) {
+  if (!plat::RemoveFile(ReplayFilePath(gReplayList[entry].fileName).c_str())) {
     b.promptState = kPromptDeleteFailed;
     return;
   }
@@ -392,7 +390,7 @@ void DrawBrowser() {
 
 ReplayStatus ReadReplayHeader(int entry) {
   ReplayListEntry& e = gReplayList[entry];
-  std::FILE* file = plat::OpenFileForRead(ReplayPath(e.fileName).c_str());
+  std::FILE* file = plat::OpenFileForRead(ReplayFilePath(e.fileName).c_str());
   if (file == nullptr) return kReplayBadFile;
   const int read = ReadReplayStart(file, &e.header);
   std::fclose(file);
@@ -445,7 +443,7 @@ int SelectReplayEntry(int position) {
 }
 
 int LoadReplayFile(int entry) {
-  std::FILE* file = plat::OpenFileForRead(ReplayPath(gReplayList[entry].fileName).c_str());
+  std::FILE* file = plat::OpenFileForRead(ReplayFilePath(gReplayList[entry].fileName).c_str());
   if (file == nullptr) return 0;
   const bool ok = ReadReplayStart(file, &gSelectedReplayHeader) == 0 && HeaderPlayable(gSelectedReplayHeader) &&
                   LoadReplayBody(file);

@@ -30,8 +30,6 @@ void FormatReplayName(int number, char* out) {
   }
 }
 
-std::string ReplayPath(const char* name) { return std::string(".\\REPLAY\\") + name; }
-
 bool WriteAll(std::FILE* file, const void* data, size_t size) { return std::fwrite(data, size, 1, file) == 1; }
 
 }  // namespace
@@ -80,7 +78,7 @@ int FindNextReplayName() {
   // that file: such a number counts as taken too.
   while (next <= kHighestReplayNumber) {
     FormatReplayName(next, gReplayFileName);
-    if (!plat::FileExists(ReplayPath(gReplayFileName).c_str())) return 1;
+    if (!plat::FileExists(ReplayFilePath(gReplayFileName).c_str())) return 1;
     next += 1;
   }
   gReplayFileName[0] = '\0';
@@ -88,7 +86,7 @@ int FindNextReplayName() {
 }
 
 int WriteReplayFile() {
-  std::FILE* file = plat::CreateFileForWrite(ReplayPath(gReplayFileName).c_str());
+  std::FILE* file = plat::CreateFileForWrite(ReplayFilePath(gReplayFileName).c_str());
   if (file == nullptr) return 0;
   bool ok = WriteAll(file, kReplayStartMarker, kReplayMarkerSize) &&
             WriteAll(file, &gSaveReplayHeader, sizeof gSaveReplayHeader);
@@ -102,6 +100,8 @@ int WriteReplayFile() {
   ok = std::fclose(file) == 0 && ok;
   return ok ? 1 : 0;
 }
+
+std::string ReplayFilePath(const char* name) { return std::string(".\\REPLAY\\") + name; }
 
 void TerminateReplayTexts(ReplayHeader* header) {
   header->playerName[sizeof header->playerName - 1] = '\0';

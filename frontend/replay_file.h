@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The 56-byte header of a replay file.
 struct ReplayHeader {
@@ -58,6 +59,9 @@ int FindNextReplayName();
 // Writes gSaveReplayHeader, gButtonMasks and the coded gReplayInputs into
 // gReplayFileName: 1 when the whole file was written, else 0.
 int WriteReplayFile();
+
+// ".\REPLAY\" and the file name.
+std::string ReplayFilePath(const char* name);
 
 // Reads the start marker and the header of an open replay file: 0, -1 for a
 // bad marker or a short header. The header's text fields are terminated

@@ -15,6 +15,7 @@
 #include "frontend/settings.h"
 #include "frontend/title.h"
 #include "game/play_results.h"
+#include "engine/graphics/device.h"
 #include "game/play_scene.h"
 #include "tests/frontend/records_fixture.h"
 
@@ -166,6 +167,42 @@ TEST_F(ReplayBrowserTest, AGoodLoadHandsTheFileToPlay) {
   EXPECT_EQ(gReplayInputs[99999], 77);  // 99999 frames leave the last one
   harness::RunFrames(1);
   EXPECT_EQ(gCurrentScene, kScenePlay);
+}
+
+TEST_F(ReplayBrowserTest, BackFromAPlaybackTheSettingsBeforeItReturn) {
+  ReplaySpec s;
+  s.resolution = 0;
+  s.shipColor = 1;
+  ReplaySpec best;
+  best.score = 5000;
+  PutReplay("KV001.REP", MakeReplay(s));
+  PutReplay("KV002.REP", MakeReplay(best));
+  gWindowed = 1;  // a windowed 640 by 480 game
+  gResolution = kResolution640x480;
+  gShipColor = kShipRedBlue;
+  EnterBrowser();
+  Press(kInputDown);
+  harness::QueueInput({kA});
+  harness::RunFrames(1);
+  ASSERT_EQ(gReplayPlayback, 1);
+  EXPECT_EQ(gWindowed, 0);  // 320 by 240 plays full screen
+
+  // What the play scene hands back at the end of the playback.
+  gReplayPlayback = 0;
+  gReplayResult = kReplayResultMismatch;
+  SetDefaultButtonMasks();
+  harness::EnterScene(kSceneReplayBrowser, kScenePlay);
+  harness::RunFrames(2);
+  EXPECT_EQ(gWindowed, 1);
+  EXPECT_EQ(gResolution, kResolution640x480);
+  EXPECT_EQ(gShipColor, kShipRedBlue);
+  EXPECT_NE(gDevice, nullptr);
+  EXPECT_EQ(gSceneStep, 1);
+  EXPECT_EQ(gReplayBrowser.cursor, 1);  // the same position, with its verdict
+  EXPECT_EQ(gReplayResult, kReplayResultMismatch);
+  Press(kC);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_EQ(gTitleMenuOpen, 1);
 }
 
 TEST_F(ReplayBrowserTest, TheCursorWrapsAndScrollsByTwelveRows) {
