@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/graphics/device.h"
 #include "frontend/ranking.h"
+#include "frontend/settings.h"
 #include "frontend/title.h"
 #include "game/play_results.h"
 #include "tests/frontend/records_fixture.h"
@@ -184,8 +186,10 @@ TEST_F(RankingTest, TheNameIsEditedAfterTheSlideInAndSavedAfterTheFade) {
   EXPECT_STREQ(gRankTable.rows[0].name, "AB8A");
   EXPECT_EQ(gNameEditor.charIndex, 0);
 
+  gWindowed = 0;
   harness::QueueInput({kC});
   harness::RunFrames(100);
+  EXPECT_EQ(gGammaRamp.red[255], (255 - 200) * 255);  // 2 darker a frame from the press
   EXPECT_EQ(ReadBytes(RankPath()), DefaultTableBytes());  // written only when the fade is over
   EXPECT_STRNE(gLastPlayerName, "AB8A");
   const int rest = RunUntilScene(kSceneSaveReplay, 100);
