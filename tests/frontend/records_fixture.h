@@ -73,7 +73,7 @@ inline int RunUntilScene(SceneId scene, int limit) {
 
 namespace records_test {
 
-struct ReplaySpec {
+struct ReplayContents {
   int32_t score = 1000;
   int32_t stageReached = 0;
   int32_t shieldDamage = 2;
@@ -86,7 +86,7 @@ struct ReplaySpec {
 };
 
 // A replay file as the game writes it.
-inline Bytes MakeReplay(const ReplaySpec& s) {
+inline Bytes MakeReplay(const ReplayContents& s) {
   Bytes b(12 + 56, 0);
   PutText(b, 0, "_REPLAYDATA");
   PutInt(b, 12, s.score);

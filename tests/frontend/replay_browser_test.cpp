@@ -52,7 +52,7 @@ TEST_F(ReplayBrowserTest, HeadersAreCheckedAndTheListSortedBestScoreFirst) {
     Bytes bytes;
     int32_t status;
   };
-  ReplaySpec s500, s900, other;
+  ReplayContents s500, s900, other;
   s500.score = 500;
   s900.score = 900;
   other.score = 700;
@@ -101,11 +101,11 @@ TEST_F(ReplayBrowserTest, AFileThatFailsTheFullLoadIsMarkedAndTheBindingsComeBac
   };
   const Bytes good = MakeReplay({});
   auto withRuns = [](std::vector<int32_t> runs) {
-    ReplaySpec s;
+    ReplayContents s;
     s.runWords = std::move(runs);
     return MakeReplay(s);
   };
-  ReplaySpec badResolution, badColour;
+  ReplayContents badResolution, badColour;
   badResolution.resolution = 5;
   badColour.shipColor = -1;
   Bytes oddCount = good;
@@ -144,7 +144,7 @@ TEST_F(ReplayBrowserTest, AFileThatFailsTheFullLoadIsMarkedAndTheBindingsComeBac
 }
 
 TEST_F(ReplayBrowserTest, AGoodLoadHandsTheFileToPlay) {
-  ReplaySpec s;
+  ReplayContents s;
   s.resolution = 0;
   s.shipColor = 2;
   s.version = "0.900";  // another version still plays
@@ -170,10 +170,10 @@ TEST_F(ReplayBrowserTest, AGoodLoadHandsTheFileToPlay) {
 }
 
 TEST_F(ReplayBrowserTest, BackFromAPlaybackTheSettingsBeforeItReturn) {
-  ReplaySpec s;
+  ReplayContents s;
   s.resolution = 0;
   s.shipColor = 1;
-  ReplaySpec best;
+  ReplayContents best;
   best.score = 5000;
   PutReplay("KV001.REP", MakeReplay(s));
   PutReplay("KV002.REP", MakeReplay(best));
@@ -222,7 +222,7 @@ TEST_F(ReplayBrowserTest, TheCursorWrapsAndScrollsByTwelveRows) {
   for (const Case& c : cases) {
     std::filesystem::remove_all(ReplayDir());
     for (int i = 0; i < c.files; ++i) {
-      ReplaySpec s;
+      ReplayContents s;
       s.score = 1000 - i;
       char name[32];
       std::snprintf(name, sizeof name, "KV%03d.REP", i + 1);
@@ -237,7 +237,7 @@ TEST_F(ReplayBrowserTest, TheCursorWrapsAndScrollsByTwelveRows) {
 }
 
 TEST_F(ReplayBrowserTest, DeletingAsksFirstAndKeepsTheListInOrder) {
-  ReplaySpec a, b;
+  ReplayContents a, b;
   a.score = 900;
   b.score = 100;
   PutReplay("KV001.REP", MakeReplay(a));

@@ -51,7 +51,7 @@ TEST_F(SaveReplayTest, AConstantRunIsSavedAsOneRunInA124ByteFile) {
   EXPECT_EQ(gTitleMenuOpen, 0);
   EXPECT_STREQ(gLastPlayerName, "ZEDB");
 
-  ReplaySpec expected;
+  ReplayContents expected;
   expected.score = 1234;
   expected.stageReached = 2;
   expected.shieldDamage = 5;
