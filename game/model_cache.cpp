@@ -67,21 +67,6 @@ void ResetModelCacheUseCounts() {
 
 namespace {
 
-constexpr size_t kMaxModelPath = 260;
-
-// What a model load gives, whether it goes to a cache entry or to an actor.
-struct ModelData {
-  plat::Mesh* mesh = nullptr;
-  std::vector<uint32_t>* adjacency = nullptr;
-  uint32_t materialCount = 0;
-  plat::Texture** textures = nullptr;
-  plat::Material* materials = nullptr;
-  Vec3 sphereCenter;
-  float sphereRadius = 0.0f;
-  Vec3 boxMax;
-  Vec3 boxMin;
-};
-
 template <typename Holder>
 void StoreModel(const ModelData& m, Holder* h) {
   h->mesh = m.mesh;
@@ -106,6 +91,8 @@ ModelData TakeModel(const Holder* h) {
   return m;
 }
 
+}  // namespace
+
 void ReleaseModel(const ModelData& m) {
   if (m.textures != nullptr) {
     for (uint32_t i = 0; i < m.materialCount; ++i) delete m.textures[i];
@@ -116,24 +103,32 @@ void ReleaseModel(const ModelData& m) {
   delete m.mesh;
 }
 
+namespace {
+
 // A model texture is a loose file: the directory followed by the texture's
-// own file name, or the name as stored when there is no directory.
-plat::Texture* LoadMaterialTexture(const std::string& name, const char* directory) {
+// own file name, or the name as stored when there is no directory. A name or
+// path longer than its limit (terminator included) loads nothing.
+plat::Texture* LoadMaterialTexture(const std::string& name, const char* directory, size_t nameLimit,
+                                   size_t pathLimit) {
   if (name.empty()) return nullptr;
   char path[kMaxModelPath];
+  if (pathLimit > sizeof(path)) pathLimit = sizeof(path);
   if (directory != nullptr) {
     char fileName[kMaxModelPath];
-    if (!ExtractFileName(name.c_str(), fileName, sizeof(fileName)) || fileName[0] == '\0') return nullptr;
-    if (std::snprintf(path, sizeof(path), "%s%s", directory, fileName) >= static_cast<int>(sizeof(path))) {
+    if (nameLimit > sizeof(fileName)) nameLimit = sizeof(fileName);
+    if (!ExtractFileName(name.c_str(), fileName, nameLimit) || fileName[0] == '\0') return nullptr;
+    if (std::snprintf(path, pathLimit, "%s%s", directory, fileName) >= static_cast<int>(pathLimit)) {
       return nullptr;
     }
-  } else if (std::snprintf(path, sizeof(path), "%s", name.c_str()) >= static_cast<int>(sizeof(path))) {
+  } else if (std::snprintf(path, pathLimit, "%s", name.c_str()) >= static_cast<int>(pathLimit)) {
     return nullptr;
   }
   return plat::CreateTextureFromFile(gDevice, path);
 }
 
-int LoadModel(const char* file, const char* directory, ModelData* out) {
+}  // namespace
+
+int LoadModel(const char* file, const char* directory, ModelData* out, size_t nameLimit, size_t pathLimit) {
   *out = ModelData{};
   const plat::XDataObject* object = OpenModelXFile(file);
   std::vector<plat::MeshMaterial> meshMaterials;
@@ -157,7 +152,7 @@ int LoadModel(const char* file, const char* directory, ModelData* out) {
   out->materials = new plat::Material[materialCount];
   for (uint32_t i = 0; i < materialCount; ++i) {
     out->materials[i] = meshMaterials[i].matD3D;
-    out->textures[i] = LoadMaterialTexture(meshMaterials[i].textureFilename, directory);
+    out->textures[i] = LoadMaterialTexture(meshMaterials[i].textureFilename, directory, nameLimit, pathLimit);
   }
 
   // Bounds over the vertices as loaded, before any change of format.
@@ -174,8 +169,6 @@ int LoadModel(const char* file, const char* directory, ModelData* out) {
   }
   return 1;
 }
-
-}  // namespace
 
 int LoadModelCacheEntry(ModelCacheEntry* e) {
   ModelData m;

@@ -2,6 +2,7 @@
 // first entered; each entry lends its mesh to at most `capacity` actors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,33 @@ struct Material;
 }  // namespace plat
 
 struct Actor;
+
+// Longest model or texture path the loaders build, terminator included.
+constexpr size_t kMaxModelPath = 260;
+
+// What a model load gives, whether it goes to a cache entry, an actor or a
+// front-end preview.
+struct ModelData {
+  plat::Mesh* mesh = nullptr;
+  std::vector<uint32_t>* adjacency = nullptr;
+  uint32_t materialCount = 0;
+  plat::Texture** textures = nullptr;
+  plat::Material* materials = nullptr;
+  Vec3 sphereCenter;
+  float sphereRadius = 0.0f;
+  Vec3 boxMax;
+  Vec3 boxMin;
+};
+
+// Loads the packed model `file` with its materials, the textures of its
+// materials from `directory` (a texture whose file name or whole path does
+// not fit nameLimit or pathLimit, terminator included, stays null) and the
+// bounds of its vertices as loaded; a mesh of another vertex format is cloned
+// to position, normal and one texture set with computed normals. 1 when
+// loaded; 0 leaves *out empty.
+int LoadModel(const char* file, const char* directory, ModelData* out, size_t nameLimit = kMaxModelPath,
+              size_t pathLimit = kMaxModelPath);
+void ReleaseModel(const ModelData& m);
 
 struct ModelPreloadEntry {
   const char* directory;  // texture directory of the model

@@ -8,6 +8,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
+#include "frontend/title.h"
 #include "game/play_results.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -119,32 +120,35 @@ TEST_F(FrameTest, ClearUsesTheClearColourUnlessOnlyDepthIsCleared) {
 }
 
 TEST_F(FrameTest, LostDeviceRunsNoSceneUntilItIsReset) {
-  harness::RunFrames(2);  // logo, then the title
-  ASSERT_EQ(gCurrentScene, kSceneTitle);
+  harness::EnterScene(kSceneTitle);
+  harness::RunFrames(3);  // the title's set-up, then its prompt
+  ASSERT_EQ(gTitleMenuOpen, 0);
   gDevice->SimulateLoss(true);
   uint32_t counter = gFrameCounter;
   gInputPressed = 0;
-  harness::QueueInput({1});  // button A would start a game
+  harness::QueueInput({1});  // button A would open the title's menu
   harness::RunFrames(3);
   EXPECT_EQ(gDeviceLost, 1);
   EXPECT_EQ(gFrameCounter, counter);
-  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  EXPECT_EQ(gTitleMenuOpen, 0);
   gDevice->SimulateLoss(false);
   harness::RunFrames(1);
   EXPECT_EQ(gDeviceLost, 0);
   EXPECT_EQ(gFrameCounter, counter + 1);
-  EXPECT_EQ(gCurrentScene, kScenePlay);  // the queued word reached the title
+  EXPECT_EQ(gTitleMenuOpen, 1);  // the queued word reached the title
 }
 
 TEST_F(FrameTest, SceneChangesNamePreviousSceneAndStartAtStepZero) {
-  harness::RunFrames(1);
+  for (int i = 0; i < 1000 && gCurrentScene == kSceneLogo; ++i) harness::RunFrames(1);
   EXPECT_EQ(gCurrentScene, kSceneTitle);
   EXPECT_EQ(gPreviousScene, kSceneLogo);
   harness::RunFrames(5);  // the title stays in itself: no change
   EXPECT_EQ(gPreviousScene, kSceneLogo);
-  EXPECT_EQ(gSceneStep, 1);
-  harness::QueueInput({gButtonMasks.masks[kButtonA]});
-  harness::RunFrames(1);
+  EXPECT_EQ(gSceneStep, 2);
+  // A opens the menu, a second A chooses its first row, and the title leaves.
+  const InputWord a = gButtonMasks.masks[kButtonA];
+  harness::QueueInput({a, 0, a});
+  harness::RunFrames(4);
   EXPECT_EQ(gCurrentScene, kScenePlay);
   EXPECT_EQ(gPreviousScene, kSceneTitle);
   EXPECT_EQ(gSceneStep, 0);
@@ -199,6 +203,7 @@ TEST(TrackSceneChangeTest, PlayEntryResetsDependOnTheSceneLeft) {
 }
 
 TEST_F(FrameTest, EscapeOnTheTitleClosesThroughTheNormalPath) {
+  harness::EnterScene(kSceneTitle);
   harness::RunFrames(2);
   ASSERT_EQ(gCurrentScene, kSceneTitle);
   harness::PressEscape();
@@ -296,12 +301,13 @@ TEST_F(FrameTest, FailedRebuildHaltsAndNothingTouchesTheManagers) {
   EXPECT_EQ(gDevice, nullptr);
   EXPECT_EQ(gTextQueue, nullptr);
   // Even a frame forced through runs its scene, with the overlay on, and
-  // leaves the absent managers alone.
+  // leaves the absent managers alone. The scene here is the logo's last
+  // step, which touches no device.
   gHalted = 0;
   gDebugOverlay = 1;
-  harness::QueueInput({gButtonMasks.masks[kButtonA]});
+  gSceneStep = 5;
   StepAt(harness::kStartClockMs + 1000);
-  EXPECT_EQ(gCurrentScene, kScenePlay);
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
   EXPECT_EQ(gTextQueue, nullptr);
   harness::Pump();
   EXPECT_TRUE(harness::QuitReceived());

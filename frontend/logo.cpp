@@ -1,0 +1,150 @@
+// The logo scene: the presents picture fades in, stays three seconds, fades
+// out, and after two more seconds of black the title follows. It reads no
+// input and cannot be skipped. Also the demo's corner logo and the drawing
+// bracket of the front-end screens.
+#include "app/app.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/sprites.h"
+#include "engine/input/input.h"
+#include "engine/system/tasks.h"
+#include "frontend/title.h"
+
+namespace {
+
+constexpr int32_t kLogoDark = -255;
+constexpr int32_t kLogoFadeStep = 4;
+constexpr int32_t kLogoHoldFrames = 180;
+constexpr int32_t kLogoBlackFrames = 120;
+
+const AnimFrame kPresentsFrame = {0.0f, 0.0f, 1.0f, 1.0f, 222.0f, 76.0f, 1.0f, 1.0f, -1};
+const AnimFrame kDemoLogoFrame = {0.0f, 0.0f, 1.0f, 1.0f, 200.0f, 64.0f, 1.0f, 1.0f, -1};
+
+// Shade mode, destination blend and cull mode; lighting.
+constexpr RenderStateMask kFrontEndStates = {0x304, 0x1000};
+
+int32_t gLogoBrightness = 0;
+int32_t gLogoCounter = 0;
+int32_t gPresentsSprite = -1;
+
+void ApplyLogoBrightness() { SetScreenBrightness(gLogoBrightness, gLogoBrightness, gLogoBrightness); }
+
+void SetUpLogo() {
+  gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+  SetScreenBrightness(0, 0, 0);
+  gSpriteList->ResetSprites();
+  ResetTasks();
+  AddTask(RunLogoTask);
+  ResetInputRepeat();
+  gInputEnabled = 1;
+  gLogoBrightness = kLogoDark;
+  ApplyLogoBrightness();
+  gLogoCounter = 0;
+  gSceneStep = 1;
+}
+
+void FadeLogoIn() {
+  const bool bright = gLogoBrightness == 0;
+  RunTasks();
+  if (gLogoBrightness < 0) {
+    gLogoBrightness += kLogoFadeStep;
+    if (gLogoBrightness > 0) gLogoBrightness = 0;
+    ApplyLogoBrightness();
+  }
+  if (bright) gSceneStep = 2;
+}
+
+void HoldLogo() {
+  RunTasks();
+  gLogoCounter += 1;
+  if (gLogoCounter >= kLogoHoldFrames) gSceneStep = 3;
+}
+
+void FadeLogoOut() {
+  const bool dark = gLogoBrightness == kLogoDark;
+  RunTasks();
+  if (gLogoBrightness > kLogoDark) {
+    gLogoBrightness -= kLogoFadeStep;
+    if (gLogoBrightness < kLogoDark) gLogoBrightness = kLogoDark;
+    ApplyLogoBrightness();
+  }
+  if (dark) {
+    gSpriteList->HideSprite(gPresentsSprite);
+    gLogoCounter = 0;
+    gSceneStep = 4;
+  }
+}
+
+void WaitAfterLogo() {
+  RunTasks();
+  gLogoCounter += 1;
+  if (gLogoCounter >= kLogoBlackFrames) gSceneStep = 5;
+}
+
+void LeaveLogo() {
+  gCurrentScene = kSceneTitle;
+  gTitleMenuOpen = 0;
+  gSceneStep = 0;
+}
+
+void DrawLogoSprites() {
+  gDevice->SetRenderState(plat::kRsLighting, 0);
+  gDevice->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+  gSpriteList->DrawSprites();
+}
+
+}  // namespace
+
+int SpawnPicture(const char* texture, const AnimFrame* frame, float x, float y) {
+  const int sprite = gSpriteList->SpawnSprite(texture, frame, 1, 0, 0);
+  gSpriteList->SetSpriteFrame(sprite, 0);
+  gSpriteList->SetSpritePosition(sprite, x, y);
+  gSpriteList->SetSpriteFilter(sprite, 0);
+  gSpriteList->SetSpriteColor(sprite, 1.0f, 1.0f, 1.0f);
+  return sprite;
+}
+
+void DrawFrontEndFrame(void (*draw)()) {
+  if (!IsDrawingFrame() || !gDevice->BeginScene()) return;
+  PushRenderStates(&kFrontEndStates);
+  draw();
+  PopRenderStates(&kFrontEndStates);
+  gDevice->EndScene();
+  gFrameDrawn = 1;
+}
+
+void RunLogoScene() {
+  switch (gSceneStep) {
+    case 0:
+      SetUpLogo();
+      break;
+    case 1:
+      FadeLogoIn();
+      break;
+    case 2:
+      HoldLogo();
+      break;
+    case 3:
+      FadeLogoOut();
+      break;
+    case 4:
+      WaitAfterLogo();
+      break;
+    default:
+      LeaveLogo();
+      break;
+  }
+}
+
+void RunLogoTask(Task* task) {
+  if (task->step == 0) {
+    gPresentsSprite = SpawnPicture("presents.tga", &kPresentsFrame, 209.0f, 202.0f);
+    task->step = 1;
+  }
+  DrawFrontEndFrame(DrawLogoSprites);
+}
+
+void RunDemoLogoTask(Task* task) {
+  if (task->step != 0) return;
+  SpawnPicture("logo.tga", &kDemoLogoFrame, 420.0f, 412.0f);
+  task->step = 1;
+}

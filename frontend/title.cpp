@@ -1,0 +1,343 @@
+// The title scene: the rolling fighter and drifting smoke behind the logo,
+// the subtitle, version and resolution mode, the blinking prompt and, once a
+// button has been answered, the main menu. Left alone at the prompt at 640 by
+// 480, it fades to white and starts the attract demo.
+#include <cstring>
+
+#include "app/app.h"
+#include "engine/graphics/billboards.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/sprites.h"
+#include "engine/graphics/text_queue.h"
+#include "engine/audio/sound.h"
+#include "engine/input/input.h"
+#include "engine/system/random.h"
+#include "engine/system/tasks.h"
+#include "frontend/settings.h"
+#include "frontend/title.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/effects/explosions.h"
+#include "platform/window.h"
+
+int32_t gTitleMenuOpen = 0;
+
+const SceneMenuEntry gTitleMenu[kTitleMenuRows] = {
+    {"Play", kScenePlay},     {"Replay", kSceneReplayBrowser}, {"Ranking", kSceneRanking},
+    {"Setting", kSceneSettings}, {"Button", kSceneButtonConfig},  {"Quit", kSceneTitle},
+};
+
+SceneId gTitleNextScene = kSceneTitle;
+int32_t gTitleIdleFrames = 0;
+int32_t gTitleFade = 0;
+int32_t gTitleMenuCursor = 0;
+InputWord gTitleRepeatInput = 0;
+
+namespace {
+
+constexpr int32_t kFadeStep = 8;
+constexpr int32_t kFadeEnd = 375;
+constexpr int kMenuMoveSound = 9;
+constexpr int32_t kMarkerBlink = 30;
+
+enum TitlePhase : int32_t {
+  kTitleClear = 0,
+  kTitleSetUp = 1,
+  kTitleRunning = 2,
+  kTitleLeave = 3,
+};
+
+enum MenuStep : uint8_t {
+  kMenuStart = 0,
+  kMenuPrompt = 1,
+  kMenuOpen = 2,
+  kMenuChosen = 3,
+};
+
+// ---- Texts ---------------------------------------------------------------------
+
+void QueueTitleText(const char* text, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t spacing, float scaleX,
+                    float scaleY) {
+  gTextQueue->QueueText(text, static_cast<uint16_t>(std::strlen(text)), static_cast<int16_t>(x),
+                        static_cast<int16_t>(y), r, g, b, spacing, 255, scaleX, scaleY, 255, 0, 1);
+}
+
+void QueueTitleTexts() {
+  QueueTitleText("A NIMBLE SKY RAIDER", 320, 118, 255, 255, 192, 1, 1.2f, 1.0f);
+  if (gResolution == kResolution320x240) QueueTitleText("Low Resolution Mode", 438, 160, 128, 128, 255, 1, 1.0f, 1.0f);
+  if (gResolution == kResolution1280x960) {
+    QueueTitleText("High Resolution Mode", 434, 160, 255, 96, 96, 1, 1.0f, 1.0f);
+  }
+  QueueTitleText("Version 1.05", 510, 140, 255, 255, 192, 1, 1.0f, 1.0f);
+}
+
+bool MenuButtonPressed() {
+  const InputWord abc = gButtonMasks.masks[kButtonA] | gButtonMasks.masks[kButtonB] | gButtonMasks.masks[kButtonC];
+  return (gInputPressed & abc) != 0;
+}
+
+// ---- Phases --------------------------------------------------------------------
+
+void ClearTitle() {
+  gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+  gTitleFade = 0;
+  SetScreenBrightness(0, 0, 0);
+  gEscapeRequest = 0;
+  gSceneStep = kTitleSetUp;
+}
+
+void SetUpTitle() {
+  ReseedRandom();
+  ReseedEffectRandom();
+  gClearColor[0] = 208;
+  gClearColor[1] = 112;
+  gClearColor[2] = 64;
+  gSpriteList->ResetSprites();
+  gBillboardList->ResetBillboards();
+  LoadSkyCube("tex\\side.bmp", "tex\\side.bmp", "tex\\sky.bmp", "tex\\sky.bmp", "tex\\side.bmp", "tex\\side.bmp");
+  gDevice->SetMaterial(gDefaultMaterial);
+  EnableEnvironmentMap();
+  // Marked empty; the ship task loads the model on its first call.
+  gTitleShip.mesh = nullptr;
+  gTitleShip.materialCount = 0;
+  SetCamera(-2.5f, 1.0f, 9.5f, 0.0f, 0.0f, 5.0f);
+  gFarDistance = 5000.0f;
+  gHeadlight = 1;
+  ResetActors(nullptr);
+  ResetParticleSets();
+  ResetTasks();
+  AddTask(RunActorTask);
+  AddTask(RunTitleShipTask);
+  AddTask(RunTitleMenuTask);
+  SpawnActor(&TitleParticlesType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
+  ResetInputRepeat();
+  gInputEnabled = 1;
+  gTitleIdleFrames = 0;
+  gSceneStep = kTitleRunning;
+}
+
+// Left alone at the prompt at 640 by 480 for more than 1080 frames, the
+// title fades to white over 47 frames and then starts the demo.
+void CountIdleFrames() {
+  if (gTitleMenuOpen == 1) {
+    gTitleIdleFrames = 0;
+    return;
+  }
+  gTitleIdleFrames += 1;
+  if (gTitleIdleFrames <= kTitleIdleLimit || gResolution != kResolution640x480) return;
+  if (gTitleFade < kFadeEnd) {
+    gTitleFade += kFadeStep;
+    SetScreenBrightness(gTitleFade, gTitleFade - 80 > 0 ? gTitleFade - 80 : 0,
+                        gTitleFade - 120 > 0 ? gTitleFade - 120 : 0);
+  } else {
+    gTitleNextScene = kSceneDemoPlay;
+    gSceneStep = kTitleLeave;
+  }
+}
+
+void RunTitleFrame() {
+  gTitleRepeatInput = GetRepeatedInput(0, 20, 3);
+  RunTasks();
+  QueueTitleTexts();
+  CountIdleFrames();
+}
+
+void LeaveTitle() {
+  delete gEnvCubeTexture;
+  gEnvCubeTexture = nullptr;
+  ReleaseTitleShip();
+  gDevice->LightEnable(2, false);
+  gFarDistance = 500.0f;
+  DisableEnvironmentMap();
+  gSkipColorClear = 0;
+  gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+  gCurrentScene = gTitleNextScene;
+  gSceneStep = 0;
+}
+
+// ---- Menu ----------------------------------------------------------------------
+
+void ShowPrompt(Task* task) {
+  static const char kPrompt[] = "Press Any Button";
+  if (gTitleIdleFrames % 20 < 10) {
+    const uint16_t length = sizeof kPrompt - 1;
+    const int x = static_cast<int>(gScreenWidth) / 2 - MeasureText(kPrompt, length, 1, 1.0f) / 2;
+    gTextQueue->QueueText(kPrompt, length, static_cast<int16_t>(x), 360, 255, 255, 255, 1, 255, 1.0f, 1.0f, 255, 0,
+                          1);
+  }
+  if (MenuButtonPressed()) {
+    gTitleMenuOpen = 1;
+    SetScreenBrightness(0, 0, 0);
+    task->step = kMenuOpen;
+  }
+}
+
+void MoveMenuCursor() {
+  if ((gTitleRepeatInput & kInputDown) != 0) {
+    gTitleMenuCursor += 1;
+    if (gTitleMenuCursor > kTitleMenuRows - 1) gTitleMenuCursor = 0;
+    PlaySoundEffect(kMenuMoveSound);
+  } else if ((gTitleRepeatInput & kInputUp) != 0) {
+    gTitleMenuCursor -= 1;
+    if (gTitleMenuCursor < 0) gTitleMenuCursor = kTitleMenuRows - 1;
+    PlaySoundEffect(kMenuMoveSound);
+  }
+}
+
+void ChooseMenuRow(Task* task) {
+  if (!MenuButtonPressed()) return;
+  gTitleNextScene = static_cast<SceneId>(gTitleMenu[gTitleMenuCursor].scene);
+  if (gTitleNextScene != gCurrentScene) {
+    gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+    gSceneStep += 1;
+    task->step = kMenuChosen;
+  }
+  // Quit stays on the title; the window closes the program.
+  if (gTitleMenuCursor == kTitleQuitRow) plat::RequestClose(gWindow);
+}
+
+void QueueMenuRows() {
+  for (int row = 0; row < kTitleMenuRows; ++row) {
+    const bool current = row == gTitleMenuCursor;
+    QueueTitleText(gTitleMenu[row].label, 267, 320 + 20 * row, current ? 255 : 208, current ? 255 : 208,
+                   current ? 0 : 208, 1, 1.2f, 1.0f);
+  }
+}
+
+// The marker shows 15 frames out of every 31.
+void BlinkMarker(Task* task) {
+  int32_t& blink = TaskLocal<int32_t>(task)[1];
+  const int32_t shown = blink;
+  blink -= 1;
+  if (shown > 15) {
+    gTextQueue->QueueText(">", 1, 250, static_cast<int16_t>(320 + 20 * gTitleMenuCursor), 255, 255, 255, 0, 255, 2.5f,
+                          1.0f, 255, 0, 1);
+  } else if (blink < 0) {
+    blink = kMarkerBlink;
+  }
+}
+
+void RunMenu(Task* task) {
+  MoveMenuCursor();
+  ChooseMenuRow(task);
+  QueueMenuRows();
+  BlinkMarker(task);
+}
+
+// ---- Particles -----------------------------------------------------------------
+
+constexpr int32_t kParticleSetWord = 60;
+constexpr float kParticleStartZ = 100.0f;
+constexpr float kParticleEndZ = -2000.0f;
+
+// A draw taken 20 further from zero.
+float AwayFromZero(int value) { return static_cast<float>(value < 0 ? value - 20 : value + 20); }
+
+void AddTitleParticle(ParticleSet& set) {
+  int slot = 0;
+  while (slot < kParticlesPerSet && set.billboards[slot] != -1) ++slot;
+  if (slot == kParticlesPerSet) return;
+  const EffectSprite& smoke = gEffectSprites[kSpriteSmoke];
+  const int billboard = gBillboardList->SpawnBillboard(smoke.texture, smoke.frames, smoke.frameCount, smoke.loop);
+  if (billboard == -1) return;
+  NextRandom();  // drawn, not used
+  const float speed = static_cast<float>(NextRandom() % 100) / 10.0f + 30.0f;
+  const float x = AwayFromZero(NextRandom() % 400 - 100);
+  const float y = AwayFromZero(NextRandom() % 400 - 300);
+  gBillboardList->SetBillboardPosition(billboard, x, y, kParticleStartZ);
+  gBillboardList->SetBillboardColor(billboard, 1.0f, 1.0f, 1.0f);
+  gBillboardList->SetBillboardAlpha(billboard, 0.02f);
+  gBillboardList->SetBillboardBlend(billboard, plat::kBlendOne);
+  gBillboardList->SetBillboardScale(billboard, 80.0f);
+  set.billboards[slot] = billboard;
+  set.valuesA[slot] = 1.0f;    // colour
+  set.valuesB[slot] = 0.02f;   // alpha
+  set.valuesC[slot] = 80.0f;   // size
+  set.valuesD[slot] = speed;
+  set.owners[slot] = reinterpret_cast<intptr_t>(gCurrentActor);
+}
+
+void DriftTitleParticles(ParticleSet& set) {
+  for (int slot = 0; slot < kParticlesPerSet; ++slot) {
+    const int billboard = set.billboards[slot];
+    if (billboard == -1) continue;
+    gBillboardList->MoveBillboard(billboard, 0.0f, 0.0f, -set.valuesD[slot]);
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    gBillboardList->GetBillboardPosition(billboard, &x, &y, &z);
+    if (z < kParticleEndZ) {
+      gBillboardList->FreeBillboard(billboard);
+      set.billboards[slot] = -1;
+      set.owners[slot] = 0;
+    } else {
+      gBillboardList->AnimateBillboard(billboard);
+    }
+  }
+}
+
+void TakeParticleSet(Actor* a) {
+  a->Int(kParticleSetWord) = AllocParticleSet();
+  if (a->Int(kParticleSetWord) == -1) {
+    a->state = kActorRelease;
+  } else {
+    a->step = 1;
+  }
+}
+
+void EmitTitleParticles(Actor* a) {
+  ParticleSet& set = gParticleSets[a->Int(kParticleSetWord)];
+  if ((NextRandom() & 1) != 0) AddTitleParticle(set);
+  DriftTitleParticles(set);
+}
+
+}  // namespace
+
+// ---- Scene and tasks -----------------------------------------------------------
+
+void RunTitleScene() {
+  switch (gSceneStep) {
+    case kTitleClear:
+      ClearTitle();
+      break;
+    case kTitleSetUp:
+      SetUpTitle();
+      break;
+    case kTitleRunning:
+      RunTitleFrame();
+      break;
+    default:
+      LeaveTitle();
+      break;
+  }
+}
+
+void RunTitleMenuTask(Task* task) {
+  switch (task->step) {
+    case kMenuStart:
+      TaskLocal<int32_t>(task)[1] = kMarkerBlink;
+      task->step = gTitleMenuOpen == 1 ? kMenuOpen : kMenuPrompt;
+      break;
+    case kMenuPrompt:
+      ShowPrompt(task);
+      break;
+    case kMenuOpen:
+      RunMenu(task);
+      break;
+    default:
+      break;
+  }
+}
+
+void UpdateTitleParticles() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      TakeParticleSet(a);
+      break;
+    case 1:
+      EmitTitleParticles(a);
+      break;
+    default:
+      break;
+  }
+}
