@@ -162,7 +162,7 @@ void ShowPrompt(Task* task) {
   static const char kPrompt[] = "Press Any Button";
   if (gTitleIdleFrames % 20 < 10) {
     const uint16_t length = sizeof kPrompt - 1;
-    const int x = static_cast<int>(gScreenWidth) / 2 - MeasureText(kPrompt, length, 1, 1.0f) / 2;
+    const int x = static_cast<int>(gScreenWidth / 2.0f) - MeasureText(kPrompt, length, 1, 1.0f) / 2;
     gTextQueue->QueueText(kPrompt, length, static_cast<int16_t>(x), 360, 255, 255, 255, 1, 255, 1.0f, 1.0f, 255, 0,
                           1);
   }

@@ -349,7 +349,7 @@ TEST_F(TitleTest, EachMenuRowLeadsToItsScene) {
   EXPECT_EQ(setting->b, 0);
 }
 
-TEST_F(TitleTest, QuitPostsOneCloseAndTheTitleRunsUntilTheWindowCloses) {
+TEST_F(TitleTest, QuitPostsACloseAndTheTitleRunsUntilTheWindowCloses) {
   gTitleMenuOpen = 1;
   gTitleMenuCursor = 5;
   EnterTitle();
@@ -369,23 +369,27 @@ TEST_F(TitleTest, QuitPostsOneCloseAndTheTitleRunsUntilTheWindowCloses) {
 }
 
 // At the prompt at 640 by 480 the demo starts after 1080 idle frames and a
-// 47-frame fade to white; with the menu open or at another resolution it
-// never starts. Directions and buttons other than A, B and C do not reset
-// the count.
+// 47-frame fade to white (unseen in a window, but as long); with the menu open
+// or at another resolution it never starts. Directions and buttons other than
+// A, B and C do not reset the count.
 TEST_F(TitleTest, AttractDemoStartsAfterTheIdleTimeOnlyAtThePromptAt640x480) {
   struct Case {
     int32_t resolution;
     int32_t menuOpen;
+    int32_t windowed;
     bool starts;
-  } cases[] = {{kResolution640x480, 0, true},
-               {kResolution640x480, 1, false},
-               {kResolution320x240, 0, false},
-               {kResolution1280x960, 0, false}};
+  } cases[] = {{kResolution640x480, 0, 0, true},
+               {kResolution640x480, 1, 0, false},
+               {kResolution320x240, 0, 0, false},
+               {kResolution1280x960, 0, 0, false},
+               {kResolution640x480, 0, 1, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.resolution << " " << c.menuOpen);
+    SCOPED_TRACE(testing::Message() << c.resolution << " " << c.menuOpen << " " << c.windowed);
     gFrameRate = 15;  // fewer drawn frames: the rule is one of logic frames
     gResolution = c.resolution;
     gTitleMenuOpen = c.menuOpen;
+    gWindowed = c.windowed;
+    const bool seen = c.starts && c.windowed == 0;
     harness::EnterScene(kSceneTitle);
     harness::RunFrames(2);
     for (int i = 0; i < 100; ++i) {
@@ -394,15 +398,14 @@ TEST_F(TitleTest, AttractDemoStartsAfterTheIdleTimeOnlyAtThePromptAt640x480) {
     harness::RunFrames(1080);  // idle frames 1 to 1080
     EXPECT_EQ(RedOffset(), 0);
     harness::RunFrames(1);
-    EXPECT_EQ(RedOffset(), c.starts ? 8 : 0);
+    EXPECT_EQ(gTitleFade, c.starts ? 8 : 0);
+    EXPECT_EQ(RedOffset(), seen ? 8 : 0);
     harness::RunFrames(45);
-    EXPECT_EQ(RedOffset(), c.starts ? 255 : 0);  // 368, beyond the ramp's reach
-    harness::RunFrames(1);  // fade 376
-    if (c.starts) {
-      EXPECT_EQ(gTitleFade, 376);
-      EXPECT_EQ(GreenOffset(), 255);
-      EXPECT_EQ(BlueOffset(), 255);
-    }
+    EXPECT_EQ(RedOffset(), seen ? 255 : 0);  // 368, beyond the ramp's reach
+    harness::RunFrames(1);
+    EXPECT_EQ(gTitleFade, c.starts ? 376 : 0);
+    EXPECT_EQ(GreenOffset(), seen ? 255 : 0);
+    EXPECT_EQ(BlueOffset(), seen ? 255 : 0);
     harness::RunFrames(1);  // the fade is done: the title leaves next frame
     EXPECT_EQ(gSceneStep, c.starts ? 3 : 2);
     EXPECT_EQ(gCurrentScene, kSceneTitle);
@@ -410,6 +413,7 @@ TEST_F(TitleTest, AttractDemoStartsAfterTheIdleTimeOnlyAtThePromptAt640x480) {
     EXPECT_EQ(gCurrentScene, c.starts ? kSceneDemoPlay : kSceneTitle);
     EXPECT_EQ(gTitleMenuOpen, c.menuOpen);
     harness::StopGame();
+    gWindowed = 0;
     ASSERT_TRUE(harness::StartGame());
   }
 }
