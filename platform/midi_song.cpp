@@ -128,11 +128,22 @@ int64_t MidiSong::FrameOfTick(uint32_t tick) const {
 
 int64_t MidiSong::NextBeatFrame(int64_t frame) const {
   if (ticksPerBeat == 0) return std::min(frame, lengthFrames);
-  for (uint64_t tick = 0; tick <= lengthTicks; tick += ticksPerBeat) {
-    const int64_t beat = FrameOfTick(static_cast<uint32_t>(tick));
-    if (beat >= frame) return std::min(beat, lengthFrames);
+  // Beats 0 .. last lie within the song, and their frames never fall as the
+  // beat number rises: the first at or after `frame` is found by halving, so
+  // a song of millions of beats does not hold up the mixer.
+  const uint64_t last = lengthTicks / ticksPerBeat;
+  uint64_t lo = 0;
+  uint64_t hi = last + 1;
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    if (FrameOfTick(static_cast<uint32_t>(mid * ticksPerBeat)) >= frame) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
   }
-  return lengthFrames;
+  if (lo > last) return lengthFrames;
+  return std::min(FrameOfTick(static_cast<uint32_t>(lo * ticksPerBeat)), lengthFrames);
 }
 
 bool ParseMidiSong(const uint8_t* data, size_t size, int sampleRate, MidiSong* out) {

@@ -96,4 +96,22 @@ TEST(MidiSong, PlacesTheEndOfAVeryLongSlowSong) {
   EXPECT_EQ(song.lengthFrames, int64_t{198608730989160});
 }
 
+// A song of 2^28 beats (one tick a quarter, a beat of a sixty-fourth, one
+// microsecond a quarter): every frame of it is a beat, and the beat at or
+// after a late frame is found as surely as an early one.
+TEST(MidiSong, FindsBeatsLateInASongOfManyBeats) {
+  std::vector<uint8_t> file = Header(1, 1);
+  AddTrack(&file, {0x00, 0xFF, 0x58, 0x04, 4, 6, 24, 8,       // 4/64
+                   0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x01,  // 1 us a quarter
+                   0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00});
+  plat::MidiSong song;
+  ASSERT_TRUE(plat::ParseMidiSong(file.data(), file.size(), 44100, &song));
+  EXPECT_EQ(song.ticksPerBeat, 1u);
+  ASSERT_EQ(song.lengthFrames, 11838003);  // 0x0FFFFFFF ticks x 44100 / 10^6
+  for (int64_t frame : {int64_t{0}, int64_t{7}, int64_t{5000000}, int64_t{11838002}, int64_t{11838003}}) {
+    EXPECT_EQ(song.NextBeatFrame(frame), frame) << frame;
+  }
+  EXPECT_EQ(song.NextBeatFrame(11838010), 11838003);  // past the end: the end
+}
+
 }  // namespace
