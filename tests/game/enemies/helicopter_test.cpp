@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/app.h"
 #include "engine/graphics/billboards.h"
 #include "engine/system/random.h"
 #include "game/actor_types.h"
@@ -150,6 +151,32 @@ TEST_F(HelicopterTest, Helicopter2HoldsItsFireWhileAFlyingEnemyIsNearerThePlayer
       if (h->Float(63) < 1.0f) attempted = true;
     }
     EXPECT_EQ(attempted, !blocked);
+  }
+}
+
+TEST_F(HelicopterTest, OutsideTheActiveAreaTheHeadingIsCorrectedEveryFrame) {
+  gStageState = kStageEnding;
+  struct Case {
+    float x;
+    bool everyFrame;
+  } cases[] = {{500.0f, true}, {0.0f, false}};
+  for (const Case& c : cases) {
+    ResetActors(nullptr);
+    ReseedRandom();
+    Actor* h = SpawnAt(&Helicopter1Type, 10, {c.x, 0.0f, -200.0f});
+    RunFrames(1);
+    int corrected = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+      const float rate = h->Float(65) * gMotionDamping;
+      RunFrames(1);
+      if (h->Float(65) != rate) ++corrected;  // steered before the damping
+    }
+    if (c.everyFrame) {
+      EXPECT_EQ(corrected, 30);
+    } else {
+      EXPECT_LT(corrected, 30);
+      EXPECT_GT(corrected, 0);
+    }
   }
 }
 
