@@ -147,3 +147,9 @@ Actor* OrientActor(Actor* a, Vec3 up, Vec3 zAxis);
 
 // Slot index of an actor of the pool.
 inline int ActorSlot(const Actor* a) { return static_cast<int>(a - gActors); }
+
+// A stored reference still names a live actor of that type: the check every
+// handler makes before it writes through a reference to another actor.
+inline bool IsLiveOfType(const Actor* ref, const ActorType* type) {
+  return ref != nullptr && ref->state == kActorLive && ref->type == type;
+}

@@ -123,10 +123,6 @@ bool ControlsOpen() { return gStageClock > 2 || gStageState == kStageEnding; }
 bool ButtonHeld(int button) { return (gInputHeld & gButtonMasks.masks[button]) != 0; }
 bool ButtonPressed(int button) { return (gInputPressed & gButtonMasks.masks[button]) != 0; }
 
-bool IsLiveOfType(const Actor* a, const ActorType* type) {
-  return a != nullptr && a->state == kActorLive && a->type == type;
-}
-
 // The charge-up effect takes its stop request in its word 60.
 void StopChargeUp(Actor* ship) {
   Actor* effect = ship->Ref(kWordChargeUp);
@@ -463,12 +459,8 @@ void Explode(Actor* a) {
 }
 
 void ReleaseShip(Actor* a) {
-  for (int word : {kWordLeftGlow, kWordRightGlow}) {
-    Actor* glow = a->Ref(word);
-    if (IsLiveOfType(glow, &ExhaustEmitterType)) glow->Int(74) = 1;
-  }
-  Actor* shadow = a->Ref(kWordShadow);
-  if (IsLiveOfType(shadow, &ShadowType)) shadow->Ref(60) = nullptr;
+  for (int word : {kWordLeftGlow, kWordRightGlow}) StopAttachment(a, a->Ref(word));
+  DetachShadow(a, a->Ref(kWordShadow));
   a->state = kActorRelease;
 }
 

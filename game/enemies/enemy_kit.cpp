@@ -45,10 +45,6 @@ Vec3 HeadingVector(float yawDegrees) {
   return {sinf(t), 0.0f, cosf(t)};
 }
 
-bool IsLiveOfType(const Actor* ref, const ActorType* type) {
-  return ref != nullptr && ref->state == kActorLive && ref->type == type;
-}
-
 bool IsAttachmentOf(const Actor* ref, const ActorType* type, const Actor* owner) {
   return IsLiveOfType(ref, type) && ref->Ref(60) == owner;
 }

@@ -18,7 +18,5 @@ bool IsWellOnScreen(const Vec3& p, float margin);
 Vec3 PlayerPosition();
 // The horizontal unit vector (sin yaw, 0, cos yaw) for a yaw in degrees.
 Vec3 HeadingVector(float yawDegrees);
-// A stored reference still names a live actor of that type.
-bool IsLiveOfType(const Actor* ref, const ActorType* type);
 // ... and that actor's word 60 (its owner) is still `owner`.
 bool IsAttachmentOf(const Actor* ref, const ActorType* type, const Actor* owner);
