@@ -54,6 +54,9 @@ extern float gScaleX, gScaleY;             // back-buffer size / 640 x 480
 extern float gMotionDamping;               // per-frame damping of actor motion
 extern float gExplosionScale, gFragmentScale;
 
+// Called at the end of every logic frame, after its drawing and before the
+// next present; null in the game (developer hooks such as SaveScreenshot).
+extern void (*gFrameEndHook)();
 extern uint32_t gFpsTimerId;  // the one-second timer, 0 when none
 
 // ---- Operations ------------------------------------------------------------

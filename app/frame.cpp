@@ -78,6 +78,8 @@ bool IsPlayScene(SceneId scene) {
 
 }  // namespace
 
+void (*gFrameEndHook)() = nullptr;
+
 uint32_t GetTimeMs() { return plat::GetClockMs(); }
 
 int PresentAndClear() {
@@ -111,6 +113,7 @@ void StepFrame() {
     gFrameWorkMs = static_cast<int32_t>(GetTimeMs() - gLastFrameTime);
     DrawTaskBar(static_cast<uint32_t>(gFrameWorkMs));
   }
+  if (gFrameEndHook != nullptr) gFrameEndHook();
 }
 
 void TrackSceneChange() {

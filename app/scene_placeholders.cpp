@@ -11,7 +11,5 @@ void GoToScene(SceneId scene) {
 }  // namespace
 
 // Stand-ins: the other scenes return to the title.
-void RunTestMenuScene() { GoToScene(kSceneTitle); }
-void RunOptionMenuScene() { GoToScene(kSceneTitle); }
 void RunXFileViewerScene() { GoToScene(kSceneTitle); }
 void RunEffectViewerScene() { GoToScene(kSceneTitle); }

@@ -1,0 +1,275 @@
+// The test menu and the option menu.
+#include "tools/test_menu.h"
+
+#include <cstring>
+
+#include "app/app.h"
+#include "engine/graphics/billboards.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/sprites.h"
+#include "engine/graphics/text_queue.h"
+#include "engine/system/tasks.h"
+#include "game/model_cache.h"
+#include "platform/video.h"
+#include "platform/window.h"
+
+const SceneMenuEntry gTestMenu[kTestMenuRows] = {
+    {"Start Game", kScenePlay},
+    {"X File Viewer", kSceneXFileViewer},
+    {"Play Demo", kSceneDemoPlay},
+    {"Recoading Demo", kSceneDemoRecord},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},
+    {"Make KEY MAP File", kSceneButtonConfig},
+    {"Option", kSceneOptionMenu},
+    {"Exit", kSceneLogo},
+};
+
+const char* const gOptionMenuLabels[kTestMenuRows] = {
+    "Task Bar", "...", "...", "...", "...", "...", "...", "...", "...", "...",
+    "...",      "...", "...", "...", "...", "...", "...", "...", "...", "...",
+};
+
+int32_t gTestMenuCursor = 0;
+SceneId gTestMenuChoice = kSceneTestMenu;
+InputWord gTestMenuInput = 0;
+
+namespace {
+
+constexpr RenderStateMask kMenuDrawStates = {0x200, 0x1000};  // cull mode, lighting
+constexpr int kBlinkPeriod = 30;
+constexpr char kNowLoading[] = "Now Loading...";
+
+struct OptionMenuLocal {
+  int32_t cursor;
+};
+
+uint16_t Length(const char* text) { return static_cast<uint16_t>(std::strlen(text)); }
+
+void QueueMenuText(const char* text, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t spacing,
+                   float scale) {
+  gTextQueue->QueueText(text, Length(text), static_cast<int16_t>(x), static_cast<int16_t>(y), r, g, b,
+                        spacing, 255, scale, scale, 255, 0, 1);
+}
+
+void MoveMenuCursor(int32_t* cursor) {
+  if ((gTestMenuInput & kInputDown) != 0) {
+    *cursor += 1;
+    if (*cursor > kTestMenuRows - 1) *cursor = 0;
+  } else if ((gTestMenuInput & kInputUp) != 0) {
+    *cursor -= 1;
+    if (*cursor < 0) *cursor = kTestMenuRows - 1;
+  }
+}
+
+// The rows, the cursor row in yellow, and the ">" marker: shown while the
+// counter (read before it counts down) is above 15, so 15 frames on, 16 off.
+void QueueMenuRows(const char* (*labelOf)(int row), int32_t cursor, int32_t* blink) {
+  for (int row = 0; row < kTestMenuRows; ++row) {
+    const char* label = labelOf(row);
+    const int y = 48 + 20 * row;
+    if (row == cursor)
+      QueueMenuText(label, 112, y, 255, 255, 0, 0, 1.0f);
+    else
+      QueueMenuText(label, 112, y, 192, 192, 192, 0, 1.0f);
+  }
+  const int32_t shown = (*blink)--;
+  if (*blink < 0) *blink = kBlinkPeriod;
+  if (shown > 15) QueueMenuText(">", 96, 48 + 20 * cursor, 255, 255, 255, 0, 1.0f);
+}
+
+bool PressedSelect(int logicalButton) {
+  return (gInputPressed & (gButtonMasks.masks[logicalButton] | kInputButton10)) != 0;
+}
+
+// ---- Test menu ---------------------------------------------------------------
+
+void StartTestMenuScene() {
+  gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+  SetScreenBrightness(0, 0, 0);
+  if (gModelsLoaded == 0) {
+    const int x = static_cast<int>(gScreenWidth) - MeasureText(kNowLoading, Length(kNowLoading), 0, 1.0f) - 32;
+    QueueMenuText(kNowLoading, x, static_cast<int>(gScreenHeight) - 32, 255, 255, 255, 0, 1.0f);
+  }
+  gSceneStep = 1;
+}
+
+void EnterTestMenu() {
+  if (gModelsLoaded == 0) {
+    LoadModelCache(gModelPreloadList);
+    gModelsLoaded = 1;  // a failed load is not tried again
+  }
+  gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+  gSpriteList->ResetSprites();
+  gBillboardList->ResetBillboards();
+  SetupMenuCamera();
+  ResetTasks();
+  AddTask(RunTestMenuTask);
+  ResetInputRepeat();
+  gInputEnabled = 1;
+  gEscapeRequest = 0;
+  gSceneStep = 2;
+}
+
+void RunMenuFrame() {
+  gTestMenuInput = GetRepeatedInput(0, 20, 3);
+  RunTasks();
+}
+
+void LeaveTestMenu() {
+  gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+  gCurrentScene = gTestMenuChoice;
+  gSceneStep = 0;
+}
+
+void DrawTestMenu() {
+  if (!gDevice->BeginScene()) return;
+  PushRenderStates(&kMenuDrawStates);
+  gDevice->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+  gDevice->SetRenderState(plat::kRsLighting, 0);
+  gBillboardList->DrawBillboards();
+  gSpriteList->DrawSprites();
+  PopRenderStates(&kMenuDrawStates);
+  gDevice->EndScene();
+  gFrameDrawn = 1;
+}
+
+void RunTestMenuFrame(Task* task) {
+  MoveMenuCursor(&gTestMenuCursor);
+  if (PressedSelect(kButtonA)) {
+    gTestMenuChoice = gTestMenu[gTestMenuCursor].scene;
+    if (gTestMenuChoice != gCurrentScene) {
+      gSceneStep = 3;
+      task->step = 2;
+    }
+  }
+  if (gEscapeRequest != 0) plat::RequestClose(gWindow);
+  QueueMenuText("Test Menu", 265, 17, 255, 64, 48, 0, 1.0f);
+  QueueMenuText("Version 1.05", 448, 32, 192, 192, 192, 2, 0.8f);
+  QueueMenuRows([](int row) { return gTestMenu[row].label; }, gTestMenuCursor, &task->counter);
+  DrawTestMenu();
+}
+
+// ---- Option menu ---------------------------------------------------------------
+
+void EnterOptionMenu() {
+  gClearColor[0] = gClearColor[1] = gClearColor[2] = 40;
+  gSpriteList->ResetSprites();
+  gBillboardList->ResetBillboards();
+  SetupMenuCamera();
+  ResetTasks();
+  AddTask(RunOptionMenuTask);
+  ResetInputRepeat();
+  gInputEnabled = 1;
+  gSceneStep = 1;
+}
+
+void RunOptionMenuFrame(Task* task) {
+  OptionMenuLocal* local = TaskLocal<OptionMenuLocal>(task);
+  MoveMenuCursor(&local->cursor);
+  if (local->cursor == 0) {
+    if ((gInputHeld & kInputRight) != 0)
+      gDebugOverlay = 0;
+    else if ((gInputHeld & kInputLeft) != 0)
+      gDebugOverlay = 1;
+  }
+  QueueMenuRows([](int row) { return gOptionMenuLabels[row]; }, local->cursor, &task->counter);
+  DrawTaskBarOption();
+}
+
+}  // namespace
+
+void RunTestMenuScene() {
+  switch (gSceneStep) {
+    case 0:
+      StartTestMenuScene();
+      break;
+    case 1:
+      EnterTestMenu();
+      break;
+    case 2:
+      RunMenuFrame();
+      break;
+    case 3:
+      LeaveTestMenu();
+      break;
+    default:
+      break;
+  }
+}
+
+void RunTestMenuTask(Task* task) {
+  switch (task->step) {
+    case 0:
+      task->counter = kBlinkPeriod;
+      task->step = 1;
+      break;
+    case 1:
+      RunTestMenuFrame(task);
+      break;
+    default:
+      break;
+  }
+}
+
+void RunOptionMenuScene() {
+  switch (gSceneStep) {
+    case 0:
+      EnterOptionMenu();
+      break;
+    case 1:
+      RunMenuFrame();
+      if (PressedSelect(kButtonB)) gSceneStep = 2;
+      break;
+    case 2:
+      gCurrentScene = kSceneTestMenu;
+      gSceneStep = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void RunOptionMenuTask(Task* task) {
+  switch (task->step) {
+    case 0:
+      TaskLocal<OptionMenuLocal>(task)->cursor = 0;
+      task->counter = kBlinkPeriod;
+      task->step = 1;
+      RunOptionMenuFrame(task);
+      break;
+    case 1:
+      RunOptionMenuFrame(task);
+      break;
+    default:
+      break;
+  }
+}
+
+int SetupMenuCamera() {
+  SetCamera(0.0f, 0.0f, 150.0f, 0.0f, 0.0f, 0.0f);
+  gDevice->SetMaterial(gDefaultMaterial);
+  return 1;
+}
+
+void DrawTaskBarOption() { DrawOptionOnOff(gDebugOverlay, 0); }
+
+void DrawOptionOnOff(int value, int row) {
+  const int y = 48 + 20 * row;
+  const uint8_t on = value != 0 ? 240 : 96;
+  const uint8_t off = value != 0 ? 96 : 240;
+  QueueMenuText("ON", 448, y, on, on, on, 0, 1.0f);
+  QueueMenuText("OFF", 496, y, off, off, off, 0, 1.0f);
+}
