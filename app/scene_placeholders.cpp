@@ -12,4 +12,3 @@ void GoToScene(SceneId scene) {
 
 // Stand-ins: the other scenes return to the title.
 void RunXFileViewerScene() { GoToScene(kSceneTitle); }
-void RunEffectViewerScene() { GoToScene(kSceneTitle); }
