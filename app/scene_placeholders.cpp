@@ -14,4 +14,3 @@ void GoToScene(SceneId scene) {
 void RunTestMenuScene() { GoToScene(kSceneTitle); }
 void RunOptionMenuScene() { GoToScene(kSceneTitle); }
 void RunXFileViewerScene() { GoToScene(kSceneTitle); }
-void RunEffectViewerScene() { GoToScene(kSceneTitle); }

@@ -96,6 +96,9 @@ std::vector<std::string> WriteDataSet(const DataSet& set, const std::string& dir
     if (!content::WriteBytesToFile(dir + "/" + path, f.bytes)) throw std::runtime_error("cannot write " + path);
     written.push_back(path);
   }
+  // The game creates no folders: replays and the demo recording are saved
+  // into REPLAY, which the installed data set provides empty.
+  std::filesystem::create_directories(dir + "/REPLAY");
   return written;
 }
 

@@ -174,3 +174,16 @@ TEST(DataSetGenerator, GeneratingTwiceGivesTheSameBytes) {
 
 }  // namespace
 }  // namespace content_test
+
+namespace content_test {
+namespace {
+
+// The game creates no folders, so replays can only be saved if the installed
+// data set brings the folder they go into.
+TEST(DataSetGenerator, ProvidesTheEmptyReplayFolder) {
+  const std::filesystem::path replay = std::filesystem::path(DataDir()) / "REPLAY";
+  ASSERT_TRUE(std::filesystem::is_directory(replay));
+}
+
+}  // namespace
+}  // namespace content_test

@@ -1,6 +1,8 @@
 #include "frontend/demo_stream.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <string>
@@ -106,6 +108,7 @@ TEST_F(DemoGameTest, RecordingWritesOneWordPerLogicFrameOfTheStage) {
 }
 
 TEST_F(DemoGameTest, RecordingWithoutTheFolderWritesNothingAndClosesCleanly) {
+  std::filesystem::remove_all(WorkFile("REPLAY"));  // the data set provides the folder: take it away
   gDemoMode = kDemoRecording;
   OpenDemoStream();
   EXPECT_EQ(gDemoFile, nullptr);
@@ -115,6 +118,7 @@ TEST_F(DemoGameTest, RecordingWithoutTheFolderWritesNothingAndClosesCleanly) {
   EXPECT_EQ(gDemoMode, kDemoOff);
   struct stat info;
   EXPECT_NE(stat(WorkFile("replay").c_str(), &info), 0) << "no folder is created";
+  EXPECT_NE(stat(WorkFile("REPLAY").c_str(), &info), 0) << "no folder is created";
 }
 
 }  // namespace
