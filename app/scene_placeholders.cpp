@@ -13,4 +13,3 @@ void GoToScene(SceneId scene) {
 // Stand-ins: the other scenes return to the title.
 void RunTestMenuScene() { GoToScene(kSceneTitle); }
 void RunOptionMenuScene() { GoToScene(kSceneTitle); }
-void RunXFileViewerScene() { GoToScene(kSceneTitle); }

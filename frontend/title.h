@@ -73,6 +73,8 @@ extern PreviewModel gTitleShip;
 // textureDir is null). 1 when loaded; 0 when the model is missing or cannot
 // be read, the record's current model then staying in place.
 int LoadPreviewModel(PreviewModel* model, const char* path, const char* textureDir);
+// The same for a loose .X file (a game file name) outside the archives.
+int LoadLoosePreviewModel(PreviewModel* model, const char* path, const char* textureDir);
 // Releases the record's mesh, materials and textures; nothing when empty.
 void ReleasePreviewModel(PreviewModel* model);
 

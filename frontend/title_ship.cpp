@@ -105,9 +105,9 @@ void DrawTitleScene() {
 
 // ---- Preview models ----------------------------------------------------------
 
-int LoadPreviewModel(PreviewModel* model, const char* path, const char* textureDir) {
-  ModelData loaded;
-  if (!LoadModel(path, textureDir, &loaded, kPreviewNameLimit, kPreviewPathLimit)) return 0;
+namespace {
+
+int TakePreviewModel(PreviewModel* model, ModelData& loaded) {
   // Outside play no model needs its adjacency.
   delete loaded.adjacency;
   ReleasePreviewModel(model);
@@ -120,6 +120,20 @@ int LoadPreviewModel(PreviewModel* model, const char* path, const char* textureD
   model->boxMin = loaded.boxMin;
   model->boxMax = loaded.boxMax;
   return 1;
+}
+
+}  // namespace
+
+int LoadPreviewModel(PreviewModel* model, const char* path, const char* textureDir) {
+  ModelData loaded;
+  if (!LoadModel(path, textureDir, &loaded, kPreviewNameLimit, kPreviewPathLimit)) return 0;
+  return TakePreviewModel(model, loaded);
+}
+
+int LoadLoosePreviewModel(PreviewModel* model, const char* path, const char* textureDir) {
+  ModelData loaded;
+  if (!LoadLooseModel(path, textureDir, &loaded, kPreviewNameLimit, kPreviewPathLimit)) return 0;
+  return TakePreviewModel(model, loaded);
 }
 
 void ReleasePreviewModel(PreviewModel* model) {

@@ -128,18 +128,20 @@ plat::Texture* LoadMaterialTexture(const std::string& name, const char* director
 
 }  // namespace
 
-int LoadModel(const char* file, const char* directory, ModelData* out, size_t nameLimit, size_t pathLimit) {
+namespace {
+
+// Reads a model's mesh and materials through `load` and completes the record:
+// textures, bounds and the mesh in the drawing format.
+template <typename LoadMesh>
+int FinishModel(LoadMesh load, const char* directory, ModelData* out, size_t nameLimit, size_t pathLimit) {
   *out = ModelData{};
-  const plat::XDataObject* object = OpenModelXFile(file);
   std::vector<plat::MeshMaterial> meshMaterials;
   auto* adjacency = new std::vector<uint32_t>;
   uint32_t materialCount = 0;
   plat::Mesh* mesh = nullptr;
-  const bool loaded = object != nullptr && plat::LoadMeshFromXof(object, plat::kMeshManaged, gDevice, adjacency,
-                                                                  &meshMaterials, &materialCount, &mesh) >= 0 &&
-                      mesh != nullptr;
-  CloseModelXFile();
+  const bool loaded = load(adjacency, &meshMaterials, &materialCount, &mesh) && mesh != nullptr;
   if (!loaded) {
+    delete mesh;
     delete adjacency;
     return 0;
   }
@@ -168,6 +170,29 @@ int LoadModel(const char* file, const char* directory, ModelData* out, size_t na
     }
   }
   return 1;
+}
+
+}  // namespace
+
+int LoadModel(const char* file, const char* directory, ModelData* out, size_t nameLimit, size_t pathLimit) {
+  auto load = [file](std::vector<uint32_t>* adjacency, std::vector<plat::MeshMaterial>* materials,
+                     uint32_t* materialCount, plat::Mesh** mesh) {
+    const plat::XDataObject* object = OpenModelXFile(file);
+    const bool ok = object != nullptr &&
+                    plat::LoadMeshFromXof(object, plat::kMeshManaged, gDevice, adjacency, materials, materialCount,
+                                          mesh) >= 0;
+    CloseModelXFile();
+    return ok;
+  };
+  return FinishModel(load, directory, out, nameLimit, pathLimit);
+}
+
+int LoadLooseModel(const char* path, const char* directory, ModelData* out, size_t nameLimit, size_t pathLimit) {
+  auto load = [path](std::vector<uint32_t>* adjacency, std::vector<plat::MeshMaterial>* materials,
+                     uint32_t* materialCount, plat::Mesh** mesh) {
+    return plat::LoadMeshFromX(path, plat::kMeshManaged, gDevice, adjacency, materials, materialCount, mesh) >= 0;
+  };
+  return FinishModel(load, directory, out, nameLimit, pathLimit);
 }
 
 int LoadModelCacheEntry(ModelCacheEntry* e) {

@@ -41,6 +41,9 @@ struct ModelData {
 // loaded; 0 leaves *out empty.
 int LoadModel(const char* file, const char* directory, ModelData* out, size_t nameLimit = kMaxModelPath,
               size_t pathLimit = kMaxModelPath);
+// The same for a loose .X file (a game file name) outside the archives.
+int LoadLooseModel(const char* path, const char* directory, ModelData* out, size_t nameLimit = kMaxModelPath,
+                   size_t pathLimit = kMaxModelPath);
 void ReleaseModel(const ModelData& m);
 
 struct ModelPreloadEntry {

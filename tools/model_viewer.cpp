@@ -1,0 +1,412 @@
+#include "tools/model_viewer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/scene_table.h"
+#include "engine/graphics/billboards.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/device.h"
+#include "engine/graphics/sprites.h"
+#include "engine/input/input.h"
+#include "engine/system/tasks.h"
+#include "frontend/settings.h"
+#include "game/stage_floor.h"
+#include "platform/files.h"
+#include "platform/mesh.h"
+#include "platform/video.h"
+#include "tools/effect_viewer.h"
+
+PreviewModel gXFileModel;
+char gXFileList[kXFileListCapacity][kXFileNameSize];
+int32_t gXFileCount = 0;
+int32_t gXFileCurrent = 0;
+int32_t gXFileReload = 0;
+float gXFileWidth = 0.0f, gXFileHeight = 0.0f, gXFileDepth = 0.0f;
+int32_t gXFileVertexCount = 0, gXFileFaceCount = 0;
+Vec3 gXFileModelOffset{0.0f, 0.0f, 0.0f};
+float gXFileModelAngle = 0.0f;
+int32_t gXFileAutoRotate = 0;
+int32_t gXFileEnvToggle = 1;
+int32_t gXFileMenuOpen = 0;
+float gXFileGridSpacing = 1.0f;
+float gXFileDistance = 0.2f;
+float gXFileZoomUnit = 0.0f;
+float gXFileZoomVelocity = 0.0f;
+Vec3 gXFileCameraAngles{0.0f, 0.0f, 0.0f};
+float gXFilePitchVelocity = 0.0f, gXFileYawVelocity = 0.0f;
+Vec3 gXFileCameraOffset{0.0f, 0.0f, 0.0f};
+int32_t gXFileRepeatInput = 0;
+const char* const gXFileInfoLabels[9] = {"Name",  "Width",     "Height",     "Depth",   "Vertices",
+                                         "Faces", "Total Obj", "Total Anim", "Anim No."};
+
+namespace {
+
+// Shade mode and destination blend.
+constexpr RenderStateMask kModelStates = {0x104, 0};
+constexpr uint32_t kDirectionBits = 0x3C00;
+constexpr uint32_t kDown = 0x800, kUp = 0x400;
+constexpr char kXFileDir[] = ".\\XFILE\\";
+
+// Text slots of the queued strings (the read-outs take 1 to 7).
+constexpr int kSlotSpacing = 0, kSlotOffsetY = 8, kSlotMenu = 9;
+
+struct MenuLocal {
+  int32_t infoCursor;   // row 0 or 8
+  int32_t blink;        // the marker's timer
+  int32_t chooserCursor;
+  int32_t chooserTop;
+};
+
+bool Pressed(int button) { return (gInputPressed & gButtonMasks.masks[button]) != 0; }
+
+void SetGrey() {
+  gClearColor[0] = 80;
+  gClearColor[1] = 80;
+  gClearColor[2] = 80;
+}
+
+void BuildFileList() {
+  gXFileCount = 0;
+  for (const std::string& name : plat::ListFiles(".\\XFILE\\*.X")) {
+    if (gXFileCount == kXFileListCapacity) break;
+    // A name that does not fit its row could not be opened again: left out.
+    if (name.size() >= kXFileNameSize) continue;
+    std::snprintf(gXFileList[gXFileCount], kXFileNameSize, "%s", name.c_str());
+    ++gXFileCount;
+  }
+}
+
+void StepSetUpScene() {
+  SetGrey();
+  gSpriteList->ResetSprites();
+  gBillboardList->ResetBillboards();
+  LoadSkyCube("tex\\side.bmp", "tex\\side.bmp", "tex\\sky.bmp", "tex\\sky.bmp", "tex\\side.bmp", "tex\\side.bmp");
+  CreateXFileViewerGrid();
+  gEnvironmentMapping = 1;
+  gXFileEnvToggle = 1;
+  gXFileModel.mesh = nullptr;
+  gXFileModel.materialCount = 0;
+  BuildFileList();
+  ResetTasks();
+  AddTask(RunXFileViewerTask);
+  AddTask(RunXFileViewerCameraTask);
+  ResetInputRepeat();
+  gInputEnabled = 1;
+  gXFileMenuOpen = 0;
+  gXFileReload = 0;
+  gSceneStep = 1;
+}
+
+void StepRunScene() {
+  gXFileRepeatInput = GetRepeatedInput(0, 20, 3);
+  RunTasks();
+  if (gInputPressed == gButtonMasks.masks[kButtonY]) {
+    gXFileEnvToggle = 1 - gXFileEnvToggle;
+    if (gXFileEnvToggle) EnableEnvironmentMap();
+    else DisableEnvironmentMap();
+  }
+  if (!gXFileMenuOpen && Pressed(kButtonX)) {
+    AddTask(RunXFileViewerMenuTask);
+    gXFileMenuOpen = 1;
+    return;
+  }
+  if (ViewerLeaveHeld()) gSceneStep = 2;
+}
+
+void StepLeaveScene() {
+  DisableEnvironmentMap();
+  delete gEnvCubeTexture;
+  gEnvCubeTexture = nullptr;
+  delete gGridVertexBuffer;
+  gGridVertexBuffer = nullptr;
+  ReleaseXFileMesh();
+  gCurrentScene = kSceneTestMenu;
+  gSceneStep = 0;
+}
+
+void QueueFormatted(int slot, int x, int y, uint8_t r, uint8_t g, uint8_t b, const char* format, float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  QueueViewerText(slot, text, x, y, r, g, b);
+}
+
+void DrawModel() {
+  if (gXFileModel.mesh == nullptr) return;
+  Matrix world = MatrixRotationY(gXFileModelAngle);
+  world.m[3][0] = gXFileModelOffset.x;
+  world.m[3][1] = gXFileModelOffset.y;
+  world.m[3][2] = gXFileModelOffset.z;
+  gDevice->SetTransform(plat::kTransformWorld, world);
+  if (gXFileEnvToggle) EnableEnvironmentMap();
+  for (uint32_t i = 0; i < gXFileModel.materialCount; ++i) {
+    gDevice->SetMaterial(gXFileModel.materials[i]);
+    if (!gXFileEnvToggle) gDevice->SetTexture(0, gXFileModel.textures[i]);
+    gXFileModel.mesh->DrawSubset(gDevice, i);
+  }
+  if (gXFileEnvToggle) DisableEnvironmentMap();
+}
+
+void DrawViewerScene() {
+  if (!gDevice->BeginScene()) return;
+  PushRenderStates(&kModelStates);
+  gDevice->SetRenderState(plat::kRsShadeMode, plat::kShadeGouraud);
+  DrawModel();
+  if (gXFileAutoRotate) gXFileModelAngle += 0.0174533f;
+  gDevice->SetTransform(plat::kTransformWorld, Matrix::Identity());
+  gDevice->SetTexture(0, nullptr);
+  DrawXFileViewerGrid();
+  const uint32_t crossKeys = ViewerMask(kButtonA) | ViewerMask(kButtonL) | ViewerMask(kButtonR) | kDirectionBits;
+  if (!gXFileMenuOpen && (static_cast<uint32_t>(gInputHeld) & crossKeys)) {
+    gDevice->SetTransform(plat::kTransformWorld, Matrix::Identity());
+    gDevice->SetTexture(0, nullptr);
+    DrawXFileViewerCross();
+  }
+  gBillboardList->DrawBillboards();
+  gSpriteList->DrawSprites();
+  PopRenderStates(&kModelStates);
+  gDevice->EndScene();
+}
+
+// ---- Camera steps ------------------------------------------------------------
+
+void ResetViewerCamera(Task* task) {
+  SetCamera(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+  gXFileCameraOffset = Vec3(0.0f, 0.0f, 0.0f);
+  gXFileCameraAngles = Vec3(0.0f, 0.0f, 0.0f);
+  gXFilePitchVelocity = 0.0f;
+  gXFileYawVelocity = 0.0f;
+  gXFileZoomVelocity = 0.0f;
+  gXFileAutoRotate = 0;
+  gXFileModelAngle = 0.0f;
+  task->step = 1;
+}
+
+void FrameViewerCamera(Task* task) {
+  if (gXFileModel.mesh == nullptr) return;
+  const float middle =
+      gXFileModel.boxMin.y + (gXFileModel.boxMax.y - gXFileModel.boxMin.y) / 2.0f + gXFileModelOffset.y;
+  gCameraTarget.y = middle;
+  gCameraEye.y = middle;
+  const float extent = fmaxf(fmaxf(gXFileWidth, gXFileHeight), gXFileDepth);
+  gCameraEye.z += 1.2f * extent;
+  ApplyCamera();
+  gXFileDistance = gCameraEye.z;
+  gXFileZoomUnit = gXFileDepth * 0.01f;
+  task->step = 2;
+}
+
+void StepViewerCamera(Task* task) {
+  if (Pressed(kButtonZ)) {
+    task->step = 0;
+    return;
+  }
+  const OrbitControls c{&gXFileDistance,    &gXFileZoomVelocity, &gXFilePitchVelocity,
+                        &gXFileYawVelocity, &gXFileCameraAngles, gXFileZoomUnit};
+  StepOrbitControls(c, static_cast<uint32_t>(gInputHeld));
+  gXFileCameraOffset = Vec3(0.0f, 0.0f, gXFileDistance);
+  QueueOrbitReadouts(gXFileDistance);
+}
+
+// ---- Menu steps --------------------------------------------------------------
+
+// The blinking ">" at row `row`: shown while the timer read is above 10.
+void QueueMarker(MenuLocal* m, int slot, int row) {
+  const int32_t shown = m->blink;
+  --m->blink;
+  if (shown > 10) QueueViewerText(slot, ">", 16, 16 + 16 * row, 255, 255, 255);
+  if (m->blink < 0) m->blink = 20;
+}
+
+void SetUpMenu(Task* task, MenuLocal* m) {
+  SetGrey();
+  SuspendTask(RunXFileViewerCameraTask);
+  m->infoCursor = 0;
+  m->chooserCursor = gXFileCurrent;
+  int top = m->chooserCursor - 4;
+  if (top < 0) top = 0;
+  if (gXFileCount - top < 6) top = gXFileCount - 6;
+  if (top < 0) top = 0;
+  m->chooserTop = top;
+  m->blink = 20;
+  task->step = 1;
+}
+
+void RunInfoPage(Task* task, MenuLocal* m) {
+  if (gXFileRepeatInput & (kDown | kUp)) m->infoCursor = m->infoCursor == 0 ? 8 : 0;
+  if (m->infoCursor == 0 && (Pressed(kButtonA) || Pressed(kButtonX))) {
+    task->step = 2;
+  } else if (Pressed(kButtonB)) {
+    task->step = 3;
+  }
+  int slot = kSlotMenu;
+  for (int row = 0; row < 9; ++row) {
+    const uint8_t c = row == m->infoCursor ? 255 : 192;
+    QueueViewerText(slot++, gXFileInfoLabels[row], 32, 16 + 16 * row, c, c, c);
+  }
+  const char* name = gXFileCurrent < gXFileCount ? gXFileList[gXFileCurrent] : "";
+  QueueViewerText(slot++, name, 144, 16, 255, 128, 128);
+  const float sizes[3] = {gXFileWidth, gXFileHeight, gXFileDepth};
+  for (int i = 0; i < 3; ++i) QueueFormatted(slot++, 144, 32 + 16 * i, 192, 192, 192, "%.2f", sizes[i]);
+  const int32_t counts[2] = {gXFileVertexCount, gXFileFaceCount};
+  for (int i = 0; i < 2; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", counts[i]);
+    QueueViewerText(slot++, text, 144, 80 + 16 * i, 192, 192, 192);
+  }
+  QueueMarker(m, slot, m->infoCursor);
+}
+
+void RunChooser(Task* task, MenuLocal* m) {
+  const int last = gXFileCount - 1;
+  if (gXFileRepeatInput & kDown) {
+    ++m->chooserCursor;
+    if (m->chooserCursor > last) {
+      m->chooserCursor = 0;
+      m->chooserTop = 0;
+    } else if (m->chooserCursor - m->chooserTop > 5) {
+      m->chooserTop = m->chooserCursor - 5;
+    }
+  } else if (gXFileRepeatInput & kUp) {
+    --m->chooserCursor;
+    if (m->chooserCursor < 0) {
+      m->chooserCursor = last < 0 ? 0 : last;
+      m->chooserTop = m->chooserCursor - 5 < 0 ? 0 : m->chooserCursor - 5;
+    } else if (m->chooserCursor < m->chooserTop) {
+      m->chooserTop = m->chooserCursor;
+    }
+  }
+  if (Pressed(kButtonA)) {
+    // With no files there is nothing to choose.
+    if (gXFileCount > 0) {
+      gXFileCurrent = m->chooserCursor;
+      gXFileReload = 1;
+    }
+    task->step = 3;
+  } else if (Pressed(kButtonB)) {
+    task->step = 1;
+  }
+  int slot = kSlotMenu;
+  for (int r = 0; r < 6 && m->chooserTop + r < gXFileCount; ++r) {
+    const int index = m->chooserTop + r;
+    const uint8_t c = index == m->chooserCursor ? 255 : 192;
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d:", index + 1);
+    QueueViewerText(slot++, number, 32, 16 + 16 * r, c, c, c);
+    QueueViewerText(slot++, gXFileList[index], 80, 16 + 16 * r, c, c, c);
+  }
+  QueueMarker(m, slot, m->chooserCursor - m->chooserTop);
+}
+
+void CloseMenu(Task* task) {
+  SetGrey();
+  ResumeTask(RunXFileViewerCameraTask);
+  gXFileMenuOpen = 0;
+  task->status = kTaskFree;
+}
+
+}  // namespace
+
+// ---- Scene -------------------------------------------------------------------
+
+void RunXFileViewerScene() {
+  switch (gSceneStep) {
+    case 0: StepSetUpScene(); break;
+    case 1: StepRunScene(); break;
+    case 2: StepLeaveScene(); break;
+    default: break;
+  }
+}
+
+// ---- Grid --------------------------------------------------------------------
+
+int CreateXFileViewerGrid() {
+  gHeadlight = 1;
+  return CreateEffectViewerGrid();
+}
+
+void FillXFileViewerGrid() {
+  const float spacing = truncf(gXFileModel.sphereRadius / 2.0f);
+  gXFileGridSpacing = spacing == 0.0f ? 1.0f : spacing;
+  FillViewerGrid(gXFileGridSpacing, 0xFF303030u, 0xFF707070u);
+}
+
+void DrawXFileViewerGrid() { DrawViewerGrid(); }
+
+void ComputeXFileViewerCameraBasis(Vec3* right, Vec3* up, Vec3* back) { ComputeOrbitCameraBasis(right, up, back); }
+
+void DrawXFileViewerCross() {
+  DrawViewerCross(gXFileModel.sphereRadius, gXFileModel.sphereRadius * 0.75f);
+}
+
+// ---- Loading -----------------------------------------------------------------
+
+int LoadXFileMesh(const char* path, const char* textureDir) {
+  return LoadLoosePreviewModel(&gXFileModel, path, textureDir);
+}
+
+void ReleaseXFileMesh() {
+  ReleasePreviewModel(&gXFileModel);
+  gXFileModel.materialCount = 0;
+}
+
+void LoadSelectedXFile() {
+  if (gXFileCurrent >= 0 && gXFileCurrent < gXFileCount) {
+    char path[sizeof kXFileDir + kXFileNameSize];
+    std::snprintf(path, sizeof path, "%s%s", kXFileDir, gXFileList[gXFileCurrent]);
+    LoadXFileMesh(path, kXFileDir);
+  }
+  if (gXFileModel.mesh == nullptr) {
+    gXFileWidth = gXFileHeight = gXFileDepth = 0.0f;
+    gXFileVertexCount = gXFileFaceCount = 0;
+  } else {
+    gXFileWidth = gXFileModel.boxMax.x - gXFileModel.boxMin.x;
+    gXFileHeight = gXFileModel.boxMax.y - gXFileModel.boxMin.y;
+    gXFileDepth = gXFileModel.boxMax.z - gXFileModel.boxMin.z;
+    gXFileVertexCount = static_cast<int32_t>(gXFileModel.mesh->GetNumVertices());
+    gXFileFaceCount = static_cast<int32_t>(gXFileModel.mesh->GetNumFaces());
+    gXFileModelOffset = Vec3(0.0f, -gXFileModel.boxMin.y, 0.0f);
+  }
+  FillXFileViewerGrid();
+}
+
+// ---- Tasks -------------------------------------------------------------------
+
+void RunXFileViewerTask(Task* task) {
+  if (task->step == 0) {
+    LoadSelectedXFile();
+    task->step = 1;
+    return;
+  }
+  if (gXFileReload) {
+    LoadSelectedXFile();
+    gXFileReload = 0;
+  }
+  if (Pressed(kButtonC)) gXFileAutoRotate = 1 - gXFileAutoRotate;
+  QueueFormatted(kSlotSpacing, static_cast<int>(gScreenWidth - 76.8f), static_cast<int>(gScreenHeight - 32.0f), 255,
+                 255, 255, "%.3f", gXFileGridSpacing);
+  if (!gXFileMenuOpen) QueueFormatted(kSlotOffsetY, 16, 192, 255, 255, 255, "Y:%.3f", gXFileModelOffset.y);
+  DrawViewerScene();
+}
+
+void RunXFileViewerCameraTask(Task* task) {
+  switch (task->step) {
+    case 0: ResetViewerCamera(task); break;
+    case 1: FrameViewerCamera(task); break;
+    default: StepViewerCamera(task); break;
+  }
+}
+
+void RunXFileViewerMenuTask(Task* task) {
+  MenuLocal* m = TaskLocal<MenuLocal>(task);
+  switch (task->step) {
+    case 0: SetUpMenu(task, m); break;
+    case 1: RunInfoPage(task, m); break;
+    case 2: RunChooser(task, m); break;
+    default: CloseMenu(task); break;
+  }
+}
