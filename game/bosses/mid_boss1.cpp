@@ -106,8 +106,13 @@ void SetUpMidBoss1(Actor* a) {
   a->Int(kWordAttackTimer) = 30;
   a->Int(kWordScore) = 500000;
   a->Int(kWordMultiplier) = 1;
+  // The shadow is taken from the start of the pool, not after the boss.
   a->Ref(kWordShadow) = nullptr;
-  AttachShadow(a);
+  Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, nullptr);
+  if (shadow != nullptr) {
+    shadow->Ref(60) = a;
+    a->Ref(kWordShadow) = shadow;
+  }
   for (int i = 0; i < 4; ++i) {
     const Exhaust& e = kExhausts[i];
     a->Ref(kWordFirstExhaust + i) = SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, 6.0f, 0.2f,

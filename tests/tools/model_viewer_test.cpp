@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
+#include "engine/system/tasks.h"
 #include "game/stage_floor.h"
 #include "platform/mesh.h"
 #include "platform/xfile.h"
@@ -226,6 +227,36 @@ TEST_F(ModelViewerTest, ScreenShowsTheLoadedModel) {
   EXPECT_GT(r, b + 40) << std::hex << p;
   // The background stays at the sides.
   EXPECT_EQ(harness::Pixel(pixels, 4, static_cast<int>(h / 2)) & 0xFFFFFFu, 0x505050u);
+}
+
+}  // namespace
+
+namespace {
+
+// No ".\XFILE\" folder: an empty list, no model, the camera left unframed,
+// and a chooser with no rows whose A loads nothing.
+TEST(ModelViewerEmptyTest, NoFolderShowsOnlyTheGridAndAnEmptyChooser) {
+  ASSERT_TRUE(harness::StartGame());
+  gXFileCurrent = 0;
+  harness::EnterScene(kSceneXFileViewer, kSceneTestMenu);
+  harness::RunFrames(4);
+  EXPECT_EQ(gXFileCount, 0);
+  EXPECT_EQ(gXFileModel.mesh, nullptr);
+  EXPECT_EQ(gXFileWidth, 0.0f);
+  EXPECT_EQ(gXFileGridSpacing, 1.0f);
+  EXPECT_EQ(gTaskList[1].step, 1);  // the camera still waits to frame
+  const InputWord x = gButtonMasks.masks[kButtonX], a = gButtonMasks.masks[kButtonA];
+  harness::QueueInput({x, 0, 0, a, 0});
+  harness::RunFrames(5);
+  const std::vector<FrameText> texts = RunFrameTexts();
+  EXPECT_EQ(FindText(texts, " 1:"), nullptr);
+  harness::QueueInput({a, 0});
+  harness::RunFrames(3);
+  EXPECT_EQ(gXFileMenuOpen, 0);
+  EXPECT_EQ(gXFileReload, 0);
+  EXPECT_EQ(gXFileModel.mesh, nullptr);
+  EXPECT_EQ(gCurrentScene, kSceneXFileViewer);
+  harness::StopGame();
 }
 
 }  // namespace

@@ -177,8 +177,12 @@ TEST_F(MidBoss1Test, DeathExplodesOncePaysOnceFallsFortyFramesAndReleasesEveryth
   b->Int(90) = 2;
   b->Int(74) = 1000;  // no attack in the way of the draws counted below
   b->hitPoints = 0;
+  const int draws = gRandomCallCount;
   RunFrames(1);
   EXPECT_EQ(b->Int(60), 1);
+  // The explosion's spin, then 50 pieces of debris of seven draws each and
+  // one more each inside SpawnDebris for the kind of piece.
+  EXPECT_EQ(gRandomCallCount - draws, 1 + 50 * (7 + 1));
   EXPECT_EQ(CountActorsOfType(&ExplosionType), 1);
   const Actor* e = FindActorByType(&ExplosionType);
   EXPECT_FLOAT_EQ(e->Float(60), 32.0f);
@@ -255,14 +259,18 @@ TEST_F(MidBoss1Test, SurvivorEscapesAtFifteenHundredFramesWithoutPaying) {
   EXPECT_EQ(gWaveHold, 0);
 }
 
-TEST_F(MidBoss1Test, BossAtNoStrengthNeverEscapes) {
+TEST_F(MidBoss1Test, FallingBossKeepsFiringAndNeverEscapes) {
   Actor* b = SpawnFighting();
   RunFrames(1498);
   b->hitPoints = 0;
   b->Int(74) = 1000;
-  RunFrames(3);
-  EXPECT_EQ(b->step, 2);
+  RunFrames(2);
   EXPECT_EQ(b->Int(60), 1);
+  b->Int(74) = 0;
+  RunFrames(1);
+  EXPECT_GT(CountActorsOfType(&Missile2Type) + CountActorsOfType(&BulletType), 0);
+  EXPECT_EQ(b->step, 2);
+  EXPECT_EQ(b->hitPoints, 0);
   EXPECT_EQ(PopupPoints(), 500000);
 }
 
