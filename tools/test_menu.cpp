@@ -94,6 +94,18 @@ bool PressedSelect(int logicalButton) {
   return (gInputPressed & (gButtonMasks.masks[logicalButton] | kInputButton10)) != 0;
 }
 
+// Both menus' set-up: an empty sprite and billboard list, the menu camera,
+// the menu's one task and fresh input.
+void StartMenuTask(TaskRoutine routine) {
+  gSpriteList->ResetSprites();
+  gBillboardList->ResetBillboards();
+  SetupMenuCamera();
+  ResetTasks();
+  AddTask(routine);
+  ResetInputRepeat();
+  gInputEnabled = 1;
+}
+
 // ---- Test menu ---------------------------------------------------------------
 
 void StartTestMenuScene() {
@@ -112,13 +124,7 @@ void EnterTestMenu() {
     gModelsLoaded = 1;  // a failed load is not tried again
   }
   gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
-  gSpriteList->ResetSprites();
-  gBillboardList->ResetBillboards();
-  SetupMenuCamera();
-  ResetTasks();
-  AddTask(RunTestMenuTask);
-  ResetInputRepeat();
-  gInputEnabled = 1;
+  StartMenuTask(RunTestMenuTask);
   gEscapeRequest = 0;
   gSceneStep = 2;
 }
@@ -166,13 +172,7 @@ void RunTestMenuFrame(Task* task) {
 
 void EnterOptionMenu() {
   gClearColor[0] = gClearColor[1] = gClearColor[2] = 40;
-  gSpriteList->ResetSprites();
-  gBillboardList->ResetBillboards();
-  SetupMenuCamera();
-  ResetTasks();
-  AddTask(RunOptionMenuTask);
-  ResetInputRepeat();
-  gInputEnabled = 1;
+  StartMenuTask(RunOptionMenuTask);
   gSceneStep = 1;
 }
 
