@@ -126,6 +126,13 @@ struct Actor {
   int32_t Int(int n) const { return work[n - kFirstWord].i; }
   float Float(int n) const { return work[n - kFirstWord].f; }
   Actor* Ref(int n) const { return work[n - kFirstWord].a; }
+  // Words n, n+1 and n+2 as the floats x, y, z of a vector.
+  Vec3 Vec(int n) const { return {Float(n), Float(n + 1), Float(n + 2)}; }
+  void SetVec(int n, const Vec3& v) {
+    Float(n) = v.x;
+    Float(n + 1) = v.y;
+    Float(n + 2) = v.z;
+  }
 };
 
 extern Actor gActors[kActorCount];

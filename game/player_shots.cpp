@@ -36,7 +36,7 @@ const AnimFrame kBombLightFrame = {0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2
 const AnimFrame kChargeGlowFrame = {0.0f, 0.0f, 1.0f, 1.0f, 20.0f, 20.0f, -10.0f, -10.0f, 0};
 
 Vec3 StoredVelocity(const Actor* a) {
-  return {a->Float(kWordVelocity), a->Float(kWordVelocity + 1), a->Float(kWordVelocity + 2)};
+  return a->Vec(kWordVelocity);
 }
 
 void StoreVelocity(Actor* a, const Vec3& v) {

@@ -7,6 +7,7 @@
 #include "engine/graphics/descending_sort.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_cache.h"
+#include "engine/system/record_pool.h"
 #include "frontend/settings.h"
 #include "platform/video.h"
 
@@ -348,20 +349,6 @@ void ResetParticleSets() {
     light.billboard = -1;
   }
 }
-
-namespace {
-// The first record of a pool that is not in use, marked in use; -1 when none.
-template <typename Record, int kCount>
-int TakeFirstFree(Record (&pool)[kCount]) {
-  for (int i = 0; i < kCount; ++i) {
-    if (pool[i].inUse == 0) {
-      pool[i].inUse = 1;
-      return i;
-    }
-  }
-  return -1;
-}
-}  // namespace
 
 int AllocParticleSet() {
   return TakeFirstFree(gParticleSets);

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "engine/graphics/billboards.h"
 #include "engine/system/random.h"
+#include "engine/system/record_pool.h"
 #include "frontend/settings.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
@@ -442,7 +443,7 @@ void ResetTrailPool() {
   for (TrailRecord& rec : gTrailRecords) rec.inUse = 0;
 }
 
-int AllocTrailRecord() { return effects::TakeFirstFree(gTrailRecords); }
+int AllocTrailRecord() { return TakeFirstFree(gTrailRecords); }
 
 // ---- Handlers -------------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// Small pieces the effect families share: three work words as a vector, the
-// first free record of a pool, and the particle-set slot bookkeeping.
+// Small pieces the effect families share: three work words as a vector and
+// the particle-set slot bookkeeping.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +9,8 @@
 
 namespace effects {
 
-inline Vec3 WordVec(const Actor* a, int first) { return {a->Float(first), a->Float(first + 1), a->Float(first + 2)}; }
-
-inline void SetWordVec(Actor* a, int first, const Vec3& v) {
-  a->Float(first) = v.x;
-  a->Float(first + 1) = v.y;
-  a->Float(first + 2) = v.z;
-}
-
-// The first record of a pool whose inUse is 0, marked in use; -1 when none.
-template <typename Record, int kCount>
-int TakeFirstFree(Record (&pool)[kCount]) {
-  for (int i = 0; i < kCount; ++i) {
-    if (pool[i].inUse == 0) {
-      pool[i].inUse = 1;
-      return i;
-    }
-  }
-  return -1;
-}
+inline Vec3 WordVec(const Actor* a, int first) { return a->Vec(first); }
+inline void SetWordVec(Actor* a, int first, const Vec3& v) { a->SetVec(first, v); }
 
 // A particle set's owner word for an effect actor.
 inline intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }

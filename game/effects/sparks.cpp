@@ -9,6 +9,7 @@
 #include "engine/audio/sound.h"
 #include "engine/graphics/line_batch.h"
 #include "engine/system/random.h"
+#include "engine/system/record_pool.h"
 #include "frontend/settings.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
@@ -340,9 +341,9 @@ void ResetFlameArcBlocks() {
   }
 }
 
-int AllocSparkBlock() { return effects::TakeFirstFree(gSparkBlocks); }
+int AllocSparkBlock() { return TakeFirstFree(gSparkBlocks); }
 
-int AllocFlameArcBlock() { return effects::TakeFirstFree(gFlameArcBlocks); }
+int AllocFlameArcBlock() { return TakeFirstFree(gFlameArcBlocks); }
 
 // ---- Spawners -----------------------------------------------------------------
 

@@ -39,7 +39,7 @@ constexpr int kWordStartSpeed = 74;
 constexpr int kWordAcceleration = 75;
 
 Vec3 StoredDirection(const Actor* a) {
-  return {a->Float(kWordDirection), a->Float(kWordDirection + 1), a->Float(kWordDirection + 2)};
+  return a->Vec(kWordDirection);
 }
 
 void StoreDirection(Actor* a, const Vec3& d) {

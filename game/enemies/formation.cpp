@@ -76,7 +76,7 @@ void LinkBehindLast(Actor* s, Actor* fighter) {
 }
 
 void SpawnChain(Actor* s) {
-  Vec3 entry = {s->Float(kWordEntryX), s->Float(kWordEntryX + 1), s->Float(kWordEntryX + 2)};
+  Vec3 entry = s->Vec(kWordEntryX);
   for (;;) {
     if (s->Int(kWordAlive) >= s->Int(kWordMaximum) || gStageState != kStagePlaying || gWaveHold != 0 ||
         s->Int(kWordChainOpen) == 0) {

@@ -65,7 +65,7 @@ Actor* BeamTurret(const Actor* a, const BeamKind& kind) {
 
 Vec3 MuzzleOffset(const Actor* a, const BeamKind& kind) {
   if (kind.turretType == &BattleshipLaserTurretType) return {0.0f, 0.0f, -203.0f};
-  return {a->Float(kWordMuzzle), a->Float(kWordMuzzle + 1), a->Float(kWordMuzzle + 2)};
+  return a->Vec(kWordMuzzle);
 }
 
 void FollowTurret(Actor* a, const Actor* turret, const BeamKind& kind) {
@@ -167,7 +167,7 @@ void RunBeam(const BeamKind& kind) {
 
 // ------------------------------------------------------------------- bolts
 Vec3 BoltVelocity(const Actor* a) {
-  return {a->Float(kWordVelocity), a->Float(kWordVelocity + 1), a->Float(kWordVelocity + 2)};
+  return a->Vec(kWordVelocity);
 }
 
 void StoreBoltVelocity(Actor* a, const Vec3& v) {
@@ -189,7 +189,7 @@ bool SetUpBolt(Actor* a) {
     a->state = kActorRelease;
     return false;
   }
-  a->position = owner->position + Vec3{a->Float(kWordOffset), a->Float(kWordOffset + 1), a->Float(kWordOffset + 2)};
+  a->position = owner->position + a->Vec(kWordOffset);
   const int set = AllocParticleSet();
   if (set < 0) {
     a->state = kActorRelease;

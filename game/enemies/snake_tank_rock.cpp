@@ -276,7 +276,7 @@ enum RockWord {
 };
 
 Vec3 RockDrift(const Actor* a) {
-  return Vec3{a->Float(kWordDriftX), a->Float(kWordDriftX + 1), a->Float(kWordDriftX + 2)} * a->Float(kWordDrift);
+  return a->Vec(kWordDriftX) * a->Float(kWordDrift);
 }
 
 void SetUpRock(Actor* a) {
