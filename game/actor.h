@@ -89,6 +89,30 @@ constexpr int kActorCount = 2000;
 constexpr int kFirstWord = 60;
 constexpr int kWordCount = 32;
 
+// Typed handles on the work words. Each family names its words once, as
+// constants of these types (the word's number and what it holds), and reads
+// and writes them only through Actor::Word, Vec and SetVec, so a word read as
+// the wrong type does not compile. A VecWord names three consecutive floats.
+struct IntWord {
+  explicit constexpr IntWord(int word) : n(word) {}
+  int n;
+};
+struct FloatWord {
+  explicit constexpr FloatWord(int word) : n(word) {}
+  int n;
+};
+struct RefWord {
+  explicit constexpr RefWord(int word) : n(word) {}
+  int n;
+};
+struct VecWord {
+  explicit constexpr VecWord(int word) : n(word) {}
+  constexpr FloatWord X() const { return FloatWord(n); }
+  constexpr FloatWord Y() const { return FloatWord(n + 1); }
+  constexpr FloatWord Z() const { return FloatWord(n + 2); }
+  int n;
+};
+
 struct Actor {
   int32_t state;
   int32_t step;
@@ -118,6 +142,20 @@ struct Actor {
   Actor* drawModeSource;
   int32_t* cacheUseCount;
   ActorWord work[kWordCount];  // words 60 to 91
+
+  // A work word through its typed handle.
+  int32_t& Word(IntWord w) { return work[w.n - kFirstWord].i; }
+  float& Word(FloatWord w) { return work[w.n - kFirstWord].f; }
+  Actor*& Word(RefWord w) { return work[w.n - kFirstWord].a; }
+  int32_t Word(IntWord w) const { return work[w.n - kFirstWord].i; }
+  float Word(FloatWord w) const { return work[w.n - kFirstWord].f; }
+  Actor* Word(RefWord w) const { return work[w.n - kFirstWord].a; }
+  Vec3 Vec(VecWord w) const { return {Word(w.X()), Word(w.Y()), Word(w.Z())}; }
+  void SetVec(VecWord w, const Vec3& v) {
+    Word(w.X()) = v.x;
+    Word(w.Y()) = v.y;
+    Word(w.Z()) = v.z;
+  }
 
   // Work word n (60..91) as an int32, a float or an actor reference.
   int32_t& Int(int n) { return work[n - kFirstWord].i; }
