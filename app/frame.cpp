@@ -78,8 +78,6 @@ bool IsPlayScene(SceneId scene) {
 
 }  // namespace
 
-void (*gFrameEndHook)() = nullptr;
-
 uint32_t GetTimeMs() { return plat::GetClockMs(); }
 
 int PresentAndClear() {

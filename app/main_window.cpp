@@ -122,7 +122,7 @@ intptr_t MainWindowProc(const plat::Message& message) {
   }
 }
 
-void UpdateMainWindow() {
+void RefreshMainWindow() {
   plat::UpdateWindow(gWindow);
   HideCursorInFullScreen();
 }

@@ -104,7 +104,7 @@ void ReleaseResources() {
   DeleteAndClear(gPackStream);
 }
 
-int RecreateDevice() {
+int RebuildDevice() {
   ReleaseModelCache();
   DeleteDeviceManagers();
   DeleteAndClear(gTextureCache);

@@ -7,7 +7,13 @@
 #include "frontend/settings.h"
 #include "platform/window.h"
 
+void InstallAppServices() {
+  gRecreateDeviceHook = RebuildDevice;
+  gUpdateMainWindowHook = RefreshMainWindow;
+}
+
 int RunStartup() {
+  InstallAppServices();
   if (IsFirstInstance() == 0) return 0;
   LoadSettings();
   if (CreateMainWindow() == 0) {

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "app/app.h"
 #include "engine/graphics/billboards.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
@@ -11,6 +10,7 @@
 #include "engine/graphics/system_font.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/system/error_hook.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/title.h"
 #include "platform/files.h"

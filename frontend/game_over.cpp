@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/app.h"
 #include "engine/audio/cd_audio.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/billboards.h"
@@ -11,6 +10,7 @@
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/title.h"
 #include "game/play_results.h"

@@ -1,11 +1,11 @@
 // The logo scene: the presents picture fades in, stays three seconds, fades
 // out, and after two more seconds of black the title follows. It reads no
-// input and cannot be skipped. Also the demo's corner logo and the drawing
-// bracket of the front-end screens.
-#include "app/app.h"
+// input and cannot be skipped. Also the drawing bracket of the front-end
+// screens.
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
 #include "engine/input/input.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/title.h"
 
@@ -17,7 +17,6 @@ constexpr int32_t kLogoHoldFrames = 180;
 constexpr int32_t kLogoBlackFrames = 120;
 
 const AnimFrame kPresentsFrame = {0.0f, 0.0f, 1.0f, 1.0f, 222.0f, 76.0f, 1.0f, 1.0f, -1};
-const AnimFrame kDemoLogoFrame = {0.0f, 0.0f, 1.0f, 1.0f, 200.0f, 64.0f, 1.0f, 1.0f, -1};
 
 // Shade mode, destination blend and cull mode; lighting.
 constexpr RenderStateMask kFrontEndStates = {0x304, 0x1000};
@@ -94,15 +93,6 @@ void DrawLogoSprites() {
 
 }  // namespace
 
-int SpawnPicture(const char* texture, const AnimFrame* frame, float x, float y) {
-  const int sprite = gSpriteList->SpawnSprite(texture, frame, 1, 0, 0);
-  gSpriteList->SetSpriteFrame(sprite, 0);
-  gSpriteList->SetSpritePosition(sprite, x, y);
-  gSpriteList->SetSpriteFilter(sprite, 0);
-  gSpriteList->SetSpriteColor(sprite, 1.0f, 1.0f, 1.0f);
-  return sprite;
-}
-
 void DrawFrontEndFrame(void (*draw)()) {
   if (!IsDrawingFrame() || !gDevice->BeginScene()) return;
   PushRenderStates(&kFrontEndStates);
@@ -141,10 +131,4 @@ void RunLogoTask(Task* task) {
     task->step = 1;
   }
   DrawFrontEndFrame(DrawLogoSprites);
-}
-
-void RunDemoLogoTask(Task* task) {
-  if (task->step != 0) return;
-  SpawnPicture("logo.tga", &kDemoLogoFrame, 420.0f, 412.0f);
-  task->step = 1;
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "engine/audio/cd_audio.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/billboards.h"
@@ -13,6 +12,7 @@
 #include "engine/graphics/spline.h"
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/text_queue.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/settings.h"
 #include "frontend/title.h"

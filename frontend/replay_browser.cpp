@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/system_font.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/ranking.h"
 #include "frontend/settings.h"
@@ -21,7 +21,6 @@
 ReplayListEntry gReplayList[kReplayListCapacity];
 int32_t gReplayOrder[kReplayListCapacity];
 int32_t gReplayCount = 0;
-ReplayHeader gSelectedReplayHeader = {};
 ReplayBrowserState gReplayBrowser = {};
 
 namespace {

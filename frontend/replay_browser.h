@@ -32,10 +32,6 @@ extern ReplayListEntry gReplayList[kReplayListCapacity];
 extern int32_t gReplayOrder[kReplayListCapacity];
 extern int32_t gReplayCount;
 
-// The header of the selected replay; during playback the one whose score and
-// damage the play scene compares with the run's.
-extern ReplayHeader gSelectedReplayHeader;
-
 // The browser's cursor state, as the player sees it.
 struct ReplayBrowserState {
   int32_t cursor;          // a position in gReplayOrder

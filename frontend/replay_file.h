@@ -13,18 +13,7 @@
 #include <cstdio>
 #include <string>
 
-// The 56-byte header of a replay file.
-struct ReplayHeader {
-  int32_t score;
-  int32_t stageReached;
-  int32_t shieldDamage;
-  int32_t resolution;
-  int32_t shipColor;
-  char playerName[11];
-  char date[17];
-  char version[8];
-};
-static_assert(sizeof(ReplayHeader) == 56);
+#include "game/replay_header.h"
 
 // One run of the coded input record.
 struct InputRun {

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "app/app.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/system_font.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/ranking.h"
 #include "frontend/replay_file.h"

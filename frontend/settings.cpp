@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "engine/audio/cd_audio.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
@@ -12,22 +11,12 @@
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
 #include "engine/system/error_hook.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/title.h"
 #include "game/play_results.h"
 #include "platform/files.h"
 #include "platform/window.h"
-
-int32_t gEffectLevel = 0;
-int32_t gShadow = 1;
-int32_t gEnvironmentMapping = 1;
-int32_t gAfterimage = 1;
-int32_t gWindowed = 0;
-int32_t gResolution = kResolution640x480;
-int32_t gShipColor = kShipRedBlue;
-int32_t gViewMode = kView3D;
-int32_t gMusicChoice[kMusicChoiceCount] = {kMusicDefault, kMusicDefault, kMusicDefault,
-                                           kMusicDefault, kMusicDefault, kMusicDefault};
 
 int32_t* const kSettingsFileFields[kSettingsFieldCount] = {
     &gEffectLevel,    &gShadow,         &gEnvironmentMapping, &gAfterimage,

@@ -4,14 +4,14 @@
 // 480, it fades to white and starts the attract demo.
 #include <cstring>
 
-#include "app/app.h"
+#include "engine/audio/sound.h"
 #include "engine/graphics/billboards.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/text_queue.h"
-#include "engine/audio/sound.h"
 #include "engine/input/input.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "engine/system/tasks.h"
 #include "frontend/settings.h"
@@ -21,7 +21,6 @@
 #include "game/effects/explosions.h"
 #include "platform/window.h"
 
-int32_t gTitleMenuOpen = 0;
 
 const SceneMenuEntry gTitleMenu[kTitleMenuRows] = {
     {"Play", kScenePlay},     {"Replay", kSceneReplayBrowser}, {"Ranking", kSceneRanking},

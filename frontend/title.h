@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "app/scene_table.h"
 #include "engine/input/input.h"
+#include "engine/system/frame_state.h"
 #include "platform/maths.h"
 
 struct Task;
@@ -17,7 +17,8 @@ class Texture;
 struct Material;
 }  // namespace plat
 
-extern int32_t gTitleMenuOpen;  // the title opens with its menu shown
+// gTitleMenuOpen (engine/system/frame_state.h) says whether the title opens
+// with its menu shown.
 
 // ---- Logo scene --------------------------------------------------------------
 
@@ -46,8 +47,6 @@ extern InputWord gTitleRepeatInput; // the auto-repeated input word of the frame
 
 void RunTitleShipTask(Task* task);
 void RunTitleMenuTask(Task* task);
-// The small task that shows the logo in a corner during the attract demo.
-void RunDemoLogoTask(Task* task);
 
 // ---- Preview models ----------------------------------------------------------
 
@@ -88,7 +87,4 @@ void ReleaseTitleShip();
 // saved around `draw`; sets gFrameDrawn. Nothing when the scene cannot begin.
 void DrawFrontEndFrame(void (*draw)());
 
-struct AnimFrame;
-// A picture sprite of one frame, not looping, layer 0, at (x, y), unfiltered
-// and white; its index, or -1 when the sprite list is full.
-int SpawnPicture(const char* texture, const AnimFrame* frame, float x, float y);
+// SpawnPicture (engine/graphics/sprites.h) makes the screens' pictures.

@@ -1,11 +1,11 @@
 // The title's fighter: a preview model of the chosen colour rolling before the
 // background, the afterimage quad that leaves trails behind it, the logo, and
 // the preview-model loader the front-end screens share.
-#include "app/app.h"
 #include "engine/graphics/billboards.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/settings.h"
 #include "frontend/title.h"

@@ -1,9 +1,9 @@
 #include "game/camera_rig.h"
 
-#include "app/app.h"
 #include "engine/graphics/camera.h"
 #include "engine/input/input.h"
-#include "frontend/settings.h"
+#include "engine/system/frame_state.h"
+#include "engine/system/settings_values.h"
 #include "game/actor.h"
 #include "game/play_scene.h"
 

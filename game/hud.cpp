@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "app/app.h"
 #include "engine/audio/cd_audio.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/spline.h"
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
-#include "frontend/settings.h"
+#include "engine/system/frame_state.h"
+#include "engine/system/settings_values.h"
 #include "game/actor.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"

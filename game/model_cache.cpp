@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
 #include "engine/graphics/device.h"
 #include "engine/resources/archives.h"
 #include "engine/system/error_hook.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
-#include "frontend/settings.h"
+#include "engine/system/settings_values.h"
 #include "game/actor.h"
 #include "platform/image.h"
 #include "platform/mesh.h"

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "app/app.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/billboards.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/spline.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
-#include "frontend/settings.h"
+#include "engine/system/settings_values.h"
 #include "game/actor.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"

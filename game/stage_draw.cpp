@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "engine/graphics/billboards.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
@@ -11,6 +10,7 @@
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/graphics/texture_cache.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "engine/system/tasks.h"
 #include "game/actor.h"

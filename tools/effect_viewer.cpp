@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/scene_table.h"
 #include "engine/graphics/billboards.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "engine/system/tasks.h"
 #include "game/actor.h"

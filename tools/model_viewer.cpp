@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/scene_table.h"
 #include "engine/graphics/billboards.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
 #include "engine/input/input.h"
+#include "engine/system/frame_state.h"
+#include "engine/system/settings_values.h"
 #include "engine/system/tasks.h"
-#include "frontend/settings.h"
 #include "game/stage_floor.h"
 #include "platform/files.h"
 #include "platform/mesh.h"

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "app/app.h"
 #include "engine/graphics/device.h"
 #include "engine/input/input.h"
 #include "engine/system/error_hook.h"
+#include "engine/system/frame_state.h"
 #include "platform/files.h"
 #include "platform/video.h"
 

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "app/app.h"
 #include "engine/graphics/billboards.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/text_queue.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "game/model_cache.h"
 #include "platform/video.h"

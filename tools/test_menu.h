@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "app/scene_table.h"
 #include "engine/input/input.h"
+#include "engine/system/frame_state.h"
 
 struct Task;
 

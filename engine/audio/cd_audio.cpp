@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "engine/system/frame_state.h"
 #include "platform/cdaudio.h"
 #include "platform/mixer.h"
 

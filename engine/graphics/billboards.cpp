@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "app/app.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/descending_sort.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_cache.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/record_pool.h"
-#include "frontend/settings.h"
+#include "engine/system/settings_values.h"
 #include "platform/video.h"
 
 BillboardList* gBillboardList = nullptr;

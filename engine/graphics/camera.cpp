@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/app.h"
 #include "engine/graphics/device.h"
+#include "engine/system/frame_state.h"
 
 Vec3 gCameraEye = {0.0f, 0.0f, 200.0f};
 Vec3 gCameraTarget = {0.0f, 0.0f, 0.0f};

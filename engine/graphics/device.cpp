@@ -3,9 +3,9 @@
 // stack, brightness and the sky cube.
 #include "engine/graphics/device.h"
 
-#include "app/app.h"
 #include "engine/resources/archives.h"
-#include "frontend/settings.h"
+#include "engine/system/frame_state.h"
+#include "engine/system/settings_values.h"
 #include "platform/image.h"
 #include "platform/maths.h"
 #include "platform/window.h"

@@ -1,8 +1,8 @@
 #include "engine/graphics/sprites.h"
 
-#include "app/app.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_cache.h"
+#include "engine/system/frame_state.h"
 #include "platform/video.h"
 
 SpriteList* gSpriteList = nullptr;
@@ -273,4 +273,13 @@ void SpriteList::DrawSpriteNow(int index) {
   BeginQuadStates(kScreenVertexFvf, s->texture, s->filter, plat::kFilterNone, s->destBlend);
   DrawSprite(*s);
   EndQuadStates();
+}
+
+int SpawnPicture(const char* texture, const AnimFrame* frame, float x, float y) {
+  const int sprite = gSpriteList->SpawnSprite(texture, frame, 1, 0, 0);
+  gSpriteList->SetSpriteFrame(sprite, 0);
+  gSpriteList->SetSpritePosition(sprite, x, y);
+  gSpriteList->SetSpriteFilter(sprite, 0);
+  gSpriteList->SetSpriteColor(sprite, 1.0f, 1.0f, 1.0f);
+  return sprite;
 }

@@ -129,3 +129,7 @@ class SpriteList {
 };
 
 extern SpriteList* gSpriteList;
+
+// A picture sprite of one frame, not looping, layer 0, at (x, y), unfiltered
+// and white; its index, or -1 when the sprite list is full.
+int SpawnPicture(const char* texture, const AnimFrame* frame, float x, float y);

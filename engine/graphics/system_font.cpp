@@ -1,6 +1,6 @@
 #include "engine/graphics/system_font.h"
 
-#include "app/app.h"
+#include "engine/system/frame_state.h"
 #include "platform/font.h"
 
 SystemFont* gSystemFont = nullptr;

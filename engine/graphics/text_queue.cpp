@@ -1,9 +1,9 @@
 #include "engine/graphics/text_queue.h"
 
-#include "app/app.h"
 #include "engine/graphics/descending_sort.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_cache.h"
+#include "engine/system/frame_state.h"
 #include "platform/video.h"
 
 TextQueue* gTextQueue = nullptr;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/app.h"
+#include "engine/input/demo_stream.h"
 #include "engine/system/error_hook.h"
-#include "frontend/demo_stream.h"
+#include "engine/system/frame_state.h"
 #include "platform/files.h"
 #include "platform/input.h"
 

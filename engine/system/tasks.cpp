@@ -1,7 +1,7 @@
 #include "engine/system/tasks.h"
 
-#include "app/app.h"
 #include "engine/graphics/device.h"
+#include "engine/system/frame_state.h"
 #include "platform/video.h"
 
 Task gTaskList[kTaskSlotCount];

@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "app/app.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/spline.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
 #include "game/actor_types.h"

@@ -5,11 +5,11 @@
 // own particles.
 #include "game/effects/attached_effects.h"
 
-#include "app/app.h"
 #include "engine/graphics/billboards.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "engine/system/record_pool.h"
-#include "frontend/settings.h"
+#include "engine/system/settings_values.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/effects/effect_kit.h"

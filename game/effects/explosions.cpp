@@ -8,12 +8,12 @@
 // fragment that filled the slot, and every pass touches only its own slots.
 #include "game/effects/explosions.h"
 
-#include "app/app.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/billboards.h"
 #include "engine/graphics/camera.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
-#include "frontend/settings.h"
+#include "engine/system/settings_values.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/effects/effect_kit.h"

@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "app/app.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/line_batch.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "engine/system/record_pool.h"
-#include "frontend/settings.h"
+#include "engine/system/settings_values.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/effects/attached_effects.h"

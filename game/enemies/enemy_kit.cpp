@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/app.h"
 #include "engine/graphics/camera.h"
+#include "engine/system/frame_state.h"
 #include "game/actor.h"
 #include "game/play_scene.h"
 

@@ -1,7 +1,7 @@
 #include "game/enemies/enemy_parts.h"
 
-#include "app/app.h"
 #include "engine/audio/sound.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
 #include "game/actor_types.h"

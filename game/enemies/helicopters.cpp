@@ -3,8 +3,8 @@
 // badly damaged, and sink blinking for 8 frames when destroyed.
 #include "game/enemies/helicopters.h"
 
-#include "app/app.h"
 #include "engine/graphics/billboards.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
 #include "game/actor_types.h"

@@ -2,8 +2,8 @@
 // two exhausts, and the tank that carries a turret. They steer toward a point
 // ahead of the fighter, fire by kind, shove each other and explode with a
 // score.
-#include "app/app.h"
 #include "engine/audio/sound.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
 #include "game/actor_types.h"

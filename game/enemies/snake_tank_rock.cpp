@@ -5,8 +5,8 @@
 // when it appeared; the shield item gives back shield segments.
 #include "game/enemies/snake_tank_rock.h"
 
-#include "app/app.h"
 #include "engine/audio/sound.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
 #include "game/actor_types.h"

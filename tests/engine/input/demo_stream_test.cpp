@@ -1,4 +1,4 @@
-#include "frontend/demo_stream.h"
+#include "engine/input/demo_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// The frame globals and the logic frame.
-#include "app/app.h"
+// The frame and screen state.
+#include "engine/system/frame_state.h"
 
 plat::Window* gWindow = nullptr;
 int32_t gWindowOuterWidth = 0;
@@ -43,6 +43,9 @@ float gExplosionScale = 1.0f;
 float gFragmentScale = 1.0f;
 
 uint32_t gFpsTimerId = 0;
+void (*gFrameEndHook)() = nullptr;
+
+int32_t gTitleMenuOpen = 0;
 
 uint32_t DrawingFrameDivisor() {
   if (gFrameRate == 0) return 1;  // as for any rate that leaves no divisor
@@ -51,3 +54,12 @@ uint32_t DrawingFrameDivisor() {
 }
 
 bool IsDrawingFrame() { return gFrameCounter % DrawingFrameDivisor() == 0; }
+
+int (*gRecreateDeviceHook)() = nullptr;
+void (*gUpdateMainWindowHook)() = nullptr;
+
+int RecreateDevice() { return gRecreateDeviceHook != nullptr ? gRecreateDeviceHook() : -1; }
+
+void UpdateMainWindow() {
+  if (gUpdateMainWindowHook != nullptr) gUpdateMainWindowHook();
+}

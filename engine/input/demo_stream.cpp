@@ -1,5 +1,5 @@
 // The demo input stream.
-#include "frontend/demo_stream.h"
+#include "engine/input/demo_stream.h"
 
 #include "engine/input/input.h"
 #include "engine/resources/pack_stream.h"

@@ -1,0 +1,3 @@
+#include "game/replay_header.h"
+
+ReplayHeader gSelectedReplayHeader = {};
