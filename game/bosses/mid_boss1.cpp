@@ -12,6 +12,7 @@
 #include "engine/system/random.h"
 #include "game/actor.h"
 #include "game/actor_types.h"
+#include "game/bosses/boss_kit.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
@@ -26,38 +27,18 @@
 
 namespace {
 
-enum MidBoss1Word {
-  kWordDying = 60,
-  kWordThrust = 62,
-  kWordHeading = 64,
-  kWordHeadingRate = 65,
-  kWordNoseStep = 72,
-  kWordHeadingStep = 73,
-  kWordAttackTimer = 74,
-  kWordEscapeX = 76,
-  kWordFirstExhaust = 82,
-  kWordSpare = 86,
-  kWordSmoke = 87,
-  kWordShadow = 88,
-  kWordMultiplier = 90,
-  kWordScore = 91,
-};
-
 constexpr int kFullHitPoints = 10000;
 constexpr int kFightFrames = 1500;
-constexpr int kSoundBlast = 6;
-constexpr int kSoundJet = 11;
 
-// The entry curve: key times and, per channel, the six key values (position
-// relative to the rig with y above 60, then pitch, yaw and roll in degrees).
-constexpr int kPathKeys = 6;
-constexpr int kPathChannels = 6;
-constexpr float kPathTimes[kPathKeys] = {0.0f, 60.0f, 90.0f, 120.0f, 150.0f, 180.0f};
-constexpr float kPathKeyTable[kPathKeys][kPathChannels] = {
+// The entry curve: position relative to the rig with y above 60, then pitch,
+// yaw and roll in degrees.
+constexpr float kPathTimes[] = {0.0f, 60.0f, 90.0f, 120.0f, 150.0f, 180.0f};
+constexpr float kPathKeyTable[][kBossPathChannels] = {
     {25.0f, 80.0f, 150.0f, -12.0f, 0.0f, 40.0f},     {-15.0f, 40.0f, 15.0f, -9.0f, 0.0f, 0.0f},
     {-55.0f, 20.0f, -15.0f, -6.0f, -60.0f, -10.0f},  {-45.0f, 0.0f, -45.0f, -3.0f, -120.0f, -10.0f},
     {-15.0f, 0.0f, -40.0f, -1.5f, -160.0f, -5.0f},   {0.0f, 0.0f, -35.0f, 0.0f, -180.0f, 0.0f},
 };
+constexpr BossPathKeys kEntryPath = {kPathTimes, kPathKeyTable, 6};
 
 struct Hardpoint {
   Vec3 offset;
@@ -84,44 +65,23 @@ constexpr Exhaust kExhausts[4] = {
 // is on screen leaves nothing behind.
 SplinePath gMidBoss1PathStore;
 
-Vec3 RigPosition() { return gCameraRig != nullptr ? gCameraRig->position : Vec3{}; }
-
-void WrapDegrees(float& angle) {
-  if (angle >= 360.0f) {
-    angle -= 360.0f;
-  } else if (angle < 0.0f) {
-    angle += 360.0f;
-  }
-}
-
 void SetUpMidBoss1(Actor* a) {
-  a->Int(kWordDying) = 0;
-  a->boxMax *= 0.8f;
-  a->boxMin *= 0.8f;
-  a->Float(kWordThrust) = 0.0375f;
-  a->Float(kWordHeading) = a->rotation.y;
-  a->Float(kWordHeadingRate) = 0.0f;
-  a->Float(kWordNoseStep) = 0.1f;
-  a->Float(kWordHeadingStep) = 0.2f;
-  a->Int(kWordAttackTimer) = 30;
-  a->Int(kWordScore) = 500000;
-  a->Int(kWordMultiplier) = 1;
-  // The shadow is taken from the start of the pool, not after the boss.
-  a->Ref(kWordShadow) = nullptr;
-  Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, nullptr);
-  if (shadow != nullptr) {
-    shadow->Ref(60) = a;
-    a->Ref(kWordShadow) = shadow;
-  }
+  a->Word(kBossDying) = 0;
+  SetUpBossBody(a);
+  a->Word(kBossThrust) = 0.0375f;
+  a->Word(kBossHeading) = a->rotation.y;
+  a->Word(kBossHeadingRate) = 0.0f;
+  a->Word(kBossNoseStep) = 0.1f;
+  a->Word(kBossHeadingStep) = 0.2f;
+  a->Word(kBossAttackTimer) = 30;
+  a->Word(kBossScore) = 500000;
+  a->Word(kBossMultiplier) = 1;
   for (int i = 0; i < 4; ++i) {
     const Exhaust& e = kExhausts[i];
-    a->Ref(kWordFirstExhaust + i) = SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, 6.0f, 0.2f,
-                                                        e.velocity.x, e.velocity.y, e.velocity.z);
+    a->Word(kBossExhausts[i]) = SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, 6.0f, 0.2f,
+                                                    e.velocity.x, e.velocity.y, e.velocity.z);
   }
-  a->Ref(kWordSpare) = nullptr;
-  a->Ref(kWordSmoke) = nullptr;
-  a->hitPoints = -1;
-  a->flags |= kFlagNoDamageTint;
+  MakeBossIndestructible(a);
   gMidBoss1Path = &gMidBoss1PathStore;
   SetupMidBoss1Path();
   gWaveHold = 1;
@@ -130,83 +90,45 @@ void SetUpMidBoss1(Actor* a) {
 
 void EnterMidBoss1(Actor* a) {
   StepMidBoss1Path(a);
-  const Vec3 rig = RigPosition();
-  a->position.x += rig.x;
-  a->position.y += 60.0f;
-  a->position.z += rig.z;
-  if (a->age % 50 == 0) PlaySoundEffect(kSoundJet);
+  PlaceOnRig(a);
+  if (a->age % 50 == 0) PlaySoundEffect(kBossSoundJet);
   if (gMidBoss1PathTime < gMidBoss1PathEnd) return;
-  a->hitPoints = kFullHitPoints;
-  a->flags &= ~static_cast<uint32_t>(kFlagNoDamageTint);
-  a->age = 0;
-  Actor* gauge = SpawnActor(&BossGaugeType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
-  if (gauge != nullptr) {
-    gauge->Ref(60) = a;
-    gauge->Int(62) = a->hitPoints;
-  }
+  HandOverBoss(a, kFullHitPoints);
   a->step = 2;
 }
 
-void ShowDamage(Actor* a) {
-  if (a->Ref(kWordSmoke) == nullptr && a->hitPoints < 4000) {
-    a->Ref(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, 0.0f, 0.0f, 0.2f, 0.2f, 0.2f);
-  }
-  if (a->hitPoints < 5000 && a->age % 4 == 0 && a->age % 120 < 60) SpawnFlameArc(a, 5.5f);
-}
-
-void TurnHeading(Actor* a, int turn) {
-  if (turn < 0) {
-    a->Float(kWordHeadingRate) += a->Float(kWordHeadingStep);
-  } else {
-    a->Float(kWordHeadingRate) -= a->Float(kWordHeadingStep);
-  }
-}
-
-void ApplyHeadingRate(Actor* a) {
-  a->Float(kWordHeading) += a->Float(kWordHeadingRate);
-  WrapDegrees(a->Float(kWordHeading));
-  a->Float(kWordHeadingRate) *= gMotionDamping;
-}
-
-void Thrust(Actor* a) { a->velocity -= HeadingVector(a->Float(kWordHeading)) * a->Float(kWordThrust); }
+void ShowDamage(Actor* a) { ShowBossDamage(a, 4000, 5000); }
 
 void FightMidBoss1(Actor* a) {
   ShowDamage(a);
   FireMidBoss1Weapons();
-  const Vec3 rig = RigPosition();
+  const Vec3 rig = CameraRigPosition();
   const Vec3 player = PlayerPosition();
   const Vec3 target = {player.x < 0.0f ? rig.x + 60.0f : rig.x - 60.0f, 60.0f,
                        player.z < rig.z + 55.0f ? rig.z + 85.0f : rig.z - 45.0f};
-  TurnHeading(a, SteerHeadingTowardPoint(a, target, a->Float(kWordHeading)));
-  ApplyHeadingRate(a);
-  if (a->age % 2 == 0) {
-    const int turn = SteerTowardPoint(a, player);
-    if (turn < 0) {
-      a->spin.y += a->Float(kWordNoseStep);
-    } else if (turn > 0) {
-      a->spin.y -= a->Float(kWordNoseStep);
-    }
-  }
-  const bool dying = a->Int(kWordDying) != 0;
-  if (!dying) Thrust(a);
+  SteerBossHeading(a, target);
+  ApplyBossHeadingRate(a);
+  if (a->age % 2 == 0) TurnBossNose(a, SteerTowardPoint(a, player), a->Word(kBossNoseStep));
+  const bool dying = a->Word(kBossDying) != 0;
+  if (!dying) ThrustBoss(a);
   a->position += gScrollDelta;
   if (dying) a->position.y -= 0.16333334f;
   const float d = DistanceToPlayer(a);
   if (d < 80.0f) {
-    a->Float(kWordThrust) = 0.15f;
-    a->Float(kWordNoseStep) = 0.4f;
+    a->Word(kBossThrust) = 0.15f;
+    a->Word(kBossNoseStep) = 0.4f;
   } else if (fabsf(a->position.x - player.x) < 30.0f) {
-    a->Float(kWordThrust) = 0.1125f;
-    a->Float(kWordNoseStep) = 0.1f;
+    a->Word(kBossThrust) = 0.1125f;
+    a->Word(kBossNoseStep) = 0.1f;
   } else {
-    a->Float(kWordThrust) = 0.0375f;
-    a->Float(kWordNoseStep) = 0.1f;
+    a->Word(kBossThrust) = 0.0375f;
+    a->Word(kBossNoseStep) = 0.1f;
   }
   CheckMidBoss1Death();
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
-  if (a->Int(kWordDying) != 0) {
+  if (a->Word(kBossDying) != 0) {
     if (a->age >= 40) a->step = 4;
     BlinkWhileDying(a);
     return;
@@ -214,28 +136,25 @@ void FightMidBoss1(Actor* a) {
   if (a->age >= kFightFrames) {
     a->flashTimer = a->hitPoints;
     a->hitPoints = -1;
-    a->Float(kWordNoseStep) = 0.1f;
-    a->Float(kWordHeadingStep) = 0.4f;
-    a->Float(kWordEscapeX) = a->position.x >= 0.0f ? rig.x - 50.0f : rig.x + 50.0f;
+    a->Word(kBossNoseStep) = 0.1f;
+    a->Word(kBossHeadingStep) = 0.4f;
+    a->Word(kBossEscapeX) = a->position.x >= 0.0f ? rig.x - 50.0f : rig.x + 50.0f;
     a->step = 3;
   }
 }
 
 void EscapeMidBoss1(Actor* a) {
   ShowDamage(a);
-  if (a->age % 50 == 0) PlaySoundEffect(kSoundJet);
-  const Vec3 escape = {a->Float(kWordEscapeX), 60.0f, gPlayfieldCorners[2].z + 60.0f};
-  if (a->age % 2 == 0) TurnHeading(a, SteerHeadingTowardPoint(a, escape, a->Float(kWordHeading)));
-  ApplyHeadingRate(a);
-  if (SteerTowardPoint(a, escape) < 0) {
-    a->spin.y += 2.0f * a->Float(kWordNoseStep);
-  } else {
-    a->spin.y -= 2.0f * a->Float(kWordNoseStep);
-  }
-  Thrust(a);
+  if (a->age % 50 == 0) PlaySoundEffect(kBossSoundJet);
+  const Vec3 escape = {a->Word(kBossEscapeX), 60.0f, gPlayfieldCorners[2].z + 60.0f};
+  if (a->age % 2 == 0) SteerBossHeading(a, escape);
+  ApplyBossHeadingRate(a);
+  const float step = 2.0f * a->Word(kBossNoseStep);
+  a->spin.y += SteerTowardPoint(a, escape) < 0 ? step : -step;
+  ThrustBoss(a);
   a->position += gScrollDelta;
   a->position.y += 0.5f;
-  a->Float(kWordThrust) += 0.001f;
+  a->Word(kBossThrust) += 0.001f;
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
   if (IsPastNearEdge(a, 50.0f)) a->step = 4;
@@ -243,14 +162,7 @@ void EscapeMidBoss1(Actor* a) {
 
 void ReleaseMidBoss1(Actor* a) {
   gMidBoss1Path = nullptr;
-  // Each attachment is told to stop only while its slot still holds it: the
-  // smoke emitter leaves by itself once the boss's strength is gone, and its
-  // slot may have been taken by another actor since.
-  for (int i = 0; i < 4; ++i) StopAttachment(a, kWordFirstExhaust + i, &ExhaustEmitterType);
-  StopAttachment(a, kWordSmoke, &SmokeEmitterType);
-  DetachShadow(a);
-  a->state = kActorRelease;
-  gWaveHold = 0;
+  ReleaseBoss(a, kBossExhausts[0], kBossSmoke);
 }
 
 void FireMissileVolley(Actor* a) {
@@ -280,37 +192,14 @@ SplinePath* gMidBoss1Path = nullptr;
 int32_t gMidBoss1PathTime = 0;
 int32_t gMidBoss1PathEnd = 0;
 
-void SetupMidBoss1Path() {
-  float rows[kPathChannels][kSplineMaxKnots] = {};
-  for (int k = 0; k < kPathKeys; ++k) {
-    for (int c = 0; c < kPathChannels; ++c) rows[c][k] = kPathKeyTable[k][c];
-  }
-  gMidBoss1Path->InitSplinePath(kPathTimes, &rows[0][0], kPathChannels, kPathKeys);
-  gMidBoss1PathTime = static_cast<int32_t>(kPathTimes[0]);
-  gMidBoss1PathEnd = static_cast<int32_t>(kPathTimes[kPathKeys - 1]);
-}
+void SetupMidBoss1Path() { LoadBossPath(gMidBoss1Path, kEntryPath, &gMidBoss1PathTime, &gMidBoss1PathEnd); }
 
-Actor* StepMidBoss1Path(Actor* boss) {
-  ++gMidBoss1PathTime;
-  float v[kPathChannels] = {boss->position.x, boss->position.y, boss->position.z,
-                            boss->rotation.x, boss->rotation.y, boss->rotation.z};
-  gMidBoss1Path->EvaluateSplinePath(gMidBoss1PathTime, v);
-  boss->position = {v[0], v[1], v[2]};
-  boss->rotation = {v[3], v[4], v[5]};
-  return boss;
-}
+Actor* StepMidBoss1Path(Actor* boss) { return StepBossPath(gMidBoss1Path, &gMidBoss1PathTime, boss); }
 
 void FireMidBoss1Weapons() {
   Actor* a = gCurrentActor;
-  if (a->Int(kWordAttackTimer) != 0) {
-    --a->Int(kWordAttackTimer);
-    return;
-  }
-  const int jitter = NextRandom() % 30;
-  a->Int(kWordAttackTimer) =
-      jitter + static_cast<int32_t>(static_cast<float>(a->hitPoints) / 10000.0f * 80.0f) + 40;
-  const int pick = NextRandom() % 100;
-  if (gStageState != kStagePlaying) return;
+  const int pick = DrawBossAttack(a, kFullHitPoints, 40);
+  if (pick < 0 || gStageState != kStagePlaying) return;
   if (pick < 50) {
     FireMissileVolley(a);
   } else {
@@ -320,13 +209,13 @@ void FireMidBoss1Weapons() {
 
 void CheckMidBoss1Death() {
   Actor* a = gCurrentActor;
-  if (a->hitPoints != 0 || a->Int(kWordDying) != 0) return;
-  const EnemyBlast blast = {32.0f, 24.0f, 8, 8, 5, 1.0f, 5, 0.9f, kSoundBlast, 1.1f, 125, 30, false, {}, 0.97f};
+  if (a->hitPoints != 0 || a->Word(kBossDying) != 0) return;
+  const EnemyBlast blast = {32.0f, 24.0f, 8, 8, 5, 1.0f, 5, 0.9f, kBossSoundBlast, 1.1f, 125, 30, false, {}, 0.97f};
   SpawnEnemyBlast(a, blast, Vec3{});
   a->age = 0;
-  a->Int(kWordDying) = 1;
-  ThrowDebris(a, 50, 1.0f, a->Float(kWordThrust));
-  if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
+  a->Word(kBossDying) = 1;
+  ThrowDebris(a, 50, 1.0f, a->Word(kBossThrust));
+  if (a->Word(kBossScore) != 0) AwardScore(a->Word(kBossScore), &a->position, nullptr, a->Word(kBossMultiplier));
 }
 
 void UpdateMidBoss1() {

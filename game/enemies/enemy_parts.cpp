@@ -147,7 +147,7 @@ Vec3 Horizontal(const Vec3& v) { return Vec3Normalize({v.x, 0.0f, v.z}); }
 
 }  // namespace
 
-void LookAhead(Actor* a, const Vec3& heading) {
+int ProbeAhead(Actor* a, const Vec3& heading) {
   const float radius = a->sphereRadius;
   const Vec3 position = a->position;
   const Vec3 worldPosition = {a->world.m[3][0], a->world.m[3][1], a->world.m[3][2]};
@@ -161,16 +161,12 @@ void LookAhead(Actor* a, const Vec3& heading) {
   a->world.m[3][2] = probe.z;
 
   int cursor = 0;
+  int side = 0;
   const Actor* found = FindCollision(a, kCategoryPlayerShip | kCategoryEnemy, &cursor);
   if (found != nullptr) {
     const Vec3 toProbe = Horizontal(probe - a->framePosition);
     const Vec3 toFound = Horizontal(found->position - a->framePosition);
-    const float cy = Vec3Cross(toProbe, toFound).y;
-    TurnAndBank(a, cy < 0.0f ? -1 : 1, 2.0f * a->Float(71));
-    a->Int(69) = 1;
-    a->Float(63) = 0.5f;
-  } else {
-    a->Int(69) = 0;
+    side = Vec3Cross(toProbe, toFound).y < 0.0f ? -1 : 1;
   }
 
   a->position = position;
@@ -178,4 +174,16 @@ void LookAhead(Actor* a, const Vec3& heading) {
   a->world.m[3][1] = worldPosition.y;
   a->world.m[3][2] = worldPosition.z;
   a->sphereRadius = radius;
+  return side;
+}
+
+void LookAhead(Actor* a, const Vec3& heading) {
+  const int side = ProbeAhead(a, heading);
+  if (side == 0) {
+    a->Int(69) = 0;
+    return;
+  }
+  TurnAndBank(a, side, 2.0f * a->Float(71));
+  a->Int(69) = 1;
+  a->Float(63) = 0.5f;
 }

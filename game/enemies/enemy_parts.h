@@ -64,3 +64,6 @@ void TurnAndBank(Actor* a, int turn, float rate);
 // avoiding, word 69) pushed ahead along the heading; whatever it meets, the
 // fighter turns away from it and halves its speed factor (word 63).
 void LookAhead(Actor* a, const Vec3& heading);
+// The probe alone: 0 when it meets nothing, else the side to turn to, as a
+// steering answer (-1 toward greater yaw, +1 toward smaller).
+int ProbeAhead(Actor* a, const Vec3& heading);

@@ -28,9 +28,12 @@ class LasersTest : public EnemyTest {
     turret->Int(62) = 1;
     turret->Int(63) = 1;
     turret->age = 500;
+    // Straight to the turret's release: it never sets up (which would turn it
+    // about) and is put back after every frame.
+    turret->step = 2;
   }
 
-  // One frame; the turret's stand-in handler releases it, so it is put back.
+  // One frame; the turret releases itself, so it is put back.
   void BeamFrame() {
     UpdateActors();
     if (keepTurret && turret->state == kActorFree) turret->state = kActorLive;

@@ -1,0 +1,287 @@
+// The battleship's hull and its turrets. The hull keeps no references to its
+// turrets: each turret follows the hull named in its word 74 and leaves once
+// that hull is in its release step or its slot no longer holds it.
+#include "game/bosses/battleship.h"
+
+#include "engine/system/frame_state.h"
+#include "engine/audio/sound.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/spline.h"
+#include "engine/system/random.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/collision.h"
+#include "game/enemies/bullets.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/enemies/enemy_parts.h"
+#include "game/enemies/lasers.h"
+#include "game/enemies/steering.h"
+#include "game/play_scene.h"
+#include "game/stage_script.h"
+
+namespace {
+
+constexpr int kFullHitPoints = 60000;
+constexpr int kFightFrames = 1680;
+constexpr int kArmingFrames = 80;  // before the end of the entry
+constexpr int kReleaseStep = 5;
+
+constexpr float kEntryTimes[] = {0.0f, 150.0f, 200.0f, 250.0f, 350.0f, 450.0f};
+constexpr float kEntryKeys[][kBossPathChannels] = {
+    {500.0f, 200.0f, 600.0f, 0.0f, 0.0f, 0.0f}, {25.0f, 40.0f, 25.0f, 0.0f, 5.0f, 0.0f},
+    {15.0f, 20.0f, -15.0f, 0.0f, 10.0f, 0.0f},  {10.0f, 0.0f, -45.0f, 0.0f, 20.0f, 0.0f},
+    {5.0f, -15.0f, -75.0f, 0.0f, 40.0f, 0.0f},  {0.0f, -30.0f, -105.0f, 0.0f, 90.0f, 0.0f},
+};
+constexpr float kExitTimes[] = {0.0f, 100.0f, 200.0f, 300.0f};
+constexpr float kExitKeys[][kBossPathChannels] = {
+    {0.0f, -30.0f, -105.0f, 0.0f, 90.0f, 0.0f},
+    {-80.0f, 0.0f, -85.0f, 0.0f, 100.0f, 0.0f},
+    {-240.0f, 40.0f, -65.0f, 0.0f, 110.0f, 0.0f},
+    {-560.0f, 80.0f, -45.0f, 0.0f, 120.0f, 0.0f},
+};
+constexpr BossPathKeys kEntryPath = {kEntryTimes, kEntryKeys, 6};
+constexpr BossPathKeys kExitPath = {kExitTimes, kExitKeys, 4};
+
+struct Seat {
+  const ActorType* type;
+  Vec3 offset;
+};
+constexpr Seat kSeats[3] = {
+    {&BattleshipTurretType, {0.0f, 20.0f, -70.0f}},
+    {&BattleshipLaserTurretType, {0.0f, 20.0f, -35.0f}},
+    {&BattleshipTurretType, {0.0f, 20.0f, 60.0f}},
+};
+constexpr int kLaserSeat = 2;
+
+constexpr Vec3 kMissileRacks[3] = {{-44.89f, 0.0f, 31.696f}, {-46.015f, 0.0f, 42.078f}, {-47.071f, 0.0f, 52.469f}};
+constexpr Vec3 kMissileDirection = {1.0f, 0.0f, 0.2f};
+
+constexpr ChainBlast kChain = {5, 120, 280, 60, 80, 10, 32, 8, 0.8f, 100, 10};
+
+SplinePath gBattleshipPathStore;
+
+void SetUpBattleship(Actor* a) {
+  a->Word(kBossDying) = 0;
+  a->Word(kBossBlastCount) = 0;
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->Word(kBossAttackTimer) = 30;
+  a->Word(kBossScore) = 800000;
+  a->Word(kBossMultiplier) = 1;
+  SetUpBossBody(a);
+  for (int index = 1; index <= 3; ++index) {
+    const Seat& seat = kSeats[index - 1];
+    Actor* t = SpawnActor(seat.type, a->position.x, a->position.y, a->position.z, nullptr, a);
+    if (t == nullptr) continue;
+    t->Word(kTurretHull) = a;
+    t->Word(kTurretIndex) = index;
+  }
+  MakeBossIndestructible(a);
+  gBattleshipPath = &gBattleshipPathStore;
+  SetupBattleshipEntryPath();
+  gWaveHold = 1;
+  a->step = 1;
+}
+
+void EnterBattleship(Actor* a) {
+  StepBattleshipPath(a);
+  PlaceOnRig(a);
+  if (a->age % 40 == 0) PlaySoundEffect(kBossSoundJet);
+  if (gBattleshipPathTime >= gBattleshipPathEnd - kArmingFrames) {
+    a->Word(kShipTurretsArmed) = 1;
+    gScrollSpeedMode = 1;
+  }
+  if (gBattleshipPathTime < gBattleshipPathEnd) return;
+  a->age = 0;
+  gScrollSpeedMode = 1;
+  a->rotation = {0.0f, 90.0f, 0.0f};
+  a->spin = {};
+  a->velocity = {};
+  a->step = 2;
+}
+
+void HandOverBattleship(Actor* a) {
+  a->position += gScrollDelta;
+  if (a->age <= 0) return;
+  HandOverBoss(a, kFullHitPoints);
+  a->step = 3;
+}
+
+void ShowDamage(Actor* a) { ShowBossDamage(a, 24000, kFullHitPoints / 2); }
+
+void FightBattleship(Actor* a) {
+  ShowDamage(a);
+  FireBattleshipMissiles();
+  a->position += gScrollDelta;
+  CheckBattleshipDeath();
+  ResolveContactPush(a, kCategoryEnemy);
+  // The hull keeps no motion: whatever it touches is pushed away instead.
+  a->velocity = {};
+  a->spin = {};
+  if (a->Word(kBossDying) != 0) {
+    if (a->age >= 40) a->step = kReleaseStep;
+    BlinkWhileDying(a);
+    return;
+  }
+  if (a->age >= kFightFrames && a->hitPoints > 0) {
+    a->flashTimer = a->hitPoints;
+    a->hitPoints = -1;
+    a->age = 0;
+    a->Word(kShipTurretsArmed) = 0;
+    SetupBattleshipExitPath();
+    a->step = 4;
+  }
+}
+
+void LeaveBattleship(Actor* a) {
+  StepBattleshipPath(a);
+  PlaceOnRig(a);
+  ShowDamage(a);
+  if (a->age % 40 == 0) PlaySoundEffect(kBossSoundJet);
+  if (gBattleshipPathTime >= gBattleshipPathEnd) a->step = kReleaseStep;
+}
+
+void ReleaseBattleship(Actor* a) {
+  gScrollSpeedMode = 0;
+  gBattleshipPath = nullptr;
+  ReleaseBoss(a, kBossSpare, kBossSmoke);
+}
+
+// ------------------------------------------------------------------ turrets
+
+// The hull named by the turret, while its slot still holds a battleship that
+// has not reached its release step.
+Actor* TurretHull(const Actor* t) {
+  Actor* hull = t->Word(kTurretHull);
+  if (!IsLiveOfType(hull, &BattleshipType) || hull->step == kReleaseStep) return nullptr;
+  return hull;
+}
+
+// The turrets' screen test: 32 pixels in from the sides and the bottom, any
+// height from the top edge down.
+bool TurretOnScreen(const Vec3& p) {
+  float s[2];
+  ProjectToScreen(&p, s);
+  const float x = s[0] * gScaleX;
+  const float y = s[1] * gScaleY;
+  return x >= 32.0f && x < gScreenWidth - 32.0f && y >= 0.0f && y < gScreenHeight - 32.0f;
+}
+
+void FireTurret(Actor* t, Actor* hull) {
+  const float d = DistanceToPlayer(t);
+  if (t->age % 20 != 0) return;
+  if (!(d > 80.0f && TurretOnScreen(t->position))) return;
+  if (t->Word(kTurretIndex) == kLaserSeat) {
+    if (t->Word(kTurretBeamLive) != 0 || t->age <= 30) return;
+    Actor* beam = SpawnActor(&LaserBeamType, t->position.x, t->position.y, t->position.z, nullptr, t);
+    if (beam == nullptr) return;
+    beam->Word(kBeamTurret) = t;
+    t->Word(kTurretBeamLive) = 1;
+    return;
+  }
+  const Vec3 muzzle = Vec3TransformNormal({0.0f, 5.0f, -25.0f}, t->world);
+  const Vec3 v = Vec3TransformNormal({0.0f, 0.0f, -1.75f}, t->world);
+  FireLaserBolt(t, hull, muzzle.x, muzzle.y, muzzle.z, 3.0f, 0.1f, v.x, v.y, v.z, 30);
+}
+
+void RunTurret(Actor* t) {
+  Actor* hull = TurretHull(t);
+  t->drawModeSource = hull;
+  if (hull == nullptr) {
+    t->step = 2;
+    return;
+  }
+  const bool hullDying = hull->Word(kBossDying) != 0;
+  t->Word(kTurretHullDying) = hull->Word(kBossDying);
+  const int seat = t->Word(kTurretIndex);
+  const Vec3 offset = seat >= 1 && seat <= 3 ? kSeats[seat - 1].offset : Vec3{};
+  t->position = hull->position + Vec3TransformNormal(offset, hull->world);
+  t->Word(kTurretArmed) = hull->Word(kShipTurretsArmed);
+  const int r = NextRandom();
+  if (r % 5 == 0 && gStageState == kStagePlaying && hull->Word(kShipTurretsArmed) != 0 && !hullDying) {
+    FireTurret(t, hull);
+  }
+  if (!(seat == kLaserSeat && t->Word(kTurretBeamLive) != 0)) {
+    TurnBossNose(t, SteerTowardPoint(t, PlayerPosition()), t->Word(kTurretAimStep));
+  }
+  t->velocity *= gMotionDamping;
+  t->spin *= gMotionDamping;
+  if (hullDying) {
+    t->flags = (t->flags & ~static_cast<uint32_t>(kFlagHidden)) | (hull->flags & kFlagHidden);
+  }
+}
+
+}  // namespace
+
+SplinePath* gBattleshipPath = nullptr;
+int32_t gBattleshipPathTime = 0;
+int32_t gBattleshipPathEnd = 0;
+
+void SetupBattleshipEntryPath() {
+  LoadBossPath(gBattleshipPath, kEntryPath, &gBattleshipPathTime, &gBattleshipPathEnd);
+}
+
+void SetupBattleshipExitPath() {
+  LoadBossPath(gBattleshipPath, kExitPath, &gBattleshipPathTime, &gBattleshipPathEnd);
+}
+
+Actor* StepBattleshipPath(Actor* ship) { return StepBossPath(gBattleshipPath, &gBattleshipPathTime, ship); }
+
+void FireBattleshipMissiles() {
+  Actor* a = gCurrentActor;
+  // The choice drawn with the timer changes nothing here.
+  if (DrawBossAttack(a, kFullHitPoints, 10) < 0 || gStageState != kStagePlaying) return;
+  const Vec3 dir = Vec3TransformNormal(kMissileDirection, a->world);
+  for (const Vec3& rack : kMissileRacks) {
+    const Vec3 launch = a->position + Vec3TransformNormal(rack, a->world);
+    FireMissile(1, launch.x, launch.y, launch.z, a, 0.1f, 0.1f, dir.x, dir.y, dir.z, a->rotation.x, a->rotation.y,
+                a->rotation.z);
+  }
+}
+
+void CheckBattleshipDeath() { RunChainBlast(gCurrentActor, kChain); }
+
+void UpdateBattleship() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpBattleship(a);
+      [[fallthrough]];
+    case 1:
+      EnterBattleship(a);
+      if (a->step != 2) break;
+      [[fallthrough]];
+    case 2:
+      HandOverBattleship(a);
+      break;
+    case 3:
+      FightBattleship(a);
+      break;
+    case 4:
+      LeaveBattleship(a);
+      break;
+    case kReleaseStep:
+      ReleaseBattleship(a);
+      break;
+    default:
+      break;
+  }
+}
+
+void UpdateBattleshipTurret() {
+  Actor* t = gCurrentActor;
+  switch (t->step) {
+    case 0:
+      t->rotation.y = 180.0f;
+      t->Word(kTurretHullDying) = 0;
+      t->scale = {1.0f, 1.0f, 1.0f};
+      t->Word(kTurretAimStep) = 0.05f;
+      t->step = 1;
+      [[fallthrough]];
+    case 1:
+      RunTurret(t);
+      break;
+    default:
+      t->state = kActorRelease;
+      break;
+  }
+}

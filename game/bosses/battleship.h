@@ -1,0 +1,38 @@
+// The battleship of stage 3: it settles broadside across the playfield on a
+// curve laid out around the camera rig while the scroll eases to a stop, holds
+// its place through the fight with missile volleys and three turrets riding on
+// it (two firing laser bolts, the middle one the laser beam), then leaves on a
+// second curve or goes up in a chain of ten blasts.
+#pragma once
+
+#include <cstdint>
+
+#include "game/actor.h"
+#include "game/bosses/boss_kit.h"
+
+struct SplinePath;
+
+// The hull uses the boss words of boss_kit.h (60 dying, 74 attack timer,
+// 78 blasts, 86 to 88, 90, 91) and this one: the turrets may fire, from 80
+// frames before the end of the entry until the exit begins.
+constexpr IntWord kShipTurretsArmed{79};
+
+// Turret words.
+constexpr IntWord kTurretHullDying{60};  // the hull's word 60, every frame
+constexpr IntWord kTurretBeamLive{62};   // laser turret: 1 while its beam lives
+constexpr IntWord kTurretArmed{63};      // the hull's word 79, every frame
+constexpr FloatWord kTurretAimStep{72};
+constexpr RefWord kTurretHull{74};
+constexpr IntWord kTurretIndex{89};      // 1, 2 or 3 from the bow
+// The beam's word naming the turret that fired it.
+constexpr RefWord kBeamTurret{72};
+
+extern SplinePath* gBattleshipPath;
+extern int32_t gBattleshipPathTime;
+extern int32_t gBattleshipPathEnd;
+
+void FireBattleshipMissiles();
+void CheckBattleshipDeath();
+void SetupBattleshipEntryPath();
+void SetupBattleshipExitPath();
+Actor* StepBattleshipPath(Actor* ship);

@@ -1,0 +1,212 @@
+// The big helicopter flies along its own yaw and does not bank. Between 120
+// and 180 units from the fighter, and well beyond it toward the far edge, it
+// hovers and fires every 7th frame, turning 16 degrees per shot and reversing
+// the sweep after nine shots. Closer, or level with the fighter, it breaks
+// away toward a point ahead of the fighter.
+#include "game/bosses/big_helicopter.h"
+
+#include "engine/system/frame_state.h"
+#include "engine/system/random.h"
+#include "game/actor_types.h"
+#include "game/bosses/boss_kit.h"
+#include "game/camera_rig.h"
+#include "game/collision.h"
+#include "game/enemies/bullets.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/enemies/enemy_parts.h"
+#include "game/enemies/steering.h"
+#include "game/play_scene.h"
+#include "game/scoring.h"
+#include "game/stage_script.h"
+
+namespace {
+
+constexpr int kSoundBlast = 4;  // "bokan.wav"
+
+// Counts the helicopters set up, so that a rotor tells its own helicopter
+// from a later one that took the same slot.
+int32_t gBigHelicopterSerial = 0;
+
+int DrawSweep() {
+  const int coin = NextRandom();
+  return coin % 2 == 0 ? -1 : 1;
+}
+
+Vec3 Forward(const Actor* a) { return HeadingVector(a->rotation.y) * -1.0f; }
+
+Vec3 ThrustVector(const Actor* a) { return Forward(a) * (a->Word(kHeliThrust) * a->Word(kHeliSpeedFactor)); }
+
+void SetUpBigHelicopter(Actor* a) {
+  a->Word(kHeliWrecked) = 0;
+  a->Word(kHeliThrust) = 0.0f;
+  a->Word(kHeliPushed) = 0;
+  a->Word(kHeliAvoiding) = 0;
+  a->Word(kHeliSpeedFactor) = 1.0f;
+  AttachPoolShadow(a);
+  ++gBigHelicopterSerial;
+  a->Word(kHeliSerial) = gBigHelicopterSerial;
+  Actor* rotor = SpawnActor(&BigHelicopterRotorType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+  if (rotor != nullptr) {
+    rotor->Word(kRotorOwner) = a;
+    rotor->Word(kRotorSerial) = gBigHelicopterSerial;
+  }
+  a->Word(kHeliVariant) = 1;
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->position.y = 60.0f;
+  a->Word(kHeliTurnStep) = 0.3f;
+  a->Word(kBossScore) = 20000;
+  a->Word(kBossMultiplier) = 1;
+  a->Word(kHeliFiring) = 0;
+  a->Word(kHeliLastSteer) = 0;
+  a->Word(kHeliTurnFactor) = 1.0f;
+  a->Word(kHeliSweep) = DrawSweep();
+  a->Word(kHeliShots) = 0;
+  a->step = 1;
+}
+
+void SweepFire(Actor* a, float d) {
+  if (a->age % 7 != 0 || gStageState != kStagePlaying || a->Word(kHeliFiring) != 1) return;
+  if (!MayFireAt(a, d, 80.0f)) return;
+  const Vec3 aim = Vec3Normalize(Vec3TransformNormal({0.0f, 0.0f, -5.0f}, a->world));
+  float& yaw = a->rotation.y;
+  while (yaw > 360.0f) yaw -= 360.0f;
+  while (yaw < 0.0f) yaw += 360.0f;
+  if (!(yaw > 130.0f && yaw < 230.0f)) return;
+  FireBullet(a->position.x, a->position.y, a->position.z, a, 3.2f - gRigSpeed, aim.x, aim.y, aim.z);
+  yaw += 16.0f * static_cast<float>(a->Word(kHeliSweep));
+  a->Word(kHeliShots) += 1;
+  if (a->Word(kHeliShots) > 8) {
+    a->Word(kHeliShots) = 0;
+    a->Word(kHeliSweep) = -a->Word(kHeliSweep);
+  }
+}
+
+// The helicopter is not more than 40 units beyond the fighter toward the far
+// edge.
+bool LevelWithPlayer(const Actor* a) { return PlayerPosition().z - 40.0f <= a->position.z; }
+
+void BreakAway(Actor* a) {
+  a->Word(kHeliFiring) = 0;
+  a->Word(kHeliThrust) = 0.12f;
+  a->Word(kHeliShots) = 4;
+  a->Word(kHeliSweep) = DrawSweep();
+}
+
+void ChooseRange(Actor* a, float d) {
+  if (LevelWithPlayer(a)) {
+    BreakAway(a);
+  } else if (d > 180.0f) {
+    a->Word(kHeliFiring) = 0;
+    a->Word(kHeliThrust) = 0.16f;
+  } else if (d <= 120.0f) {
+    BreakAway(a);
+  } else {
+    a->Word(kHeliFiring) = 1;
+    a->Word(kHeliThrust) = 0.14f;
+    a->Word(kHeliSpeedFactor) *= 0.3f;
+  }
+}
+
+void Steer(Actor* a, float d) {
+  if (a->Word(kHeliAvoiding) == 1) return;
+  const bool breakingAway = d <= 120.0f || LevelWithPlayer(a);
+  // 140 ahead of the fighter when breaking away, else just behind it.
+  const Vec3 target = PointAheadOfPlayer(breakingAway ? 140.0f : -1.0f);
+  int s = SteerTowardPoint(a, target);
+  float& factor = a->Word(kHeliTurnFactor);
+  if (s != 0) {
+    if (a->Word(kHeliLastSteer) == -s) {
+      // The direction reversed: no turn this frame, and slower turns after.
+      s = 0;
+      factor *= 0.4f;
+    } else {
+      a->spin.y += (s < 0 ? 1.0f : -1.0f) * a->Word(kHeliTurnStep) * factor;
+      factor += 0.1f;
+      if (factor > 1.0f) factor = 1.0f;
+    }
+  }
+  a->Word(kHeliLastSteer) = s;
+}
+
+void Explode(Actor* a) {
+  const EnemyBlast blast = {12.0f, 8.0f, 8, 2, 0, 1.0f, 6, 0.98f, kSoundBlast, 1.0f, 100, 15, true, {}, 0.97f};
+  SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
+  a->age = 0;
+  a->Word(kHeliWrecked) = 1;
+  ThrowDebris(a, 5, 1.0f, a->Word(kHeliThrust));
+  if (a->Word(kBossScore) != 0) AwardScore(a->Word(kBossScore), &a->position, nullptr, a->Word(kBossMultiplier));
+}
+
+void FlyBigHelicopter(Actor* a) {
+  if (gStageState == kStageReport) {
+    a->hitPoints = 0;
+    a->Word(kBossScore) = 0;
+  }
+  const float d = DistanceToPlayer(a);
+  SweepFire(a, d);
+  ChooseRange(a, d);
+  Steer(a, d);
+  a->position += gScrollDelta;
+  if (a->Word(kHeliWrecked) == 0) a->velocity += ThrustVector(a);
+  if (a->Word(kHeliFiring) == 0) EaseSpeedFactor(&a->Word(kHeliSpeedFactor));
+  if (a->hitPoints == 0 && a->Word(kHeliWrecked) == 0) Explode(a);
+  if (a->Word(kHeliPushed) == 0 && a->Word(kHeliWrecked) == 0) {
+    const int side = ProbeAhead(a, HeadingVector(a->rotation.y));
+    if (side == 0) {
+      a->Word(kHeliAvoiding) = 0;
+    } else {
+      TurnBossNose(a, side, 0.3f);
+      a->Word(kHeliAvoiding) = 1;
+      a->Word(kHeliSpeedFactor) = 0.5f;
+    }
+  }
+  ResolveContactPush(a, kCategoryEnemy);
+  a->velocity *= gMotionDamping;
+  a->spin *= gMotionDamping;
+  if (a->Word(kHeliWrecked) == 1) {
+    if (a->age > 4) a->step = 2;
+    BlinkWhileDying(a);
+  }
+  if (IsPastNearEdge(a, 50.0f) || ((a->flags & kFlagOutsideActiveArea) != 0 && gWaveHold == 1)) a->step = 2;
+}
+
+}  // namespace
+
+void UpdateBigHelicopter() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpBigHelicopter(a);
+      break;
+    case 1:
+      FlyBigHelicopter(a);
+      break;
+    default:
+      DetachShadow(a);
+      a->state = kActorRelease;
+      break;
+  }
+}
+
+void UpdateBigHelicopterRotor() {
+  Actor* r = gCurrentActor;
+  if (r->step == 0) {
+    r->scale.x = 1.3f;
+    r->scale.z = 1.3f;
+    r->step = 1;
+  }
+  if (r->step == 1) {
+    // The helicopter's slot may since hold another actor, even another big
+    // helicopter: only the one it was made for carries it.
+    const Actor* owner = r->Word(kRotorOwner);
+    if (!IsLiveOfType(owner, &BigHelicopterType) || owner->Word(kHeliSerial) != r->Word(kRotorSerial) ||
+        owner->hitPoints == 0) {
+      r->step = 2;
+    } else {
+      r->position = owner->position;
+      r->rotation.y += 20.0f;
+    }
+    return;
+  }
+  r->state = kActorRelease;
+}

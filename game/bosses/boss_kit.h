@@ -1,0 +1,104 @@
+// What the mid-bosses and the battleship share: their work words, the entry
+// and exit curves laid out around the camera rig, the hand-over to the fight
+// with its boss gauge, damage smoke and flames, the attack timer, heading
+// steering, the chain of blasts and the release of their attachments.
+#pragma once
+
+#include <cstdint>
+
+#include "game/actor.h"
+#include "platform/maths.h"
+
+struct SplinePath;
+
+// Work words of the boss families (each family uses those it needs).
+constexpr IntWord kBossDying{60};
+constexpr FloatWord kBossThrust{62};
+constexpr FloatWord kBossHeading{64};
+constexpr FloatWord kBossHeadingRate{65};
+constexpr FloatWord kBossNoseStep{72};
+constexpr FloatWord kBossHeadingStep{73};
+constexpr IntWord kBossAttackTimer{74};
+constexpr FloatWord kBossEscapeX{76};
+constexpr IntWord kBossBlastCount{78};
+constexpr RefWord kBossExhausts[4] = {RefWord{82}, RefWord{83}, RefWord{84}, RefWord{85}};
+constexpr RefWord kBossSpare{86};
+constexpr RefWord kBossSmoke{87};
+constexpr RefWord kBossShadow{88};
+constexpr IntWord kBossMultiplier{90};
+constexpr IntWord kBossScore{91};
+
+// Words of the shadow and the boss gauge that a boss writes when it makes them.
+constexpr RefWord kShadowOwner{60};
+constexpr RefWord kGaugeOwner{60};
+constexpr IntWord kGaugeMaximum{62};
+
+constexpr int kBossSoundBlast = 6;  // "bom05b.wav"
+constexpr int kBossSoundJet = 11;   // "jet02.wav"
+
+// A curve of position (relative to the rig, y above 60) and rotation keys.
+constexpr int kBossPathChannels = 6;
+struct BossPathKeys {
+  const float* times;
+  const float (*keys)[kBossPathChannels];  // x, y, z, pitch, yaw, roll per key
+  int count;
+};
+
+// Loads the keys into the path; the time starts at the first key's time and
+// the end is the last key's.
+void LoadBossPath(SplinePath* path, const BossPathKeys& keys, int32_t* time, int32_t* end);
+// Advances the time by one frame and puts the boss's position and rotation on
+// the curve at that time (position still relative to the rig).
+Actor* StepBossPath(const SplinePath* path, int32_t* time, Actor* boss);
+// From the curve's rig-relative position to the world: + the rig's x and z,
+// y + 60.
+void PlaceOnRig(Actor* boss);
+
+// A ShadowType under the actor (taken from the start of the pool) with the
+// actor's model, its owner word on the actor; in word 88, null when the pool
+// is full.
+void AttachPoolShadow(Actor* owner);
+// Collision box at 80 %; the shadow; words 86 and 87 null.
+void SetUpBossBody(Actor* boss);
+// Indestructible and untinted until the fight.
+void MakeBossIndestructible(Actor* boss);
+// Full hit points, tint back, age 0 and a boss gauge on the boss.
+void HandOverBoss(Actor* boss, int32_t hitPoints);
+// A smoke emitter below `smokeBelow` hit points (asked for again each frame
+// while missing), flame arcs below `flamesBelow` in the first 60 of every 120
+// frames, every 4th frame.
+void ShowBossDamage(Actor* boss, int32_t smokeBelow, int32_t flamesBelow);
+// The attack timer (word 74): while it runs it counts down and -1 is returned;
+// at 0 it is drawn anew as R(30) + trunc(hp / full * 80) + base, and the
+// choice R(100) is drawn and returned.
+int DrawBossAttack(Actor* boss, int32_t fullHitPoints, int32_t base);
+// Mid-boss heading steering: the turn rate (word 65) moves by the turn step
+// (word 73) toward `target`...
+void SteerBossHeading(Actor* boss, const Vec3& target);
+// ... and the heading (word 64) follows it, kept in 0..360, the rate damped.
+void ApplyBossHeadingRate(Actor* boss);
+// velocity - the heading's direction x the thrust (word 62).
+void ThrustBoss(Actor* boss);
+// A yaw spin of +step (turn < 0) or -step (turn > 0); 0 leaves it.
+void TurnBossNose(Actor* boss, int turn, float step);
+
+// One of a chain of blasts that ends a boss: tried when the hit points are 0,
+// the boss is not yet dying and age % period is 0. An explosion that cannot be
+// spawned is not counted (tried again `period` frames later). The last blast
+// pays the score once, sets age 0 and marks the boss dying.
+struct ChainBlast {
+  int period;
+  int spreadZ, spreadX;    // offsets R(spread) - spread / 2
+  int sizeBase, riseBase;  // size R(20) + base, rise R(20) + base
+  int spinOffset;          // spin R(8) - offset
+  int fireCount;
+  int fragmentCount;
+  float smokeFraction;
+  int debris;
+  int blasts;
+};
+void RunChainBlast(Actor* boss, const ChainBlast& chain);
+
+// Stops the attachments in words first..last that are still this boss's,
+// frees the shadow, releases the boss and lifts the wave hold.
+void ReleaseBoss(Actor* boss, RefWord first, RefWord last);

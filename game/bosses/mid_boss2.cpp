@@ -1,0 +1,268 @@
+// The second mid-boss. Its heading keeps it ahead of the fighter on the side
+// away from it, while its yaw turns toward the fighter's position mirrored
+// through itself, so its broad side sweeps the playfield. It owns four exhaust
+// emitters, a smoke emitter once damaged, and its shadow.
+#include "game/bosses/mid_boss2.h"
+
+#include <cmath>
+
+#include "engine/system/frame_state.h"
+#include "engine/audio/sound.h"
+#include "engine/graphics/spline.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/collision.h"
+#include "game/effects/attached_effects.h"
+#include "game/enemies/bullets.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/enemies/enemy_parts.h"
+#include "game/enemies/steering.h"
+#include "game/play_scene.h"
+#include "game/stage_script.h"
+
+namespace {
+
+constexpr int kFullHitPoints = 32000;
+constexpr int kFightFrames = 1680;
+constexpr float kDegree = 0.017453292f;
+
+constexpr float kPathTimes[] = {0.0f, 100.0f, 150.0f, 200.0f, 250.0f, 300.0f};
+constexpr float kPathKeyTable[][kBossPathChannels] = {
+    {-250.0f, 100.0f, 100.0f, -12.0f, -90.0f, 20.0f}, {-25.0f, 40.0f, 25.0f, -9.0f, -60.0f, 15.0f},
+    {15.0f, 20.0f, -15.0f, -6.0f, -30.0f, 10.0f},     {25.0f, 0.0f, -45.0f, -3.0f, 0.0f, 5.0f},
+    {15.0f, 0.0f, -40.0f, -1.5f, 0.0f, 2.5f},         {0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f},
+};
+constexpr BossPathKeys kEntryPath = {kPathTimes, kPathKeyTable, 6};
+
+struct Exhaust {
+  Vec3 offset;
+  float size;
+  float fade;
+};
+constexpr Exhaust kExhausts[4] = {
+    {{-14.114f, -2.5f, 44.577f}, 8.0f, 0.2f},
+    {{-27.658f, -2.5f, 36.967f}, 6.0f, 0.3f},
+    {{14.114f, -2.5f, 44.577f}, 8.0f, 0.2f},
+    {{27.658f, -2.5f, 36.967f}, 6.0f, 0.3f},
+};
+
+struct Launcher {
+  Vec3 offset;
+  Vec3 direction;
+};
+// 0 to 5 launch light missiles, 6 to 11 heavy ones.
+constexpr Launcher kLaunchers[12] = {
+    {{-10.0f, -6.0f, 10.0f}, {0.0f, 1.0f, -0.5f}},  {{10.0f, -6.0f, 10.0f}, {0.0f, 1.0f, -0.5f}},
+    {{-30.0f, -6.0f, 10.0f}, {0.5f, 1.0f, -0.5f}},  {{30.0f, -6.0f, 10.0f}, {-0.5f, 1.0f, -0.5f}},
+    {{-50.0f, -6.0f, 10.0f}, {1.0f, 1.0f, -0.5f}},  {{50.0f, -6.0f, 10.0f}, {-1.0f, 1.0f, -0.5f}},
+    {{-45.0f, -6.0f, -20.0f}, {0.5f, 0.0f, 1.0f}},  {{45.0f, -6.0f, -20.0f}, {-0.5f, 0.0f, 1.0f}},
+    {{-50.0f, -6.0f, -30.0f}, {1.0f, 0.0f, 0.5f}},  {{50.0f, -6.0f, -30.0f}, {-1.0f, 0.0f, 0.5f}},
+    {{-55.0f, -6.0f, -10.0f}, {1.0f, 0.0f, 0.0f}},  {{55.0f, -6.0f, -10.0f}, {-1.0f, 0.0f, 0.0f}},
+};
+
+struct Fan {
+  Vec3 muzzle;
+  float start;  // degrees
+  float step;
+  bool slowWhenBitSet;  // slow mines when bit 1 of the frame counter is set
+};
+constexpr Fan kFans[4] = {
+    {{-61.498f, 0.0f, 19.357f}, 180.0f, 16.0f, false},
+    {{-47.069f, 0.0f, 31.709f}, 225.0f, 16.0f, true},
+    {{61.498f, 0.0f, 19.357f}, 0.0f, -16.0f, false},
+    {{47.069f, 0.0f, 31.709f}, 315.0f, -16.0f, true},
+};
+
+constexpr ChainBlast kChain = {8, 50, 50, 40, 120, 4, 30, 4, 0.7f, 200, 6};
+
+SplinePath gMidBoss2PathStore;
+
+void SetUpMidBoss2(Actor* a) {
+  a->Word(kBossDying) = 0;
+  a->Word(kBossBlastCount) = 0;
+  SetUpBossBody(a);
+  a->Word(kBossThrust) = 0.05625f;
+  a->Word(kBossHeading) = a->rotation.y;
+  a->Word(kBossHeadingRate) = 0.0f;
+  a->Word(kBossNoseStep) = 0.04f;
+  a->Word(kBossHeadingStep) = 0.15f;
+  a->Word(kBossAttackTimer) = 30;
+  a->Word(kBossScore) = 600000;
+  a->Word(kBossMultiplier) = 1;
+  for (int i = 0; i < 4; ++i) {
+    const Exhaust& e = kExhausts[i];
+    a->Word(kBossExhausts[i]) =
+        SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, e.size, e.fade, 0.0f, 0.0f, 2.5f);
+  }
+  MakeBossIndestructible(a);
+  gMidBoss2Path = &gMidBoss2PathStore;
+  SetupMidBoss2Path();
+  gWaveHold = 1;
+  a->step = 1;
+}
+
+void EnterMidBoss2(Actor* a) {
+  StepMidBoss2Path(a);
+  PlaceOnRig(a);
+  if (a->age % 40 == 0) PlaySoundEffect(kBossSoundJet);
+  if (gMidBoss2PathTime < gMidBoss2PathEnd) return;
+  a->age = 0;
+  a->step = 2;
+}
+
+// The turn after the curve ended: the fight opens.
+void HandOverMidBoss2(Actor* a) {
+  a->position += gScrollDelta;
+  if (a->age <= 0) return;
+  HandOverBoss(a, kFullHitPoints);
+  a->step = 3;
+}
+
+void ShowDamage(Actor* a) { ShowBossDamage(a, 12800, kFullHitPoints / 2); }
+
+void FightMidBoss2(Actor* a) {
+  ShowDamage(a);
+  FireMidBoss2Weapons();
+  const Vec3 rig = CameraRigPosition();
+  const Vec3 player = PlayerPosition();
+  const Vec3 target = {player.x < 0.0f ? rig.x + 60.0f : rig.x - 60.0f, 60.0f,
+                       player.z < rig.z + 55.0f ? rig.z - 85.0f : rig.z - 45.0f};
+  SteerBossHeading(a, target);
+  ApplyBossHeadingRate(a);
+  if (a->age % 2 == 0) {
+    const Vec3 mirrored = {2.0f * a->position.x - player.x, 60.0f, 2.0f * a->position.z - player.z};
+    TurnBossNose(a, SteerTowardPoint(a, mirrored), a->Word(kBossNoseStep));
+  }
+  const bool dying = a->Word(kBossDying) != 0;
+  if (!dying) ThrustBoss(a);
+  a->position += gScrollDelta;
+  if (dying) a->position.y -= 0.16333334f;
+  CheckMidBoss2Death();
+  ResolveContactPush(a, kCategoryEnemy);
+  a->velocity *= gMotionDamping;
+  a->spin *= gMotionDamping;
+  if (a->Word(kBossDying) != 0) {
+    if (a->age >= 40) a->step = 5;
+    BlinkWhileDying(a);
+    return;
+  }
+  if (a->age >= kFightFrames && a->hitPoints > 0) {
+    a->flashTimer = a->hitPoints;
+    a->hitPoints = -1;
+    a->age = 0;
+    a->Word(kBossNoseStep) = 0.1f;
+    a->Word(kBossHeadingStep) = 0.4f;
+    a->Word(kBossEscapeX) = a->position.x >= 0.0f ? rig.x - 300.0f : rig.x + 300.0f;
+    a->step = 4;
+  }
+}
+
+void EscapeMidBoss2(Actor* a) {
+  ShowDamage(a);
+  if (a->age % 40 == 0) PlaySoundEffect(kBossSoundJet);
+  const float escapeX = a->Word(kBossEscapeX);
+  const Vec3 escape = {escapeX, 60.0f, gPlayfieldCorners[2].z + 60.0f};
+  if (a->age % 2 == 0) SteerBossHeading(a, escape);
+  ApplyBossHeadingRate(a);
+  const float step = a->Word(kBossNoseStep);
+  if (a->age < 90) {
+    // A fixed turn away first.
+    a->spin.y += escapeX < 0.0f ? -step : step;
+  } else {
+    a->spin.y += SteerTowardPointByStep(a, escape, step) < 0 ? step : -step;
+  }
+  ThrustBoss(a);
+  a->position += gScrollDelta;
+  a->position.y += 0.5f;
+  a->Word(kBossThrust) += 0.001f;
+  a->velocity *= gMotionDamping;
+  a->spin *= gMotionDamping;
+  if (IsPastNearEdge(a, 50.0f) || a->position.z < gPlayfieldCorners[0].z - 100.0f) a->step = 5;
+}
+
+void ReleaseMidBoss2(Actor* a) {
+  gMidBoss2Path = nullptr;
+  ReleaseBoss(a, kBossExhausts[0], kBossSmoke);
+}
+
+void FireMissileVolley(Actor* a) {
+  const int count = a->hitPoints < 19200 ? 12 : 8;
+  for (int i = 0; i < count; ++i) {
+    const Launcher& l = kLaunchers[i];
+    const Vec3 launch = a->position + Vec3TransformNormal(l.offset, a->world);
+    const Vec3 dir = Vec3TransformNormal(l.direction, a->world);
+    const bool light = i <= 5;
+    FireMissile(light ? 2 : 1, launch.x, launch.y, launch.z, a, light ? 1.0f : 2.5f, 0.05f, dir.x, dir.y, dir.z,
+                a->rotation.x, a->rotation.y, a->rotation.z);
+  }
+}
+
+void FireBulletFans(Actor* a) {
+  const int count = a->hitPoints < kFullHitPoints / 2 ? 12 : 8;
+  const bool bitSet = (gFrameCounter & 0x2u) != 0;
+  for (const Fan& fan : kFans) {
+    const Vec3 muzzle = a->position + Vec3TransformNormal(fan.muzzle, a->world);
+    const bool slow = fan.slowWhenBitSet == bitSet;
+    for (int k = 0; k < count; ++k) {
+      const float angle = (fan.start + fan.step * static_cast<float>(k)) * kDegree;
+      const Vec3 local = {cosf(angle), 0.0f, -sinf(angle)};
+      const Vec3 dir = Vec3Normalize(Vec3TransformNormal(local, a->world));
+      if (slow) {
+        FireBullet2(muzzle.x, muzzle.y, muzzle.z, a, 0.3f, dir.x, dir.y, dir.z);
+      } else {
+        FireBullet(muzzle.x, muzzle.y, muzzle.z, a, 2.3f, dir.x, dir.y, dir.z);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+SplinePath* gMidBoss2Path = nullptr;
+int32_t gMidBoss2PathTime = 0;
+int32_t gMidBoss2PathEnd = 0;
+
+void SetupMidBoss2Path() { LoadBossPath(gMidBoss2Path, kEntryPath, &gMidBoss2PathTime, &gMidBoss2PathEnd); }
+
+Actor* StepMidBoss2Path(Actor* boss) { return StepBossPath(gMidBoss2Path, &gMidBoss2PathTime, boss); }
+
+void FireMidBoss2Weapons() {
+  Actor* a = gCurrentActor;
+  const int pick = DrawBossAttack(a, kFullHitPoints, 40);
+  if (pick < 0 || gStageState != kStagePlaying) return;
+  if (pick < 50) {
+    FireMissileVolley(a);
+  } else {
+    FireBulletFans(a);
+  }
+}
+
+void CheckMidBoss2Death() { RunChainBlast(gCurrentActor, kChain); }
+
+void UpdateMidBoss2() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case 0:
+      SetUpMidBoss2(a);
+      [[fallthrough]];
+    case 1:
+      EnterMidBoss2(a);
+      if (a->step != 2) break;
+      [[fallthrough]];
+    case 2:
+      HandOverMidBoss2(a);
+      break;
+    case 3:
+      FightMidBoss2(a);
+      break;
+    case 4:
+      EscapeMidBoss2(a);
+      break;
+    case 5:
+      ReleaseMidBoss2(a);
+      break;
+    default:
+      break;
+  }
+}
