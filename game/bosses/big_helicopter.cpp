@@ -197,10 +197,11 @@ void UpdateBigHelicopterRotor() {
   }
   if (r->step == 1) {
     // The helicopter's slot may since hold another actor, even another big
-    // helicopter: only the one it was made for carries it.
+    // helicopter: only the one it was made for carries it (a newcomer not yet
+    // set up still holds the serial of the one before).
     const Actor* owner = r->Word(kRotorOwner);
-    if (!IsLiveOfType(owner, &BigHelicopterType) || owner->Word(kHeliSerial) != r->Word(kRotorSerial) ||
-        owner->hitPoints == 0) {
+    if (!IsLiveOfType(owner, &BigHelicopterType) || owner->step == 0 ||
+        owner->Word(kHeliSerial) != r->Word(kRotorSerial) || owner->hitPoints == 0) {
       r->step = 2;
     } else {
       r->position = owner->position;

@@ -4,6 +4,7 @@
 #include "engine/graphics/sprites.h"
 #include "engine/system/random.h"
 #include "game/actor_types.h"
+#include "game/bosses/boss_kit.h"
 #include "game/bosses/mid_boss1.h"
 #include "game/camera_rig.h"
 #include "tests/game/enemies/play_field_fixture.h"
@@ -56,15 +57,15 @@ TEST_F(MidBoss1Test, EntryFollowsTheCurveAroundTheRigIndestructibleThenOpensTheG
   EXPECT_TRUE(b->flags & kFlagNoDamageTint);
   EXPECT_FLOAT_EQ(b->boxMax.z, 16.0f);  // the box at 80 %
   EXPECT_FLOAT_EQ(b->boxMin.z, -24.0f);
-  ASSERT_NE(b->Ref(88), nullptr);
-  EXPECT_EQ(b->Ref(88)->type, &ShadowType);
-  EXPECT_EQ(b->Ref(88)->Ref(60), b);
-  for (int w = 82; w <= 85; ++w) {
-    ASSERT_NE(b->Ref(w), nullptr);
-    EXPECT_EQ(b->Ref(w)->type, &ExhaustEmitterType);
+  ASSERT_NE(b->Word(kBossShadow), nullptr);
+  EXPECT_EQ(b->Word(kBossShadow)->type, &ShadowType);
+  EXPECT_EQ(b->Word(kBossShadow)->Word(kShadowOwner), b);
+  for (const RefWord w : kBossExhausts) {
+    ASSERT_NE(b->Word(w), nullptr);
+    EXPECT_EQ(b->Word(w)->type, &ExhaustEmitterType);
   }
-  EXPECT_EQ(b->Ref(86), nullptr);
-  EXPECT_EQ(b->Ref(87), nullptr);
+  EXPECT_EQ(b->Word(kBossSpare), nullptr);
+  EXPECT_EQ(b->Word(kBossSmoke), nullptr);
 
   // Each entry frame puts the boss on the curve at that time, around the rig.
   for (int t = 1; t < 180; ++t) {
@@ -90,8 +91,8 @@ TEST_F(MidBoss1Test, EntryFollowsTheCurveAroundTheRigIndestructibleThenOpensTheG
   EXPECT_FALSE(b->flags & kFlagNoDamageTint);
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->Ref(60), b);
-  EXPECT_EQ(gauge->Int(62), 10000);
+  EXPECT_EQ(gauge->Word(kGaugeOwner), b);
+  EXPECT_EQ(gauge->Word(kGaugeMaximum), 10000);
 }
 
 TEST_F(MidBoss1Test, AttacksStartOnTheThirtyFirstFightFrameAndFireFullVolleys) {
@@ -110,8 +111,8 @@ TEST_F(MidBoss1Test, AttacksStartOnTheThirtyFirstFightFrameAndFireFullVolleys) {
   const int bullets = CountActorsOfType(&BulletType);
   EXPECT_TRUE((missiles == 4 && bullets == 0) || (missiles == 0 && bullets == 20)) << missiles << " " << bullets;
   // The new timer: 0..29 + 80 + 40 at full strength.
-  EXPECT_GE(b->Int(74), 120);
-  EXPECT_LE(b->Int(74), 149);
+  EXPECT_GE(b->Word(kBossAttackTimer), 120);
+  EXPECT_LE(b->Word(kBossAttackTimer), 149);
 }
 
 TEST_F(MidBoss1Test, VolleySizeFollowsStrengthAndNothingIsFiredOutsidePlay) {
@@ -137,7 +138,7 @@ TEST_F(MidBoss1Test, VolleySizeFollowsStrengthAndNothingIsFiredOutsidePlay) {
       for (int k = 0; k < seed; ++k) NextRandom();
       Actor* b = SpawnFighting();
       b->hitPoints = c.hitPoints;
-      b->Int(74) = 0;
+      b->Word(kBossAttackTimer) = 0;
       gStageState = c.stageState;
       const int draws = gRandomCallCount;
       RunFrames(1);
@@ -149,8 +150,8 @@ TEST_F(MidBoss1Test, VolleySizeFollowsStrengthAndNothingIsFiredOutsidePlay) {
         EXPECT_EQ(missiles + bullets, 0);
         sawMissiles = sawBullets = true;
         const int expected = static_cast<int>(static_cast<float>(c.hitPoints) / 10000.0f * 80.0f) + 40;
-        EXPECT_GE(b->Int(74), expected);
-        EXPECT_LT(b->Int(74), expected + 30);
+        EXPECT_GE(b->Word(kBossAttackTimer), expected);
+        EXPECT_LT(b->Word(kBossAttackTimer), expected + 30);
       } else if (missiles > 0) {
         EXPECT_EQ(missiles, c.missiles) << c.hitPoints;
         EXPECT_EQ(bullets, 0);
@@ -172,14 +173,14 @@ TEST_F(MidBoss1Test, DeathExplodesOncePaysOnceFallsFortyFramesAndReleasesEveryth
   // Damaged: the smoke emitter is attached.
   b->hitPoints = 3000;
   RunFrames(1);
-  ASSERT_NE(b->Ref(87), nullptr);
-  EXPECT_EQ(b->Ref(87)->type, &SmokeEmitterType);
-  b->Int(90) = 2;
-  b->Int(74) = 1000;  // no attack in the way of the draws counted below
+  ASSERT_NE(b->Word(kBossSmoke), nullptr);
+  EXPECT_EQ(b->Word(kBossSmoke)->type, &SmokeEmitterType);
+  b->Word(kBossMultiplier) = 2;
+  b->Word(kBossAttackTimer) = 1000;  // no attack in the way of the draws counted below
   b->hitPoints = 0;
   const int draws = gRandomCallCount;
   RunFrames(1);
-  EXPECT_EQ(b->Int(60), 1);
+  EXPECT_EQ(b->Word(kBossDying), 1);
   // The explosion's spin, then 50 pieces of debris of seven draws each and
   // one more each inside SpawnDebris for the kind of piece.
   EXPECT_EQ(gRandomCallCount - draws, 1 + 50 * (7 + 1));
@@ -221,16 +222,16 @@ TEST_F(MidBoss1Test, ReleaseLeavesAnActorThatTookTheSmokeEmittersSlotAlone) {
   Actor* b = SpawnFighting();
   b->hitPoints = 3000;
   RunFrames(1);
-  Actor* smoke = b->Ref(87);
+  Actor* smoke = b->Word(kBossSmoke);
   ASSERT_NE(smoke, nullptr);
   // The emitter has gone and another actor has its slot.
   smoke->type = &rigType;
-  smoke->Int(74) = 77;
+  smoke->Word(kBossAttackTimer) = 77;
   b->hitPoints = 0;
-  b->Int(74) = 1000;
+  b->Word(kBossAttackTimer) = 1000;
   RunFrames(42);
   ASSERT_NE(b->type == &MidBoss1Type && b->state == kActorLive, true);
-  EXPECT_EQ(smoke->Int(74), 77);
+  EXPECT_EQ(smoke->Word(kBossAttackTimer), 77);
   EXPECT_EQ(gWaveHold, 0);
 }
 
@@ -263,10 +264,10 @@ TEST_F(MidBoss1Test, FallingBossKeepsFiringAndNeverEscapes) {
   Actor* b = SpawnFighting();
   RunFrames(1498);
   b->hitPoints = 0;
-  b->Int(74) = 1000;
+  b->Word(kBossAttackTimer) = 1000;
   RunFrames(2);
-  EXPECT_EQ(b->Int(60), 1);
-  b->Int(74) = 0;
+  EXPECT_EQ(b->Word(kBossDying), 1);
+  b->Word(kBossAttackTimer) = 0;
   RunFrames(1);
   EXPECT_GT(CountActorsOfType(&Missile2Type) + CountActorsOfType(&BulletType), 0);
   EXPECT_EQ(b->step, 2);
