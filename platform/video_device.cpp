@@ -223,7 +223,7 @@ bool ResolveBackBufferSize(SDL_Window* window, const PresentParams& params, uint
   *height = params.backBufferHeight;
   if (params.windowed && (*width == 0 || *height == 0)) {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
+    WindowPixelSize(window, &w, &h);
     if (*width == 0) *width = static_cast<uint32_t>(std::max(w, 0));
     if (*height == 0) *height = static_cast<uint32_t>(std::max(h, 0));
   }
@@ -526,14 +526,9 @@ bool Device::Present() {
   if (d->lost || d->needsReset) return false;
   d->Flush();
   int windowWidth = 0, windowHeight = 0;
-  SDL_GL_GetDrawableSize(d->window, &windowWidth, &windowHeight);
-  // Scale to fit, keeping the back buffer's shape; the rest is black.
-  float scale = std::min(static_cast<float>(windowWidth) / static_cast<float>(d->width),
-                         static_cast<float>(windowHeight) / static_cast<float>(d->height));
-  int w = static_cast<int>(static_cast<float>(d->width) * scale);
-  int h = static_cast<int>(static_cast<float>(d->height) * scale);
-  int x = (windowWidth - w) / 2;
-  int y = (windowHeight - h) / 2;
+  WindowPixelSize(d->window, &windowWidth, &windowHeight);
+  const PresentRect fit = FitPicture(windowWidth, windowHeight, d->width, d->height);
+  const int x = fit.x, y = fit.y, w = fit.width, h = fit.height;
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);

@@ -21,6 +21,16 @@ void WarnOnce(const char* key, const char* message, uint32_t value);
 extern uint32_t gGlContextSerial;
 extern DeviceImpl* gLiveDevice;
 
+// The window's size in pixels as the window system holds it now.
+void WindowPixelSize(SDL_Window* window, int* width, int* height);
+
+// The part of a window of the given size that shows a picture of the given
+// size: scaled to fit, keeping its shape, centred.
+struct PresentRect {
+  int x, y, width, height;  // from the window's bottom-left corner, as GL counts
+};
+PresentRect FitPicture(int windowWidth, int windowHeight, uint32_t pictureWidth, uint32_t pictureHeight);
+
 // A vertex format decoded once: byte offsets of each component (-1 absent).
 struct VertexLayout {
   uint32_t fvf = 0;
