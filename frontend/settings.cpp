@@ -164,6 +164,17 @@ void ShowCursorForScreenMode() {
   }
 }
 
+// Puts the screen into the mode gWindowed now names by making the device
+// again. Returns false when that failed and the program is closing.
+bool ApplyScreenMode() {
+  gSystemFont->ReleaseSystemFont();
+  if (RecreateDevice() == -1) return false;
+  gSystemFont->CreateSystemFont(gDevice, 8, 16);
+  gHelpPanelRequested = 1;
+  ShowCursorForScreenMode();
+  return true;
+}
+
 // Row 5: the window and full-screen modes, at 640 by 480 only. Returns false
 // when the device could not be made again and the program is closing.
 bool ChangeScreenMode() {
@@ -172,12 +183,18 @@ bool ChangeScreenMode() {
   gWindowed = gWindowed == 0 ? 1 : 0;
   if (gWindowedUnavailable != 0) gWindowed = 0;
   if (gWindowed == before) return true;
-  gSystemFont->ReleaseSystemFont();
-  if (RecreateDevice() == -1) return false;
-  gSystemFont->CreateSystemFont(gDevice, 8, 16);
-  gHelpPanelRequested = 1;
-  ShowCursorForScreenMode();
-  return true;
+  return ApplyScreenMode();
+}
+
+// Row 6. A window is only had at 640 by 480: leaving that resolution while
+// windowed turns the screen to full screen at once, as the next start would
+// (which loads any other resolution as full screen), so that the screen, the
+// file and the next start agree.
+bool ChangeResolution(bool next) {
+  gResolution = StepInRange(gResolution, 2, next);
+  if (gResolution == kResolution640x480 || gWindowed == 0) return true;
+  gWindowed = 0;
+  return ApplyScreenMode();
 }
 
 void StepMusicChoice(int32_t* choice, bool next) {
@@ -226,7 +243,7 @@ bool ChangeSelectedValue(int row) {
       if (any) return ChangeScreenMode();
       break;
     case 6:
-      if (any) gResolution = StepInRange(gResolution, 2, next);
+      if (any) return ChangeResolution(next);
       break;
     case 7:
       if (any) gShipColor = StepInRange(gShipColor, 2, next);

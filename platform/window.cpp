@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -12,6 +13,11 @@
 #include <map>
 
 #include "platform/sdl_internal.h"
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 namespace plat {
 
@@ -133,10 +139,15 @@ SDL_Window* SdlMainWindow() { return gMainWindow != nullptr ? gMainWindow->sdl :
 // ---- Single instance ----
 
 std::string InstanceLockPath(const char* className) {
+  // The lock is the user's own: in the user's runtime directory, or else in
+  // the shared temporary folder under a name that carries the user id, so
+  // that another user's game never stops this one.
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  std::string path = (dir != nullptr && dir[0] != '\0') ? dir : "/tmp";
+  const bool ownDir = dir != nullptr && dir[0] != '\0';
+  std::string path = ownDir ? dir : "/tmp";
   path += '/';
   for (const char* c = className; *c != '\0'; ++c) path += (*c == '/' || *c == ' ') ? '_' : *c;
+  if (!ownDir) path += "-" + std::to_string(getuid());
   path += ".lock";
   return path;
 }
@@ -144,7 +155,7 @@ std::string InstanceLockPath(const char* className) {
 bool AcquireInstanceLock(const char* className) {
   std::string path = InstanceLockPath(className);
   if (HeldLocks().count(path) != 0) return true;  // this process holds it already
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return true;  // no lock can be taken: do not refuse the start
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
@@ -272,6 +283,51 @@ void SetFocus(Window* window) {
 
 bool IsWindowShown(Window* window) {
   return window != nullptr && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
+}
+
+bool ReadWindowImage(Window* window, std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) {
+  pixels->clear();
+  *width = *height = 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (window == nullptr) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window->sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Display* display = info.info.x11.display;
+  ::Window xwindow = info.info.x11.window;
+  XSync(display, False);  // everything sent so far has reached the window
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, xwindow, &attributes) == 0 || attributes.map_state != IsViewable) {
+    return false;
+  }
+  XImage* image = XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  // Each channel's mask gives its place in the pixel value.
+  auto channel = [](unsigned long value, unsigned long mask) -> uint32_t {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    const unsigned long top = mask >> shift;
+    return static_cast<uint32_t>(((value & mask) >> shift) * 255u / top);
+  };
+  *width = static_cast<uint32_t>(attributes.width);
+  *height = static_cast<uint32_t>(attributes.height);
+  pixels->resize(static_cast<size_t>(*width) * *height);
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) {
+      const unsigned long v = XGetPixel(image, x, y);
+      (*pixels)[static_cast<size_t>(y) * *width + static_cast<size_t>(x)] =
+          0xFF000000u | (channel(v, image->red_mask) << 16) | (channel(v, image->green_mask) << 8) |
+          channel(v, image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  return true;
+#else
+  (void)window;
+  return false;
+#endif
 }
 
 // ---- Cursor ----

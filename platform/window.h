@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -58,9 +59,10 @@ using WindowProc = intptr_t (*)(const Message& message);
 
 // ---- Single instance ---------------------------------------------------------
 
-// Takes the advisory lock named after the window class (a file in the user's
-// runtime directory, XDG_RUNTIME_DIR or else /tmp) and holds it for the life
-// of the process. False when another process holds it.
+// Takes the advisory lock named after the window class and holds it for the
+// life of the process: a file in the user's runtime directory
+// (XDG_RUNTIME_DIR), or else in /tmp with the user id in its name. False when
+// another process of the user holds it.
 bool AcquireInstanceLock(const char* className);
 std::string InstanceLockPath(const char* className);
 
@@ -90,6 +92,10 @@ void MinimizeWindow(Window* window);
 void RemoveMaximizeBox(Window* window);
 void SetFocus(Window* window);
 bool IsWindowShown(Window* window);
+// The window's picture as the window system holds it now, 0xFFRRGGBB row
+// after row from the top, and its size. False where the window system gives
+// none (no X11 window, a window not mapped).
+bool ReadWindowImage(Window* window, std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height);
 
 // ---- Cursor --------------------------------------------------------------------
 

@@ -352,3 +352,33 @@ TEST_F(SettingsTest, ScreenModeRebuildsTheDeviceAtOnce) {
 }
 
 }  // namespace
+
+TEST_F(SettingsTest, LeavingTheWindowedResolutionTurnsTheScreenToFullScreen) {
+  for (const bool next : {true, false}) {  // to 1280 by 960 and to 320 by 240
+    SCOPED_TRACE(next ? "B" : "A");
+    gResolution = kResolution640x480;
+    EnterSettings();
+    SelectRow(5);
+    Press(kB);
+    ASSERT_EQ(gWindowed, 1);
+    ASSERT_TRUE(gDevice->GetPresentParams().windowed);
+    SelectRow(6);
+    Press(next ? kB : kA);
+    EXPECT_EQ(gResolution, next ? kResolution1280x960 : kResolution320x240);
+    EXPECT_EQ(gWindowed, 0);
+    EXPECT_FALSE(gDevice->GetPresentParams().windowed) << "the device is made again full screen";
+    EXPECT_EQ(ValueTexts(5), (std::vector<std::string>{"Full Screen"}));
+    // Back at 640 by 480 the screen stays full screen until row 5 changes it.
+    Press(next ? kA : kB);
+    EXPECT_EQ(gWindowed, 0);
+    Press(next ? kB : kA);
+    Press(kC);
+    harness::RunFrames(1);
+    const std::vector<int32_t> file = ReadWords("setting.dat");
+    ASSERT_EQ(file.size(), 16u);
+    EXPECT_EQ(file[5], 0);
+    // The next start reads what the screen showed.
+    LoadSettings();
+    EXPECT_EQ(gWindowed, 0);
+  }
+}

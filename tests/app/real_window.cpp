@@ -1,0 +1,173 @@
+#include "tests/app/real_window.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace realwindow {
+namespace {
+
+// Display numbers tried for the private servers; any taken one is skipped.
+constexpr int kFirstDisplay = 160;
+constexpr int kDisplayTries = 40;
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Runs a program with its output discarded; the child's id.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(null, 2);
+  for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void Kill(pid_t* pid) {
+  if (*pid <= 0) return;
+  kill(*pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 200 && waitpid(*pid, &status, WNOHANG) == 0; ++i) usleep(10000);
+  if (waitpid(*pid, &status, WNOHANG) == 0) {
+    kill(*pid, SIGKILL);
+    waitpid(*pid, &status, 0);
+  }
+  *pid = -1;
+}
+
+// The output of a short command, or empty.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+  pclose(p);
+  return out;
+}
+
+// Video is kept up between windows; it has to go for another driver.
+void QuitVideo() {
+  while (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+
+bool XvfbInstalled() { return OnPath("Xvfb"); }
+
+bool XServer::Start(int width, int height, bool windowManager) {
+  Stop();
+  error.clear();
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  for (int n = kFirstDisplay; n < kFirstDisplay + kDisplayTries && server_ < 0; ++n) {
+    if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
+    int ready[2];
+    if (pipe(ready) != 0) break;
+    // Xvfb writes its display number to the pipe once it accepts clients.
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(ready[1]);
+      const std::string name = ":" + std::to_string(n);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+             "-displayfd", fd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string answer;
+    pollfd p{ready[0], POLLIN, 0};
+    while (answer.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+      char buffer[32];
+      const ssize_t got = read(ready[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      answer.append(buffer, static_cast<size_t>(got));
+    }
+    close(ready[0]);
+    if (answer.find('\n') == std::string::npos) {  // taken, or it failed
+      Kill(&pid);
+      continue;
+    }
+    server_ = pid;
+    display = ":" + std::to_string(n);
+  }
+  if (server_ < 0) {
+    error = "no X server could be started";
+    return false;
+  }
+  if (!windowManager) return true;
+  if (!OnPath("openbox")) {
+    error = "openbox is not installed";
+    return false;
+  }
+  // The window manager's own files go to a folder of its own.
+  char pattern[] = "/tmp/korvan-wm-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    error = "no folder for the window manager";
+    return false;
+  }
+  home_ = pattern;
+  manager_ = Spawn({"openbox", "--sm-disable"},
+                   {"DISPLAY=" + display, "HOME=" + home_, "XDG_CONFIG_HOME=" + home_,
+                    "XDG_CACHE_HOME=" + home_, "XDG_RUNTIME_DIR=" + home_});
+  // It manages the screen once it has named itself on the root window.
+  for (int i = 0; i < 500; ++i) {
+    if (Output("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+            .find("window id") != std::string::npos) {
+      return true;
+    }
+    usleep(20000);
+  }
+  error = "the window manager did not start";
+  return false;
+}
+
+void XServer::Stop() {
+  Kill(&manager_);
+  Kill(&server_);
+  if (!home_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+    home_.clear();
+  }
+  display.clear();
+}
+
+void UseDisplay(const std::string& display) {
+  QuitVideo();
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("DISPLAY", display.c_str(), 1);
+}
+
+}  // namespace realwindow
