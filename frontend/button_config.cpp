@@ -14,6 +14,7 @@
 #include "engine/system/tasks.h"
 #include "frontend/title.h"
 #include "platform/files.h"
+#include "platform/files_atomic.h"
 #include "platform/maths.h"
 #include "platform/video.h"
 
@@ -98,11 +99,12 @@ int SpawnPlainSprite(const AnimFrame* frame, float r, float g, float b, float x,
 }
 
 void WriteButtonFile() {
-  gButtonFile = std::fopen(plat::ResolvePath("button.dat").c_str(), "wb+");
-  if (gButtonFile == nullptr) {
+  plat::AtomicFile file;
+  if (!file.Open("button.dat")) {
     ReportError("ボタン変更ファイルオープンに失敗", -1);
     return;
   }
+  gButtonFile = file.Stream();
   unsigned char bytes[kButtonCount * 4];
   for (int i = 0; i < kButtonCount; ++i) {
     const uint32_t v = static_cast<uint32_t>(gCapturedMasks[i]);
@@ -110,8 +112,8 @@ void WriteButtonFile() {
   }
   const size_t count = std::fwrite(bytes, sizeof bytes, 1, gButtonFile);
   if (count != 1) ReportError("ボタン変更ファイル書き込みに失敗", static_cast<int>(count));
-  std::fclose(gButtonFile);
   gButtonFile = nullptr;
+  file.Commit();  // after a failed write the old file stays
 }
 
 // Unlike the start-up load, a file that cannot be opened here gives the

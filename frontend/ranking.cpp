@@ -18,6 +18,7 @@
 #include "frontend/title.h"
 #include "game/play_results.h"
 #include "platform/files.h"
+#include "platform/files_atomic.h"
 
 static_assert(std::endian::native == std::endian::little, "rank.dat is little-endian");
 
@@ -388,10 +389,7 @@ int ReadRankingFile() {
 }
 
 int WriteRankingFile() {
-  std::FILE* file = plat::CreateFileForWrite(kRankFile);
-  if (file == nullptr) return 0;
-  const bool ok = std::fwrite(&gRankTable, sizeof gRankTable, 1, file) == 1;
-  return std::fclose(file) == 0 && ok ? 1 : 0;
+  return plat::WriteFileAtomically(kRankFile, &gRankTable, sizeof gRankTable) ? 1 : 0;
 }
 
 void BuildDefaultRankTable() {

@@ -35,11 +35,12 @@ struct BrowserScreen {
   InputWord repeated;
   int32_t messagePanel, listPanel, infoPanel, cursorBar;
   int32_t savedResolution, savedShipColor, savedWindowed;
+  ButtonMap savedMasks;  // the player's own, while a replay's are in force
   char score[12];
   char damage[8];
   char count[16];
 };
-BrowserScreen gBrowser = {0, -1, -1, -1, -1, kResolution640x480, kShipRedBlue, 0, {}, {}, {}};
+BrowserScreen gBrowser = {0, -1, -1, -1, -1, kResolution640x480, kShipRedBlue, 0, {}, {}, {}, {}};
 
 const AnimFrame kMessagePanelFrame = {0.0f, 0.0f, 0.0f, 0.0f, 480.0f, 32.0f, 0.0f, 0.0f, -1};
 const AnimFrame kListPanelFrame = {0.0f, 0.0f, 0.0f, 0.0f, 288.0f, 232.0f, 0.0f, 0.0f, -1};
@@ -99,6 +100,10 @@ const char* const kPanelLabels[8] = {"Score:", "Name:",  "Stage:", "Damage:", "R
 const char* const kResolutionTexts[3] = {"320 * 240", "640 * 480", "1280 * 960"};
 const char* const kShipColorTexts[3] = {"Red & Blue", "Black & Yellow", "Green & Orange"};
 
+bool StaysInFolder(const std::string& name) {
+  return name.find_first_of("\\/") == std::string::npos && name.find("..") == std::string::npos;
+}
+
 bool IsUnplayable(int32_t status) { return status == kReplayBadFile || status == kReplayLoadFailed; }
 bool ListEmpty() { return gReplayCount <= 0; }
 
@@ -122,6 +127,7 @@ bool LoadReplayBody(std::FILE* file) {
   for (int i = 0; i < kButtonCount; ++i) {
     if (std::fread(&gButtonMasks.masks[i], 4, 1, file) != 1) return false;
   }
+  UseDefaultsUnlessMenusWork();
   uint32_t n = 0;
   if (std::fread(&n, 4, 1, file) != 1) return false;
   if (n < 2 || n % 2 != 0 || n > kReplayRunWordCapacity) return false;
@@ -142,6 +148,7 @@ bool HeaderPlayable(const ReplayHeader& h) {
 // False when the device could not be made again: the program is closing.
 bool RestoreAfterPlayback() {
   if (gPreviousScene != kScenePlay || gReplayResult == kReplayResultNone) return true;
+  gButtonMasks = gBrowser.savedMasks;
   gResolution = gBrowser.savedResolution;
   gShipColor = gBrowser.savedShipColor;
   if (gBrowser.savedWindowed == gWindowed) return true;
@@ -184,11 +191,12 @@ void QueuePrompt() {
 
 void StartPlayback() {
   const int entry = gReplayOrder[gReplayBrowser.cursor];
+  gBrowser.savedMasks = gButtonMasks;
   if (LoadReplayFile(entry) == 0) {
     gReplayBrowser.selectedStatus = kReplayLoadFailed;
     gReplayList[entry].status = kReplayLoadFailed;
     // Undo the masks a part-read file may have put in place.
-    LoadButtonMap();
+    gButtonMasks = gBrowser.savedMasks;
     return;
   }
   gReplayPlayback = 1;
@@ -401,8 +409,9 @@ void ListReplayFiles() {
   gReplayCount = 0;
   for (const std::string& name : plat::ListFiles(".\\REPLAY\\*.REP")) {
     if (gReplayCount >= kReplayListCapacity) break;
-    // A name that does not fit the entry could not be opened again.
-    if (name.size() >= kReplayFileNameField) continue;
+    // A name that does not fit the entry could not be opened again, and one
+    // holding a folder separator or ".." would lead out of the folder.
+    if (name.size() >= kReplayFileNameField || !StaysInFolder(name)) continue;
     ReplayListEntry& e = gReplayList[gReplayCount];
     e = {};
     std::memcpy(e.fileName, name.c_str(), name.size() + 1);

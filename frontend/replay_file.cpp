@@ -8,6 +8,7 @@
 
 #include "engine/input/input.h"
 #include "platform/files.h"
+#include "platform/files_atomic.h"
 
 static_assert(std::endian::native == std::endian::little, "replay files are little-endian");
 
@@ -52,8 +53,10 @@ void EncodeInputRuns() {
 }
 
 int DecodeInputRuns() {
+  // A count the run buffer cannot hold names runs that are not there.
+  if (gReplayRunWordCount > kReplayRunWordCapacity) return 0;
   int32_t written = 0;
-  const uint32_t n = gReplayRunWordCount <= kReplayRunWordCapacity ? gReplayRunWordCount : 0;
+  const uint32_t n = gReplayRunWordCount;
   for (uint32_t i = 0; i + 1 < n; i += 2) {
     const InputWord word = gReplayRunWords[i];
     const int32_t count = gReplayRunWords[i + 1];
@@ -86,8 +89,9 @@ int FindNextReplayName() {
 }
 
 int WriteReplayFile() {
-  std::FILE* file = plat::CreateFileForWrite(ReplayFilePath(gReplayFileName).c_str());
-  if (file == nullptr) return 0;
+  plat::AtomicFile out;
+  if (!out.Open(ReplayFilePath(gReplayFileName).c_str())) return 0;
+  std::FILE* file = out.Stream();
   bool ok = WriteAll(file, kReplayStartMarker, kReplayMarkerSize) &&
             WriteAll(file, &gSaveReplayHeader, sizeof gSaveReplayHeader);
   for (int i = 0; ok && i < kButtonCount; ++i) ok = WriteAll(file, &gButtonMasks.masks[i], 4);
@@ -97,8 +101,7 @@ int WriteReplayFile() {
          WriteAll(file, gReplayRunWords, 4 * static_cast<size_t>(gReplayRunWordCount)) &&
          WriteAll(file, kReplayEndMarker, kReplayMarkerSize);
   }
-  ok = std::fclose(file) == 0 && ok;
-  return ok ? 1 : 0;
+  return ok && out.Commit() ? 1 : 0;
 }
 
 std::string ReplayFilePath(const char* name) { return std::string(".\\REPLAY\\") + name; }

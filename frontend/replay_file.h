@@ -39,7 +39,8 @@ extern char gReplayFileName[kReplayFileNameSize];
 void EncodeInputRuns();
 // Writes the runs of gReplayRunWords from the start of gReplayInputs: 1, or 0
 // as soon as a word would go past the end of the record (nothing is written
-// past it). Runs with a count of 0 or less write nothing.
+// past it), or when N is more than the run buffer holds. Runs with a count of
+// 0 or less write nothing.
 int DecodeInputRuns();
 
 // Picks ".\REPLAY\KVnnn.REP" after the highest number present: 1, or 0 with an

@@ -16,6 +16,7 @@
 #include "frontend/title.h"
 #include "game/play_results.h"
 #include "platform/files.h"
+#include "platform/files_atomic.h"
 #include "platform/window.h"
 
 int32_t* const kSettingsFileFields[kSettingsFieldCount] = {
@@ -129,14 +130,16 @@ int16_t CentredX(const char* text, float scale) {
 }
 
 void WriteSettingsFileAnew() {
-  gSettingsFile = std::fopen(plat::ResolvePath("setting.dat").c_str(), "wb+");
-  if (gSettingsFile == nullptr) {
+  plat::AtomicFile file;
+  if (!file.Open("setting.dat")) {
     ReportError("Setting ファイルオープンに失敗", -1);
     return;
   }
+  gSettingsFile = file.Stream();
   WriteSettingsFile(gSettingsFile);
-  std::fclose(gSettingsFile);
   gSettingsFile = nullptr;
+  // Each failed value has been reported; the old file then stays.
+  file.Commit();
 }
 
 // Steps a value through 0..last: next wraps from last or more to 0, previous
@@ -393,6 +396,12 @@ void QueueValue(const char* text, int16_t x, int row, uint8_t r, uint8_t g, uint
   if (text != nullptr) QueuePlain(text, x, RowY(row), r, g, b, 1.0f, 1.0f, 1);
 }
 
+constexpr int32_t kMaxCdTrack = 99;  // the most tracks an audio disc holds
+
+void KeepInRange(int32_t* value, int32_t lowest, int32_t highest, int32_t fallback) {
+  if (*value < lowest || *value > highest) *value = fallback;
+}
+
 }  // namespace
 
 void LoadSettings() {
@@ -407,13 +416,23 @@ void LoadSettings() {
     gStartStage = 0;
     for (int32_t& choice : gMusicChoice) choice = kMusicDefault;
   }
-  // The resolution, ship colour, view mode and start stage pick rows of fixed
-  // tables (ship models, stage limits, music per stage): a value from the file
-  // that none of them has falls back to its default.
-  if (gResolution < kResolution320x240 || gResolution > kResolution1280x960) gResolution = kResolution640x480;
-  if (gShipColor < kShipRedBlue || gShipColor > kShipGreenOrange) gShipColor = kShipRedBlue;
-  if (gViewMode != kView3D && gViewMode != kViewTop) gViewMode = kView3D;
-  if (gStartStage < 0 || gStartStage > 2) gStartStage = 0;
+  // A value from the file that is none of its field's choices falls back to
+  // the field's default: the resolution, ship colour, view mode, start stage
+  // and music pick rows of fixed tables, the frame rate divides the logic
+  // rate, and the screen steps only through the values it knows.
+  KeepInRange(&gEffectLevel, 0, 4, 0);
+  KeepInRange(&gShadow, 0, 1, 1);
+  KeepInRange(&gEnvironmentMapping, 0, 1, 1);
+  KeepInRange(&gAfterimage, 0, 1, 1);
+  if (gFrameRate != 60 && gFrameRate != 30 && gFrameRate != 20 && gFrameRate != 15) gFrameRate = 60;
+  KeepInRange(&gWindowed, 0, 1, 0);
+  KeepInRange(&gResolution, kResolution320x240, kResolution1280x960, kResolution640x480);
+  KeepInRange(&gShipColor, kShipRedBlue, kShipGreenOrange, kShipRedBlue);
+  KeepInRange(&gViewMode, kView3D, kViewTop, kView3D);
+  KeepInRange(&gStartStage, 0, 2, 0);
+  // The disc is not looked at yet: any track a disc can have is kept, and
+  // the screen drops those above the disc's last track when it opens.
+  for (int32_t& choice : gMusicChoice) KeepInRange(&choice, kMusicDefault, kMaxCdTrack, kMusicDefault);
 }
 
 int ReadSettingsFile() {

@@ -24,8 +24,9 @@ extern std::FILE* gSettingsFile;    // the file being written when the screen is
 extern int32_t gSettingsMenuInput;  // the frame's auto-repeated menu input
 
 // At start-up: setting.dat, or the defaults for every field but resolution
-// and ship colour, which keep their values. Values that would index past the
-// program's tables fall back to their defaults.
+// and ship colour, which keep their values. A value outside its field's
+// choices (frame rate 60, 30, 20 or 15, on/off 0 or 1, music -2 up to a CD
+// track) falls back to the field's default.
 void LoadSettings();
 // 1 when all 16 values were read, else 0 (the values read so far stay).
 int ReadSettingsFile();

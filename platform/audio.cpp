@@ -353,7 +353,27 @@ bool Segment::Unload(Performance* performance) {
 
 namespace {
 
+uint32_t ReadLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// True when every chunk after the "WAVE" tag lies inside the file: a length
+// that runs past its end would have the decoder allocate for bytes that are
+// not there. The pad byte of an odd last chunk may be missing.
+bool WaveChunksFit(const uint8_t* bytes, size_t size) {
+  size_t at = 12;
+  while (size - at >= 8) {
+    const uint64_t length = ReadLe32(bytes + at + 4);
+    if (length > size - at - 8) return false;
+    at += 8 + static_cast<size_t>(length);
+    if (length % 2 != 0 && at < size) ++at;
+  }
+  return true;
+}
+
 SegmentData* DecodeWave(const void* bytes, size_t size) {
+  if (!WaveChunksFit(static_cast<const uint8_t*>(bytes), size)) return nullptr;
   SDL_AudioSpec spec{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
@@ -365,6 +385,11 @@ SegmentData* DecodeWave(const void* bytes, size_t size) {
     SDL_FreeWAV(buffer);
     return nullptr;
   }
+  if (length == 0) {
+    // An empty data chunk: a sound of no length, which plays as silence.
+    SDL_FreeWAV(buffer);
+    return new SegmentData();
+  }
   std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
   std::memcpy(work.data(), buffer, length);
   SDL_FreeWAV(buffer);
@@ -372,11 +397,12 @@ SegmentData* DecodeWave(const void* bytes, size_t size) {
   cvt.len = static_cast<int>(length);
   if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return nullptr;
   const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
+  // Samples shorter than one whole frame make a sound of no length too.
+  const size_t frames = converted / (sizeof(float) * kMixChannels);
   auto* data = new SegmentData();
-  data->samples.resize(converted / sizeof(float));
-  std::memcpy(data->samples.data(), work.data(), data->samples.size() * sizeof(float));
-  data->waveFrames = static_cast<int64_t>(data->samples.size() / kMixChannels);
-  data->samples.resize(static_cast<size_t>(data->waveFrames) * kMixChannels);
+  data->samples.resize(frames * kMixChannels);
+  if (frames > 0) std::memcpy(data->samples.data(), work.data(), data->samples.size() * sizeof(float));
+  data->waveFrames = static_cast<int64_t>(frames);
   return data;
 }
 

@@ -137,11 +137,6 @@ std::FILE* OpenFileForRead(const char* gameName) {
   return std::fopen(path.c_str(), "rb");
 }
 
-std::FILE* CreateFileForWrite(const char* gameName) {
-  std::string path = ResolvePath(gameName);
-  return std::fopen(path.c_str(), "wb");
-}
-
 bool RemoveFile(const char* gameName) { return std::remove(ResolvePath(gameName).c_str()) == 0; }
 
 bool FileExists(const char* gameName) { return IsRegularFile(ResolvePath(gameName)); }

@@ -25,9 +25,7 @@ std::string StripDirectories(const char* name);
 
 // Opens an existing file for binary reading; null when it cannot be opened.
 std::FILE* OpenFileForRead(const char* gameName);
-// Creates the file anew (or empties it) for binary writing; null on failure.
-// Folders are not created.
-std::FILE* CreateFileForWrite(const char* gameName);
+// Files are written through platform/files_atomic.h, never in place.
 bool RemoveFile(const char* gameName);
 bool FileExists(const char* gameName);
 

@@ -8,6 +8,7 @@
 #include "engine/system/error_hook.h"
 #include "engine/system/frame_state.h"
 #include "platform/files.h"
+#include "platform/files_atomic.h"
 #include "platform/video.h"
 
 namespace {
@@ -81,11 +82,11 @@ void SaveScreenshot() {
     return;
   // The rectangle to save must lie inside the back buffer.
   if (bufferWidth < static_cast<uint32_t>(width) || bufferHeight < static_cast<uint32_t>(height)) return;
-  std::FILE* file = std::fopen(plat::ResolvePath(".\\scshot.bmp").c_str(), "wb+");
-  if (file == nullptr) {
+  plat::AtomicFile file;
+  if (!file.Open(".\\scshot.bmp")) {
     ReportError("スクリーンショットファイルオープンに失敗", -1);
     return;
   }
-  WriteBmpPicture(file, pixels.data(), width, height, bufferWidth);
-  std::fclose(file);
+  // Written row by row; the old picture is replaced only by a whole one.
+  if (WriteBmpPicture(file.Stream(), pixels.data(), width, height, bufferWidth) != 0) file.Commit();
 }

@@ -4,7 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/resources/pack_stream.h"
 #include "engine/system/error_hook.h"
-#include "platform/files.h"
+#include "platform/files_atomic.h"
 
 std::FILE* gDemoFile = nullptr;
 int32_t* gDemoBuffer = nullptr;
@@ -12,6 +12,10 @@ int32_t* gDemoReadPos = nullptr;
 int32_t gDemoBytesLeft = 0;
 
 namespace {
+
+// The recording goes to a temporary file, renamed over replay\demo.rpl only
+// when the stream is closed with every word written.
+plat::AtomicFile gDemoRecording;
 
 void FreeDemoBuffer() {
   delete[] reinterpret_cast<uint8_t*>(gDemoBuffer);
@@ -25,8 +29,8 @@ void FreeDemoBuffer() {
 void OpenDemoStream() {
   switch (gDemoMode) {
     case kDemoRecording:
-      if (gDemoFile != nullptr) std::fclose(gDemoFile);
-      gDemoFile = std::fopen(plat::ResolvePath("replay\\demo.rpl").c_str(), "wb+");
+      if (gDemoRecording.IsOpen()) gDemoRecording.Commit();
+      gDemoFile = gDemoRecording.Open("replay\\demo.rpl") ? gDemoRecording.Stream() : nullptr;
       if (gDemoFile == nullptr) ReportError("録画データファイルオープンに失敗", -1);
       break;
     case kDemoPlayback: {
@@ -49,7 +53,7 @@ void CloseDemoStream() {
   if (gDemoMode == kDemoPlayback) {
     FreeDemoBuffer();
   } else if (gDemoMode == kDemoRecording && gDemoFile != nullptr) {
-    std::fclose(gDemoFile);
+    gDemoRecording.Commit();
     gDemoFile = nullptr;
   }
   gDemoMode = kDemoOff;

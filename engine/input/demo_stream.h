@@ -13,7 +13,8 @@ extern int32_t* gDemoReadPos;   // the next word of the playback copy
 extern int32_t gDemoBytesLeft;  // bytes of the playback copy not yet read
 
 // Opens the stream for gDemoMode: playback reads pack entry 0 whole,
-// recording creates replay\demo.rpl anew; off does nothing.
+// recording starts a new replay\demo.rpl, which takes the old one's place
+// when the stream is closed; off does nothing.
 void OpenDemoStream();
 // Frees the playback copy or closes the recording, then turns the demo off.
 void CloseDemoStream();

@@ -196,6 +196,11 @@ void SetDefaultButtonMasks() {
   for (int i = 0; i < kButtonCount; ++i) gButtonMasks.masks[i] = 1 << i;
 }
 
+void UseDefaultsUnlessMenusWork() {
+  const int32_t* m = gButtonMasks.masks;
+  if (m[kButtonA] == 0 || m[kButtonB] == 0 || m[kButtonC] == 0) SetDefaultButtonMasks();
+}
+
 void ReadButtonMaskFile(std::FILE* file) {
   for (int i = 0; i < kButtonCount; ++i) {
     unsigned char bytes[4];
@@ -210,6 +215,7 @@ void ReadButtonMaskFile(std::FILE* file) {
                                                  static_cast<uint32_t>(bytes[2]) << 16 |
                                                  static_cast<uint32_t>(bytes[3]) << 24);
   }
+  UseDefaultsUnlessMenusWork();
 }
 
 void LoadButtonMap() {

@@ -87,10 +87,15 @@ InputWord GetRepeatedInput(int set, int delay, int interval);
 // Reads button.dat into gButtonMasks: missing, the masks stay; short, the defaults.
 void LoadButtonMap();
 // Reads the eight masks from an open key-bindings file into gButtonMasks; at
-// the first short read the failure is reported and the defaults are set.
+// the first short read the failure is reported and the defaults are set, as
+// they are for masks that leave A, B or C without a bit.
 void ReadButtonMaskFile(std::FILE* file);
 // Sets the masks 1, 2, 4, ..., 128 (controller buttons 1 to 8).
 void SetDefaultButtonMasks();
+// Masks read from a file that leave A, B or C without a bit would lock the
+// menus (nothing could reach the Button screen): such a map becomes the
+// defaults.
+void UseDefaultsUnlessMenusWork();
 
 // Where the live word comes from in tests: while a source is set, PollInput
 // takes gInputRaw from it instead of reading the devices. nullptr restores the

@@ -120,13 +120,17 @@ TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
        24,
        {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
       {"missing", {}, 0, {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
-      // Values that would pick no row of the tables fall back to their
-      // defaults; a frame rate and music choices the screen does not know are
-      // kept as they are.
+      // Every value that is none of its field's choices falls back to the
+      // field's default; any track an audio disc can hold is a choice.
       {"out of range",
-       {-9, 5, 7, 9, 0, 0, 3, -1, 2, 3, -7, 99, 0, 0, 0, 0},
+       {-9, 5, 7, 9, 0, 0, 3, -1, 2, 3, -7, 99, 100, 0, -1, 1},
        64,
-       {-9, 5, 7, 9, 0, 0, 1, 0, 0, 0, -7, 99, 0, 0, 0, 0}},
+       {0, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, 99, -2, 0, -1, 1}},
+      {"out of range on the other side",
+       {5, -1, 2, -1, 45, 2, -1, 3, -1, -1, -3, 0, 0, 0, 0, INT32_MIN},
+       64,
+       {0, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, 0, 0, 0, 0, -2}},
+      {"windowed neither on nor off", {0, 1, 1, 1, 60, 7, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2}, 64, kDefaults},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,6 +139,12 @@ TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
     SetSettings({7, 7, 7, 7, 7, 7, 2, 1, 7, 7, 7, 7, 7, 7, 7, 7});
     LoadSettings();
     EXPECT_EQ(CurrentSettings(), c.want);
+  }
+  // Every frame rate the screen knows is kept.
+  for (int32_t rate : {60, 30, 20, 15}) {
+    WriteWords("setting.dat", {0, 1, 1, 1, rate, 0, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2});
+    LoadSettings();
+    EXPECT_EQ(gFrameRate, rate);
   }
   // A frame rate of 0 draws every frame rather than dividing by it; so does
   // any rate that leaves no whole divisor of the logic rate.

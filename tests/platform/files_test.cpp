@@ -2,6 +2,8 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/files_atomic.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -76,17 +78,15 @@ TEST_F(FilesTest, NamesFromDataFilesLoseTheirDirectories) {
 }
 
 TEST_F(FilesTest, OpenCreateAndRemoveThroughGameNames) {
-  std::FILE* f = plat::CreateFileForWrite(".\\REPLAY\\KV001.REP");
-  ASSERT_NE(f, nullptr);
-  std::fputs("new", f);
-  std::fclose(f);
+  ASSERT_TRUE(plat::WriteFileAtomically(".\\REPLAY\\KV001.REP", "new", 3));
   std::ifstream in("Replay/kv001.rep");
   std::string text;
   in >> text;
   EXPECT_EQ(text, "new");  // written over the existing file, not beside it
   EXPECT_EQ(plat::OpenFileForRead("replay\\nothere.rep"), nullptr);
   EXPECT_EQ(plat::OpenFileForRead("REPLAY"), nullptr);              // a folder
-  EXPECT_EQ(plat::CreateFileForWrite("NOFOLDER\\x.dat"), nullptr);  // folders are not created
+  EXPECT_FALSE(plat::WriteFileAtomically("NOFOLDER\\x.dat", "x", 1));  // folders are not created
+  EXPECT_FALSE(fs::exists("NOFOLDER"));
   EXPECT_TRUE(plat::FileExists("REPLAY\\KV002.REP"));
   EXPECT_TRUE(plat::RemoveFile("REPLAY\\KV002.REP"));
   EXPECT_FALSE(fs::exists("Replay/kv002.Rep"));

@@ -1,0 +1,322 @@
+// korvan_fuzz_seeds <folder>: the first inputs of each fuzz target, one
+// sub-folder per target. The pictures, models, sounds, songs and the demo come
+// from the stand-in data set as the generator builds it (cut down where the
+// originals are large, so that each run stays quick); the front end's files
+// are written by the game's own writers.
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include "content/generator/dataset.h"
+#include "content/generator/picture.h"
+#include "content/writers/archive_writer.h"
+#include "content/writers/pack_writer.h"
+#include "engine/input/input.h"
+#include "frontend/ranking.h"
+#include "frontend/replay_file.h"
+#include "frontend/settings.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+constexpr size_t kLargestSeed = 64 * 1024;
+
+void Write(const fs::path& path, const Bytes& bytes) {
+  if (!content::WriteBytesToFile(path.string(), bytes)) {
+    std::fprintf(stderr, "korvan_fuzz_seeds: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+std::string SeedName(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '-');
+  std::replace(name.begin(), name.end(), '/', '-');
+  return name;
+}
+
+bool EndsWith(const std::string& name, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  if (name.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != suffix[i]) return false;
+  }
+  return true;
+}
+
+// The smallest `count` files of a list that end with the suffix.
+std::vector<const datagen::NamedFile*> Smallest(const std::vector<datagen::NamedFile>& files, const char* suffix,
+                                                size_t count) {
+  std::vector<const datagen::NamedFile*> found;
+  for (const datagen::NamedFile& f : files) {
+    if (EndsWith(f.name, suffix) && f.bytes.size() <= kLargestSeed) found.push_back(&f);
+  }
+  std::stable_sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->bytes.size() < b->bytes.size(); });
+  if (found.size() > count) found.resize(count);
+  return found;
+}
+
+void PutLe32(Bytes* out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t GetLe32(const Bytes& in, size_t at) {
+  return static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8 |
+         static_cast<uint32_t>(in[at + 2]) << 16 | static_cast<uint32_t>(in[at + 3]) << 24;
+}
+
+// A wave cut to its first `keep` bytes of samples, its lengths made to match.
+Bytes ShortenWave(const Bytes& wave, uint32_t keep) {
+  Bytes out(wave.begin(), wave.begin() + 12);
+  for (size_t at = 12; at + 8 <= wave.size();) {
+    const uint32_t length = GetLe32(wave, at + 4);
+    const bool data = std::memcmp(&wave[at], "data", 4) == 0;
+    const uint32_t kept = data ? std::min(length, keep) : length;
+    if (at + 8 + kept > wave.size()) break;
+    const size_t start = out.size();
+    out.insert(out.end(), wave.begin() + at, wave.begin() + at + 8 + kept);
+    PutLe32(&out, start + 4, kept);
+    if (kept % 2 != 0) out.push_back(0);
+    at += 8 + length + length % 2;
+  }
+  PutLe32(&out, 4, static_cast<uint32_t>(out.size() - 8));
+  return out;
+}
+
+datagen::Picture SmallPicture(int w, int h) {
+  datagen::Picture p(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) p.Set(x, y, datagen::Hash(x, y) | ((x + y) % 3 == 0 ? 0u : 0xFF000000u));
+  }
+  return p;
+}
+
+void AppendPngChunk(Bytes* out, const char* type, const Bytes& data) {
+  const size_t at = out->size();
+  out->resize(at + 8);
+  PutLe32(out, at, 0);
+  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(data.size() >> (24 - 8 * i));
+  std::memcpy(out->data() + at + 4, type, 4);
+  out->insert(out->end(), data.begin(), data.end());
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+}
+
+// An 8-bit RGBA PNG of the picture.
+Bytes EncodePng(const datagen::Picture& p) {
+  Bytes raw;
+  for (int y = 0; y < p.height; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < p.width; ++x) {
+      const uint32_t c = p.At(x, y);
+      raw.insert(raw.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
+                             static_cast<uint8_t>(c >> 24)});
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  Bytes packed(packedSize);
+  compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
+  packed.resize(packedSize);
+  Bytes header(13, 0);
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<uint8_t>(p.width >> (24 - 8 * i));
+    header[4 + i] = static_cast<uint8_t>(p.height >> (24 - 8 * i));
+  }
+  header[8] = 8;  // bits per channel
+  header[9] = 6;  // RGBA
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  AppendPngChunk(&out, "IHDR", header);
+  AppendPngChunk(&out, "IDAT", packed);
+  AppendPngChunk(&out, "IEND", {});
+  return out;
+}
+
+Bytes EncodeJpeg(const datagen::Picture& p) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(p.width);
+  cinfo.image_height = static_cast<JDIMENSION>(p.height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 75, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(p.width) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (int x = 0; x < p.width; ++x) {
+      const uint32_t c = p.At(x, static_cast<int>(cinfo.next_scanline));
+      row[3 * x] = static_cast<JSAMPLE>(c >> 16);
+      row[3 * x + 1] = static_cast<JSAMPLE>(c >> 8);
+      row[3 * x + 2] = static_cast<JSAMPLE>(c);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+// A text .X model: one quad with normals, texture coordinates and two materials.
+const char kTextModel[] = R"(xof 0303txt 0032
+template Vector { <3d82ab5e-62da-11cf-ab39-0020af71e433> FLOAT x; FLOAT y; FLOAT z; }
+Header { 1; 0; 1; }
+Material Red { 1.0; 0.0; 0.0; 1.0;; 8.0; 1.0; 1.0; 1.0;; 0.0; 0.0; 0.0;; TextureFilename { "tex\\hull.bmp"; } }
+Frame Root {
+  FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,2.0,1.0;; }
+  Mesh Quad {
+    4; -1.0;-1.0;0.0;, 1.0;-1.0;0.0;, 1.0;1.0;0.0;, -1.0;1.0;0.0;;
+    2; 3;0,1,2;, 3;0,2,3;;
+    MeshNormals { 1; 0.0;0.0;-1.0;; 2; 3;0,0,0;, 3;0,0,0;; }
+    MeshTextureCoords { 4; 0.0;1.0;, 1.0;1.0;, 1.0;0.0;, 0.0;0.0;; }
+    MeshMaterialList { 2; 2; 0, 1;; {Red} Material { 0.0; 0.0; 1.0; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; } }
+  }
+}
+)";
+
+void WriteFromSet(const fs::path& dir, const std::vector<const datagen::NamedFile*>& files) {
+  for (const datagen::NamedFile* f : files) Write(dir / SeedName(f->name), f->bytes);
+}
+
+void WriteReaderSeeds(const datagen::DataSet& set, const fs::path& root) {
+  std::vector<datagen::NamedFile> allFiles = set.textures;
+  allFiles.insert(allFiles.end(), set.loose.begin(), set.loose.end());
+  allFiles.insert(allFiles.end(), set.models.begin(), set.models.end());
+  allFiles.insert(allFiles.end(), set.sounds.begin(), set.sounds.end());
+
+  const fs::path pictures = root / "picture";
+  for (const char* suffix : {".bmp", ".tga", ".dds", ".png", ".jpg"}) WriteFromSet(pictures, Smallest(allFiles, suffix, 2));
+  const datagen::Picture small = SmallPicture(12, 9);
+  Write(pictures / "small.bmp", datagen::EncodeBmp(small));
+  Write(pictures / "small.tga", datagen::EncodeTga(small));
+  Write(pictures / "small.dds", datagen::EncodeDds(small));
+  Write(pictures / "small.png", EncodePng(small));
+  Write(pictures / "small.jpg", EncodeJpeg(small));
+
+  const fs::path models = root / "xfile";
+  WriteFromSet(models, Smallest(allFiles, ".x", 3));
+  Write(models / "quad-text.x", Bytes(kTextModel, kTextModel + sizeof kTextModel - 1));
+
+  WriteFromSet(root / "midi", Smallest(allFiles, ".mid", 3));
+
+  const fs::path sounds = root / "sound";
+  std::vector<const datagen::NamedFile*> waves;
+  for (const datagen::NamedFile& f : set.sounds) {
+    if (EndsWith(f.name, ".wav")) waves.push_back(&f);
+  }
+  for (size_t i = 0; i < waves.size() && i < 3; ++i) {
+    Write(sounds / SeedName(waves[i]->name), ShortenWave(waves[i]->bytes, 64 + 200 * static_cast<uint32_t>(i)));
+  }
+  WriteFromSet(sounds, Smallest(allFiles, ".mid", 1));
+
+  // A small pack file of the data set's own kinds of entries.
+  content::PackWriter pack;
+  std::vector<int32_t> demo(set.demo.begin(), set.demo.begin() + std::min<size_t>(set.demo.size(), 48));
+  pack.AddRecord(0, demo.data(), demo.size() * sizeof(int32_t));
+  content::ArchiveWriter textures, modelArchive, soundArchive;
+  for (const datagen::NamedFile* f : Smallest(set.textures, ".bmp", 1)) textures.Add(f->name, f->bytes);
+  textures.Add("tex\\small.dds", datagen::EncodeDds(small));
+  for (const datagen::NamedFile* f : Smallest(set.models, ".x", 2)) modelArchive.Add(f->name, f->bytes);
+  soundArchive.Add(waves.front()->name, ShortenWave(waves.front()->bytes, 32));
+  pack.AddRecord(1, textures.Build());
+  pack.AddRecord(2, modelArchive.Build());
+  pack.AddRecord(3, soundArchive.Build());
+  const uint8_t raw[64] = {1, 2, 3, 4};
+  pack.AddRawBytes(4, raw, sizeof raw);
+  Write(root / "pack" / "small.dat", pack.Build());
+}
+
+Bytes ReadBack(const char* name) {
+  Bytes bytes;
+  if (std::FILE* f = std::fopen(name, "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The front end's files, written by the game into a work folder.
+void WriteFrontEndSeeds(const datagen::DataSet& set, const fs::path& root) {
+  const fs::path work = root / "work";
+  fs::create_directories(work / "REPLAY");
+  const fs::path old = fs::current_path();
+  fs::current_path(work);
+
+  std::FILE* file = std::fopen("setting.dat", "wb");
+  WriteSettingsFile(file);
+  std::fclose(file);
+  Write(root / "settings" / "defaults.dat", ReadBack("setting.dat"));
+
+  Bytes masks;
+  for (int i = 0; i < kButtonCount; ++i) {
+    const uint32_t mask = (i == kButtonB) ? 0x3u : 1u << i;
+    for (int k = 0; k < 4; ++k) masks.push_back(static_cast<uint8_t>(mask >> (8 * k)));
+  }
+  Write(root / "buttons" / "masks.dat", masks);
+
+  BuildDefaultRankTable();
+  const auto* table = reinterpret_cast<const uint8_t*>(&gRankTable);
+  Write(root / "ranking" / "default.dat", Bytes(table, table + sizeof gRankTable));
+
+  // A replay of the demo's input, with its header filled in as a run ends.
+  SetDefaultButtonMasks();
+  for (int i = 0; i < kReplayInputCount; ++i) {
+    gReplayInputs[i] = set.demo.empty() ? 0 : set.demo[static_cast<size_t>(i / 64) % set.demo.size()];
+  }
+  gSaveReplayHeader = {};
+  gSaveReplayHeader.score = 123400;
+  gSaveReplayHeader.stageReached = 1;
+  gSaveReplayHeader.shieldDamage = 3;
+  gSaveReplayHeader.resolution = kResolution640x480;
+  gSaveReplayHeader.shipColor = kShipGreenOrange;
+  std::strcpy(gSaveReplayHeader.playerName, "KORVAN");
+  std::strcpy(gSaveReplayHeader.date, "2026/12/18 13:45");
+  std::strcpy(gSaveReplayHeader.version, kReplayVersion);
+  std::strcpy(gReplayFileName, "KV001.REP");
+  if (WriteReplayFile() != 1) {
+    std::fprintf(stderr, "korvan_fuzz_seeds: cannot write the replay\n");
+    std::exit(1);
+  }
+  Write(root / "replay" / "demo-run.rep", ReadBack("REPLAY/KV001.REP"));
+
+  fs::current_path(old);
+  fs::remove_all(work);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = fs::absolute(argv[1]);
+  for (const char* target : {"picture", "xfile", "midi", "sound", "pack", "settings", "buttons", "ranking", "replay"}) {
+    fs::remove_all(root / target);
+    fs::create_directories(root / target);
+  }
+  const datagen::DataSet set = datagen::BuildDataSet();
+  WriteReaderSeeds(set, root);
+  WriteFrontEndSeeds(set, root);
+  return 0;
+}
