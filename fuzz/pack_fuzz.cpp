@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/input/demo_stream.h"
 #include "engine/input/input.h"
 #include "engine/resources/archives.h"
 #include "engine/resources/pack_stream.h"
-#include "frontend/demo_stream.h"
 #include "fuzz/scratch_folder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/app.h"
+#include "engine/system/frame_state.h"
 #include "frontend/settings.h"
 #include "fuzz/scratch_folder.h"
 #include "game/play_results.h"
