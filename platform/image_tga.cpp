@@ -41,7 +41,7 @@ bool DecodeTga(const uint8_t* data, size_t size, Image* out) {
   if (type != kind && type != (kind | kTgaRle)) return false;
   if (kind != kTgaMapped && kind != kTgaTrueColor && kind != kTgaGrey) return false;
   if (mapType > 1 || (kind == kTgaMapped && mapType != 1)) return false;
-  if (width == 0 || height == 0 || !StartImage(out, width, height)) return false;
+  if (width == 0 || height == 0) return false;
 
   size_t at = 18 + idLength;
   if (at > size) return false;
@@ -65,6 +65,13 @@ bool DecodeTga(const uint8_t* data, size_t size, Image* out) {
     if (depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
     pixelBytes = (depth + 7) / 8;
   }
+  // A run packet stands for at most 128 pixels and takes at least one byte and
+  // one stored pixel: a picture the data cannot fill is refused before its
+  // pixels are allocated.
+  const size_t total = static_cast<size_t>(width) * height;
+  const size_t left = size - at;
+  if (total > (rle ? left / (1 + pixelBytes) * 128 : left / pixelBytes)) return false;
+  if (!StartImage(out, width, height)) return false;
   out->hasAlpha = alphaBits > 0 && (kind == kTgaTrueColor ? depth == 16 || depth == 32
                                                          : kind == kTgaMapped && (mapBits == 16 || mapBits == 32));
 
@@ -80,7 +87,6 @@ bool DecodeTga(const uint8_t* data, size_t size, Image* out) {
     return map[index - mapFirst];
   };
 
-  const size_t total = static_cast<size_t>(width) * height;
   std::vector<uint32_t> stored(total);  // in file order
   if (!rle) {
     if (total * pixelBytes > size - at) return false;

@@ -1,5 +1,6 @@
 #include "platform/mesh.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <strings.h>
@@ -87,6 +88,8 @@ class ValueCursor {
   bool Integer(uint32_t* out) {
     if (at_ >= values_.size() || values_[at_].kind == XValue::kString) return false;
     const XValue& v = values_[at_++];
+    // A float that no integer holds (or not a number) cannot be a count or an index.
+    if (v.kind == XValue::kFloat && !(std::fabs(v.real) < 9.0e18f)) return false;
     *out = v.kind == XValue::kInteger ? v.integer : static_cast<uint32_t>(static_cast<int64_t>(v.real));
     return true;
   }

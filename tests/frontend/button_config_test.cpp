@@ -100,4 +100,31 @@ TEST_F(ButtonConfigTest, ScreenUsesALeftHandedCameraAndDrawsTheControllerShape) 
   EXPECT_EQ(harness::Pixel(pixels, 450, 404) & 0xFFFFFFu, 0x191919u);
 }
 
+// 32 zero bytes in button.dat at start-up: without the fallback A, B and C
+// would do nothing and the Button screen, the one way to mend the file in the
+// game, could not be reached.
+TEST(LockingButtonFileTest, TheDefaultsOpenTheTitleMenuAndReachTheButtonScreen) {
+  ASSERT_TRUE(harness::EnterFreshWorkDir());
+  WriteWords("button.dat", std::vector<int32_t>(8, 0));
+  ASSERT_TRUE(harness::BootGame());
+  EXPECT_EQ(std::vector<int32_t>(gButtonMasks.masks, gButtonMasks.masks + kButtonCount),
+            (std::vector<int32_t>{1, 2, 4, 8, 16, 32, 64, 128}));
+  gTitleMenuOpen = 0;
+  gTitleMenuCursor = 0;
+  harness::EnterScene(kSceneTitle);
+  harness::RunFrames(4);
+  harness::QueueInput({0x1, 0});  // controller button 1, the default A
+  harness::RunFrames(2);
+  EXPECT_EQ(gTitleMenuOpen, 1);
+  for (int i = 0; i < 4; ++i) harness::QueueInput({kInputDown, 0});
+  harness::RunFrames(8);
+  harness::QueueInput({0x1});
+  harness::RunFrames(2);
+  EXPECT_EQ(gCurrentScene, kSceneButtonConfig);
+  harness::StopGame();
+  gTitleMenuOpen = 0;
+  gTitleMenuCursor = 0;
+  SetDefaultButtonMasks();
+}
+
 }  // namespace

@@ -205,6 +205,87 @@ TEST_F(ReplayBrowserTest, BackFromAPlaybackTheSettingsBeforeItReturn) {
   EXPECT_EQ(gTitleMenuOpen, 1);
 }
 
+// A replay whose header leaves A, B and C without a bit plays with the
+// default masks, and whatever the end of its playback (a failed load, or a
+// playback left with Esc) the player's own masks come back, whether or not
+// button.dat holds them (a fresh install has none).
+TEST_F(ReplayBrowserTest, AReplaysMasksNeverOutliveItsPlaybackNorLockTheButtons) {
+  const std::vector<int32_t> own = {0x200, 0x1, 0x100, 0x8, 0x10, 0x20, 0x40, 0x80};
+  auto ownMasks = [&] {
+    for (int i = 0; i < kButtonCount; ++i) gButtonMasks.masks[i] = own[i];
+  };
+  auto liveMasks = [] { return std::vector<int32_t>(gButtonMasks.masks, gButtonMasks.masks + kButtonCount); };
+  Bytes zeroMasks = MakeReplay({});
+  for (int i = 0; i < kButtonCount; ++i) PutInt(zeroMasks, 68 + 4 * i, 0);
+  Bytes zeroMasksBadEnd = zeroMasks;
+  zeroMasksBadEnd[zeroMasksBadEnd.size() - 2] = 'X';
+
+  for (const bool buttonFile : {false, true}) {
+    SCOPED_TRACE(buttonFile ? "with button.dat" : "without button.dat");
+    std::filesystem::remove(InWorkDir("button.dat"));
+    if (buttonFile) {
+      Bytes masks;
+      for (int32_t m : own) AppendInt(masks, m);
+      WriteBytes(InWorkDir("button.dat"), masks);
+    }
+    // A load that fails after the masks were read.
+    std::filesystem::remove_all(ReplayDir());
+    PutReplay("KV001.REP", zeroMasksBadEnd);
+    ownMasks();
+    EnterBrowser();
+    harness::QueueInput({own[kButtonA]});
+    harness::RunFrames(1);
+    ASSERT_EQ(gReplayBrowser.selectedStatus, kReplayLoadFailed);
+    EXPECT_EQ(liveMasks(), own);
+
+    // A whole playback, left with Esc once the stage runs.
+    std::filesystem::remove_all(ReplayDir());
+    PutReplay("KV001.REP", zeroMasks);
+    ownMasks();
+    EnterBrowser();
+    harness::QueueInput({own[kButtonA]});
+    harness::RunFrames(1);
+    ASSERT_EQ(gReplayPlayback, 1);
+    EXPECT_EQ(liveMasks(), (std::vector<int32_t>{1, 2, 4, 8, 16, 32, 64, 128}));
+    EXPECT_LT(RunUntilScene(kScenePlay, 10), 10);
+    harness::RunFrames(30);
+    harness::PressEscape();
+    harness::RunFrames(1);
+    harness::ReleaseEscape();
+    EXPECT_LT(RunUntilScene(kSceneReplayBrowser, 600), 600);
+    harness::RunFrames(2);
+    EXPECT_EQ(gReplayResult, kReplayResultAborted);
+    EXPECT_EQ(gReplayPlayback, 0);
+    EXPECT_EQ(liveMasks(), own);
+    Press(own[kButtonC]);  // the player's C leaves the browser
+    EXPECT_EQ(gCurrentScene, kSceneTitle);
+    gEscapeRequest = 0;
+  }
+}
+
+// A name from an unpacked archive that holds a folder separator or ".." is
+// left out of the list, so nothing outside REPLAY is read or deleted.
+TEST_F(ReplayBrowserTest, NamesThatLeadOutOfTheFolderAreLeftOut) {
+  ReplayContents victim;
+  victim.score = 99999;
+  const Bytes victimBytes = MakeReplay(victim);
+  WriteBytes(InWorkDir("victim.REP"), victimBytes);
+  PutReplay("..\\victim.REP", victimBytes);
+  PutReplay("x\\KV004.REP", victimBytes);
+  PutReplay("KV..5.REP", victimBytes);
+  PutReplay("KV001.REP", MakeReplay({}));
+  EnterBrowser();
+  ASSERT_EQ(gReplayCount, 1);
+  EXPECT_EQ(ListedName(0), "KV001.REP");
+  EXPECT_EQ(gSelectedReplayHeader.score, 1000);
+  Press(kB);
+  Press(kA);  // deletes the one listed file
+  EXPECT_EQ(gReplayCount, 0);
+  EXPECT_FALSE(std::filesystem::exists(ReplayDir() + "/KV001.REP"));
+  EXPECT_EQ(ReadBytes(InWorkDir("victim.REP")), victimBytes);
+  EXPECT_TRUE(std::filesystem::exists(ReplayDir() + "/..\\victim.REP"));
+}
+
 TEST_F(ReplayBrowserTest, TheCursorWrapsAndScrollsByTwelveRows) {
   struct Case {
     int files;

@@ -99,6 +99,17 @@ TEST_F(SaveReplayTest, RunsCodeEveryChangeAndDecodeBackWithinTheRecord) {
     EXPECT_EQ(gReplayInputs[0], 5);
     EXPECT_EQ(gReplayInputs[kReplayInputCount - 1], c.lastWord);
   }
+  // A count above the run buffer names runs that are not there: a failure,
+  // with nothing decoded, not a success.
+  for (uint32_t count : {kReplayRunWordCapacity + 1, kReplayRunWordCapacity + 2, 0xFFFFFFFEu}) {
+    std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), -1);
+    gReplayRunWords[0] = 5;
+    gReplayRunWords[1] = 10;
+    gReplayRunWordCount = count;
+    EXPECT_EQ(DecodeInputRuns(), 0) << count;
+    EXPECT_EQ(gReplayInputs[0], -1) << count;
+  }
+  gReplayRunWordCount = 0;
 }
 
 TEST_F(SaveReplayTest, TheNextNumberFollowsTheHighestPresent) {

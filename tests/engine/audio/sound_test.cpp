@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "content/writers/archive_writer.h"
 #include "content/writers/pack_writer.h"
@@ -50,6 +52,70 @@ TEST_F(SoundTest, AnEffectPlaysAndOverlapsItself) {
   EXPECT_NEAR(both[600], 8000, 2);
   EXPECT_NEAR(both[999], 8000, 2);
   EXPECT_EQ(Peak(both, 1000, 1100), 0);
+}
+
+// The largest single allocation while `load` runs, through the sanitizer's
+// allocation hook (0 when the test program is built without it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+bool gWatchAllocations = false;
+size_t gLargestAllocation = 0;
+void NoteAllocation(const volatile void*, size_t size) {
+  if (gWatchAllocations && size > gLargestAllocation) gLargestAllocation = size;
+}
+void NoteFree(const volatile void*) {}
+
+template <typename Load>
+size_t LargestAllocationDuring(Load load) {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+  if (!installed) return 0;
+  gLargestAllocation = 0;
+  gWatchAllocations = true;
+  load();
+  gWatchAllocations = false;
+  return gLargestAllocation;
+}
+
+TEST_F(SoundTest, AChunkLongerThanTheFileIsRefusedBeforeAnythingIsAllocatedForIt) {
+  plat::Loader loader;
+  std::vector<uint8_t> wave = MakeWave(96, 1000);  // 236 bytes
+  ASSERT_EQ(wave.size(), 236u);
+  struct Case {
+    const char* what;
+    size_t at;  // the length word changed
+    uint32_t length;
+  } cases[] = {{"data of 4 GB", 40, 0xFFFFFFF0u}, {"data one byte past the end", 40, 193}, {"fmt of 4 GB", 16, 0xFFFFFF00u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = wave;
+    for (int i = 0; i < 4; ++i) bad[c.at + i] = static_cast<uint8_t>(c.length >> (8 * i));
+    plat::Segment* segment = nullptr;
+    const size_t largest = LargestAllocationDuring([&] { segment = loader.LoadSegmentFromMemory(bad.data(), bad.size()); });
+    EXPECT_EQ(segment, nullptr);
+    EXPECT_LT(largest, 64u * 1024u);
+    delete segment;
+  }
+  // The whole file still loads: 96 frames at the file's rate.
+  std::unique_ptr<plat::Segment> good(loader.LoadSegmentFromMemory(wave.data(), wave.size()));
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(good->LengthFrames(), 96);
+}
+
+TEST_F(SoundTest, AnEmptyDataChunkLoadsAsASilentSound) {
+  WriteFile("bang01a.wav", MakeWave(0, 0));
+  std::vector<uint8_t> oneByte = MakeWave(1, 0x1234);  // less than one whole sample
+  oneByte.resize(oneByte.size() - 1);
+  oneByte[40] = 1;
+  WriteFile("bomb.wav", oneByte);
+  for (int slot : {0, 1}) {
+    SCOPED_TRACE(slot);
+    ASSERT_EQ(LoadSoundSlot(slot, slot == 0 ? "bang01a.wav" : "bomb.wav"), 1);
+    ASSERT_NE(gSoundSlots[slot].segment, nullptr);
+    EXPECT_EQ(gSoundSlots[slot].segment->LengthFrames(), 0);
+    PlaySoundEffect(slot);
+    EXPECT_EQ(Peak(RenderLeft(500), 0, 500), 0);
+  }
 }
 
 TEST_F(SoundTest, MissingSoundsLeaveTheirSlotsEmptyAndSilent) {

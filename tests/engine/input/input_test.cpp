@@ -341,6 +341,30 @@ TEST_F(ButtonMapFileTest, AShortFileGivesTheDefaultsNotThePartRead) {
   EXPECT_EQ(Masks(), kDefaults);
 }
 
+TEST_F(ButtonMapFileTest, MasksThatLeaveABOrCWithoutABitGiveTheDefaults) {
+  const std::vector<int32_t> zeros(8, 0);
+  const std::vector<int32_t> noA = {0, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80};
+  const std::vector<int32_t> noB = {0x200, 0, 0x3, 0x400, 0x10, 0x20, 0x40, 0x80};
+  const std::vector<int32_t> noC = {0x200, 0x1, 0, 0x400, 0x10, 0x20, 0x40, 0x80};
+  // X to R may be left without a bit: the menus need only A, B and C.
+  const std::vector<int32_t> onlyABC = {0x200, 0x1, 0x3, 0, 0, 0, 0, 0};
+  const struct {
+    const char* what;
+    std::vector<int32_t> file, want;
+  } cases[] = {{"all zero", zeros, kDefaults},
+               {"no A", noA, kDefaults},
+               {"no B", noB, kDefaults},
+               {"no C", noC, kDefaults},
+               {"only A, B and C", onlyABC, onlyABC}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.file);
+    for (int i = 0; i < kButtonCount; ++i) gButtonMasks.masks[i] = kCustom[i];
+    LoadButtonMap();
+    EXPECT_EQ(Masks(), c.want);
+  }
+}
+
 TEST_F(ButtonMapFileTest, OpenInputLoadsTheBindingsWithoutAController) {
   WriteFile(kCustom);
   SetRawInputSource(nullptr);

@@ -1,0 +1,211 @@
+// Every file the game writes, saved while the disc fails at each write in
+// turn and while the program is killed in the middle of a save: the old file
+// stays whole and no temporary file is left behind; a save that runs whole
+// replaces it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/input/demo_stream.h"
+#include "engine/input/input.h"
+#include "engine/system/frame_state.h"
+#include "frontend/ranking.h"
+#include "frontend/replay_file.h"
+#include "frontend/settings.h"
+#include "tests/frontend/records_fixture.h"
+#include "tests/platform/write_faults.h"
+#include "tools/screenshot.h"
+
+namespace {
+
+using namespace records_test;
+
+Bytes TableBytes() {
+  const auto* p = reinterpret_cast<const uint8_t*>(&gRankTable);
+  return Bytes(p, p + sizeof gRankTable);
+}
+
+Bytes Words(const std::vector<int32_t>& words) {
+  Bytes b;
+  for (int32_t w : words) AppendInt(b, w);
+  return b;
+}
+
+class SavesUnderFaultsTest : public harness::GameTest {
+ protected:
+  void TearDown() override {
+    write_faults::Clear();
+    gFrameEndHook = nullptr;
+    SetDefaultButtonMasks();
+    harness::GameTest::TearDown();
+  }
+
+  // Puts `old` in place, then runs `save` with its n-th write failing for
+  // n = 1, 2, 3, then every `stride` writes, until a save makes fewer writes
+  // than n. After each failed save the old bytes must be there and no
+  // temporary file; `afterFailure` checks what else the game keeps. Returns
+  // the bytes the save that ran whole wrote.
+  Bytes SaveUnderFaults(const char* file, const Bytes& old, const std::function<void()>& save, int stride = 1,
+                        const std::function<void()>& afterFailure = [] {}) {
+    const std::string path = InWorkDir(file);
+    WriteBytes(path, old);
+    int failures = 0;
+    for (int n = 1;; n += n <= 3 ? 1 : stride) {
+      SCOPED_TRACE(std::string(file) + ", write " + std::to_string(n) + " failing");
+      write_faults::FailFrom(n);
+      save();
+      if (!write_faults::Reached()) break;
+      ++failures;
+      EXPECT_EQ(ReadBytes(path), old);
+      EXPECT_EQ(write_faults::TemporaryFilesIn(harness::WorkDir()), "");
+      afterFailure();
+    }
+    write_faults::Clear();
+    EXPECT_GT(failures, 0) << file << " was written without a write";
+    EXPECT_EQ(write_faults::TemporaryFilesIn(harness::WorkDir()), "");
+    return ReadBytes(path);
+  }
+};
+
+TEST_F(SavesUnderFaultsTest, RankingSettingsAndKeyBindingsKeepTheOldFile) {
+  BuildDefaultRankTable();
+  gRankTable.rows[0].score = 4321;
+  const Bytes oldTable = TableBytes();
+  gRankTable.rows[0].score = 98765;
+  EXPECT_EQ(SaveUnderFaults("rank.dat", oldTable, [] { WriteRankingFile(); }), TableBytes());
+
+  // The settings screen left with C after one step of the effect level: 16
+  // values, one write each.
+  const Bytes oldSettings = Words({4, 0, 0, 0, 30, 0, 1, 2, 1, 2, -1, -1, 0, 0, 0, 0});
+  const Bytes saved = SaveUnderFaults("setting.dat", oldSettings, [] {
+    gEffectLevel = 2;
+    harness::EnterScene(kSceneSettings, kSceneTitle);
+    harness::RunFrames(2);
+    Press(kB);
+    Press(kC);
+    harness::RunFrames(1);
+    ASSERT_NE(gCurrentScene, kSceneSettings);
+  });
+  ASSERT_EQ(saved.size(), 64u);
+  EXPECT_EQ(GetInt(saved, 0), 3);
+
+  // Eight captures on the Button screen; after a failed save the screen reads
+  // the old file back, so the old bindings stay in force too.
+  const std::vector<int32_t> oldMasks = {0x100, 0x80, 0x40, 0x20, 0x10, 0x8, 0x4, 0x2};
+  const std::vector<int32_t> newMasks = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80};
+  const Bytes written = SaveUnderFaults(
+      "button.dat", Words(oldMasks),
+      [&] {
+        LoadButtonMap();
+        harness::EnterScene(kSceneButtonConfig, kSceneTitle);
+        harness::RunFrames(2);
+        for (int32_t mask : newMasks) Press(mask);
+        harness::RunFrames(1);
+        ASSERT_NE(gCurrentScene, kSceneButtonConfig);
+      },
+      1, [&] { EXPECT_EQ(std::vector<int32_t>(gButtonMasks.masks, gButtonMasks.masks + 8), oldMasks); });
+  EXPECT_EQ(written, Words(newMasks));
+}
+
+TEST_F(SavesUnderFaultsTest, ReplaysTheDemoRecordingAndTheScreenshotKeepTheOldFile) {
+  MakeReplayDir();
+  const Bytes otherReplay = MakeReplay({});
+  PutReplay("KV002.REP", otherReplay);
+  for (int i = 0; i < kReplayInputCount; ++i) gReplayInputs[i] = i / 25000;
+  gSaveReplayHeader = {};
+  gSaveReplayHeader.score = 31337;
+  std::strcpy(gSaveReplayHeader.version, kReplayVersion);
+  std::strcpy(gReplayFileName, "KV001.REP");
+  // Marker, header, eight masks, the count, the runs and the end marker.
+  const Bytes replay = SaveUnderFaults("REPLAY/KV001.REP", MakeReplay({}), [] { WriteReplayFile(); });
+  ASSERT_EQ(replay.size(), 104u + 4 * 8 + 12);
+  EXPECT_EQ(GetInt(replay, 12), 31337);
+  EXPECT_EQ(ReadBytes(ReplayDir() + "/KV002.REP"), otherReplay);
+
+  // The demo recording writes a word a frame and is committed when closed.
+  const std::vector<int32_t> demo = {7, 0, 0x10, 0x11, 7};
+  EXPECT_EQ(SaveUnderFaults("REPLAY/demo.rpl", Words({1, 2, 3}),
+                            [&] {
+                              gDemoMode = kDemoRecording;
+                              OpenDemoStream();
+                              for (int32_t word : demo) WriteDemoInput(&word);
+                              CloseDemoStream();
+                            }),
+            Words(demo));
+
+  // The screenshot writes its two headers and then a row at a time.
+  gFrameEndHook = SaveScreenshot;
+  harness::EnterScene(kSceneOptionMenu, kSceneTestMenu);
+  harness::RunFrames(3);
+  const InputWord l = gButtonMasks.masks[kButtonL], r = gButtonMasks.masks[kButtonR];
+  const Bytes oldShot(100, 0x55);
+  const Bytes shot = SaveUnderFaults(
+      "scshot.bmp", oldShot,
+      [&] {
+        harness::QueueInput({l, l | r, 0});
+        harness::RunFrames(3);
+      },
+      159);
+  EXPECT_EQ(shot.size(), 921654u);
+}
+
+// A child process saves the ranking and is killed while the save is under
+// way; the parent finds the old file whole, and its own next save replaces it
+// over the temporary file the killed one left.
+int gStoppedPipe = -1;
+
+bool StopAndWait(int, size_t) {
+  const char stopped = 's';
+  if (write(gStoppedPipe, &stopped, 1) != 1) _exit(2);
+  for (;;) pause();
+}
+
+TEST(KilledSaveTest, AKilledRankingSaveLeavesTheOldFileWhole) {
+  char pattern[] = "/tmp/korvan-killed-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern, old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  BuildDefaultRankTable();
+  gRankTable.rows[3].score = 555;
+  const Bytes oldTable = TableBytes();
+  WriteBytes("rank.dat", oldTable);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    gStoppedPipe = fds[1];
+    plat::SetAtomicWriteHook(&StopAndWait);
+    gRankTable.rows[0].score = 999999;
+    WriteRankingFile();
+    _exit(3);  // not reached: the save stops at its write
+  }
+  close(fds[1]);
+  char stopped = 0;
+  ASSERT_EQ(read(fds[0], &stopped, 1), 1);
+  close(fds[0]);
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(ReadBytes("rank.dat"), oldTable);
+  EXPECT_TRUE(std::filesystem::exists("rank.dat.tmp")) << "killed after the temporary file was made";
+
+  gRankTable.rows[0].score = 123;
+  EXPECT_EQ(WriteRankingFile(), 1);
+  EXPECT_EQ(ReadBytes("rank.dat"), TableBytes());
+  EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
