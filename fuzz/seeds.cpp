@@ -2,7 +2,8 @@
 // sub-folder per target. The pictures, models, sounds, songs and the demo come
 // from the stand-in data set as the generator builds it (cut down where the
 // originals are large, so that each run stays quick); the front end's files
-// are written by the game's own writers.
+// are written by the game's own writers, the PNG and JPEG pictures by the
+// decoder tests' encoders.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -14,9 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-#include <zlib.h>
-
 #include "content/generator/dataset.h"
 #include "content/generator/picture.h"
 #include "content/writers/archive_writer.h"
@@ -25,6 +23,7 @@
 #include "frontend/ranking.h"
 #include "frontend/replay_file.h"
 #include "frontend/settings.h"
+#include "tests/platform/picture_fixtures.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -67,10 +66,6 @@ std::vector<const datagen::NamedFile*> Smallest(const std::vector<datagen::Named
   return found;
 }
 
-void PutLe32(Bytes* out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 uint32_t GetLe32(const Bytes& in, size_t at) {
   return static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8 |
          static_cast<uint32_t>(in[at + 2]) << 16 | static_cast<uint32_t>(in[at + 3]) << 24;
@@ -86,11 +81,11 @@ Bytes ShortenWave(const Bytes& wave, uint32_t keep) {
     if (at + 8 + kept > wave.size()) break;
     const size_t start = out.size();
     out.insert(out.end(), wave.begin() + at, wave.begin() + at + 8 + kept);
-    PutLe32(&out, start + 4, kept);
+    fixtures::Set32(out, start + 4, kept);
     if (kept % 2 != 0) out.push_back(0);
     at += 8 + length + length % 2;
   }
-  PutLe32(&out, 4, static_cast<uint32_t>(out.size() - 8));
+  fixtures::Set32(out, 4, static_cast<uint32_t>(out.size() - 8));
   return out;
 }
 
@@ -100,80 +95,6 @@ datagen::Picture SmallPicture(int w, int h) {
     for (int x = 0; x < w; ++x) p.Set(x, y, datagen::Hash(x, y) | ((x + y) % 3 == 0 ? 0u : 0xFF000000u));
   }
   return p;
-}
-
-void AppendPngChunk(Bytes* out, const char* type, const Bytes& data) {
-  const size_t at = out->size();
-  out->resize(at + 8);
-  PutLe32(out, at, 0);
-  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(data.size() >> (24 - 8 * i));
-  std::memcpy(out->data() + at + 4, type, 4);
-  out->insert(out->end(), data.begin(), data.end());
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
-}
-
-// An 8-bit RGBA PNG of the picture.
-Bytes EncodePng(const datagen::Picture& p) {
-  Bytes raw;
-  for (int y = 0; y < p.height; ++y) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < p.width; ++x) {
-      const uint32_t c = p.At(x, y);
-      raw.insert(raw.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
-                             static_cast<uint8_t>(c >> 24)});
-    }
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  Bytes packed(packedSize);
-  compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
-  packed.resize(packedSize);
-  Bytes header(13, 0);
-  for (int i = 0; i < 4; ++i) {
-    header[i] = static_cast<uint8_t>(p.width >> (24 - 8 * i));
-    header[4 + i] = static_cast<uint8_t>(p.height >> (24 - 8 * i));
-  }
-  header[8] = 8;  // bits per channel
-  header[9] = 6;  // RGBA
-  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  AppendPngChunk(&out, "IHDR", header);
-  AppendPngChunk(&out, "IDAT", packed);
-  AppendPngChunk(&out, "IEND", {});
-  return out;
-}
-
-Bytes EncodeJpeg(const datagen::Picture& p) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(p.width);
-  cinfo.image_height = static_cast<JDIMENSION>(p.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 75, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(p.width) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    for (int x = 0; x < p.width; ++x) {
-      const uint32_t c = p.At(x, static_cast<int>(cinfo.next_scanline));
-      row[3 * x] = static_cast<JSAMPLE>(c >> 16);
-      row[3 * x + 1] = static_cast<JSAMPLE>(c >> 8);
-      row[3 * x + 2] = static_cast<JSAMPLE>(c);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
 }
 
 // A text .X model: one quad with normals, texture coordinates and two materials.
@@ -209,8 +130,10 @@ void WriteReaderSeeds(const datagen::DataSet& set, const fs::path& root) {
   Write(pictures / "small.bmp", datagen::EncodeBmp(small));
   Write(pictures / "small.tga", datagen::EncodeTga(small));
   Write(pictures / "small.dds", datagen::EncodeDds(small));
-  Write(pictures / "small.png", EncodePng(small));
-  Write(pictures / "small.jpg", EncodeJpeg(small));
+  const auto width = static_cast<uint32_t>(small.width), height = static_cast<uint32_t>(small.height);
+  Write(pictures / "small.png", fixtures::Png(small.pixels, width, height, false));
+  Write(pictures / "small-paletted.png", fixtures::Png(small.pixels, width, height, true));
+  Write(pictures / "small.jpg", fixtures::Jpeg(width, height, 200, 120, 40));
 
   const fs::path models = root / "xfile";
   WriteFromSet(models, Smallest(allFiles, ".x", 3));

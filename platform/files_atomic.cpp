@@ -32,12 +32,14 @@ struct AtomicFile::Sink {
   int fd = -1;
   bool failed = false;
 
+  // The bytes written; fewer than asked (0 for none) on a failure, never a
+  // negative count, which the stream would take for a huge one.
   static ssize_t Write(void* cookie, const char* data, size_t size) {
     Sink* sink = static_cast<Sink*>(cookie);
     if (gWriteHook != nullptr && !gWriteHook(++gWriteNumber, size)) {
       sink->failed = true;
       errno = ENOSPC;
-      return -1;
+      return 0;
     }
     size_t done = 0;
     while (done < size) {
@@ -45,7 +47,7 @@ struct AtomicFile::Sink {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         sink->failed = true;
-        return done > 0 ? static_cast<ssize_t>(done) : -1;
+        break;
       }
       done += static_cast<size_t>(n);
     }
