@@ -266,7 +266,8 @@ ModelMesh MidBoss1() {
 }
 
 // Mid-boss 2: a flying wing, x +-61.5, z -30 to 44.6, y -6 to 0, with engines
-// at (+-14.1, -2.5, 44.6) and (+-27.7, -2.5, 37).
+// at (+-14.1, -2.5, 44.6) and (+-27.7, -2.5, 37), and under each wing a missile
+// pod reaching forward to the launchers at x 45 to 55, z -30 to -10.
 ModelMesh MidBoss2() {
   MeshBuilder b;
   const int hull = b.Material(Paint(0.3f, 0.35f, 0.3f, "hull.bmp"));
@@ -282,6 +283,7 @@ ModelMesh MidBoss2() {
     b.Tube(14.114f, -2.5f, 28.0f, 44.577f, 2.2f, 2.0f, 8, dark);
     b.Tube(27.658f, -2.5f, 24.0f, 36.967f, 1.8f, 1.6f, 8, dark);
     b.Tube(60.3f, -2.75f, 14.0f, 30.0f, 1.2f, 1.2f, 6, dark);
+    b.Box({43.0f, -7.0f, -32.0f}, {57.0f, -4.0f, 14.0f}, dark);
   });
   return b.Finish();
 }

@@ -99,13 +99,6 @@ void EnterBattleship(Actor* a) {
   a->step = 2;
 }
 
-void HandOverBattleship(Actor* a) {
-  a->position += gScrollDelta;
-  if (a->age <= 0) return;
-  HandOverBoss(a, kFullHitPoints);
-  a->step = 3;
-}
-
 void ShowDamage(Actor* a) { ShowBossDamage(a, 24000, kFullHitPoints / 2); }
 
 void FightBattleship(Actor* a) {
@@ -251,7 +244,7 @@ void UpdateBattleship() {
       if (a->step != 2) break;
       [[fallthrough]];
     case 2:
-      HandOverBattleship(a);
+      HandOverAfterEntry(a, kFullHitPoints, 3);
       break;
     case 3:
       FightBattleship(a);

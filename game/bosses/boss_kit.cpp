@@ -12,6 +12,7 @@
 #include "game/enemies/enemy_kit.h"
 #include "game/enemies/enemy_parts.h"
 #include "game/enemies/steering.h"
+#include "game/play_scene.h"
 #include "game/scoring.h"
 #include "game/stage_script.h"
 
@@ -91,6 +92,23 @@ int DrawBossAttack(Actor* boss, int32_t fullHitPoints, int32_t base) {
   const float strength = static_cast<float>(boss->hitPoints) / static_cast<float>(fullHitPoints);
   timer = jitter + static_cast<int32_t>(strength * 80.0f) + base;
   return NextRandom() % 100;
+}
+
+void FireMidBossWeapons(Actor* boss, int32_t fullHitPoints, void (*volley)(Actor*), void (*bullets)(Actor*)) {
+  const int pick = DrawBossAttack(boss, fullHitPoints, 40);
+  if (pick < 0 || gStageState != kStagePlaying) return;
+  if (pick < 50) {
+    volley(boss);
+  } else {
+    bullets(boss);
+  }
+}
+
+void HandOverAfterEntry(Actor* boss, int32_t hitPoints, int32_t fightStep) {
+  boss->position += gScrollDelta;
+  if (boss->age <= 0) return;
+  HandOverBoss(boss, hitPoints);
+  boss->step = fightStep;
 }
 
 void SteerBossHeading(Actor* boss, const Vec3& target) {

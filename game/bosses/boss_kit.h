@@ -72,6 +72,12 @@ void ShowBossDamage(Actor* boss, int32_t smokeBelow, int32_t flamesBelow);
 // at 0 it is drawn anew as R(30) + trunc(hp / full * 80) + base, and the
 // choice R(100) is drawn and returned.
 int DrawBossAttack(Actor* boss, int32_t fullHitPoints, int32_t base);
+// The mid-bosses' attack: at each run-out of the timer (base 40) the choice
+// fires the missile volley (below 50) or the bullets, while the stage plays.
+void FireMidBossWeapons(Actor* boss, int32_t fullHitPoints, void (*volley)(Actor*), void (*bullets)(Actor*));
+// The turn after the entry curve ended: the scroll is added, and from age 1 the
+// boss is handed over (full hit points and the gauge) and goes to `fightStep`.
+void HandOverAfterEntry(Actor* boss, int32_t hitPoints, int32_t fightStep);
 // Mid-boss heading steering: the turn rate (word 65) moves by the turn step
 // (word 73) toward `target`...
 void SteerBossHeading(Actor* boss, const Vec3& target);

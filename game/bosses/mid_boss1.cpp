@@ -196,16 +196,7 @@ void SetupMidBoss1Path() { LoadBossPath(gMidBoss1Path, kEntryPath, &gMidBoss1Pat
 
 Actor* StepMidBoss1Path(Actor* boss) { return StepBossPath(gMidBoss1Path, &gMidBoss1PathTime, boss); }
 
-void FireMidBoss1Weapons() {
-  Actor* a = gCurrentActor;
-  const int pick = DrawBossAttack(a, kFullHitPoints, 40);
-  if (pick < 0 || gStageState != kStagePlaying) return;
-  if (pick < 50) {
-    FireMissileVolley(a);
-  } else {
-    FireBulletSpray(a);
-  }
-}
+void FireMidBoss1Weapons() { FireMidBossWeapons(gCurrentActor, kFullHitPoints, FireMissileVolley, FireBulletSpray); }
 
 void CheckMidBoss1Death() {
   Actor* a = gCurrentActor;

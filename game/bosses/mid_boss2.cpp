@@ -111,14 +111,6 @@ void EnterMidBoss2(Actor* a) {
   a->step = 2;
 }
 
-// The turn after the curve ended: the fight opens.
-void HandOverMidBoss2(Actor* a) {
-  a->position += gScrollDelta;
-  if (a->age <= 0) return;
-  HandOverBoss(a, kFullHitPoints);
-  a->step = 3;
-}
-
 void ShowDamage(Actor* a) { ShowBossDamage(a, 12800, kFullHitPoints / 2); }
 
 void FightMidBoss2(Actor* a) {
@@ -227,16 +219,7 @@ void SetupMidBoss2Path() { LoadBossPath(gMidBoss2Path, kEntryPath, &gMidBoss2Pat
 
 Actor* StepMidBoss2Path(Actor* boss) { return StepBossPath(gMidBoss2Path, &gMidBoss2PathTime, boss); }
 
-void FireMidBoss2Weapons() {
-  Actor* a = gCurrentActor;
-  const int pick = DrawBossAttack(a, kFullHitPoints, 40);
-  if (pick < 0 || gStageState != kStagePlaying) return;
-  if (pick < 50) {
-    FireMissileVolley(a);
-  } else {
-    FireBulletFans(a);
-  }
-}
+void FireMidBoss2Weapons() { FireMidBossWeapons(gCurrentActor, kFullHitPoints, FireMissileVolley, FireBulletFans); }
 
 void CheckMidBoss2Death() { RunChainBlast(gCurrentActor, kChain); }
 
@@ -251,7 +234,7 @@ void UpdateMidBoss2() {
       if (a->step != 2) break;
       [[fallthrough]];
     case 2:
-      HandOverMidBoss2(a);
+      HandOverAfterEntry(a, kFullHitPoints, 3);
       break;
     case 3:
       FightMidBoss2(a);

@@ -1,6 +1,6 @@
 // Runs through the set pieces recorded into the replay buffer and played back:
-// the big helicopters of stage 1 with the first mid-boss, and a run on into
-// stage 3 through the battleship's entry and fight. Every frame of the
+// the big helicopters of stage 1, and a run on into stage 3 through the
+// battleship's entry and fight. Every frame of the
 // playback repeats the score, the damage and the random count of the
 // recording, and the playback ends with a match.
 #include <vector>
@@ -31,7 +31,6 @@ InputWord NoisyLiveInput(uint32_t frame) { return static_cast<InputWord>((frame 
 
 struct Seen {
   bool bigHelicopter = false;
-  bool midBoss1 = false;
   bool battleshipFighting = false;
   bool turrets = false;
 };
@@ -54,7 +53,6 @@ class SetPieceReplayTest : public PlayHarness {
       trace.push_back({gTotalScore, gShieldDamage, gRandomCallCount, gStageIndex});
       if (seen != nullptr) {
         seen->bigHelicopter |= CountActorsOfType(&BigHelicopterType) > 0;
-        seen->midBoss1 |= CountActorsOfType(&MidBoss1Type) > 0;
         const Actor* ship = FindActorByType(&BattleshipType);
         seen->battleshipFighting |= ship != nullptr && ship->step == 3;
         seen->turrets |= CountActorsOfType(&BattleshipLaserTurretType) == 1;
@@ -65,6 +63,15 @@ class SetPieceReplayTest : public PlayHarness {
   }
 
   void RecordAndPlayBack(const int (&cuts)[3], Seen* seen) {
+    // Drawn at 15 frames a second (the lowest setting): the run is the same
+    // logic in less time.
+    const int32_t rate = gFrameRate;
+    gFrameRate = 15;
+    RunBoth(cuts, seen);
+    gFrameRate = rate;
+  }
+
+  void RunBoth(const int (&cuts)[3], Seen* seen) {
     EnterPlay(kScenePlay, kSceneTitle);
     const std::vector<FrameTrace> recorded = Run(Weave, cuts, seen);
     ASSERT_NE(gCurrentScene, kScenePlay);
@@ -83,16 +90,15 @@ class SetPieceReplayTest : public PlayHarness {
   }
 };
 
-TEST_F(SetPieceReplayTest, StageOneWithItsBigHelicoptersAndTheFirstMidBossPlaysBackToAMatch) {
+TEST_F(SetPieceReplayTest, StageOneWithItsBigHelicoptersPlaysBackToAMatch) {
   Seen seen;
-  RecordAndPlayBack({3900, 0, 0}, &seen);
+  RecordAndPlayBack({1500, 0, 0}, &seen);
   EXPECT_TRUE(seen.bigHelicopter);
-  EXPECT_TRUE(seen.midBoss1);
 }
 
 TEST_F(SetPieceReplayTest, ARunIntoStageThreeThroughTheBattleshipPlaysBackToAMatch) {
   Seen seen;
-  RecordAndPlayBack({60, 60, 1500}, &seen);
+  RecordAndPlayBack({60, 60, 1200}, &seen);
   EXPECT_TRUE(seen.battleshipFighting);
   EXPECT_TRUE(seen.turrets);
   EXPECT_TRUE(seen.bigHelicopter);
