@@ -265,6 +265,8 @@ void SetUpStage() {
   gStageState = kStagePlaying;
   gStageClock = 0;
   gStageBossDown = 0;
+  // Set again only by the last boss: nothing from an earlier run counts.
+  gLastBossDown = 0;
   gStageEndClock = 0;
   gCaptionAlpha = 255;
   gWaveHold = 0;
@@ -612,6 +614,10 @@ void TearDownStage() {
   }
   ReleaseStageRendering();
   FreeAllActors();
+  // The slots are free now: nothing may reach this stage's actors any more.
+  gPlayerActor = nullptr;
+  gCameraRig = nullptr;
+  gShieldGauge = nullptr;
   CloseDemoStream();
 
   gStageReached = gStageIndex;

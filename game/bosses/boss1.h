@@ -1,0 +1,26 @@
+// The stage-1 boss: a heavy spinning machine that parks ahead of the fighter,
+// alternates attacks (missile pairs, bullet fans, laser-bolt pairs once
+// weakened) with spinning charges, and sinks under explosions at the end. The
+// same machine returns in stage 3, where it leaves by itself after a while and
+// drops a shield item when destroyed.
+#pragma once
+
+#include <cstdint>
+
+#include "game/actor.h"
+#include "platform/maths.h"
+
+constexpr FloatWord kBoss1SpinRate{73};
+constexpr RefWord kBoss1ExhaustFront{84};
+constexpr RefWord kBoss1ExhaustBack{85};
+
+extern Vec3 gBoss1Heading;
+extern Vec3 gBoss1HeadingRate;
+extern float gBoss1ChargeSpeedRamp;
+extern float gBoss1ChargeSpinRamp;
+extern float gBoss1TargetDistance;
+extern int32_t gBoss1TurnSoundDone;
+extern int32_t gBoss1BlastCount;
+
+// 225 ahead of the camera rig along its travel.
+void GetBoss1EntryPoint(Vec3* out);

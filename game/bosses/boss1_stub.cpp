@@ -1,6 +1,0 @@
-// Placeholder handlers for the stage-1 boss: stand-ins until that family is
-// built, each releasing its actor on its first turn. Delete this file when the
-// real ones land.
-#include "game/actor_types.h"
-
-void UpdateBoss1() { gCurrentActor->state = kActorRelease; }

@@ -1,0 +1,372 @@
+// The serpent boss's head and segments. The head builds the chain on its
+// first frame: each segment spawns the next one after itself in the pool, so
+// the whole chain is in place, in slot order behind the head, before the
+// frame ends.
+#include "game/bosses/boss2.h"
+
+#include "app/app.h"
+#include "engine/audio/sound.h"
+#include "engine/system/random.h"
+#include "frontend/settings.h"
+#include "game/actor_types.h"
+#include "game/bosses/boss123_kit.h"
+#include "game/camera_rig.h"
+#include "game/collision.h"
+#include "game/effects/attached_effects.h"
+#include "game/effects/sparks.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/enemies/enemy_parts.h"
+#include "game/enemies/lasers.h"
+#include "game/enemies/steering.h"
+#include "game/play_scene.h"
+#include "game/scoring.h"
+#include "game/stage_script.h"
+
+namespace {
+
+enum HeadStep { kHeadSetUp = 0, kHeadFlight = 1, kHeadExplosion = 2, kHeadGoneAhead = 3, kHeadRelease = 4 };
+enum SegmentStep { kSegmentSetUp = 0, kSegmentFollow = 1, kSegmentLeaving = 2, kSegmentRelease = 3 };
+
+constexpr int kSoundBlast = 5;
+constexpr int kSoundRoar = 17;
+constexpr int kBossSong = 24;
+constexpr int kBossMidiSong = 30;
+constexpr int kMusicSettingBoss = 3;
+constexpr int32_t kScore = 1600000;
+constexpr int32_t kChainLength = 21;
+constexpr int32_t kReturnEscapeAge = 3600;
+constexpr float kSegmentSpacing = 25.0f;
+
+const BossBlast kHeadBlast = {15.0f, 15.0f, 16, 5, 0.9f, 8, 0.9f, 2};
+const BossBlast kSegmentBlast = {12.0f, 12.0f, 8, 3, 0.9f, 8, 0.9f, 2};
+
+bool IsPrimary(const Actor* a) { return a->type == &Boss2HeadType; }
+
+bool IsSerpentPart(const Actor* a) {
+  return a->type == &Boss2HeadType || a->type == &Boss2HeadReturnType || a->type == &Boss2BodyType;
+}
+
+void AttachSerpentShadow(Actor* a) {
+  a->Word(kSerpentShadow) = nullptr;
+  Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, a);
+  if (shadow == nullptr) return;
+  shadow->Word(kShadowOwner) = a;
+  a->Word(kSerpentShadow) = shadow;
+}
+
+// The next part of the chain behind `a`, after it in the pool.
+void SpawnNextSegment(Actor* a, const ActorType* type) {
+  Actor* next = SpawnActor(type, a->position.x, a->position.y, a->position.z, nullptr, a);
+  if (next == nullptr) return;
+  next->Word(kSerpentChain) = a->Word(kSerpentChain) - 1;
+  next->Word(kSerpentLeader) = a;
+  next->rotation = a->rotation;
+}
+
+// An explosion with its sound and sparks, then the wreck mark and the debris.
+void ExplodePart(Actor* a, const BossBlast& blast, int debris) {
+  const Vec3 p = a->position;
+  Actor* e = SpawnActor(&ExplosionType, p.x, p.y, p.z, nullptr, nullptr);
+  if (e != nullptr) {
+    const int spin = NextRandom() % 8 - 4;
+    WriteBossBlast(e, blast, static_cast<float>(spin), Vec3{});
+    PlaySoundEffect(kSoundBlast);
+    SpawnSparkSpray(p.x, p.y, p.z, 1.0f, 0.35f, 0.0f, 2.0f, 100, 10, 0.97f, 0.0f, 0.0f, 0.93f, 1);
+  }
+  a->age = 0;
+  a->Word(kBossWrecked) = 1;
+  ThrowDebris(a, debris, 3.0f, a->Word(kBossThrust));
+}
+
+void EndPart(Actor* a) {
+  StopAttachment(a, a->Word(kSerpentSmoke));
+  a->Word(kSerpentSmoke) = nullptr;
+  DetachShadow(a, a->Word(kSerpentShadow));
+  a->Word(kSerpentShadow) = nullptr;
+  a->flags |= kFlagNoCollision | kFlagHidden;
+  a->state = kActorRelease;
+}
+
+// ------------------------------------------------------------------- head
+
+void SetUpHead(Actor* a) {
+  PlaySoundEffect(kSoundRoar);
+  if (IsPrimary(a)) PlayBossMusic(gMusicChoice[kMusicSettingBoss], kBossMidiSong, kBossSong);
+  a->flags |= kFlagHidden;
+  a->hitPoints = -1;
+  a->flags |= kFlagNoDamageTint;
+  GetBoss2EntryPoint(&a->position);
+  a->position.z -= 100.0f;
+  a->position.y = 60.0f;
+  a->Word(kBossWrecked) = 0;
+  a->Word(kBossThrust) = 0.0f;
+  a->Word(kSerpentEscape) = 0;
+  a->Word(kSerpentFlame) = 0;
+  a->Word(kSerpentRoar) = 0;
+  a->Word(kSerpentChain) = kChainLength;
+  a->rotation.y = 180.0f;
+  AttachSerpentShadow(a);
+  a->Word(kSerpentSmoke) = nullptr;
+  SpawnNextSegment(a, &Boss2BodyType);
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->position.y = 60.0f;
+  a->Word(kSerpentBankLimit) = 10.0f;
+  a->Word(kSerpentBankStep) = 5.0f;
+  a->Word(kSerpentTurnStep) = 6.0f;
+  a->Word(kBossScore) = kScore;
+  a->Word(kBossMultiplier) = 1;
+  a->Word(kSerpentVulnerable) = 0;
+  a->Word(kSerpentNearFrames) = 0;
+  gWaveHold = 1;
+  a->step = kHeadFlight;
+}
+
+void CheckVulnerableAndRoar(Actor* a) {
+  if (a->Word(kSerpentVulnerable) == 0 && a->position.z > RigPosition().z - 50.0f) {
+    a->hitPoints = a->type->hitPoints;
+    a->flags &= ~static_cast<uint32_t>(kFlagNoDamageTint);
+    OpenBossGauge(a);
+    a->Word(kSerpentVulnerable) = 1;
+  }
+  if (a->Word(kSerpentVulnerable) != 1 || a->hitPoints == -1) return;
+  if (a->Word(kSerpentRoar) == 0) {
+    if (a->Word(kSerpentLastHitPoints) - a->hitPoints > 50) {
+      a->Word(kSerpentRoar) = 30;
+      PlaySoundEffect(kSoundRoar);
+    }
+  } else {
+    a->Word(kSerpentRoar) -= 1;
+  }
+  a->Word(kSerpentLastHitPoints) = a->hitPoints;
+}
+
+void CheckEscapeStart(Actor* a) {
+  if (a->Word(kSerpentEscape) == 1) return;
+  // A dying head keeps its dive and its score when its time runs out.
+  const bool timeUp = !IsPrimary(a) && a->Word(kBossWrecked) == 0 && a->age >= kReturnEscapeAge && a->hitPoints > 0;
+  if (gStageState != kStageReport && !timeUp) return;
+  if (a->hitPoints > 0) {
+    if (a->hitPoints < a->type->hitPoints / 2) a->flashTimer = a->hitPoints;
+    a->hitPoints = -1;
+  }
+  a->Word(kBossScore) = 0;
+  if (!IsPrimary(a)) gWaveHold = 0;
+  a->Word(kSerpentEscape) = 1;
+}
+
+void ShowDamage(Actor* a) {
+  const float full = static_cast<float>(a->type->hitPoints);
+  const float share = static_cast<float>(a->hitPoints) / full;
+  if (a->Word(kSerpentSmoke) == nullptr && a->hitPoints != -1 && share <= 0.5f) {
+    a->Word(kSerpentSmoke) = SpawnSmokeEmitter(a, 0.0f, 2.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+    a->Word(kBossThrust) = 0.18f;
+  }
+  if (a->hitPoints != -1 && share <= 0.35f && a->age % 10 == 0 && a->age % 120 < 60) {
+    a->Word(kSerpentFlame) = 1;
+    SpawnFlameArc(a, 8.25f);
+    a->Word(kBossThrust) = 0.24f;
+  }
+}
+
+void SteerHead(Actor* a) {
+  if (a->age % 30 != 0 && a->hitPoints != 0) return;
+  Vec3 target;
+  const Actor* fighter = LiveFighter();
+  if (a->hitPoints == 0) {
+    const Vec3 rig = RigPosition();
+    const int rx = NextRandom() % 10;
+    const int rz = NextRandom() % 10;
+    target = {rig.x + static_cast<float>(rx) * 1.0f - 4.5f, 60.0f, rig.z + static_cast<float>(rz) * 1.0f - 4.5f};
+    a->Word(kBossThrust) = 0.12f;
+    if (a->age % 20 == 0) PlaySoundEffect(kSoundRoar);
+  } else if (gStageState == kStageReport || a->Word(kSerpentEscape) != 0) {
+    target = RigPosition() - RigBackward() * 1000.0f;
+  } else if (fighter != nullptr) {
+    const Vec3 back = {fighter->world.m[2][0], fighter->world.m[2][1], fighter->world.m[2][2]};
+    target = fighter->position - back * 50.0f;
+  } else {
+    return;
+  }
+  TurnAndBank(a, SteerHeadingTowardPointWide(a, target, a->rotation.y), a->Word(kSerpentBankStep));
+}
+
+void FireBolt(Actor* a) {
+  if (a->Word(kSerpentSmoke) == nullptr || a->hitPoints <= 0) return;
+  if (NextRandom() % 3 != 0 || gStageState != kStagePlaying) return;
+  const Actor* fighter = LiveFighter();
+  if (fighter == nullptr) return;
+  const float d = DistanceBetweenActors(a, fighter);
+  if (a->age % 10 != 0 || !MayFireAt(a, d, 100.0f)) return;
+  const Vec3 muzzle = Vec3TransformNormal({0.0f, 0.0f, -35.0f}, a->world);
+  const Vec3 v = Vec3TransformNormal({0.0f, 0.0f, -10.0f}, a->world);
+  FireLaserBolt(a, a, muzzle.x, muzzle.y, muzzle.z, 4.0f, 0.02f, v.x, v.y, v.z, 10);
+}
+
+void FlyHead(Actor* a) {
+  a->flags &= ~static_cast<uint32_t>(kFlagHidden);
+  CheckVulnerableAndRoar(a);
+  CheckEscapeStart(a);
+  a->Word(kBossThrust) = 0.1f;
+  ShowDamage(a);
+  SteerHead(a);
+  a->position += gScrollDelta;
+  a->velocity += HeadingForward(a->rotation.y) * a->Word(kBossThrust);
+  FireBolt(a);
+  a->velocity *= gMotionDamping;
+  a->spin *= gMotionDamping;
+  if (a->hitPoints == 0) {
+    const Vec3 rig = RigPosition();
+    if (DistanceActorToPoint(a, &rig) < 85.0f) a->Word(kSerpentNearFrames) += 1;
+    if (a->Word(kSerpentNearFrames) > 240) {
+      PlaySoundEffect(kSoundRoar);
+      a->step = kHeadExplosion;
+    }
+  }
+  if (a->Word(kSerpentEscape) != 0 && a->position.z < gPlayfieldCorners[0].z - 1200.0f) {
+    a->Word(kSerpentEscape) = 2;
+    a->age = 0;
+    a->step = kHeadGoneAhead;
+  }
+}
+
+void ExplodeHead(Actor* a) {
+  if (a->hitPoints == 0 && a->Word(kBossWrecked) == 0) {
+    a->drawMode = kDrawOwn;
+    ExplodePart(a, kHeadBlast, 30);
+    if (a->Word(kBossScore) != 0) {
+      AwardScore(a->Word(kBossScore), &a->position, nullptr, a->Word(kBossMultiplier));
+    }
+  }
+  if (a->Word(kBossWrecked) == 1 && a->age >= 10) a->step = kHeadRelease;
+}
+
+void ReleaseHead(Actor* a) {
+  EndPart(a);
+  if (IsPrimary(a)) {
+    if (gStageState == kStagePlaying) gStageState = kStageEnding;
+    return;
+  }
+  gWaveHold = 0;
+  if (a->Word(kBossWrecked) == 1) {
+    SpawnActor(&ShieldItemType, a->position.x, a->position.y, gPlayfieldCorners[0].z - 200.0f, nullptr, a);
+  }
+}
+
+// ---------------------------------------------------------------- segments
+
+void SetUpSegment(Actor* a) {
+  a->Word(kBossWrecked) = 0;
+  a->Word(kBossThrust) = 0.0f;
+  a->Word(kSerpentEscape) = 0;
+  AttachSerpentShadow(a);
+  a->Word(kSerpentSmoke) = nullptr;
+  const int32_t behind = a->Word(kSerpentChain);
+  if (behind >= 2) {
+    SpawnNextSegment(a, &Boss2BodyType);
+  } else if (behind == 1) {
+    SpawnNextSegment(a, &Boss2TailType);
+  }
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->position.y = 60.0f;
+  a->Word(kBossScore) = 0;
+  a->step = kSegmentFollow;
+}
+
+// The leader while its slot still holds a part of this serpent; once it is
+// gone the segment forgets it, so a later occupant of the slot is never
+// followed.
+Actor* Leader(Actor* a) {
+  Actor* leader = a->Word(kSerpentLeader);
+  if (leader != nullptr && leader->state == kActorLive && IsSerpentPart(leader)) return leader;
+  a->Word(kSerpentLeader) = nullptr;
+  return nullptr;
+}
+
+void FollowLeader(Actor* a, const Actor* leader) {
+  a->position = leader->position;
+  const float k = leader->Word(kSerpentRoar) != 0 ? 0.2f : 0.05f;
+  a->rotation += (leader->rotation - a->rotation) * k;
+  a->Word(kSerpentRoar) = leader->Word(kSerpentRoar);
+  a->position += HeadingVector(a->rotation.y) * kSegmentSpacing;
+  a->flashTimer = leader->flashTimer >= 1 ? leader->flashTimer + 1 : 0;
+  if (a->Word(kSerpentSmoke) == nullptr && leader->Word(kSerpentFlame) == 1) {
+    a->Word(kSerpentSmoke) = SpawnSmokeEmitter(a, 0.0f, 2.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+  }
+  if (leader->Word(kSerpentFlame) == 1 && a->age % 10 == 0 && a->age % 120 < 60) {
+    a->Word(kSerpentFlame) = 1;
+    SpawnFlameArc(a, 8.25f);
+  }
+}
+
+void FollowSegment(Actor* a) {
+  Actor* leader = Leader(a);
+  a->drawModeSource = leader;
+  if (leader == nullptr || leader->Word(kBossWrecked) != 0) {
+    a->flags |= kFlagIgnoreDrawModeSource;
+    a->position.y -= 0.49f;
+    if (a->position.y < 0.0f) a->position.y = 0.0f;
+  } else {
+    FollowLeader(a, leader);
+  }
+  if (leader != nullptr && leader->Word(kBossWrecked) == 1 && leader->age == 8 && a->Word(kBossWrecked) == 0) {
+    ExplodePart(a, kSegmentBlast, 15);
+  }
+  a->velocity = {};
+  a->spin = {};
+  if (a->Word(kBossWrecked) == 1 && a->age >= 10) a->step = kSegmentRelease;
+  if (leader != nullptr) {
+    a->Word(kSerpentEscape) = leader->Word(kSerpentEscape);
+    if (a->Word(kSerpentEscape) == 2) {
+      a->age = 0;
+      a->step = kSegmentLeaving;
+    }
+  }
+}
+
+}  // namespace
+
+void GetBoss2EntryPoint(Vec3* out) { *out = BossEntryPoint(325.0f); }
+
+void UpdateBoss2Head() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case kHeadSetUp:
+      SetUpHead(a);
+      break;
+    case kHeadFlight:
+      FlyHead(a);
+      break;
+    case kHeadExplosion:
+      ExplodeHead(a);
+      break;
+    case kHeadGoneAhead:
+      if (a->age >= 10) a->step = kHeadRelease;
+      break;
+    case kHeadRelease:
+      ReleaseHead(a);
+      break;
+    default:
+      break;
+  }
+  if (IsPrimary(a) && a->hitPoints == 0) gStageBossDown = 1;
+}
+
+void UpdateBoss2Segment() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case kSegmentSetUp:
+      SetUpSegment(a);
+      [[fallthrough]];
+    case kSegmentFollow:
+      FollowSegment(a);
+      break;
+    case kSegmentLeaving:
+      if (a->age >= 10) a->step = kSegmentRelease;
+      break;
+    case kSegmentRelease:
+      EndPart(a);
+      break;
+    default:
+      break;
+  }
+}

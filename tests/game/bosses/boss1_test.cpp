@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "engine/system/random.h"
+#include "game/actor_types.h"
+#include "game/bosses/boss1.h"
+#include "game/bosses/boss123_kit.h"
+#include "game/play_scene.h"
+#include "game/stage_script.h"
+#include "tests/game/bosses/stage_boss_fixture.h"
+
+namespace {
+
+class Boss1Test : public StageBossTest {
+ protected:
+  // Runs the entry and returns the boss on the first frame of its first
+  // attack.
+  Actor* SpawnFighting(const ActorType* type) {
+    Actor* b = SpawnAt(type, 10, {0.0f, 0.0f, 0.0f});
+    const int f = RunUntil([&] { return b->step == 3; }, 3000);
+    EXPECT_GT(f, 0) << "the entry never ended";
+    return b;
+  }
+};
+
+TEST_F(Boss1Test, EntryIsInvulnerableWithoutGaugeUntilTheFirstAttack) {
+  Actor* b = SpawnAt(&Boss1Type, 10, {0.0f, 0.0f, 0.0f});
+  RunFrames(1);
+  EXPECT_EQ(gWaveHold, 1);
+  EXPECT_FLOAT_EQ(b->position.z, -100.0f - 225.0f - 100.0f);
+  EXPECT_FLOAT_EQ(b->position.y, 60.0f);
+  EXPECT_FLOAT_EQ(b->boxMin.y, -20.0f);  // the box at 80 %
+  ASSERT_NE(b->Word(kHeavyShadow), nullptr);
+  EXPECT_EQ(b->Word(kHeavyShadow)->Word(kShadowOwner), b);
+  int frames = 0;
+  while (b->step == 1 && frames < 3000) {
+    EXPECT_EQ(b->hitPoints, -1) << frames;
+    EXPECT_TRUE(b->flags & kFlagNoDamageTint) << frames;
+    EXPECT_EQ(CountActorsOfType(&BossGaugeType), 0) << frames;
+    RunFrames(1);
+    ++frames;
+  }
+  ASSERT_EQ(b->step, 3) << "the entry never ended";
+  // The body came to rest at yaw 0 before the fight opened.
+  EXPECT_FLOAT_EQ(b->rotation.y, 0.0f);
+  EXPECT_EQ(b->hitPoints, 50000);
+  EXPECT_FALSE(b->flags & kFlagNoDamageTint);
+  const Actor* gauge = FindActorByType(&BossGaugeType);
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(gauge->Word(kGaugeOwner), b);
+  EXPECT_EQ(gauge->Word(kGaugeMaxHitPoints), 50000);
+  // 240 to 419 frames of attack, one of them already counted off.
+  EXPECT_GE(b->Word(kHeavyCountdown), 239);
+  EXPECT_LE(b->Word(kHeavyCountdown), 418);
+  ASSERT_NE(b->Word(kBoss1ExhaustFront), nullptr);
+  EXPECT_EQ(b->Word(kBoss1ExhaustFront)->type, &ExhaustEmitterType);
+}
+
+TEST_F(Boss1Test, FightAlternatesAttackHoldChargeHold) {
+  Actor* b = SpawnFighting(&Boss1Type);
+  std::vector<int> steps = {b->step};
+  for (int f = 0; f < 3000 && steps.size() < 6; ++f) {
+    RunFrames(1);
+    if (b->step != steps.back()) steps.push_back(b->step);
+  }
+  EXPECT_EQ(steps, (std::vector<int>{3, 1, 2, 1, 3, 1}));
+}
+
+TEST_F(Boss1Test, LaserBoltsStartBelowSixtyFivePercentInSinglePrecision) {
+  struct Case {
+    int hitPoints;
+    int bolts;
+  };
+  for (const Case c : {Case{32500, 0}, Case{32499, 2}, Case{50000, 0}, Case{1, 2}}) {
+    ResetActors(nullptr);
+    sprites.ResetSprites();
+    gPlayerActor = SpawnActor(&playerType, 0.0f, 60.0f, 0.0f, nullptr, &gActors[kActorCount - 1]);
+    rig = SpawnActor(&rigType, 0.0f, 0.0f, -100.0f, nullptr, &gActors[kActorCount - 3]);
+    gCameraRig = rig;
+    Actor* b = SpawnFighting(&Boss1Type);
+    b->hitPoints = c.hitPoints;
+    b->Word(kHeavyCountdown) = 100;
+    b->age = 450;  // a multiple of 45 (and of 15), not of 60
+    const int before = CountActorsOfType(&LaserBoltType);
+    RunFrames(1);
+    EXPECT_EQ(CountActorsOfType(&LaserBoltType) - before, c.bolts) << c.hitPoints;
+  }
+}
+
+TEST_F(Boss1Test, ASinkingFrameDrawsExactlyItsShowerAndCoinWhenThePoolIsFull) {
+  Actor* b = SpawnFighting(&Boss1Type);
+  b->hitPoints = 0;
+  b->step = 5;
+  b->age = 80;  // a multiple of 40 outside the flame-arc frames
+  FillPool();
+  const int before = gRandomCallCount;
+  RunFrames(1);
+  // z', x', then 50 pieces of 7 draws plus the debris kind, then the coin.
+  EXPECT_EQ(gRandomCallCount - before, 2 + 50 * 8 + 1);
+}
+
+class Boss1DeathTest : public Boss1Test, public testing::WithParamInterface<const ActorType*> {};
+
+TEST_P(Boss1DeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
+  const ActorType* type = GetParam();
+  const bool primary = type == &Boss1Type;
+  Actor* b = SpawnFighting(type);
+  b->Word(kBossMultiplier) = 2;
+  b->hitPoints = 0;
+  RunFrames(1);
+  EXPECT_EQ(gStageBossDown, primary ? 1 : 0);
+  EXPECT_EQ(b->step, 5);
+  std::vector<int> steps = {5};
+  int blastFrame = -1;
+  int releaseFrame = -1;
+  for (int f = 1; f < 3000 && releaseFrame < 0; ++f) {
+    const int paidBefore = PopupPoints();
+    RunFrames(1);
+    if (PopupPoints() != paidBefore) {
+      EXPECT_EQ(blastFrame, -1) << "paid twice";
+      blastFrame = f;
+      int multiplier = 0;
+      EXPECT_EQ(PopupPoints(&multiplier), 1200000);
+      EXPECT_EQ(multiplier, 2);
+      EXPECT_EQ(gBoss1BlastCount, 5);
+    }
+    if (Gone(b)) {
+      releaseFrame = f;
+    } else if (b->step != steps.back()) {
+      steps.push_back(b->step);
+    }
+    if (releaseFrame < 0) {
+      EXPECT_EQ(gStageState, kStagePlaying) << f;
+    }
+  }
+  EXPECT_EQ(steps, (std::vector<int>{5, 6, 7}));
+  ASSERT_GT(blastFrame, 0);
+  // The wreck blinks for 20 frames, then the release step runs.
+  EXPECT_EQ(releaseFrame - blastFrame, 21);
+  if (primary) {
+    EXPECT_EQ(gStageState, kStageEnding);
+    EXPECT_EQ(CountActorsOfType(&ShieldItemType), 0);
+  } else {
+    EXPECT_EQ(gStageState, kStagePlaying);
+    EXPECT_EQ(gWaveHold, 0);
+    const Actor* item = FindActorByType(&ShieldItemType);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FLOAT_EQ(item->position.x, b->position.x);  // where the freed wreck last stood
+    EXPECT_FLOAT_EQ(item->position.y, 60.0f);
+    EXPECT_FLOAT_EQ(item->position.z, gPlayfieldCorners[0].z - 200.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothAppearances, Boss1DeathTest, testing::Values(&Boss1Type, &Boss1ReturnType));
+
+TEST_F(Boss1Test, TheReportSendsItAwayWithoutScore) {
+  Actor* b = SpawnFighting(&Boss1Type);
+  RunFrames(10);
+  gStageState = kStageReport;
+  RunFrames(2);
+  EXPECT_EQ(b->hitPoints, -1);
+  EXPECT_EQ(b->Word(kBossScore), 0);
+  EXPECT_EQ(b->step, 4);
+  // The gauge closes; the release step comes the frame after the countdown of
+  // 1200 ran out.
+  int gaugeGone = -1;
+  int released = -1;
+  for (int f = 1; f <= 1300 && released < 0; ++f) {
+    RunFrames(1);
+    if (gaugeGone < 0 && CountActorsOfType(&BossGaugeType) == 0) gaugeGone = f;
+    if (Gone(b)) released = f;
+  }
+  EXPECT_GT(gaugeGone, 0);
+  EXPECT_LT(gaugeGone, 120);
+  EXPECT_EQ(released, 1201);
+  EXPECT_EQ(PopupPoints(), 0);
+  EXPECT_EQ(gStageState, kStageReport);
+  EXPECT_EQ(gStageBossDown, 0);
+}
+
+TEST_F(Boss1Test, ReturnLeavesByItselfAfterThirtySixHundredFramesWithoutItem) {
+  Actor* b = SpawnFighting(&Boss1ReturnType);
+  EXPECT_GT(RunUntil([&] { return b->step == 1; }, 1000), 0);
+  b->age = 3600;
+  RunFrames(1);
+  EXPECT_EQ(b->step, 4);
+  EXPECT_EQ(b->hitPoints, -1);
+  EXPECT_EQ(gWaveHold, 0);
+  // The release step runs the frame after the 1200-frame countdown ran out.
+  EXPECT_EQ(RunUntil([&] { return Gone(b); }, 1300), 1201);
+  EXPECT_EQ(CountActorsOfType(&ShieldItemType), 0);
+  EXPECT_EQ(PopupPoints(), 0);
+  EXPECT_EQ(gStageState, kStagePlaying);
+}
+
+TEST_F(Boss1Test, ReleaseLeavesAnActorThatTookTheSmokeEmittersSlotAlone) {
+  Actor* b = SpawnFighting(&Boss1Type);
+  b->hitPoints = 4000;
+  RunFrames(1);
+  Actor* smoke = b->Word(kHeavySmoke);
+  ASSERT_NE(smoke, nullptr);
+  // The emitter ends and another actor takes its slot.
+  FreeActor(smoke);
+  Actor* other = SpawnActor(&inertType, 0.0f, 0.0f, 0.0f, nullptr, smoke);
+  ASSERT_EQ(other, smoke);
+  other->Word(IntWord(74)) = 7;
+  b->step = 7;
+  RunFrames(1);
+  EXPECT_TRUE(Gone(b));
+  EXPECT_EQ(other->Word(IntWord(74)), 7);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/actor_types.h"
+#include "game/bosses/boss123_kit.h"
+#include "game/bosses/boss3.h"
+#include "game/play_scene.h"
+#include "game/stage_script.h"
+#include "tests/game/bosses/stage_boss_fixture.h"
+
+namespace {
+
+class Boss3Test : public StageBossTest {
+ protected:
+  // Runs the approach; the boss is then in its first hold step.
+  Actor* SpawnFighting() {
+    Actor* b = SpawnAt(&Boss3Type, 10, {20.0f, 0.0f, 0.0f});
+    EXPECT_GT(RunUntil([&] { return b->step == 2; }, 1000), 0) << "the approach never ended";
+    return b;
+  }
+
+  Actor* Turret(const Actor* b, int index) const { return b->Word(index == 1 ? kBoss3Turret1 : kBoss3Turret2); }
+};
+
+TEST_F(Boss3Test, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
+  Actor* b = SpawnAt(&Boss3Type, 10, {20.0f, 0.0f, 0.0f});
+  RunFrames(1);
+  EXPECT_EQ(gLastBossDown, 1);
+  EXPECT_EQ(gWaveHold, 1);
+  EXPECT_FLOAT_EQ(b->position.y, 110.0f);
+  EXPECT_FLOAT_EQ(b->position.z, gPlayfieldCorners[2].z + 300.0f);
+  for (int i = 1; i <= 2; ++i) {
+    const Actor* t = Turret(b, i);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->type, &Boss3TurretType);
+    EXPECT_GT(ActorSlot(t), ActorSlot(b));
+    EXPECT_EQ(t->Word(kTurretOwner), b);
+    EXPECT_EQ(t->Word(kTurretIndex), i);
+  }
+  const float farZ = gPlayfieldCorners[0].z;
+  while (b->step == 1) {
+    EXPECT_EQ(b->hitPoints, -1);
+    EXPECT_EQ(CountActorsOfType(&BossGaugeType), 0);
+    EXPECT_EQ(b->Word(kBoss3Toggle), b->position.z < farZ - 500.0f ? 1 : 0);
+    RunFrames(1);
+  }
+  EXPECT_EQ(b->step, 2);
+  EXPECT_EQ(b->hitPoints, 200000);
+  EXPECT_FLOAT_EQ(b->position.y, 60.0f);
+  // Re-placed 325 ahead of the rig; the frame's velocity comes after.
+  EXPECT_NEAR(b->position.z, rig->position.z - 325.0f, 0.5f);
+  const Actor* gauge = FindActorByType(&BossGaugeType);
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(gauge->Word(kGaugeMaxHitPoints), 200000);
+  for (int w = 82; w <= 85; ++w) EXPECT_EQ(b->Word(RefWord(w))->type, &ExhaustEmitterType);
+}
+
+TEST_F(Boss3Test, AttackPatternsGrowWithLostHitPoints) {
+  struct Case {
+    int hitPoints;
+    std::vector<int> patterns;
+  };
+  const Case cases[] = {
+      {150001, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0}},
+      {150000, {1, 2, 0, 1, 2, 0, 1, 2, 0, 1}},
+      {100000, {1, 2, 3, 0, 1, 2, 3, 0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    ResetActors(nullptr);
+    sprites.ResetSprites();
+    gPlayerActor = SpawnActor(&playerType, 0.0f, 60.0f, 0.0f, nullptr, &gActors[kActorCount - 1]);
+    rig = SpawnActor(&rigType, 0.0f, 0.0f, -100.0f, nullptr, &gActors[kActorCount - 3]);
+    gCameraRig = rig;
+    Actor* b = SpawnFighting();
+    std::vector<int> seen;
+    int previous = b->step;
+    for (int f = 0; f < 20000 && seen.size() < c.patterns.size(); ++f) {
+      b->hitPoints = c.hitPoints;
+      RunFrames(1);
+      if (b->step == 4 && previous != 4) {
+        seen.push_back(b->Word(kBoss3Pattern));
+        // The attack lasts 240 to 419 frames, 240 to 599 for the turret
+        // lasers; one is already counted off.
+        const int most = b->Word(kBoss3Pattern) == 3 ? 598 : 418;
+        EXPECT_GE(b->Word(kHeavyCountdown), 239);
+        EXPECT_LE(b->Word(kHeavyCountdown), most);
+        b->Word(kHeavyCountdown) = 2;  // short attacks: the test is about their order
+      }
+      if (b->step == 2 && b->Word(kHeavyCountdown) > 1) b->Word(kHeavyCountdown) = 1;
+      previous = b->step;
+    }
+    EXPECT_EQ(seen, c.patterns) << c.hitPoints;
+  }
+}
+
+TEST_F(Boss3Test, TurretsLaunchBeamsOnOrderInTurnAndHoldTheirAimWhileFiring) {
+  Actor* b = SpawnFighting();
+  Actor* t1 = Turret(b, 1);
+  Actor* t2 = Turret(b, 2);
+  // The order protocol, turret by turret.
+  for (Actor* t : {t1, t2}) {
+    t->Word(kTurretFireState) = 1;
+    RunFrames(1);
+    EXPECT_EQ(t->Word(kTurretFireState), 2);
+    Actor* beam = nullptr;
+    for (Actor& a : gActors) {
+      if (a.state == kActorLive && a.type == &LastBossLaserBeamType && a.Word(kBeamTurret) == t) beam = &a;
+    }
+    ASSERT_NE(beam, nullptr);
+    EXPECT_GT(ActorSlot(beam), ActorSlot(t));
+    const float side = t == t1 ? 1.0f : -1.0f;
+    EXPECT_FLOAT_EQ(beam->Vec(kBeamMuzzle).x, 15.0f * side);
+    EXPECT_FLOAT_EQ(beam->Vec(kBeamMuzzle).y, 0.0f);
+    EXPECT_FLOAT_EQ(beam->Vec(kBeamMuzzle).z, -184.0f);
+  }
+  // A firing turret keeps its aim.
+  t1->Word(kTurretFireState) = 3;
+  t1->spin.y = 0.0f;
+  gPlayerActor->position = {200.0f, 60.0f, -300.0f};
+  for (int f = 0; f < 5; ++f) {
+    const float spin = t1->spin.y;
+    RunFrames(1);
+    t1->Word(kTurretFireState) = 3;
+    EXPECT_FLOAT_EQ(t1->spin.y, spin);
+  }
+
+  // Pattern 3 orders turret 1 first, then turret 2 sixty frames later.
+  for (Actor* t : {t1, t2}) t->Word(kTurretFireState) = 0;
+  b->step = 4;
+  b->Word(kBoss3Pattern) = 3;
+  b->Word(kBoss3Toggle) = 0;
+  b->Word(kBoss3OrderTimer) = 0;
+  b->Word(kHeavyCountdown) = 500;
+  std::vector<std::pair<int, int>> orders;  // (frame, turret index)
+  for (int f = 0; f < 130; ++f) {
+    const int s1 = t1->Word(kTurretFireState);
+    const int s2 = t2->Word(kTurretFireState);
+    RunFrames(1);
+    if (s1 != 2 && t1->Word(kTurretFireState) == 2) orders.push_back({f, 1});
+    if (s2 != 2 && t2->Word(kTurretFireState) == 2) orders.push_back({f, 2});
+  }
+  ASSERT_GE(orders.size(), 3u);
+  EXPECT_EQ(orders[0].second, 1);
+  EXPECT_EQ(orders[1].second, 2);
+  EXPECT_EQ(orders[1].first - orders[0].first, 60);
+  EXPECT_EQ(orders[2].second, 1);
+}
+
+TEST_F(Boss3Test, DeathSinksBlastsPaysOnceAndEndsTheStageAtTheRelease) {
+  Actor* b = SpawnFighting();
+  Actor* t1 = Turret(b, 1);
+  Actor* t2 = Turret(b, 2);
+  b->Word(kBossMultiplier) = 3;
+  b->hitPoints = 0;
+  RunFrames(1);
+  EXPECT_EQ(gStageBossDown, 1);
+  EXPECT_EQ(b->step, 6);
+  int paid = 0;
+  int released = -1;
+  for (int f = 1; f < 3000 && released < 0; ++f) {
+    const int before = PopupPoints();
+    RunFrames(1);
+    if (PopupPoints() != before) {
+      ++paid;
+      int multiplier = 0;
+      EXPECT_EQ(PopupPoints(&multiplier), 2400000);
+      EXPECT_EQ(multiplier, 3);
+    }
+    if (Gone(b)) {
+      released = f;
+    } else {
+      EXPECT_EQ(gStageState, kStagePlaying);
+    }
+  }
+  EXPECT_EQ(paid, 1);
+  ASSERT_GT(released, 0);
+  EXPECT_EQ(gStageState, kStageEnding);
+  EXPECT_EQ(gLastBossDown, 1);
+  // The turrets see their owner gone and leave on the next frame.
+  EXPECT_EQ(t1->step, 2);
+  EXPECT_EQ(t2->step, 2);
+  RunFrames(1);
+  EXPECT_EQ(t1->state, kActorFree);
+  EXPECT_EQ(t2->state, kActorFree);
+}
+
+TEST_F(Boss3Test, TheReportSendsItAwayAndClearsTheLastBossMark) {
+  Actor* b = SpawnFighting();
+  RunFrames(30);
+  gStageState = kStageReport;
+  RunFrames(2);
+  EXPECT_EQ(b->hitPoints, -1);
+  EXPECT_EQ(b->Word(kBossScore), 0);
+  EXPECT_EQ(b->step, 5);
+  EXPECT_EQ(gLastBossDown, 0);
+  EXPECT_EQ(RunUntil([&] { return Gone(b); }, 1300), 1201);
+  EXPECT_EQ(PopupPoints(), 0);
+  EXPECT_EQ(gStageState, kStageReport);
+}
+
+}  // namespace
