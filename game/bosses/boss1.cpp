@@ -7,7 +7,7 @@
 
 #include "engine/audio/sound.h"
 #include "engine/system/random.h"
-#include "frontend/settings.h"
+#include "engine/system/settings_values.h"
 #include "game/actor_types.h"
 #include "game/bosses/boss123_kit.h"
 #include "game/camera_rig.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "app/app.h"
 #include "engine/audio/cd_audio.h"
 #include "engine/audio/sound.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
-#include "frontend/settings.h"
+#include "engine/system/settings_values.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"

@@ -4,10 +4,10 @@
 // frame ends.
 #include "game/bosses/boss2.h"
 
-#include "app/app.h"
 #include "engine/audio/sound.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
-#include "frontend/settings.h"
+#include "engine/system/settings_values.h"
 #include "game/actor_types.h"
 #include "game/bosses/boss123_kit.h"
 #include "game/camera_rig.h"

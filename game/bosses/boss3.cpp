@@ -3,10 +3,10 @@
 // its tail, aiming at the fighter and launching a beam when ordered.
 #include "game/bosses/boss3.h"
 
-#include "app/app.h"
 #include "engine/audio/sound.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
-#include "frontend/settings.h"
+#include "engine/system/settings_values.h"
 #include "game/actor_types.h"
 #include "game/bosses/boss123_kit.h"
 #include "game/camera_rig.h"
