@@ -109,7 +109,7 @@ void SetUp(Actor* a) {
     shadow->Word(kShadowOwner) = a;
     a->Word(kHeavyShadow) = shadow;
   }
-  a->Word(kHeavySmoke) = nullptr;
+  a->Word(kBossSmoke) = nullptr;
   a->Word(kBoss1ExhaustFront) = nullptr;
   a->Word(kBoss1ExhaustBack) = nullptr;
   a->Word(kHeavyCountdown) = 120;

@@ -75,7 +75,7 @@ void OpenBossGauge(Actor* boss) {
   Actor* gauge = SpawnActor(&BossGaugeType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
   if (gauge == nullptr) return;
   gauge->Word(kGaugeOwner) = boss;
-  gauge->Word(kGaugeMaxHitPoints) = boss->hitPoints;
+  gauge->Word(kGaugeMaximum) = boss->hitPoints;
 }
 
 void WriteBossBlast(Actor* explosion, const BossBlast& blast, float spin, const Vec3& velocity) {
@@ -198,15 +198,15 @@ void ReleaseHeavyAttachments(Actor* boss, const RefWord* exhausts, int exhaustCo
   // smoke emitter ends by itself once the boss's strength is gone, and a
   // slot freed that way may hold another actor by now.
   for (int i = 0; i < exhaustCount; ++i) StopAttachment(boss, boss->Word(exhausts[i]));
-  StopAttachment(boss, boss->Word(kHeavySmoke));
+  StopAttachment(boss, boss->Word(kBossSmoke));
   DetachShadow(boss, boss->Word(kHeavyShadow));
 }
 
 void SmokeHeavy(const HeavyBoss& h, Actor* boss) {
   const bool damaged = boss->hitPoints > -1 && boss->hitPoints < 5000;
   if (boss->step == h.releaseStep || !damaged) return;
-  if (boss->Word(kHeavySmoke) == nullptr) {
-    boss->Word(kHeavySmoke) = SpawnSmokeEmitter(boss, 0.0f, 6.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+  if (boss->Word(kBossSmoke) == nullptr) {
+    boss->Word(kBossSmoke) = SpawnSmokeEmitter(boss, 0.0f, 6.0f, 0.0f, 0.2f, 0.2f, 0.2f);
   }
   if (boss->age % 120 < 60) SpawnFlameArc(boss, 5.5f);
 }

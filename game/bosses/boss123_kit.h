@@ -7,26 +7,21 @@
 #include <cstdint>
 
 #include "game/actor.h"
+#include "game/bosses/boss_kit.h"
 #include "platform/maths.h"
 
-// Words every stage boss keeps in the same place.
-constexpr IntWord kBossWrecked{60};     // 1 once it has blown up
-constexpr FloatWord kBossThrust{62};    // speed added along the heading each frame
-constexpr IntWord kBossMultiplier{90};  // raised by a charge bomb
-constexpr IntWord kBossScore{91};       // 0 once it has started to leave
+// The stage bosses keep their thrust (62), multiplier (90) and score (91)
+// where the other bosses do; word 60 is their wreck mark.
+constexpr IntWord kBossWrecked{60};  // 1 once it has blown up
 
 // Words of the heavy bosses.
 constexpr IntWord kHeavyPushed{68};
 constexpr FloatWord kHeavyTurnStep{72};
 constexpr IntWord kHeavyPreviousStep{74};
 constexpr RefWord kHeavyShadow{86};
-constexpr RefWord kHeavySmoke{87};
 constexpr IntWord kHeavyCountdown{89};
 
-// Words of other families' actors that the bosses fill in.
-constexpr RefWord kGaugeOwner{60};
-constexpr IntWord kGaugeMaxHitPoints{62};
-constexpr RefWord kShadowOwner{60};
+// Words of the exhaust emitters that the stage-1 boss drives.
 constexpr FloatWord kEmitterSize{64};
 constexpr FloatWord kEmitterVelocityZ{78};
 

@@ -53,7 +53,7 @@ const HeavyBoss kBoss3 = {
     {35.0f, 30.0f, 12, 3, 1.0f, 4, 0.7f, 0},      70,           220,
 };
 
-const RefWord kExhausts[4] = {kBoss3FirstExhaust, RefWord(83), RefWord(84), RefWord(85)};
+// The four engine exhausts are kept in kBossExhausts (words 82 to 85).
 
 struct Exhaust {
   Vec3 offset;
@@ -106,8 +106,8 @@ void SetUp(Actor* a) {
   a->Word(kBoss3Pattern) = 0;
   gBoss3Heading = {0.0f, 180.0f, 0.0f};
   gBoss3HeadingRate = {};
-  for (const RefWord& w : kExhausts) a->Word(w) = nullptr;
-  a->Word(kHeavySmoke) = nullptr;
+  for (const RefWord& w : kBossExhausts) a->Word(w) = nullptr;
+  a->Word(kBossSmoke) = nullptr;
   a->position.y = 110.0f;
   a->position.z = gPlayfieldCorners[2].z + 300.0f;
   const RefWord turretWords[2] = {kBoss3Turret1, kBoss3Turret2};
@@ -134,10 +134,10 @@ void SetUp(Actor* a) {
 
 void Approach(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  if (a->Word(kBoss3FirstExhaust) == nullptr) {
+  if (a->Word(kBossExhausts[0]) == nullptr) {
     for (int i = 0; i < 4; ++i) {
       const Exhaust& e = kExhaustMounts[i];
-      a->Word(kExhausts[i]) =
+      a->Word(kBossExhausts[i]) =
           SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, e.size, 0.1f, 0.0f, 0.0f, 2.5f);
     }
   }
@@ -297,7 +297,7 @@ void Escape(Actor* a) {
 }
 
 void Release(Actor* a) {
-  ReleaseHeavyAttachments(a, kExhausts, 4);
+  ReleaseHeavyAttachments(a, kBossExhausts, 4);
   a->state = kActorRelease;
   if (gStageState == kStagePlaying) gStageState = kStageEnding;
 }

@@ -14,7 +14,6 @@ constexpr IntWord kBoss3Toggle{76};  // approach: music started; attacks: side
 constexpr IntWord kBoss3OrderTimer{77};
 constexpr RefWord kBoss3Turret1{78};
 constexpr RefWord kBoss3Turret2{79};
-constexpr RefWord kBoss3FirstExhaust{82};  // 82 to 85
 
 // Turret words.
 constexpr IntWord kTurretFireState{62};  // 0 ready, 1 ordered, 2 launched, 3 firing

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr IntWord kMark{74};  // a word of the actor that takes a freed slot
+
 class Boss1Test : public StageBossTest {
  protected:
   // Runs the entry and returns the boss on the first frame of its first
@@ -47,7 +49,7 @@ TEST_F(Boss1Test, EntryIsInvulnerableWithoutGaugeUntilTheFirstAttack) {
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
   EXPECT_EQ(gauge->Word(kGaugeOwner), b);
-  EXPECT_EQ(gauge->Word(kGaugeMaxHitPoints), 50000);
+  EXPECT_EQ(gauge->Word(kGaugeMaximum), 50000);
   // 240 to 419 frames of attack, one of them already counted off.
   EXPECT_GE(b->Word(kHeavyCountdown), 239);
   EXPECT_LE(b->Word(kHeavyCountdown), 418);
@@ -196,17 +198,17 @@ TEST_F(Boss1Test, ReleaseLeavesAnActorThatTookTheSmokeEmittersSlotAlone) {
   Actor* b = SpawnFighting(&Boss1Type);
   b->hitPoints = 4000;
   RunFrames(1);
-  Actor* smoke = b->Word(kHeavySmoke);
+  Actor* smoke = b->Word(kBossSmoke);
   ASSERT_NE(smoke, nullptr);
   // The emitter ends and another actor takes its slot.
   FreeActor(smoke);
   Actor* other = SpawnActor(&inertType, 0.0f, 0.0f, 0.0f, nullptr, smoke);
   ASSERT_EQ(other, smoke);
-  other->Word(IntWord(74)) = 7;
+  other->Word(kMark) = 7;
   b->step = 7;
   RunFrames(1);
   EXPECT_TRUE(Gone(b));
-  EXPECT_EQ(other->Word(IntWord(74)), 7);
+  EXPECT_EQ(other->Word(kMark), 7);
 }
 
 }  // namespace

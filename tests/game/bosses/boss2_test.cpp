@@ -106,7 +106,7 @@ TEST_F(SerpentTest, HeadIsInvulnerableUntilItPassesTheRigLessFifty) {
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
   EXPECT_EQ(gauge->Word(kGaugeOwner), h);
-  EXPECT_EQ(gauge->Word(kGaugeMaxHitPoints), 40000);
+  EXPECT_EQ(gauge->Word(kGaugeMaximum), 40000);
 }
 
 TEST_F(SerpentTest, SmokeAndFlamesStartAtTheirShareOfHitPoints) {

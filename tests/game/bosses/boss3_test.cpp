@@ -52,8 +52,8 @@ TEST_F(Boss3Test, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
   EXPECT_NEAR(b->position.z, rig->position.z - 325.0f, 0.5f);
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->Word(kGaugeMaxHitPoints), 200000);
-  for (int w = 82; w <= 85; ++w) EXPECT_EQ(b->Word(RefWord(w))->type, &ExhaustEmitterType);
+  EXPECT_EQ(gauge->Word(kGaugeMaximum), 200000);
+  for (const RefWord& w : kBossExhausts) EXPECT_EQ(b->Word(w)->type, &ExhaustEmitterType);
 }
 
 TEST_F(Boss3Test, AttackPatternsGrowWithLostHitPoints) {

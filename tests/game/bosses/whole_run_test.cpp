@@ -1,0 +1,261 @@
+// A whole game headless, from the title to the ending and the name entry,
+// with scripted input: each stage ends with its boss down and a time bonus,
+// the last report shows the ending barrage, and the run saved as a replay
+// plays back from the replay browser to a match.
+//
+// Two helpers stand in for a skilled player: the fighter's shield never runs
+// out, and each boss is brought down a while after its gauge opens. Both read
+// only the game's own state, so the playback gets them on the same frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/device.h"
+#include "engine/graphics/text_queue.h"
+#include "engine/input/input.h"
+#include "engine/system/frame_state.h"
+#include "engine/system/settings_values.h"
+#include "frontend/ranking.h"
+#include "frontend/replay_browser.h"
+#include "frontend/title.h"
+#include "game/actor_types.h"
+#include "game/bosses/boss123_kit.h"
+#include "game/enemies/enemy_kit.h"
+#include "game/hud.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "game/stage_script.h"
+#include "tests/frontend/records_fixture.h"
+#include "tests/game/screenshot.h"
+
+namespace {
+
+using namespace records_test;
+
+constexpr int kGaugeFramesBeforeTheKill = 300;
+
+// Test only: keeps the fighter's shield full.
+void GiveUnlimitedShield() {
+  if (gShieldGauge != nullptr && gShieldGauge->state == kActorLive) gShieldGauge->hitPoints = kShieldSegments;
+}
+
+// Test only: a boss whose gauge has been open long enough loses its last hit
+// points. Returns the boss brought down, if any.
+Actor* BringDownBosses() {
+  for (Actor& g : gActors) {
+    if (g.state != kActorLive || g.type != &BossGaugeType || g.age < kGaugeFramesBeforeTheKill) continue;
+    Actor* boss = g.Word(kGaugeOwner);
+    if (boss == nullptr || boss->state != kActorLive || boss->hitPoints <= 0) continue;
+    boss->hitPoints = 0;
+    return boss;
+  }
+  return nullptr;
+}
+
+// Test only: the stretches of waves between the bosses are skipped by
+// moving the stage clock on, with the schedule's cursor past the rows in
+// between. Each stage jumps once its fighter has flown in and, in stage 3,
+// again once each returning boss is gone.
+struct Skip {
+  int32_t stage;
+  int32_t from;  // the jump is taken at this clock or later...
+  const ActorType* gone;  // ... once no actor of this type is left
+  int32_t to;
+};
+constexpr Skip kSkips[] = {
+    {0, 300, nullptr, 8600},  {1, 300, nullptr, 8600},          {2, 300, nullptr, 3500},
+    {2, 3700, &Boss1ReturnType, 8900}, {2, 9100, &Boss2HeadReturnType, 14000},
+};
+
+void SkipWaves() {
+  if (gStageState != kStagePlaying) return;
+  for (const Skip& s : kSkips) {
+    if (s.stage != gStageIndex || gStageClock < s.from || gStageClock >= s.to) continue;
+    if (s.gone != nullptr && FindActorByType(s.gone) != nullptr) continue;
+    gStageClock = s.to;
+    while (gStageScript[gStageEventIndex].frame != -1 && gStageScript[gStageEventIndex].frame < s.to) {
+      gStageEventIndex += 1;
+    }
+    return;
+  }
+}
+
+bool IsStageBoss(const ActorType* t) {
+  return t == &Boss1Type || t == &Boss1ReturnType || t == &Boss2HeadType || t == &Boss2HeadReturnType ||
+         t == &Boss3Type;
+}
+
+InputWord Weave(int f) {
+  InputWord word = (f / 45 % 2 == 0) ? kInputLeft : kInputRight;
+  if (f / 30 % 3 == 0) word |= kInputUp;
+  if (f / 30 % 3 == 2) word |= kInputDown;
+  if (f % 240 < 3) word |= gButtonMasks.masks[kButtonA];  // now and then a bomb
+  return word;
+}
+
+struct StageEnd {
+  int32_t stage;
+  int32_t bossDown;
+  int32_t timeBonus;
+};
+
+class WholeRunTest : public harness::GameTest {
+ protected:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    SetDefaultButtonMasks();
+    gReplayPlayback = 0;
+    gTitleMenuOpen = 0;
+    gTitleMenuCursor = 0;
+    gStartStage = 0;
+    // One drawn frame a second: the run is about the logic, and the software
+    // renderer would take most of the time.
+    gFrameRate = 1;
+  }
+  void TearDown() override {
+    harness::GameTest::TearDown();
+    gTitleMenuOpen = 0;
+    gStartStage = 0;
+    gStageReached = 0;
+  }
+
+ public:
+  // Play until the scene leaves the play scene; `live` gives the live word of
+  // each frame, and each boss brought down may leave a screenshot first.
+  void RunPlay(InputWord (*live)(int), bool shots, const char* shotFolder, bool skipWaves) {
+    for (int f = 0; f < 60000 && gCurrentScene == kScenePlay; ++f) {
+      harness::HoldInput(live(f));
+      const int32_t stateBefore = gStageState;
+      harness::RunFrames(1);
+      if (gCurrentScene != kScenePlay || gSceneStep != 2) continue;
+      GiveUnlimitedShield();
+      if (skipWaves) SkipWaves();
+      if (shots) TakeBossShot(shotFolder);
+      const Actor* downed = BringDownBosses();
+      if (downed != nullptr && IsStageBoss(downed->type)) downedTypes.push_back(downed->type);
+      if (stateBefore != kStageReport && gStageState == kStageReport) {
+        ends.push_back({gStageIndex, gStageBossDown, gTimeBonus});
+      }
+      if (gStageIndex == 2 && gStageState == kStageReport && FindActorByType(&EndingBarrageType) != nullptr) {
+        barrageSeen = true;
+      }
+    }
+    harness::HoldInput(0);
+  }
+
+  // One picture of each stage boss in its fight, on the first frame after
+  // its gauge has been open 60 frames on which the boss is well inside the
+  // screen (the return appearances of stage 3 are skipped). Those frames are
+  // drawn; the playback draws the same frames, without the pictures.
+  void TakeBossShot(const char* folder) {
+    const ActorType* const bosses[3] = {&Boss1Type, &Boss2HeadType, &Boss3Type};
+    gFrameRate = 1;
+    for (const Actor& g : gActors) {
+      if (g.state != kActorLive || g.type != &BossGaugeType || g.age < 60) continue;
+      const Actor* boss = g.Word(kGaugeOwner);
+      for (int i = 0; i < 3; ++i) {
+        if (boss == nullptr || boss->type != bosses[i] || shot[i] == 2) continue;
+        if (shot[i] == 1) {
+          shot[i] = 2;
+          if (folder == nullptr) continue;
+          const std::string path = std::string(folder) + "/boss" + std::to_string(i + 1) + ".png";
+          EXPECT_TRUE(WriteBackBufferPng(path)) << path;
+        } else if (IsWellOnScreen(boss->position, 110.0f)) {
+          shot[i] = 1;
+          gFrameRate = 60;  // the next frame is drawn
+        }
+      }
+    }
+  }
+
+  int shot[3] = {0, 0, 0};
+  std::vector<StageEnd> ends;
+  std::vector<const ActorType*> downedTypes;
+  bool barrageSeen = false;
+};
+
+void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves);
+
+TEST_F(WholeRunTest, FromTheTitleThroughThreeBossesToTheEndingAndBackAsAMatchingReplay) {
+  PlayTheWholeGame(*this, nullptr, true);
+}
+
+// The same without skipping a frame of the stages, writing the
+// documentation's pictures of the three bosses on the way: a long run, for a
+// release build (run with --gtest_also_run_disabled_tests).
+TEST_F(WholeRunTest, DISABLED_WholeStagesWithBossScreenshots) {
+  PlayTheWholeGame(*this, KORVAN_SOURCE_DIR "/docs", false);
+}
+
+void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves) {
+  MakeReplayDir();
+  // From the title: the prompt, then the menu's first row.
+  harness::EnterScene(kSceneTitle);
+  harness::RunFrames(3);
+  const InputWord a = gButtonMasks.masks[kButtonA];
+  harness::QueueInput({a, 0, a});
+  harness::RunFrames(4);
+  ASSERT_EQ(gCurrentScene, kScenePlay);
+
+  t.RunPlay(Weave, shotFolder != nullptr, shotFolder, skipWaves);
+  ASSERT_EQ(t.ends.size(), 3u);
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(t.ends[s].stage, s);
+    EXPECT_EQ(t.ends[s].bossDown, 1) << s;
+    EXPECT_GT(t.ends[s].timeBonus, 0) << s;
+  }
+  // Stage 3 brought back the first two bosses before the last one.
+  EXPECT_EQ(t.downedTypes, (std::vector<const ActorType*>{&Boss1Type, &Boss2HeadType, &Boss1ReturnType,
+                                                          &Boss2HeadReturnType, &Boss3Type}));
+  EXPECT_TRUE(t.barrageSeen);
+  EXPECT_EQ(gLastBossDown, 1);
+  EXPECT_EQ(gStageReached, 3);
+  ASSERT_EQ(gCurrentScene, kSceneGameOver);
+  const int32_t score = gTotalScore;
+  const int32_t damage = gShieldDamage;
+  EXPECT_GT(score, 1200000 + 1600000 + 2400000);
+
+  // The ending's lines, then the picture, then the name entry.
+  bool ending = false;
+  for (int f = 0; f < 2000 && gCurrentScene == kSceneGameOver; ++f) {
+    for (TextItem& item : gTextQueue->items) item = TextItem{};
+    harness::RunFrames(1);
+    for (const TextItem& item : gTextQueue->items) {
+      if (item.text != nullptr && std::string(item.text, item.length) == "Congratulations!") ending = true;
+    }
+  }
+  EXPECT_TRUE(ending);
+  ASSERT_EQ(gCurrentScene, kSceneNameEntry);
+  std::strcpy(gLastPlayerName, "WIN");
+  harness::RunFrames(202);
+  Press(kC);
+  ASSERT_LT(RunUntilScene(kSceneSaveReplay, 300), 300);
+  harness::RunFrames(2);
+  Press(kA);
+  Press(kC);
+  const Bytes saved = ReadBytes(ReplayDir() + "/KV001.REP");
+  ASSERT_GT(saved.size(), 124u);
+  EXPECT_EQ(GetInt(saved, 12), score);
+  EXPECT_EQ(GetInt(saved, 20), damage);
+
+  // The replay browser plays the run back to the same result.
+  harness::EnterScene(kSceneReplayBrowser, kSceneTitle);
+  harness::RunFrames(2);
+  harness::QueueInput({kA});
+  harness::RunFrames(2);
+  ASSERT_EQ(gCurrentScene, kScenePlay);
+  t.ends.clear();
+  t.downedTypes.clear();
+  for (int& s : t.shot) s = 0;
+  t.RunPlay([](int) -> InputWord { return 0; }, shotFolder != nullptr, nullptr, skipWaves);
+  ASSERT_EQ(gCurrentScene, kSceneReplayBrowser);
+  harness::RunFrames(2);
+  EXPECT_EQ(gReplayResult, kReplayResultMatch);
+  EXPECT_EQ(gTotalScore, score);
+  EXPECT_EQ(gShieldDamage, damage);
+  EXPECT_EQ(t.ends.size(), 3u);
+}
+
+}  // namespace
