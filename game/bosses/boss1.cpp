@@ -48,10 +48,9 @@ constexpr int32_t kScore = 1200000;
 constexpr int32_t kReturnEscapeAge = 3600;
 constexpr float kMaxSpin = 14.0f;
 
-const HeavyBoss kBoss1 = {
-    &gBoss1Heading, &gBoss1HeadingRate, &gBoss1TargetDistance, &gBoss1BlastCount, kFinalBlasts, kRelease,
-    {25.0f, 20.0f, 10, 3, 1.0f, 4, 0.7f, 0},      50,           200,
-};
+const HeavyBoss kBoss1 = {&gBoss1Heading, &gBoss1HeadingRate, &gBoss1TargetDistance, &gBoss1BlastCount,
+                            kHold, kSinking, kFinalBlasts, kRelease,
+                            {25.0f, 20.0f, 10, 3, 1.0f, 4, 0.7f, 0}, 50, 200};
 
 const RefWord kExhausts[2] = {kBoss1ExhaustFront, kBoss1ExhaustBack};
 
@@ -103,12 +102,7 @@ void SetUp(Actor* a) {
   a->Word(kBossMultiplier) = 1;
   gBoss1Heading = {0.0f, 180.0f, 0.0f};
   gBoss1HeadingRate = {};
-  a->Word(kHeavyShadow) = nullptr;
-  Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, nullptr);
-  if (shadow != nullptr) {
-    shadow->Word(kShadowOwner) = a;
-    a->Word(kHeavyShadow) = shadow;
-  }
+  AttachHeavyShadow(a);
   a->Word(kBossSmoke) = nullptr;
   a->Word(kBoss1ExhaustFront) = nullptr;
   a->Word(kBoss1ExhaustBack) = nullptr;
@@ -301,21 +295,7 @@ void Tail(Actor* a) {
     if (a->step == kFinalBlasts) z *= 3.0f;
     e->Word(kEmitterVelocityZ) = z;
   }
-  SmokeHeavy(kBoss1, a);
-  RamEnemies(a);
-  a->velocity *= 0.94f;
-  a->spin = {};
-  gBoss1HeadingRate *= 0.94f;
-  a->rotation.x = 0.0f;
-  a->rotation.z = 0.0f;
-  if (gStageState == kStageReport && a->Word(kBossScore) != 0) {
-    StartHeavyLeaving(a);
-    a->Word(kHeavyCountdown) = 120;
-    a->Word(kHeavyPreviousStep) = a->step;
-    a->step = kHold;
-  }
-  if (a->hitPoints == 0 && a->Word(kBossWrecked) == 0 && a->step != kFinalBlasts) a->step = kSinking;
-  if (a->Word(kHeavyCountdown) > 0) a->Word(kHeavyCountdown) -= 1;
+  FinishHeavyTurn(kBoss1, a);
   if (IsPrimary(a) && a->hitPoints == 0) gStageBossDown = 1;
 }
 

@@ -216,3 +216,29 @@ void StartHeavyLeaving(Actor* boss) {
   boss->hitPoints = -1;
   boss->Word(kBossScore) = 0;
 }
+
+void AttachHeavyShadow(Actor* boss) {
+  boss->Word(kHeavyShadow) = nullptr;
+  Actor* shadow = SpawnActor(&ShadowType, boss->position.x, 0.1f, boss->position.z, boss->type->modelFile, nullptr);
+  if (shadow == nullptr) return;
+  shadow->Word(kShadowOwner) = boss;
+  boss->Word(kHeavyShadow) = shadow;
+}
+
+void FinishHeavyTurn(const HeavyBoss& h, Actor* boss) {
+  SmokeHeavy(h, boss);
+  RamEnemies(boss);
+  boss->velocity *= 0.94f;
+  boss->spin = {};
+  *h.headingRate *= 0.94f;
+  boss->rotation.x = 0.0f;
+  boss->rotation.z = 0.0f;
+  if (gStageState == kStageReport && boss->Word(kBossScore) != 0) {
+    StartHeavyLeaving(boss);
+    boss->Word(kHeavyCountdown) = 120;
+    boss->Word(kHeavyPreviousStep) = boss->step;
+    boss->step = h.holdStep;
+  }
+  if (boss->hitPoints == 0 && boss->Word(kBossWrecked) == 0 && boss->step != h.blastStep) boss->step = h.sinkStep;
+  if (boss->Word(kHeavyCountdown) > 0) boss->Word(kHeavyCountdown) -= 1;
+}

@@ -74,6 +74,8 @@ struct HeavyBoss {
   Vec3* headingRate;
   float* targetDistance;
   int32_t* blastCount;
+  int32_t holdStep;     // where the report sends it
+  int32_t sinkStep;     // entered at 0 hit points
   int32_t blastStep;    // the final blasts
   int32_t releaseStep;  // the release
   BossBlast sinkBlast;
@@ -101,3 +103,8 @@ void SmokeHeavy(const HeavyBoss& h, Actor* boss);
 // The first frame of the escape: no more score, strength remembered for the
 // blink.
 void StartHeavyLeaving(Actor* boss);
+// A shadow from the start of the pool, in word 86.
+void AttachHeavyShadow(Actor* boss);
+// The end of every frame: smoke and flames, ramming, damping, the report's
+// hand-over to the hold step, the sinking at 0 hit points and the countdown.
+void FinishHeavyTurn(const HeavyBoss& h, Actor* boss);

@@ -48,10 +48,9 @@ constexpr int32_t kScore = 2400000;
 constexpr float kTurretMountX = 8.455f;
 constexpr float kTurretMountZ = 53.406f;
 
-const HeavyBoss kBoss3 = {
-    &gBoss3Heading, &gBoss3HeadingRate, &gBoss3TargetDistance, &gBoss3BlastCount, kFinalBlasts, kRelease,
-    {35.0f, 30.0f, 12, 3, 1.0f, 4, 0.7f, 0},      70,           220,
-};
+const HeavyBoss kBoss3 = {&gBoss3Heading, &gBoss3HeadingRate, &gBoss3TargetDistance, &gBoss3BlastCount,
+                            kHold, kSinking, kFinalBlasts, kRelease,
+                            {35.0f, 30.0f, 12, 3, 1.0f, 4, 0.7f, 0}, 70, 220};
 
 // The four engine exhausts are kept in kBossExhausts (words 82 to 85).
 
@@ -119,12 +118,7 @@ void SetUp(Actor* a) {
     t->Word(kTurretIndex) = i + 1;
     a->Word(turretWords[i]) = t;
   }
-  a->Word(kHeavyShadow) = nullptr;
-  Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, nullptr);
-  if (shadow != nullptr) {
-    shadow->Word(kShadowOwner) = a;
-    a->Word(kHeavyShadow) = shadow;
-  }
+  AttachHeavyShadow(a);
   a->Word(kHeavyCountdown) = 120;
   a->Word(kHeavyPreviousStep) = 0;
   a->step = kApproach;
@@ -303,21 +297,7 @@ void Release(Actor* a) {
 }
 
 void Tail(Actor* a) {
-  SmokeHeavy(kBoss3, a);
-  RamEnemies(a);
-  a->velocity *= 0.94f;
-  a->spin = {};
-  gBoss3HeadingRate *= 0.94f;
-  a->rotation.x = 0.0f;
-  a->rotation.z = 0.0f;
-  if (gStageState == kStageReport && a->Word(kBossScore) != 0) {
-    StartHeavyLeaving(a);
-    a->Word(kHeavyCountdown) = 120;
-    a->Word(kHeavyPreviousStep) = a->step;
-    a->step = kHold;
-  }
-  if (a->hitPoints == 0 && a->Word(kBossWrecked) == 0 && a->step != kFinalBlasts) a->step = kSinking;
-  if (a->Word(kHeavyCountdown) > 0) a->Word(kHeavyCountdown) -= 1;
+  FinishHeavyTurn(kBoss3, a);
   if (a->hitPoints == 0) gStageBossDown = 1;
 }
 
