@@ -75,11 +75,9 @@ void SetUpBattleship(Actor* a) {
     t->Word(kTurretHull) = a;
     t->Word(kTurretIndex) = index;
   }
-  MakeBossIndestructible(a);
   gBattleshipPath = &gBattleshipPathStore;
   SetupBattleshipEntryPath();
-  gWaveHold = 1;
-  a->step = 1;
+  StartBossEntry(a);
 }
 
 void EnterBattleship(Actor* a) {

@@ -59,9 +59,11 @@ void SetUpBossBody(Actor* boss) {
   boss->Word(kBossSmoke) = nullptr;
 }
 
-void MakeBossIndestructible(Actor* boss) {
+void StartBossEntry(Actor* boss) {
   boss->hitPoints = -1;
   boss->flags |= kFlagNoDamageTint;
+  gWaveHold = 1;
+  boss->step = 1;
 }
 
 void HandOverBoss(Actor* boss, int32_t hitPoints) {

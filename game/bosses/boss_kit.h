@@ -60,8 +60,9 @@ void PlaceOnRig(Actor* boss);
 void AttachPoolShadow(Actor* owner);
 // Collision box at 80 %; the shadow; words 86 and 87 null.
 void SetUpBossBody(Actor* boss);
-// Indestructible and untinted until the fight.
-void MakeBossIndestructible(Actor* boss);
+// The end of a set-up: indestructible and untinted until the fight, the waves
+// held, and the entry (step 1) begins.
+void StartBossEntry(Actor* boss);
 // Full hit points, tint back, age 0 and a boss gauge on the boss.
 void HandOverBoss(Actor* boss, int32_t hitPoints);
 // A smoke emitter below `smokeBelow` hit points (asked for again each frame

@@ -81,11 +81,9 @@ void SetUpMidBoss1(Actor* a) {
     a->Word(kBossExhausts[i]) = SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, 6.0f, 0.2f,
                                                     e.velocity.x, e.velocity.y, e.velocity.z);
   }
-  MakeBossIndestructible(a);
   gMidBoss1Path = &gMidBoss1PathStore;
   SetupMidBoss1Path();
-  gWaveHold = 1;
-  a->step = 1;
+  StartBossEntry(a);
 }
 
 void EnterMidBoss1(Actor* a) {

@@ -95,11 +95,9 @@ void SetUpMidBoss2(Actor* a) {
     a->Word(kBossExhausts[i]) =
         SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, e.size, e.fade, 0.0f, 0.0f, 2.5f);
   }
-  MakeBossIndestructible(a);
   gMidBoss2Path = &gMidBoss2PathStore;
   SetupMidBoss2Path();
-  gWaveHold = 1;
-  a->step = 1;
+  StartBossEntry(a);
 }
 
 void EnterMidBoss2(Actor* a) {

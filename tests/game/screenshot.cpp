@@ -11,6 +11,11 @@ bool WriteBackBufferPng(const std::string& path) {
   std::vector<uint32_t> pixels;
   uint32_t w = 0, h = 0;
   if (gDevice == nullptr || !gDevice->ReadBackBuffer(&pixels, &w, &h)) return false;
+  return WritePixelsPng(path, pixels, w, h);
+}
+
+bool WritePixelsPng(const std::string& path, const std::vector<uint32_t>& pixels, uint32_t w, uint32_t h) {
+  if (pixels.size() < static_cast<size_t>(w) * h) return false;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -1,19 +1,29 @@
 // Not checks: write the documentation's pictures of the battleship in stage 3
-// and of the second mid-boss in stage 2, from the whole game started at that
-// stage (run with --gtest_also_run_disabled_tests).
+// and of the second mid-boss in stage 2 (run with
+// --gtest_also_run_disabled_tests). The game is started in a window of a
+// private X server (Xvfb) with the start stage in its settings, and the
+// picture is read from that window as the X server shows it; without Xvfb it
+// is the back buffer of the headless game.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/app.h"
-
+#include "frontend/settings.h"
 #include "game/actor_types.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
+#include "platform/window.h"
+#include "tests/app/real_window.h"
 #include "tests/game/screenshot.h"
-#include "tests/harness/harness.h"
+#include "tests/harness/headless.h"
 
 namespace {
-
-using SetPieceScreenshotTest = harness::GameTest;
 
 // Starts a game from the title at the stage of the start-stage setting.
 void StartFromTheTitle() {
@@ -43,26 +53,69 @@ bool RunUntilFighting(const ActorType* type, int fightStep, int fightFrames, int
   return false;
 }
 
-// Starts a game at `stage`, runs it until the set piece has fought for
+// Boots the game (in the X server's window when there is one) with `stage`
+// as the start stage, runs it until the set piece has fought for
 // `fightFrames` frames and writes the picture to docs/`file`.
 void WriteSetPiece(int32_t stage, const ActorType* type, int fightFrames, int limit, const char* file) {
-  const int32_t saved = gStartStage;
+  realwindow::XServer server;
+  const bool window = realwindow::XvfbInstalled() && server.Start(640, 480, false);
+  if (window) realwindow::UseDisplay(server.display);
+  ASSERT_TRUE(harness::EnterFreshWorkDir());
+  gResolution = kResolution640x480;
+  gWindowed = 1;
   gStartStage = stage;
+  std::FILE* f = std::fopen("setting.dat", "wb");
+  ASSERT_NE(f, nullptr);
+  WriteSettingsFile(f);
+  std::fclose(f);
+  ASSERT_TRUE(harness::BootGame());
   StartFromTheTitle();
   const bool fighting = RunUntilFighting(type, 3, fightFrames, limit);
-  gStartStage = saved;
-  ASSERT_TRUE(fighting);
   harness::HoldInput(0);
   harness::RunFrames(1);
-  ASSERT_TRUE(WriteBackBufferPng(std::string(KORVAN_SOURCE_DIR) + "/docs/" + file));
+  const std::string path = std::string(KORVAN_SOURCE_DIR) + "/docs/" + file;
+  bool written = false;
+  if (fighting && window) {
+    // The window shows a frame's picture at the start of the next one.
+    harness::RunFrames(1);
+    usleep(100000);
+    std::vector<uint32_t> pixels;
+    uint32_t w = 0, h = 0;
+    written = plat::ReadWindowImage(gWindow, &pixels, &w, &h) && WritePixelsPng(path, pixels, w, h);
+    std::printf("%s: %ux%u read from the window on display %s\n", file, w, h, server.display.c_str());
+  } else if (fighting) {
+    written = WriteBackBufferPng(path);
+    std::printf("%s: from the back buffer (no X server)\n", file);
+  }
+  harness::StopGame();
+  server.Stop();
+  EXPECT_TRUE(fighting);
+  EXPECT_TRUE(written);
 }
 
-TEST_F(SetPieceScreenshotTest, DISABLED_WriteTheBattleshipInStageThree) {
-  WriteSetPiece(2, &BattleshipType, 100, 3000, "battleship.png");
+// In a child process of its own: the X display and its video driver stay
+// out of the next test's process.
+template <typename Body>
+void InChild(Body body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    body();
+    std::fflush(nullptr);
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST_F(SetPieceScreenshotTest, DISABLED_WriteTheSecondMidBossInStageTwo) {
-  WriteSetPiece(1, &MidBoss2Type, 120, 8000, "mid_boss2.png");
+TEST(SetPieceScreenshotTest, DISABLED_WriteTheBattleshipInStageThree) {
+  InChild([] { WriteSetPiece(2, &BattleshipType, 100, 3000, "battleship.png"); });
+}
+
+TEST(SetPieceScreenshotTest, DISABLED_WriteTheSecondMidBossInStageTwo) {
+  InChild([] { WriteSetPiece(1, &MidBoss2Type, 120, 8000, "mid_boss2.png"); });
 }
 
 }  // namespace
