@@ -41,6 +41,10 @@ void HideCursorInFullScreen();
 int InitResources();
 void ReleaseResources();
 void StepFrame();
+// Milliseconds until StepFrame would run a frame: 0 when one is due. While
+// frames cannot run (halted, minimised, the device lost) one frame interval,
+// after which the loop looks again.
+uint32_t MsUntilFrameDue();
 int PresentAndClear();
 void TrackSceneChange();
 void QueueFpsText(int fps);

@@ -114,6 +114,12 @@ void StepFrame() {
   if (gFrameEndHook != nullptr) gFrameEndHook();
 }
 
+uint32_t MsUntilFrameDue() {
+  if (gHalted != 0 || gMinimized != 0 || gDeviceLost != 0) return gFrameIntervalMs;
+  const uint32_t elapsed = GetTimeMs() - gLastFrameTime;
+  return elapsed >= gFrameIntervalMs ? 0 : gFrameIntervalMs - elapsed;
+}
+
 void TrackSceneChange() {
   if (gSceneThisFrame == gCurrentScene) return;
   gPreviousScene = gSceneThisFrame;

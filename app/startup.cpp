@@ -36,6 +36,8 @@ int RunStartup() {
   return 1;
 }
 
+// While active, an empty queue runs a frame once one is due; until then the
+// loop sleeps, woken by the next message or when the frame falls due.
 int RunMessageLoop() {
   plat::Message message{nullptr, plat::kMsgNone, 0, 0};
   plat::PeekMessage(&message, false);
@@ -43,6 +45,10 @@ int RunMessageLoop() {
     bool taken = true;
     if (gAppActive != 0) {
       taken = plat::PeekMessage(&message, true);
+      if (!taken) {
+        const uint32_t wait = MsUntilFrameDue();
+        if (wait > 0) taken = plat::WaitMessageFor(&message, wait);
+      }
     } else {
       plat::WaitMessage(&message);
     }

@@ -47,6 +47,8 @@ void AdvanceClockMs(uint32_t ms) { SetClockMs(gSetClockMs.load() + ms); }
 
 void UseSystemClock() { gClockIsSet.store(false); }
 
+bool IsClockSet() { return gClockIsSet.load(); }
+
 uint32_t StartPeriodicTimer(uint32_t periodMs, TimerCallback callback, void* user) {
   if (callback == nullptr || periodMs == 0) return 0;
   std::lock_guard<std::mutex> lock(gTimerMutex);

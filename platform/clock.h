@@ -13,6 +13,8 @@ uint32_t GetClockMs();
 void SetClockMs(uint32_t ms);
 void AdvanceClockMs(uint32_t ms);
 void UseSystemClock();
+// True while a set clock is in force.
+bool IsClockSet();
 
 using TimerCallback = void (*)(void* user);
 

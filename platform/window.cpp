@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/clock.h"
 #include "platform/sdl_internal.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -39,6 +40,7 @@ Cursor gArrow;
 Cursor* gCurrentCursor = nullptr;
 int gCursorCount = 0;
 std::deque<Message> gQueue;           // window thread only
+uint64_t gQueuePolls = 0;             // window thread only
 Uint32 gMessageEventType = static_cast<Uint32>(-1);
 
 // ---- instance lock ----
@@ -376,13 +378,45 @@ void RequestClose(Window* window) {
   PostMessage(window, kMsgClose);
 }
 
-bool PeekMessage(Message* out, bool remove) {
-  PumpEvents();
+namespace {
+
+bool TakeQueued(Message* out, bool remove) {
   if (gQueue.empty()) return false;
   *out = gQueue.front();
   if (remove) gQueue.pop_front();
   return true;
 }
+
+}  // namespace
+
+bool PeekMessage(Message* out, bool remove) {
+  ++gQueuePolls;
+  PumpEvents();
+  return TakeQueued(out, remove);
+}
+
+bool WaitMessageFor(Message* out, uint32_t timeoutMs) {
+  ++gQueuePolls;
+  PumpEvents();
+  if (TakeQueued(out, true)) return true;
+  if (IsClockSet()) {
+    AdvanceClockMs(timeoutMs);
+    return false;
+  }
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+    SDL_Delay(timeoutMs);
+    return false;
+  }
+  // Posted messages are SDL events too, so they end the wait as well.
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMs)) != 0) {
+    ConvertEvent(event);
+    PumpEvents();
+  }
+  return TakeQueued(out, true);
+}
+
+uint64_t CountQueuePolls() { return gQueuePolls; }
 
 void WaitMessage(Message* out) {
   while (!PeekMessage(out, true)) {
