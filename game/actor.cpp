@@ -1,5 +1,6 @@
 #include "game/actor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/system/tasks.h"
@@ -13,6 +14,60 @@ Actor* gCurrentActor = nullptr;
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
+
+// Which slots hold an actor (any state but free), as a whole and for each
+// category bit of the occupant's type, so that the scans below walk only the
+// slots that can match, still in slot order. Every candidate is checked in
+// full, so a set may hold more than matches, never less.
+constexpr int kSlotWords = (kActorCount + 63) / 64;
+struct SlotSet {
+  uint64_t words[kSlotWords];
+};
+SlotSet gOccupiedSlots;
+SlotSet gCategorySlots[32];
+uint32_t gSlotCategories[kActorCount];  // the category bits each slot was entered under
+uint32_t gCategoriesEntered = 0;        // every category bit entered since the reset
+
+void ForgetAllSlots() {
+  std::memset(&gOccupiedSlots, 0, sizeof gOccupiedSlots);
+  std::memset(gCategorySlots, 0, sizeof gCategorySlots);
+  std::memset(gSlotCategories, 0, sizeof gSlotCategories);
+  gCategoriesEntered = 0;
+}
+
+void EnterSlot(int slot, uint32_t category) {
+  const uint64_t bit = uint64_t{1} << (slot % 64);
+  gOccupiedSlots.words[slot / 64] |= bit;
+  gSlotCategories[slot] = category;
+  gCategoriesEntered |= category;
+  for (uint32_t bits = category; bits != 0; bits &= bits - 1) {
+    gCategorySlots[__builtin_ctz(bits)].words[slot / 64] |= bit;
+  }
+}
+
+void LeaveSlot(int slot) {
+  const uint64_t bit = uint64_t{1} << (slot % 64);
+  gOccupiedSlots.words[slot / 64] &= ~bit;
+  for (uint32_t bits = gSlotCategories[slot]; bits != 0; bits &= bits - 1) {
+    gCategorySlots[__builtin_ctz(bits)].words[slot / 64] &= ~bit;
+  }
+  gSlotCategories[slot] = 0;
+}
+
+// The set to walk for actors of a type: that of its lowest category bit.
+const SlotSet& SlotsOfType(const ActorType* type) {
+  return type->category == 0 ? gOccupiedSlots : gCategorySlots[__builtin_ctz(type->category)];
+}
+
+// The first slot at or after `from` in the set, or kActorCount.
+int NextSlot(const SlotSet& set, int from) {
+  for (int w = from / 64; w < kSlotWords; ++w) {
+    uint64_t bits = set.words[w];
+    if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (bits != 0) return std::min(w * 64 + __builtin_ctzll(bits), kActorCount);
+  }
+  return kActorCount;
+}
 
 // The state of a slot that holds nothing: every field zero except the unit
 // scale and the identity world matrix.
@@ -75,6 +130,7 @@ void UpdateActor(Actor* a) {
 
 void ResetActors(const StageEvent* script) {
   for (Actor& a : gActors) ClearSlot(&a);
+  ForgetAllSlots();
   InstallStageScript(script);
   ResetModelCacheUseCounts();
   SetDrawModeMaterials();
@@ -140,6 +196,7 @@ Actor* SpawnActor(const ActorType* type, float x, float y, float z, const char* 
   a->world = Matrix::Identity();
   std::memset(static_cast<void*>(a->work), 0, sizeof(a->work));
   a->state = kActorLive;
+  EnterSlot(ActorSlot(a), type->category);
   return a;
 }
 
@@ -159,6 +216,7 @@ Actor* ReleaseActorModel(Actor* a) {
 Actor* FreeActor(Actor* a) {
   ReleaseActorModel(a);
   a->state = kActorFree;
+  LeaveSlot(ActorSlot(a));
   return a;
 }
 
@@ -190,18 +248,33 @@ void RunActorTask(Task* task) {
 }
 
 Actor* FindActorByType(const ActorType* type) {
-  for (Actor& a : gActors) {
+  const SlotSet& set = SlotsOfType(type);
+  for (int slot = NextSlot(set, 0); slot < kActorCount; slot = NextSlot(set, slot + 1)) {
+    Actor& a = gActors[slot];
     if (a.state == kActorLive && a.type == type) return &a;
   }
   return nullptr;
 }
 
 int CountActorsOfType(const ActorType* type) {
+  const SlotSet& set = SlotsOfType(type);
   int count = 0;
-  for (const Actor& a : gActors) {
+  for (int slot = NextSlot(set, 0); slot < kActorCount; slot = NextSlot(set, slot + 1)) {
+    const Actor& a = gActors[slot];
     if (a.state == kActorLive && a.type == type) ++count;
   }
   return count;
+}
+
+int NextSlotInCategories(uint32_t categoryMask, int from) {
+  const uint32_t categories = categoryMask & gCategoriesEntered;
+  for (int w = from / 64; w < kSlotWords; ++w) {
+    uint64_t bits = 0;
+    for (uint32_t c = categories; c != 0; c &= c - 1) bits |= gCategorySlots[__builtin_ctz(c)].words[w];
+    if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (bits != 0) return std::min(w * 64 + __builtin_ctzll(bits), kActorCount);
+  }
+  return kActorCount;
 }
 
 Actor* OrientActor(Actor* a, Vec3 up, Vec3 zAxis) {

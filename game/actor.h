@@ -188,6 +188,10 @@ void UpdateActors();
 void RunActorTask(Task* task);
 Actor* FindActorByType(const ActorType* type);
 int CountActorsOfType(const ActorType* type);
+// The first slot at or after `from` that holds an actor (in any state but
+// free) of a type with a category bit in the mask, or kActorCount. Scans
+// that filter by category walk the pool with it instead of slot by slot.
+int NextSlotInCategories(uint32_t categoryMask, int from);
 Actor* OrientActor(Actor* a, Vec3 up, Vec3 zAxis);
 
 // Slot index of an actor of the pool.

@@ -87,7 +87,9 @@ Actor* FindCollision(const Actor* self, uint32_t categoryMask, int* cursor) {
   if (self->flags & kFlagNoCollision) return nullptr;
   if (!UsesBox(self) && self->sphereRadius <= 0.0f) return nullptr;
   const SelfShape shape = DescribeSelf(self);
-  for (; *cursor < kActorCount; ++*cursor) {
+  if (*cursor >= kActorCount) return nullptr;
+  for (*cursor = NextSlotInCategories(categoryMask, *cursor); *cursor < kActorCount;
+       *cursor = NextSlotInCategories(categoryMask, *cursor + 1)) {
     Actor* other = &gActors[*cursor];
     if (other->flags & kFlagNoCollision) continue;
     if (other->state != kActorLive || other == self) continue;
