@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,21 @@ int gMixerStarts = 0;                // window thread only
 SDL_AudioDeviceID gDevice = 0;
 std::atomic<uint32_t> gMasterValue{kMasterVolumeMax};
 
+// The sum of many sounds can pass full scale. The mix is first lowered by a
+// fixed headroom, then a peak limiter keeps it below full scale: where a
+// frame would pass the ceiling its gain drops at once to just reach it, and
+// afterwards recovers smoothly to 1. Below the ceiling nothing is changed,
+// so quiet passages keep their level and never pump.
+constexpr float kHeadroom = 0.7079458f;  // -3 dB
+constexpr float kCeiling = 0.8912509f;   // -1 dBFS
+constexpr float kReleaseSeconds = 0.15f;  // time constant of the recovery
+float gLimiterGain = 1.0f;                // guarded by gMixerLock
+
+float ReleaseStep() {
+  static const float step = 1.0f - std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(kMixRate)));
+  return step;
+}
+
 // Sums every source into gMixBuffer and writes it out at the master gain.
 void MixLocked(int16_t* out, int frames) {
   const size_t count = static_cast<size_t>(frames) * kMixChannels;
@@ -26,11 +42,26 @@ void MixLocked(int16_t* out, int frames) {
   float* mix = gMixBuffer.data();
   std::fill(mix, mix + count, 0.0f);
   for (AudioSource* source : gSources) source->Mix(mix, frames);
-  const float gain = static_cast<float>(gMasterValue.load()) / static_cast<float>(kMasterVolumeMax);
-  for (size_t i = 0; i < count; ++i) {
-    float v = mix[i] * gain * 32767.0f;
-    v = std::clamp(v, -32768.0f, 32767.0f);
-    out[i] = static_cast<int16_t>(v);
+  const float gain = kHeadroom * static_cast<float>(gMasterValue.load()) / static_cast<float>(kMasterVolumeMax);
+  const float release = ReleaseStep();
+  for (size_t frame = 0; frame < static_cast<size_t>(frames); ++frame) {
+    float* f = mix + frame * kMixChannels;
+    float peak = 0.0f;
+    for (int c = 0; c < kMixChannels; ++c) {
+      f[c] *= gain;
+      peak = std::max(peak, std::fabs(f[c]));
+    }
+    // Both channels share one gain, so the stereo picture stays put.
+    const float wanted = peak > kCeiling ? kCeiling / peak : 1.0f;
+    if (wanted < gLimiterGain) {
+      gLimiterGain = wanted;
+    } else {
+      gLimiterGain += (wanted - gLimiterGain) * release;
+    }
+    for (int c = 0; c < kMixChannels; ++c) {
+      const float v = std::clamp(f[c] * gLimiterGain * 32767.0f, -32767.0f, 32767.0f);
+      out[frame * kMixChannels + static_cast<size_t>(c)] = static_cast<int16_t>(v);
+    }
   }
 }
 

@@ -253,17 +253,19 @@ std::vector<std::uint8_t> Compose(const SongPlan& s) {
 
   Track lead(0), pad(1), bass(2), arp(3), drums(9);
   lead.Program(s.leadProgram);
-  lead.Control(7, 100);
+  // The channel volumes leave the songs about as loud as the fighter's
+  // steady fire over them.
+  lead.Control(7, 127);
   lead.Control(10, 64);
   pad.Program(s.padProgram);
-  pad.Control(7, 80);
+  pad.Control(7, 102);
   pad.Control(10, 40);
   bass.Program(s.bassProgram);
-  bass.Control(7, 105);
+  bass.Control(7, 127);
   arp.Program(s.groove == Groove::kSoft ? 11 : 81);
-  arp.Control(7, 60);
+  arp.Control(7, 76);
   arp.Control(10, 90);
-  drums.Control(7, 100);
+  drums.Control(7, 127);
   Melody(lead, s);
   Chords(pad, s);
   Bass(bass, s);

@@ -146,7 +146,7 @@ void AddSounds(DataSet& set) {
   auto add = [&](const char* name, const std::vector<float>& samples) {
     set.sounds.push_back({name, EncodeWav(samples)});
   };
-  add("bang01a.wav", Shot(1400.0f, 0.12f, 1u, 0.45f));  // the fighter's volley
+  add("bang01a.wav", Shot(1400.0f, 0.12f, 1u, 0.2f));  // the fighter's volley, ten a second
   {  // bomb.wav: a launch thud with a hiss
     Noise noise(2u);
     LowPass lp;

@@ -1,12 +1,15 @@
 #include "engine/resources/archives.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/resources/pack_stream.h"
+#include "engine/system/error_hook.h"
 #include "platform/files.h"
 #include "platform/xfile.h"
 
@@ -109,10 +112,21 @@ ResourceDirectory gSoundDirectory{gSoundEntries, 256, 0, {}, 0};
 
 bool OpenPackFile() {
   delete gPackStream;
-  gPackStream = new PackStream(plat::ResolvePath("KORVAND.DAT").c_str());
+  const std::string path = plat::ResolvePath("KORVAND.DAT");
+  errno = 0;
+  gPackStream = new PackStream(path.c_str());
+  const int error = errno;
   EmptyDirectory(gTextureDirectory);
   EmptyDirectory(gModelDirectory);
   EmptyDirectory(gSoundDirectory);
+  if (!gPackStream->IsOpen()) {
+    // Without it the game runs on with blank pictures and no sound: say why.
+    std::error_code ignored;
+    const std::string message = "cannot read the game data file KORVAND.DAT (" + path +
+                                ", missing, empty or unreadable) in the working directory " +
+                                std::filesystem::current_path(ignored).string();
+    ReportError(message.c_str(), error);
+  }
   return gPackStream->IsOpen();
 }
 

@@ -16,8 +16,10 @@
 #include "app/app.h"
 #include "engine/graphics/device.h"
 #include "frontend/settings.h"
+#include "game/play_scene.h"
 #include "platform/window.h"
 #include "tests/app/real_window.h"
+#include "tests/game/screenshot.h"
 #include "tests/harness/headless.h"
 
 namespace {
@@ -263,6 +265,36 @@ TEST_F(RealWindowTest, TheSettingsScreenSwitchesTheScreenModeBothWays) {
       EXPECT_GE(c.matching, 0.99);
       EXPECT_EQ(c.litOutside, 0u);
     }
+  });
+}
+
+// Not a check: the documentation's pictures, taken from the real window of a
+// game started full screen on a 1024 by 768 display without a window manager
+// (run with --gtest_also_run_disabled_tests).
+TEST_F(RealWindowTest, DISABLED_WriteDocumentationScreenshots) {
+  InChild([&] {
+    Start(1024, 768, false, 0);
+    const std::string docs = std::string(KORVAN_SOURCE_DIR) + "/docs/";
+    Picture shown = Settle(0, 0);
+    harness::RunFrames(200);  // the title's lettering has come in
+    ASSERT_TRUE(plat::ReadWindowImage(gWindow, &shown.pixels, &shown.width, &shown.height));
+    ASSERT_TRUE(WritePixelsPng(docs + "title.png", shown.pixels, shown.width, shown.height));
+
+    harness::EnterScene(kScenePlay, kSceneTitle);
+    harness::RunFrames(240);
+    harness::HoldInput(kInputLeft | kInputUp);
+    harness::RunFrames(25);
+    harness::HoldInput(kInputRight);
+    harness::RunFrames(20);
+    harness::HoldInput(0);
+    harness::RunFrames(2);
+    ASSERT_TRUE(plat::ReadWindowImage(gWindow, &shown.pixels, &shown.width, &shown.height));
+    ASSERT_TRUE(WritePixelsPng(docs + "stage.png", shown.pixels, shown.width, shown.height));
+    gStageState = kStageEnding;  // as a stage boss does when it has left
+    harness::RunFrames(2 + 200);
+    ASSERT_EQ(gStageState, kStageReport);
+    ASSERT_TRUE(plat::ReadWindowImage(gWindow, &shown.pixels, &shown.width, &shown.height));
+    ASSERT_TRUE(WritePixelsPng(docs + "report.png", shown.pixels, shown.width, shown.height));
   });
 }
 

@@ -11,7 +11,6 @@
 #include "game/model_cache.h"
 #include "game/play_scene.h"
 #include "game/player.h"
-#include "tests/game/screenshot.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -79,28 +78,6 @@ TEST_F(PlayGameTest, AStageAtAnotherResolutionSwitchesTheScreenAndBack) {
   EXPECT_EQ(gScaleX, 1.0f);
   EXPECT_EQ(gDevice->BackBufferWidth(), 640u);
   gResolution = kResolution640x480;
-}
-
-}  // namespace
-
-namespace {
-
-// Not a check: writes the documentation's screenshots of a stage and of a
-// report (run with --gtest_also_run_disabled_tests).
-TEST_F(PlayGameTest, DISABLED_WriteDocumentationScreenshots) {
-  harness::EnterScene(kScenePlay, kSceneTitle);
-  harness::RunFrames(240);
-  harness::HoldInput(kInputLeft | kInputUp);
-  harness::RunFrames(25);
-  harness::HoldInput(kInputRight);
-  harness::RunFrames(20);
-  harness::HoldInput(0);
-  harness::RunFrames(1);
-  ASSERT_TRUE(WriteBackBufferPng(std::string(KORVAN_SOURCE_DIR) + "/docs/stage.png"));
-  gStageState = kStageEnding;  // as a stage boss does when it has left
-  harness::RunFrames(1 + 200);
-  ASSERT_EQ(gStageState, kStageReport);
-  ASSERT_TRUE(WriteBackBufferPng(std::string(KORVAN_SOURCE_DIR) + "/docs/report.png"));
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// The error hook writes each report as one line on standard error, in UTF-8.
+#include "engine/system/error_hook.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/harness/harness.h"
+
+namespace {
+
+// What is written to standard error while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    std::fflush(stderr);
+    char pattern[] = "/tmp/korvan-stderr-XXXXXX";
+    const int fd = mkstemp(pattern);
+    path_ = pattern;
+    saved_ = dup(2);
+    dup2(fd, 2);
+    close(fd);
+  }
+  ~StderrCapture() {
+    Restore();
+    std::remove(path_.c_str());
+  }
+  std::string Text() {
+    Restore();
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::string path_;
+  int saved_ = -1;
+};
+
+TEST(ErrorHook, EachReportIsOneUtf8LineWithItsCode) {
+  StderrCapture capture;
+  // "Setting ファイル書き込みに失敗" as the screens keep it, in Shift-JIS.
+  ReportError("Setting \x83\x74\x83\x40\x83\x43\x83\x8B\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73", 2);
+  ReportError("録画データ書き込みに失敗", -1);  // already UTF-8: kept
+  ReportError("two\nlines", 0);
+  ReportError("cut \x83", 7);  // a lead byte with nothing after it
+  ReportError("", 3);
+  EXPECT_EQ(capture.Text(),
+            "error: Setting ファイル書き込みに失敗 (2)\n"
+            "error: 録画データ書き込みに失敗 (-1)\n"
+            "error: two lines (0)\n"
+            "error: cut ? (7)\n"
+            "error:  (3)\n");
+}
+
+TEST(ErrorHook, AMissingDataFileIsNamedWithTheWorkingDirectory) {
+  ASSERT_TRUE(harness::EnterFreshWorkDir());
+  std::filesystem::remove(harness::WorkDir() + "/KORVAND.DAT");
+  std::string text;
+  {
+    StderrCapture capture;
+    const bool started = harness::BootGame();
+    EXPECT_TRUE(started) << "the game runs on without its data";
+    harness::RunFrames(3);
+    text = capture.Text();
+  }
+  harness::StopGame();
+  const size_t at = text.find("KORVAND.DAT");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string line = text.substr(text.rfind('\n', at) + 1, text.find('\n', at) - text.rfind('\n', at) - 1);
+  EXPECT_EQ(line.rfind("error: ", 0), 0u) << line;
+  EXPECT_NE(line.find("working directory " + harness::WorkDir()), std::string::npos) << line;
+}
+
+}  // namespace
