@@ -20,12 +20,11 @@ int gMixerStarts = 0;                // window thread only
 SDL_AudioDeviceID gDevice = 0;
 std::atomic<uint32_t> gMasterValue{kMasterVolumeMax};
 
-// The sum of many sounds can pass full scale. The mix is first lowered by a
-// fixed headroom, then a peak limiter keeps it below full scale: where a
-// frame would pass the ceiling its gain drops at once to just reach it, and
-// afterwards recovers smoothly to 1. Below the ceiling nothing is changed,
-// so quiet passages keep their level and never pump.
-constexpr float kHeadroom = 0.7079458f;  // -3 dB
+// The sum of many sounds can pass full scale. A peak limiter keeps 1 dB of
+// headroom below it: where a frame would pass the ceiling its gain drops at
+// once to just reach it, and afterwards recovers smoothly to 1. Below the
+// ceiling nothing is changed, so quiet passages keep their level and never
+// pump, and a single sound plays exactly as loud as it is.
 constexpr float kCeiling = 0.8912509f;   // -1 dBFS
 constexpr float kReleaseSeconds = 0.15f;  // time constant of the recovery
 float gLimiterGain = 1.0f;                // guarded by gMixerLock
@@ -42,7 +41,7 @@ void MixLocked(int16_t* out, int frames) {
   float* mix = gMixBuffer.data();
   std::fill(mix, mix + count, 0.0f);
   for (AudioSource* source : gSources) source->Mix(mix, frames);
-  const float gain = kHeadroom * static_cast<float>(gMasterValue.load()) / static_cast<float>(kMasterVolumeMax);
+  const float gain = static_cast<float>(gMasterValue.load()) / static_cast<float>(kMasterVolumeMax);
   const float release = ReleaseStep();
   for (size_t frame = 0; frame < static_cast<size_t>(frames); ++frame) {
     float* f = mix + frame * kMixChannels;

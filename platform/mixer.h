@@ -38,8 +38,8 @@ void AddAudioSource(AudioSource* source);
 void RemoveAudioSource(AudioSource* source);
 
 // Mixes `frames` frames of every source into `out` (interleaved 16-bit
-// stereo) with the master gain applied, 3 dB of headroom, and a peak
-// limiter that holds the mix below -1 dBFS (it only acts on louder peaks).
+// stereo) with the master gain applied and a peak limiter that holds the
+// mix below -1 dBFS (it only acts on louder peaks).
 void RenderAudio(int16_t* out, int frames);
 
 // ---- Master volume ---------------------------------------------------------

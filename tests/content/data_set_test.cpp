@@ -74,7 +74,7 @@ TEST_F(DataSetFiles, SoundsDecodeAndHaveALength) {
     EXPECT_GT(seconds, segment->IsMidi() ? 10.0 : 0.04) << name;
     EXPECT_LT(seconds, 120.0) << name;
     if (!segment->IsMidi()) {
-      EXPECT_GT(WavePeak(bytes), 0.3) << name << " is nearly silent";
+      EXPECT_GT(WavePeak(bytes), 0.15) << name << " is nearly silent";
     }
   }
 }

@@ -1,4 +1,4 @@
-// The mixer's output stage: headroom, and a limiter that holds loud peaks
+// The mixer's output stage: a limiter that holds loud peaks
 // below full scale without touching quiet passages.
 #include "platform/mixer.h"
 
@@ -53,8 +53,8 @@ TEST(Mixer, LoudPeaksStayBelowFullScaleAndQuietPassagesKeepTheirLevel) {
   Tone quiet(0.2f, 440.0f);
   plat::AddAudioSource(&quiet);
   const Span before = Render(1.0);
-  // 3 dB of headroom, nothing else.
-  EXPECT_NEAR(before.peak, 0.2 * 0.7079 * 32767.0, 40.0);
+  // Left as it is.
+  EXPECT_NEAR(before.peak, 0.2 * 32767.0, 2.0);
 
   // Three loud sounds at once sum far past full scale.
   Tone a(0.9f, 220.0f), b(0.9f, 330.0f), c(0.9f, 495.0f);
