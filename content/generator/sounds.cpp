@@ -105,6 +105,10 @@ std::vector<float> Render(float seconds, const std::function<float(float)>& voic
   return s;
 }
 
+// Explosions come many at once (a salvo sets off eight): they peak well
+// below the other effects so that their sum stays near full scale.
+constexpr float kExplosionPeak = 0.55f;
+
 // An explosion: filtered noise with a falling cutoff and a low thump.
 std::vector<float> Explosion(float seconds, float weight, std::uint32_t seed) {
   Noise noise(seed);
@@ -116,7 +120,7 @@ std::vector<float> Explosion(float seconds, float weight, std::uint32_t seed) {
     const float n = lp2.Step(lp.Step(noise.Next(), cutoff), cutoff * 1.5f);
     const float low = Sine(thump.Step(90.0f / weight * std::exp(-t * 3.0f) + 30.0f)) * std::exp(-t * 6.0f / weight);
     return (n * 1.5f + low * 0.6f * weight) * env;
-  });
+  }, kExplosionPeak);
 }
 
 std::vector<float> Shot(float pitch, float seconds, std::uint32_t seed, float level) {
