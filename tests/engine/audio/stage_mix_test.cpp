@@ -48,13 +48,17 @@ Levels Measure(const std::vector<int16_t>& mix) {
 
 // Logic frames with the mix of each rendered after it, as the device would
 // play it meanwhile.
+void AppendFrameOfMix(std::vector<int16_t>* mix) {
+  const size_t at = mix->size();
+  mix->resize(at + static_cast<size_t>(kAudioPerFrame) * plat::kMixChannels);
+  plat::RenderAudio(mix->data() + at, kAudioPerFrame);
+}
+
 void RunWithSound(int frames, std::vector<int16_t>* mix, InputWord (*script)(int)) {
   for (int f = 0; f < frames; ++f) {
     if (script != nullptr) harness::QueueInput({script(f)});
     harness::RunFrames(1);
-    const size_t at = mix->size();
-    mix->resize(at + static_cast<size_t>(kAudioPerFrame) * plat::kMixChannels);
-    plat::RenderAudio(mix->data() + at, kAudioPerFrame);
+    AppendFrameOfMix(mix);
   }
 }
 
@@ -75,9 +79,7 @@ std::vector<int16_t> RenderFrames(int frames, const std::vector<int>& effectsEve
     if (f % 6 == 0) {
       for (int sound : effectsEverySixthFrame) PlaySoundEffect(sound);
     }
-    const size_t at = mix.size();
-    mix.resize(at + static_cast<size_t>(kAudioPerFrame) * plat::kMixChannels);
-    plat::RenderAudio(mix.data() + at, kAudioPerFrame);
+    AppendFrameOfMix(&mix);
   }
   return mix;
 }
