@@ -139,12 +139,10 @@ void ReleaseBattleship(Actor* a) {
 
 // ------------------------------------------------------------------ turrets
 
-// The hull named by the turret, while its slot still holds a battleship that
-// has not reached its release step.
+// The hull named by the turret, while its slot still holds a battleship.
 Actor* TurretHull(const Actor* t) {
   Actor* hull = t->Word(kTurretHull);
-  if (!IsLiveOfType(hull, &BattleshipType) || hull->step == kReleaseStep) return nullptr;
-  return hull;
+  return IsLiveOfType(hull, &BattleshipType) ? hull : nullptr;
 }
 
 // The turrets' screen test: 32 pixels in from the sides and the bottom, any
@@ -176,8 +174,9 @@ void FireTurret(Actor* t, Actor* hull) {
 
 void RunTurret(Actor* t) {
   Actor* hull = TurretHull(t);
+  // Drawn with the hull also on the frame the hull reaches its release step.
   t->drawModeSource = hull;
-  if (hull == nullptr) {
+  if (hull == nullptr || hull->step == kReleaseStep) {
     t->step = 2;
     return;
   }

@@ -159,6 +159,23 @@ TEST_F(BattleshipTest, TenBlastsFiveFramesApartPayOnceAndTheReleaseResumesTheScr
   EXPECT_EQ(PopupPoints(), 800000);
 }
 
+TEST_F(BattleshipTest, OnTheHullsLastFrameItsTurretsLeaveWithItStillDrawnInItsMode) {
+  Actor* s = SpawnFighting();
+  s->Word(kBossAttackTimer) = 10000;
+  s->hitPoints = 0;
+  for (int f = 0; f < 200 && s->step != 5; ++f) RunFrames(1);
+  ASSERT_EQ(s->step, 5);
+  ASSERT_EQ(s->state, kActorLive);  // released on its next turn
+  const std::vector<Actor*> turrets = Turrets();
+  ASSERT_EQ(turrets.size(), 3u);
+  for (const Actor* t : turrets) {
+    EXPECT_EQ(t->step, 2);
+    EXPECT_EQ(t->drawModeSource, s);  // they flash and blink with the wreck to the end
+  }
+  RunFrames(1);
+  EXPECT_EQ(Turrets().size(), 0u);
+}
+
 TEST_F(BattleshipTest, ASurvivorLeavesOnTheExitCurveDisarmedAndPaysNothing) {
   Actor* s = SpawnFighting();
   s->hitPoints = 45000;
