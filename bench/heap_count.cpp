@@ -1,5 +1,7 @@
 #include "bench/heap_count.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -7,16 +9,31 @@
 namespace {
 
 std::atomic<uint64_t> gAllocations{0};
+std::atomic<uint64_t> gOwnAllocations{0};
+
+// Whether the code asking is this program's own (not a library's, such as
+// the renderer compiling a shader).
+bool CalledFromProgram(const void* caller) {
+  static const void* program = [] {
+    Dl_info info{};
+    return dladdr(reinterpret_cast<const void*>(&CalledFromProgram), &info) != 0 ? info.dli_fbase : nullptr;
+  }();
+  Dl_info info{};
+  return dladdr(caller, &info) != 0 && info.dli_fbase == program;
+}
+
+void Count(const void* caller) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (CalledFromProgram(caller)) gOwnAllocations.fetch_add(1, std::memory_order_relaxed);
+}
 
 void* Allocate(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
   const std::size_t a = static_cast<std::size_t>(align);
   const std::size_t rounded = (size == 0 ? a : (size + a - 1) / a * a);
   void* p = std::aligned_alloc(a, rounded);
@@ -30,15 +47,21 @@ namespace bench {
 uint64_t HeapAllocations() {
   return gAllocations.load(std::memory_order_relaxed);
 }
+uint64_t OwnHeapAllocations() {
+  return gOwnAllocations.load(std::memory_order_relaxed);
+}
 }  // namespace bench
 
 void* operator new(std::size_t size) {
+  Count(__builtin_return_address(0));
   return Allocate(size);
 }
 void* operator new[](std::size_t size) {
+  Count(__builtin_return_address(0));
   return Allocate(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  Count(__builtin_return_address(0));
   try {
     return Allocate(size);
   } catch (...) {
@@ -46,6 +69,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  Count(__builtin_return_address(0));
   try {
     return Allocate(size);
   } catch (...) {
@@ -53,9 +77,11 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   }
 }
 void* operator new(std::size_t size, std::align_val_t align) {
+  Count(__builtin_return_address(0));
   return AllocateAligned(size, align);
 }
 void* operator new[](std::size_t size, std::align_val_t align) {
+  Count(__builtin_return_address(0));
   return AllocateAligned(size, align);
 }
 

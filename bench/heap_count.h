@@ -8,5 +8,8 @@
 namespace bench {
 
 uint64_t HeapAllocations();
+// Those asked for by this program's own code, not by the libraries (the
+// renderer compiling its shaders, say).
+uint64_t OwnHeapAllocations();
 
 }  // namespace bench

@@ -132,7 +132,7 @@ void MeasureStartup(Report& report) {
     report.Failed(name, "nothing was shown");
     return;
   }
-  report.Time(name, ms, 2000.0, "<= 2000 ms (our budget)");
+  report.Time(name, ms, 300.0, "<= 300 ms");
 }
 
 void MeasureLogicRun(Report& report, const Options& options) {
@@ -143,6 +143,13 @@ void MeasureLogicRun(Report& report, const Options& options) {
   }
   // The lowest frame-rate setting: three logic frames in four are not drawn.
   gFrameRate = 15;
+  // A first pass loads what the stage loads on first use (textures of the
+  // effects, the renderer's shaders); the stage then starts again and the
+  // second pass is measured.
+  harness::EnterScene(kScenePlay, kSceneTitle);
+  for (int frame = 0; frame < options.logicFrames && InPlay(); ++frame) {
+    ScriptedFrame(static_cast<uint32_t>(frame));
+  }
   harness::EnterScene(kScenePlay, kSceneTitle);
   const double setUpStart = NowMs();
   harness::RunFrames(1);
@@ -154,7 +161,8 @@ void MeasureLogicRun(Report& report, const Options& options) {
   // the stage's loading.
   struct Kind {
     std::vector<double> ms;
-    uint64_t allocations = 0;
+    uint64_t allocations = 0;     // the game's own
+    uint64_t libraryAllocations = 0;  // the libraries' (the renderer's shaders)
     int steadyFrames = 0;
   };
   Kind logic, drawn, present;
@@ -165,13 +173,16 @@ void MeasureLogicRun(Report& report, const Options& options) {
     const bool presents = PresentPending();
     const bool steady = gPlayerActor != nullptr && gPlayerActor->step == 5;
     const uint64_t allocationsBefore = HeapAllocations();
+    const uint64_t ownBefore = OwnHeapAllocations();
     const double start = NowMs();
     ScriptedFrame(static_cast<uint32_t>(frames));
     const double ms = NowMs() - start;
     Kind& kind = presents ? present : IsDrawingFrame() ? drawn : logic;
     kind.ms.push_back(ms);
     if (steady) {
-      kind.allocations += HeapAllocations() - allocationsBefore;
+      const uint64_t own = OwnHeapAllocations() - ownBefore;
+      kind.allocations += own;
+      kind.libraryAllocations += HeapAllocations() - allocationsBefore - own;
       kind.steadyFrames += 1;
     }
   }
@@ -179,13 +190,18 @@ void MeasureLogicRun(Report& report, const Options& options) {
   const bool leftPlay = !InPlay();
   harness::StopGame();
 
-  report.Note("stage set-up frame (models loaded)", Format("%.2f ms", setUpMs));
+  report.Note("stage set-up frame (models cached)", Format("%.2f ms", setUpMs));
   const double fps = runMs > 0.0 ? 1000.0 * frames / runMs : 0.0;
   report.Note("scripted run", Format("%d frames%s", frames, leftPlay ? ", play ended early" : ""));
   // Real time with room to spare: twice the logic rate.
   report.Rate("scripted run, 1 frame in 4 drawn", fps, "frames/s", 120.0, ">= 120 frames/s (2x 60)");
-  report.Time("logic frame without drawing, mean", Mean(logic.ms), kFrameBudgetMs / 2.0,
-              "<= 8 ms (half of 16 ms)");
+  // The logic alone, its device upkeep (the clear) included; the median
+  // frame, as other work on the machine lands on a few frames.
+  const double logicMedian = Percentile(logic.ms, 0.5);
+  report.Rate("logic frames without drawing (median frame)", logicMedian > 0.0 ? 1000.0 / logicMedian : 0.0,
+              "frames/s", 10000.0, ">= 10,000 frames/s");
+  report.Note("logic frames without drawing (mean frame)",
+              Format("%.0f frames/s", Mean(logic.ms) > 0.0 ? 1000.0 / Mean(logic.ms) : 0.0));
   report.Time("logic frame without drawing, 99th percentile", Percentile(logic.ms, 0.99), kFrameBudgetMs,
               "<= 16 ms");
   report.Note("logic frame without drawing, worst", Format("%.2f ms", Percentile(logic.ms, 1.0)));
@@ -194,12 +210,18 @@ void MeasureLogicRun(Report& report, const Options& options) {
   auto perFrame = [](const Kind& k) {
     return k.steadyFrames > 0 ? static_cast<double>(k.allocations) / k.steadyFrames : 0.0;
   };
-  // Nothing is allocated per frame: what remains are textures loaded on
-  // their first use and the sounds started.
-  report.Amount("heap allocations per logic frame, not drawn", perFrame(logic), "", 0.1,
-                "<= 0.1 (first loads, sounds)");
-  report.Amount("heap allocations per logic frame, drawn", perFrame(drawn), "", 0.1,
-                "<= 0.1 (first loads, sounds)");
+  // Nothing is allocated per frame once the stage has loaded what it uses.
+  report.Amount("heap allocations per logic frame, not drawn", perFrame(logic), "", 0.0, "0");
+  report.Amount("heap allocations per logic frame, drawn", perFrame(drawn), "", 0.0, "0");
+  report.Amount("heap allocations per logic frame with the present", perFrame(present), "", 0.0, "0");
+  uint64_t library = 0;
+  int steady = 0;
+  for (const Kind* k : {&logic, &drawn, &present}) {
+    library += k->libraryAllocations;
+    steady += k->steadyFrames;
+  }
+  report.Note("  the libraries' own (the renderer's shaders)",
+              Format("%.3g per frame", steady > 0 ? static_cast<double>(library) / steady : 0.0));
 }
 
 void MeasurePlayDrawing(Report& report, const Options& options) {
@@ -232,7 +254,12 @@ void MeasurePlayDrawing(Report& report, const Options& options) {
         frames > 0 ? static_cast<double>(gDevice->GlDrawCount() - drawsBefore) / frames : 0.0;
     harness::StopGame();
     gResolution = kResolution640x480;
-    report.Time(name, ms, kFrameBudgetMs, "<= 16 ms (drawing at 60/s)");
+    // At 640x480, the window's size, half the frame is left to the rest.
+    if (r.width == 640) {
+      report.Time(name, ms, kFrameBudgetMs / 2.0, "<= 8 ms (half of 16 ms)");
+    } else {
+      report.Time(name, ms, kFrameBudgetMs, "<= 16 ms (drawing at 60/s)");
+    }
     report.Note(Format("  GL draws per stage frame at %s", r.name), Format("%.1f", draws));
   }
 }

@@ -92,6 +92,9 @@ class Performance::State : public AudioSource {
     size_t nextEvent = 0;
   };
 
+  // Effects start from the game's frames: room for many at once, so that
+  // starting one does not allocate.
+  State() { voices_.reserve(64); }
   ~State() override { ReleaseSynth(); }
 
   bool EnsureSynth() {

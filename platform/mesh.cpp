@@ -379,6 +379,8 @@ Mesh::Mesh(uint32_t options, uint32_t fvf, uint32_t vertexCount, uint32_t faceCo
   vertices_.assign(static_cast<size_t>(vertexCount) * stride_, 0);
   indices_.assign(static_cast<size_t>(faceCount) * 3, 0);
   attributes_.assign(faceCount, 0);
+  // Room for any subset, so that drawing never grows the list.
+  subsetScratch_.reserve(indices_.size());
 }
 
 bool Mesh::DrawSubset(Device* device, uint32_t attribute) const {

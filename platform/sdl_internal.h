@@ -9,4 +9,8 @@ namespace plat {
 // The main window (created with SDL_WINDOW_OPENGL); null before it exists.
 SDL_Window* SdlMainWindow();
 
+// Before the GL library loads: the number of threads Mesa's software
+// rasteriser runs, when the user has not chosen one (LP_NUM_THREADS).
+void ChooseRasteriserThreads();
+
 }  // namespace plat

@@ -4,13 +4,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/video_internal.h"
 
 namespace plat {
 
 namespace {
+
+// The most raster threads asked for (half the cores, up to this).
+constexpr int kRasteriserThreads = 4;
+constexpr size_t kReservedVertices = 2048 * 6;
 
 GraphicsTestFaults gFaults;
 uint32_t gNextContextSerial = 1;
@@ -234,6 +240,16 @@ bool ResolveBackBufferSize(SDL_Window* window, const PresentParams& params, uint
 
 void SetGraphicsTestFaults(const GraphicsTestFaults& faults) { gFaults = faults; }
 
+// One raster thread per core, Mesa's default, spends more on waking and
+// joining its threads than a 640x480 frame gives them to do; a few threads
+// finish a frame's rasterising well within the frame. A GPU driver ignores it.
+void ChooseRasteriserThreads() {
+  if (std::getenv("LP_NUM_THREADS") != nullptr) return;
+  const int cores = SDL_GetCPUCount();
+  const int threads = std::clamp(cores / 2, 1, kRasteriserThreads);
+  setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
+
 // --- the graphics system -----------------------------------------------------
 
 GraphicsSystem* GraphicsSystem::Create() {
@@ -317,6 +333,11 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
 
   Device* device = new Device();
   DeviceImpl* d = device->impl_;
+  // The collected and converted vertices of a frame's largest draws (2,048
+  // billboards of six vertices), so that no frame grows them.
+  d->batch.vertices.reserve(kReservedVertices);
+  d->scratch.reserve(kReservedVertices);
+  d->scratchIndices.reserve(kReservedVertices);
   d->window = window;
   d->context = context;
   d->contextSerial = gNextContextSerial++;
@@ -534,8 +555,11 @@ bool Device::Present() {
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glViewport(0, 0, windowWidth, windowHeight);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // Only the border the picture leaves is cleared.
+  if (x > 0 || y > 0 || w < windowWidth || h < windowHeight) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   if (d->gammaIdentity || d->gammaProgram == 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
     // Turned over: the framebuffer's first row is the top of the picture.
@@ -635,6 +659,9 @@ bool Device::EndScene() {
   if (!impl_->inScene) return false;
   impl_->Flush();
   impl_->inScene = false;
+  // Hands the scene to the renderer now: a software rasteriser then works
+  // while the frame waits for its time, and the present finds it done.
+  glFlush();
   return true;
 }
 

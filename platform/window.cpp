@@ -176,6 +176,7 @@ Window* OpenWindow(const char* className, const char* title, int outerWidth, int
   // Video stays up once started, so that a later window in the same process
   // finds the same driver.
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    ChooseRasteriserThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     // Likewise the GL library, which closing a window would otherwise unload.
     SDL_GL_LoadLibrary(nullptr);
