@@ -22,6 +22,7 @@
 #include "frontend/title.h"
 #include "game/actor_types.h"
 #include "game/bosses/boss123_kit.h"
+#include "game/camera_rig.h"
 #include "game/enemies/enemy_kit.h"
 #include "game/hud.h"
 #include "game/play_results.h"
@@ -187,6 +188,27 @@ TEST_F(WholeRunTest, FromTheTitleThroughThreeBossesToTheEndingAndBackAsAMatching
 // release build (run with --gtest_also_run_disabled_tests).
 TEST_F(WholeRunTest, DISABLED_WholeStagesWithBossScreenshots) {
   PlayTheWholeGame(*this, KORVAN_SOURCE_DIR "/docs", false);
+}
+
+// A stage starts with the last boss not yet met, whatever an earlier run
+// left; leaving play lets go of the fighter, the rig and the shield gauge.
+TEST_F(WholeRunTest, AStageForgetsTheLastRunsBossAndLeavingPlayForgetsItsActors) {
+  gLastBossDown = 1;
+  gStartStage = 2;
+  gStageIndex = 2;
+  harness::EnterScene(kScenePlay, kSceneTitle);
+  harness::RunFrames(3);
+  ASSERT_EQ(gStageIndex, 2);
+  EXPECT_EQ(gLastBossDown, 0);
+  ASSERT_NE(gPlayerActor, nullptr);
+  harness::PressEscape();
+  harness::RunFrames(1);
+  harness::ReleaseEscape();
+  ASSERT_LT(RunUntilScene(kSceneTitle, 60), 60);
+  EXPECT_EQ(gPlayerActor, nullptr);
+  EXPECT_EQ(gCameraRig, nullptr);
+  EXPECT_EQ(gShieldGauge, nullptr);
+  EXPECT_NE(gStageReached, 3);
 }
 
 void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves) {
