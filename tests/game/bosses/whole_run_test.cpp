@@ -35,18 +35,17 @@ namespace {
 
 using namespace records_test;
 
-constexpr int kGaugeFramesBeforeTheKill = 300;
 
 // Test only: keeps the fighter's shield full.
 void GiveUnlimitedShield() {
   if (gShieldGauge != nullptr && gShieldGauge->state == kActorLive) gShieldGauge->hitPoints = kShieldSegments;
 }
 
-// Test only: a boss whose gauge has been open long enough loses its last hit
-// points. Returns the boss brought down, if any.
-Actor* BringDownBosses() {
+// Test only: a boss whose gauge has been open `frames` frames loses its last
+// hit points. Returns the boss brought down, if any.
+Actor* BringDownBosses(int frames) {
   for (Actor& g : gActors) {
-    if (g.state != kActorLive || g.type != &BossGaugeType || g.age < kGaugeFramesBeforeTheKill) continue;
+    if (g.state != kActorLive || g.type != &BossGaugeType || g.age < frames) continue;
     Actor* boss = g.Word(kGaugeOwner);
     if (boss == nullptr || boss->state != kActorLive || boss->hitPoints <= 0) continue;
     boss->hitPoints = 0;
@@ -134,7 +133,8 @@ class WholeRunTest : public harness::GameTest {
       GiveUnlimitedShield();
       if (skipWaves) SkipWaves();
       if (shots) TakeBossShot(shotFolder);
-      const Actor* downed = BringDownBosses();
+      // Bosses fight longer in the run that takes their pictures.
+      const Actor* downed = BringDownBosses(shots ? 300 : 150);
       if (downed != nullptr && IsStageBoss(downed->type)) downedTypes.push_back(downed->type);
       if (stateBefore != kStageReport && gStageState == kStageReport) {
         ends.push_back({gStageIndex, gStageBossDown, gTimeBonus});
