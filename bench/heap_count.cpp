@@ -1,7 +1,5 @@
 #include "bench/heap_count.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -11,15 +9,15 @@ namespace {
 std::atomic<uint64_t> gAllocations{0};
 std::atomic<uint64_t> gOwnAllocations{0};
 
+// The program's own code lies between these two, as the linker marks them.
+extern "C" const char __executable_start[];
+extern "C" const char etext[];
+
 // Whether the code asking is this program's own (not a library's, such as
 // the renderer compiling a shader).
 bool CalledFromProgram(const void* caller) {
-  static const void* program = [] {
-    Dl_info info{};
-    return dladdr(reinterpret_cast<const void*>(&CalledFromProgram), &info) != 0 ? info.dli_fbase : nullptr;
-  }();
-  Dl_info info{};
-  return dladdr(caller, &info) != 0 && info.dli_fbase == program;
+  const char* at = static_cast<const char*>(caller);
+  return at >= __executable_start && at < etext;
 }
 
 void Count(const void* caller) {

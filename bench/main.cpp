@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   std::printf(
       "korvan_bench: software renderer, %s rasteriser threads, %u cores, load %.1f; %d logic frames, %d "
       "drawn frames each\n",
-      threads != nullptr ? threads : "default", std::thread::hardware_concurrency(), load,
+      threads != nullptr ? threads : "the game's choice of", std::thread::hardware_concurrency(), load,
       options.logicFrames, options.drawFrames);
   std::fflush(stdout);
 
