@@ -226,7 +226,6 @@ void RunMenu(Task* task) {
 
 // ---- Particles -----------------------------------------------------------------
 
-constexpr int32_t kParticleSetWord = 60;
 constexpr float kParticleStartZ = 100.0f;
 constexpr float kParticleEndZ = -2000.0f;
 
@@ -275,8 +274,8 @@ void DriftTitleParticles(ParticleSet& set) {
 }
 
 void TakeParticleSet(Actor* a) {
-  a->Int(kParticleSetWord) = AllocParticleSet();
-  if (a->Int(kParticleSetWord) == -1) {
+  a->Word(kWordTitleParticleSet) = AllocParticleSet();
+  if (a->Word(kWordTitleParticleSet) == -1) {
     a->state = kActorRelease;
   } else {
     a->step = 1;
@@ -284,7 +283,7 @@ void TakeParticleSet(Actor* a) {
 }
 
 void EmitTitleParticles(Actor* a) {
-  ParticleSet& set = gParticleSets[a->Int(kParticleSetWord)];
+  ParticleSet& set = gParticleSets[a->Word(kWordTitleParticleSet)];
   if ((NextRandom() & 1) != 0) AddTitleParticle(set);
   DriftTitleParticles(set);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/input/input.h"
 #include "engine/system/frame_state.h"
+#include "game/actor.h"
 #include "platform/maths.h"
 
 struct Task;
@@ -44,6 +45,9 @@ extern int32_t gTitleIdleFrames;    // frames at the prompt; held at 0 with the 
 extern int32_t gTitleFade;          // offset of the closing fade to white, 0 to 376
 extern int32_t gTitleMenuCursor;    // 0 to 5; kept between visits
 extern InputWord gTitleRepeatInput; // the auto-repeated input word of the frame
+
+// The particle set of the title's smoke actor.
+constexpr IntWord kWordTitleParticleSet{60};
 
 void RunTitleShipTask(Task* task);
 void RunTitleMenuTask(Task* task);

@@ -95,14 +95,20 @@ constexpr int kWordCount = 32;
 // the wrong type does not compile. A VecWord names three consecutive floats.
 struct IntWord {
   explicit constexpr IntWord(int word) : n(word) {}
+  // The word k places on, for a family's row of like words.
+  constexpr IntWord Offset(int k) const { return IntWord(n + k); }
   int n;
 };
 struct FloatWord {
   explicit constexpr FloatWord(int word) : n(word) {}
+  // The word k places on, for a family's row of like words.
+  constexpr FloatWord Offset(int k) const { return FloatWord(n + k); }
   int n;
 };
 struct RefWord {
   explicit constexpr RefWord(int word) : n(word) {}
+  // The word k places on, for a family's row of like words.
+  constexpr RefWord Offset(int k) const { return RefWord(n + k); }
   int n;
 };
 struct VecWord {
@@ -112,6 +118,23 @@ struct VecWord {
   constexpr FloatWord Z() const { return FloatWord(n + 2); }
   int n;
 };
+
+// The words whose meaning crosses families.
+// An actor that follows another (a shadow, an attached effect, a gauge, a
+// flame arc, a laser beam) names the actor it follows here.
+constexpr RefWord kWordOwner{60};
+// An attached effect stops (and frees itself once faded) when its owner sets
+// this to 1; StopAttachment does so.
+constexpr IntWord kWordStopRequest{74};
+// An enemy's ground shadow, the actor AttachShadow made for it.
+constexpr RefWord kWordShadow{88};
+// A turret that aims beams or carries a gun: the state a beam sets to 3 when
+// it arms the turret and clears when it ends, the permission to go on firing
+// (a beam of a kind that asks for it stops at 0), and the actor that carries
+// the turret, which its beams never hit.
+constexpr IntWord kWordTurretFireState{62};
+constexpr IntWord kWordTurretPermission{63};
+constexpr RefWord kWordTurretParent{74};
 
 struct Actor {
   int32_t state;
@@ -155,21 +178,6 @@ struct Actor {
     Word(w.X()) = v.x;
     Word(w.Y()) = v.y;
     Word(w.Z()) = v.z;
-  }
-
-  // Work word n (60..91) as an int32, a float or an actor reference.
-  int32_t& Int(int n) { return work[n - kFirstWord].i; }
-  float& Float(int n) { return work[n - kFirstWord].f; }
-  Actor*& Ref(int n) { return work[n - kFirstWord].a; }
-  int32_t Int(int n) const { return work[n - kFirstWord].i; }
-  float Float(int n) const { return work[n - kFirstWord].f; }
-  Actor* Ref(int n) const { return work[n - kFirstWord].a; }
-  // Words n, n+1 and n+2 as the floats x, y, z of a vector.
-  Vec3 Vec(int n) const { return {Float(n), Float(n + 1), Float(n + 2)}; }
-  void SetVec(int n, const Vec3& v) {
-    Float(n) = v.x;
-    Float(n + 1) = v.y;
-    Float(n + 2) = v.z;
   }
 };
 

@@ -111,8 +111,8 @@ float DotXZ(const Vec3* a, const Vec3* b) { return a->x * b->x + a->z * b->z; }
 void ResolveContactPush(Actor* self, uint32_t categoryMask) {
   int cursor = 0;
   Actor* other = FindCollision(self, categoryMask, &cursor);
-  if (other == nullptr || self->Int(68) != 0) {
-    self->Int(68) = 0;
+  if (other == nullptr || self->Word(kWordPushed) != 0) {
+    self->Word(kWordPushed) = 0;
     return;
   }
   const bool selfIsBeam = self->type->category == kCategoryLaserBeam;
@@ -151,8 +151,8 @@ void ResolveContactPush(Actor* self, uint32_t categoryMask) {
     }
   }
 
-  self->Int(68) = 1;
-  other->Int(68) = 1;
+  self->Word(kWordPushed) = 1;
+  other->Word(kWordPushed) = 1;
   if (self == gPlayerActor && self->flashTimer == 0) HitPlayer();
 }
 

@@ -16,6 +16,8 @@
 #include "game/player.h"
 #include "game/stage_script.h"
 
+using namespace hud_words;
+
 int32_t gShieldValue = kShieldSegments;
 
 namespace {
@@ -47,12 +49,6 @@ float CaptionFadeAlpha() {
 }
 
 // ---------------------------------------------------------------- shield gauge
-// Work words: 60 frame sprite, 61 back sprite, 62 the damage count last seen,
-// 63..82 the segment sprites.
-constexpr int kWordFrame = 60;
-constexpr int kWordBack = 61;
-constexpr int kWordDamageSeen = 62;
-constexpr int kWordFirstSegment = 63;
 
 struct ShieldLayout {
   float x, y, width, height, segmentWidth, pitch;
@@ -91,12 +87,12 @@ void SetUpShieldGauge(Actor* a, float alpha) {
   a->hitPoints = gShieldValue;
 
   const int frame = gSpriteList->SpawnSprite(nullptr, &gShieldFrames[0], 1, 0, 0);
-  a->Int(kWordFrame) = frame;
+  a->Word(kWordFrame) = frame;
   if (HasSprite(frame)) gSpriteList->SetSpritePosition(frame, l.x, l.y);
   ShowSprite(frame, alpha);
 
   const int back = gSpriteList->SpawnSprite(nullptr, &gShieldFrames[1], 1, 0, 0);
-  a->Int(kWordBack) = back;
+  a->Word(kWordBack) = back;
   if (HasSprite(back)) {
     gSpriteList->SetSpritePosition(back, l.x + 2.0f, l.y + 2.0f);
     gSpriteList->SetSpriteColor(back, 0.0f, 0.0f, 0.0f);
@@ -105,20 +101,20 @@ void SetUpShieldGauge(Actor* a, float alpha) {
 
   for (int i = 0; i < kShieldSegments; ++i) {
     const int seg = gSpriteList->SpawnSprite(nullptr, &gShieldFrames[2], 1, 0, 0);
-    a->Int(kWordFirstSegment + i) = seg;
+    a->Word(kWordFirstSegment.Offset(i)) = seg;
     if (!HasSprite(seg)) continue;
     gSpriteList->SetSpritePosition(seg, l.x + 2.0f + l.pitch * static_cast<float>(i) + 1.0f, l.y + 2.0f);
     gSpriteList->SetSpriteBlend(seg, kDestBlendOne);
     ShowSprite(seg, alpha);
   }
-  a->Int(kWordDamageSeen) = gShieldDamage;
+  a->Word(kWordDamageSeen) = gShieldDamage;
 }
 
 void SetShieldAlpha(Actor* a, float alpha) {
-  if (HasSprite(a->Int(kWordFrame))) gSpriteList->SetSpriteAlpha(a->Int(kWordFrame), alpha);
-  if (HasSprite(a->Int(kWordBack))) gSpriteList->SetSpriteAlpha(a->Int(kWordBack), alpha);
+  if (HasSprite(a->Word(kWordFrame))) gSpriteList->SetSpriteAlpha(a->Word(kWordFrame), alpha);
+  if (HasSprite(a->Word(kWordBack))) gSpriteList->SetSpriteAlpha(a->Word(kWordBack), alpha);
   for (int i = 0; i < kShieldSegments; ++i) {
-    const int seg = a->Int(kWordFirstSegment + i);
+    const int seg = a->Word(kWordFirstSegment.Offset(i));
     if (HasSprite(seg)) gSpriteList->SetSpriteAlpha(seg, alpha);
   }
 }
@@ -126,7 +122,7 @@ void SetShieldAlpha(Actor* a, float alpha) {
 // Every change of the damage counter costs one segment; a change that finds
 // the shield empty destroys the fighter.
 void TakeShieldDamage(Actor* a) {
-  if (a->Int(kWordDamageSeen) != gShieldDamage) {
+  if (a->Word(kWordDamageSeen) != gShieldDamage) {
     if (a->hitPoints > 0) {
       a->hitPoints -= 1;
       gShieldValue = a->hitPoints;
@@ -134,13 +130,13 @@ void TakeShieldDamage(Actor* a) {
       gPlayerDestroyed = 1;
     }
   }
-  a->Int(kWordDamageSeen) = gShieldDamage;
+  a->Word(kWordDamageSeen) = gShieldDamage;
 }
 
 void ShowShield(Actor* a) {
   const bool firstColor = a->age % 8 > 3;
   const int segments = a->hitPoints;
-  ColorSprite(a->Int(kWordFrame), segments <= 0 ? (firstColor ? kRed : kYellow) : kGrey);
+  ColorSprite(a->Word(kWordFrame), segments <= 0 ? (firstColor ? kRed : kYellow) : kGrey);
   const float* segmentColor = kBlue;
   if (segments <= 5) {
     segmentColor = firstColor ? kRed : kYellow;
@@ -148,7 +144,7 @@ void ShowShield(Actor* a) {
     segmentColor = firstColor ? kYellow : kBlue;
   }
   for (int i = 0; i < kShieldSegments; ++i) {
-    const int seg = a->Int(kWordFirstSegment + i);
+    const int seg = a->Word(kWordFirstSegment.Offset(i));
     if (!HasSprite(seg)) continue;
     if (i < segments) {
       gSpriteList->SetSpriteFrame(seg, 0);
@@ -160,13 +156,6 @@ void ShowShield(Actor* a) {
 }
 
 // ------------------------------------------------------------------ boss gauge
-// Work words: 60 owner, 62 the owner's maximum hit points (both written by
-// the boss), 63..66 the frame, back, lag bar and bar sprites, 67 the frame
-// width (float).
-constexpr int kWordOwner = 60;
-constexpr int kWordMaxHitPoints = 62;
-constexpr int kWordGaugeSprites = 63;
-constexpr int kWordFrameWidth = 67;
 constexpr int kGaugeSpriteCount = 4;
 
 struct BossGaugeLayout {
@@ -192,17 +181,17 @@ enum { kGaugeFrame = 0, kGaugeBack = 1, kGaugeLag = 2, kGaugeBar = 3 };
 BossGaugeRecord& GaugeRecord(const Actor* a) { return gBossGaugeRecords[ActorSlot(a)]; }
 
 bool OwnerPresent(const Actor* a) {
-  const Actor* owner = a->Ref(kWordOwner);
+  const Actor* owner = a->Word(kWordOwner);
   return owner != nullptr && owner->state != kActorFree && owner->type == GaugeRecord(a).ownerType;
 }
 
 void SetUpBossGauge(Actor* a) {
   const BossGaugeLayout& l = kBossGaugeLayouts[ResolutionIndex()];
   BossGaugeRecord& r = GaugeRecord(a);
-  r.ownerType = a->Ref(kWordOwner)->type;
+  r.ownerType = a->Word(kWordOwner)->type;
   r.frames[kGaugeFrame] = HeldFrame(4.0f, l.height);
   for (int i = kGaugeBack; i <= kGaugeBar; ++i) r.frames[i] = HeldFrame(0.0f, l.height - 4.0f);
-  a->Float(kWordFrameWidth) = 4.0f;
+  a->Word(kWordFrameWidth) = 4.0f;
   struct GaugePiece {
     float x, y;
     const float* color;
@@ -217,7 +206,7 @@ void SetUpBossGauge(Actor* a) {
   };
   for (int i = 0; i < kGaugeSpriteCount; ++i) {
     const int s = gSpriteList->SpawnSprite(nullptr, &r.frames[i], 1, 0, 0);
-    a->Int(kWordGaugeSprites + i) = s;
+    a->Word(kWordGaugeSprites.Offset(i)) = s;
     if (!HasSprite(s)) continue;
     gSpriteList->SetSpritePosition(s, pieces[i].x, pieces[i].y);
     ColorSprite(s, pieces[i].color);
@@ -228,7 +217,7 @@ void SetUpBossGauge(Actor* a) {
 
 void SetGaugeFrameWidth(Actor* a, float width) {
   BossGaugeRecord& r = GaugeRecord(a);
-  a->Float(kWordFrameWidth) = width;
+  a->Word(kWordFrameWidth) = width;
   r.frames[kGaugeFrame].width = width;
   r.frames[kGaugeBack].width = width - 4.0f;
 }
@@ -238,8 +227,8 @@ void SetGaugeFrameWidth(Actor* a, float width) {
 void FollowOwner(Actor* a) {
   const BossGaugeLayout& l = kBossGaugeLayouts[ResolutionIndex()];
   BossGaugeRecord& r = GaugeRecord(a);
-  const Actor* owner = a->Ref(kWordOwner);
-  const int maxHitPoints = a->Int(kWordMaxHitPoints);
+  const Actor* owner = a->Word(kWordOwner);
+  const int maxHitPoints = a->Word(kWordMaxHitPoints);
   const int hitPoints = owner->hitPoints > 0 ? owner->hitPoints : 0;
   float bar = 0.0f;
   if (maxHitPoints > 0) {
@@ -253,7 +242,7 @@ void FollowOwner(Actor* a) {
 
 void GrowBossGauge(Actor* a) {
   const BossGaugeLayout& l = kBossGaugeLayouts[ResolutionIndex()];
-  float width = a->Float(kWordFrameWidth);
+  float width = a->Word(kWordFrameWidth);
   if (width < l.maxWidth) {
     width += 4.0f * gScaleX;
     if (width > l.maxWidth) width = l.maxWidth;
@@ -266,7 +255,7 @@ void GrowBossGauge(Actor* a) {
 }
 
 void ShrinkBossGauge(Actor* a) {
-  float width = a->Float(kWordFrameWidth);
+  float width = a->Word(kWordFrameWidth);
   if (width > 4.0f) {
     width -= 2.0f * gScaleX;
     if (width < 4.0f) width = 4.0f;
@@ -282,22 +271,14 @@ void ShrinkBossGauge(Actor* a) {
 
 void EndBossGauge(Actor* a) {
   for (int i = 0; i < kGaugeSpriteCount; ++i) {
-    const int s = a->Int(kWordGaugeSprites + i);
+    const int s = a->Word(kWordGaugeSprites.Offset(i));
     if (HasSprite(s)) gSpriteList->FreeSprite(s);
-    a->Int(kWordGaugeSprites + i) = -1;
+    a->Word(kWordGaugeSprites.Offset(i)) = -1;
   }
   a->state = kActorRelease;
 }
 
 // ---------------------------------------------------------------- boss warning
-// Work words: 60 the picture sprite, 61 frames since set-up, 62 and 63 the
-// centred x of the two lines, 64 the curve frame, 65 the picture x (float).
-constexpr int kWordPicture = 60;
-constexpr int kWordBuzzer = 61;
-constexpr int kWordLine1X = 62;
-constexpr int kWordLine2X = 63;
-constexpr int kWordCurveFrame = 64;
-constexpr int kWordPictureX = 65;
 constexpr int kCurveEnd = 125;
 
 const char* const kWarningLines[kStageCount] = {
@@ -332,8 +313,8 @@ bool SetUpBossWarning(Actor* a) {
   gWarningFrame.offsetX = gScaleX;
   gWarningFrame.offsetY = gScaleY;
   const int picture = gSpriteList->SpawnSprite("tex\\warning.tga", &gWarningFrame, 1, 0, 0);
-  a->Int(kWordPicture) = picture;
-  a->Int(kWordBuzzer) = 0;
+  a->Word(kWordPicture) = picture;
+  a->Word(kWordBuzzer) = 0;
   if (!HasSprite(picture)) {
     a->state = kActorRelease;
     return false;
@@ -343,38 +324,38 @@ bool SetUpBossWarning(Actor* a) {
   gSpriteList->SetSpriteBlend(picture, kDestBlendOne);
   gSpriteList->SetSpriteAlpha(picture, 0.5f);
   LoadWarningCurve(true);
-  a->Int(kWordCurveFrame) = 0;
+  a->Word(kWordCurveFrame) = 0;
   gWaveHold = 1;
-  a->Float(kWordLine1X) = CentredX(WarningLine());
-  a->Float(kWordLine2X) = CentredX(kApproachingLine);
+  a->Word(kWordLine1X) = CentredX(WarningLine());
+  a->Word(kWordLine2X) = CentredX(kApproachingLine);
   return true;
 }
 
 // Advances the curve and places the picture; true at the curve's end.
 bool SlideWarning(Actor* a, bool slidingOut) {
-  a->Int(kWordCurveFrame) += 1;
-  float out[2] = {0.0f, a->Float(kWordPictureX) + 200.0f};
-  gWarningCurve.EvaluateSplinePath(a->Int(kWordCurveFrame), out);
+  a->Word(kWordCurveFrame) += 1;
+  float out[2] = {0.0f, a->Word(kWordPictureX) + 200.0f};
+  gWarningCurve.EvaluateSplinePath(a->Word(kWordCurveFrame), out);
   float x = out[1] - 200.0f;
   if (!slidingOut && x < 120.0f) x = 120.0f;
   if (slidingOut && x > 120.0f) x = 120.0f;
-  a->Float(kWordPictureX) = x;
-  const int picture = a->Int(kWordPicture);
+  a->Word(kWordPictureX) = x;
+  const int picture = a->Word(kWordPicture);
   gSpriteList->SetSpritePosition(picture, x * gScaleX, 0.0f);
   gSpriteList->AnimateSprite(picture);
-  return a->Int(kWordCurveFrame) >= kCurveEnd;
+  return a->Word(kWordCurveFrame) >= kCurveEnd;
 }
 
 void QueueWarningText(Actor* a) {
   const char* line1 = WarningLine();
   const uint16_t len1 = static_cast<uint16_t>(std::strlen(line1));
   const uint16_t len2 = static_cast<uint16_t>(std::strlen(kApproachingLine));
-  const float centre = a->Float(kWordPictureX) + 200.0f;
+  const float centre = a->Word(kWordPictureX) + 200.0f;
   float x1 = centre - static_cast<float>(MeasureText(line1, len1, 0, 1.0f)) * 0.5f;
   float x2 = centre - static_cast<float>(MeasureText(kApproachingLine, len2, 0, 1.0f)) * 0.5f;
   if (a->step == 3) {
-    if (x1 > a->Float(kWordLine1X)) x1 = a->Float(kWordLine1X);
-    if (x2 > a->Float(kWordLine2X)) x2 = a->Float(kWordLine2X);
+    if (x1 > a->Word(kWordLine1X)) x1 = a->Word(kWordLine1X);
+    if (x2 > a->Word(kWordLine2X)) x2 = a->Word(kWordLine2X);
   }
   gTextQueue->QueueText(line1, len1, static_cast<int16_t>(x1), 132, 255, 255, 191, 0, 255, 1.0f, 1.0f, 0, 0, 1);
   gTextQueue->QueueText(kApproachingLine, len2, static_cast<int16_t>(x2), 156, 255, 95, 16, 0, 255, 1.0f, 1.0f, 0, 0, 1);
@@ -398,8 +379,8 @@ void UpdateShieldGauge() {
 void UpdateBossGauge() {
   Actor* a = gCurrentActor;
   if (a->step == 0) {
-    for (int i = 0; i < kGaugeSpriteCount; ++i) a->Int(kWordGaugeSprites + i) = -1;
-    if (a->Ref(kWordOwner) == nullptr) {
+    for (int i = 0; i < kGaugeSpriteCount; ++i) a->Word(kWordGaugeSprites.Offset(i)) = -1;
+    if (a->Word(kWordOwner) == nullptr) {
       a->state = kActorRelease;
       return;
     }
@@ -414,7 +395,7 @@ void UpdateBossGauge() {
       break;
     case 2: {
       FollowOwner(a);
-      const int hp = a->Ref(kWordOwner)->hitPoints;
+      const int hp = a->Word(kWordOwner)->hitPoints;
       if (hp == 0) a->step = 3;
       if (hp == -1) a->step = 4;
       break;
@@ -442,10 +423,10 @@ void UpdateBossWarning() {
       }
       break;
     case 2:
-      gSpriteList->AnimateSprite(a->Int(kWordPicture));
+      gSpriteList->AnimateSprite(a->Word(kWordPicture));
       if (a->age >= 15) {
         LoadWarningCurve(false);
-        a->Int(kWordCurveFrame) = 0;
+        a->Word(kWordCurveFrame) = 0;
         a->step = 3;
       }
       break;
@@ -453,12 +434,12 @@ void UpdateBossWarning() {
       if (SlideWarning(a, true)) a->step = 4;
       break;
     default:
-      gSpriteList->FreeSprite(a->Int(kWordPicture));
-      a->Int(kWordPicture) = -1;
+      gSpriteList->FreeSprite(a->Word(kWordPicture));
+      a->Word(kWordPicture) = -1;
       a->state = kActorRelease;
       break;
   }
   QueueWarningText(a);
-  a->Int(kWordBuzzer) += 1;
-  if (a->Int(kWordBuzzer) % 40 == 0) PlaySoundEffect(14);
+  a->Word(kWordBuzzer) += 1;
+  if (a->Word(kWordBuzzer) % 40 == 0) PlaySoundEffect(14);
 }

@@ -20,6 +20,9 @@
 #include "game/effects/sparks.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
+#include "game/player_shots.h"
+
+using namespace player_words;
 
 int32_t gShotCount = 0;
 int32_t gBombAngleMode = 0;
@@ -48,16 +51,6 @@ constexpr float kDiagonalSpeed = 1.55565f;
 constexpr uint32_t kContactMask = 0x3C;  // enemies, bullets, missiles, laser beams
 constexpr int kDestBlendOne = 2;
 constexpr int kBillboardWorldCorners = 0x2;
-
-// Fighter work words.
-constexpr int kWordForward = 60;  // float
-constexpr int kWordLateral = 61;  // float
-constexpr int kWordPushed = 68;
-constexpr int kWordParticleSet = 70;
-constexpr int kWordLeftGlow = 88;
-constexpr int kWordRightGlow = 89;
-constexpr int kWordShadow = 90;
-constexpr int kWordChargeUp = 91;
 
 enum ShipStep {
   kShipSetUp = 0,
@@ -125,9 +118,9 @@ bool ButtonPressed(int button) { return (gInputPressed & gButtonMasks.masks[butt
 
 // The charge-up effect takes its stop request in its word 60.
 void StopChargeUp(Actor* ship) {
-  Actor* effect = ship->Ref(kWordChargeUp);
-  if (IsLiveOfType(effect, &ChargeUpEffectType)) effect->Int(60) = 1;
-  ship->Ref(kWordChargeUp) = nullptr;
+  Actor* effect = ship->Word(kWordChargeUp);
+  if (IsLiveOfType(effect, &ChargeUpEffectType)) effect->Word(spark_words::kWordChargeStop) = 1;
+  ship->Word(kWordChargeUp) = nullptr;
 }
 
 void SetUpShip(Actor* a) {
@@ -143,15 +136,15 @@ void SetUpShip(Actor* a) {
   // Without a particle set for the contrails the fighter cannot fly; the set
   // is taken first so that no emitter is left behind without its owner.
   const int set = AllocParticleSet();
-  a->Int(kWordParticleSet) = set;
+  a->Word(kWordParticleSet) = set;
   if (set < 0) {
     a->state = kActorRelease;
     return;
   }
   const Vec3 left = (gExhaustPoints[0] + gExhaustPoints[1]) * 0.5f;
   const Vec3 right = (gExhaustPoints[2] + gExhaustPoints[3]) * 0.5f;
-  a->Ref(kWordLeftGlow) = SpawnExhaustEmitter(a, left.x, left.y, left.z, 2.0f, 0.5f, 0.0f, 0.0f, 0.2f);
-  a->Ref(kWordRightGlow) = SpawnExhaustEmitter(a, right.x, right.y, right.z, 2.0f, 0.5f, 0.0f, 0.0f, 0.2f);
+  a->Word(kWordLeftGlow) = SpawnExhaustEmitter(a, left.x, left.y, left.z, 2.0f, 0.5f, 0.0f, 0.0f, 0.2f);
+  a->Word(kWordRightGlow) = SpawnExhaustEmitter(a, right.x, right.y, right.z, 2.0f, 0.5f, 0.0f, 0.0f, 0.2f);
 
   gPlayerActor = a;
   gShotCount = 0;
@@ -164,20 +157,20 @@ void SetUpShip(Actor* a) {
   if (gTotalScore == 0 && gShieldDamage == 0) gBombAngleMode = 0;
   gSalvoAngleMode = gBombAngleMode;
 
-  a->Float(kWordForward) = 0.0f;
-  a->Float(kWordLateral) = 0.0f;
-  a->Int(kWordPushed) = 0;
+  a->Word(kWordForward) = 0.0f;
+  a->Word(kWordLateral) = 0.0f;
+  a->Word(kWordPushed) = 0;
   a->position = {0.0f, 260.0f, 610.0f};
   a->velocity.z = 0.0f;
   SetupShipIntroPath();
 
-  a->Ref(kWordShadow) = nullptr;
+  a->Word(kWordShipShadow) = nullptr;
   Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, nullptr);
   if (shadow != nullptr) {
-    shadow->Ref(60) = a;
-    a->Ref(kWordShadow) = shadow;
+    shadow->Word(kWordOwner) = a;
+    a->Word(kWordShipShadow) = shadow;
   }
-  a->Ref(kWordChargeUp) = nullptr;
+  a->Word(kWordChargeUp) = nullptr;
   a->step = kShipEntry;
 }
 
@@ -217,12 +210,12 @@ void ReadControls(Actor* a) {
   } else if (held & kInputRight) {
     lateral = vertical ? kDiagonalSpeed : kStraightSpeed;
   }
-  a->Float(kWordForward) = forward;
-  a->Float(kWordLateral) = lateral;
+  a->Word(kWordForward) = forward;
+  a->Word(kWordLateral) = lateral;
 }
 
 void Bank(Actor* a) {
-  const float lateral = a->Float(kWordLateral);
+  const float lateral = a->Word(kWordLateral);
   float& roll = a->rotation.z;
   if (lateral > 0.0f) {
     roll -= 5.0f;
@@ -253,7 +246,7 @@ bool ClampInto(float& v, float low, float high) {
 void ClampToPlayfield(Actor* a) {
   const Vec4* c = gPlayfieldCorners;
   Vec3& p = a->position;
-  if (ClampInto(p.z, c[0].z, c[2].z)) a->Float(kWordForward) = 0.0f;
+  if (ClampInto(p.z, c[0].z, c[2].z)) a->Word(kWordForward) = 0.0f;
   bool clampedX = false;
   if (IsTopViewLayout()) {
     clampedX = ClampInto(p.x, c[0].x, c[1].x);
@@ -265,7 +258,7 @@ void ClampToPlayfield(Actor* a) {
     const float xmax = c[3].x + (c[1].x - c[3].x) * (p.z - c[3].z) / (c[1].z - c[3].z);
     clampedX = ClampInto(p.x, p.x, xmax);
   }
-  if (clampedX) a->Float(kWordLateral) = 0.0f;
+  if (clampedX) a->Word(kWordLateral) = 0.0f;
 }
 
 bool IsFullSalvo(int size) { return (size == 8 && gBombAngleMode == 0) || (size == 4 && gBombAngleMode == 1); }
@@ -290,8 +283,8 @@ void ShowChargeCountdown(Actor* a) {
   } else {
     const int length = std::snprintf(gChargeText, sizeof gChargeText, "%d", 5 - n);
     gTextQueue->QueueText(gChargeText, static_cast<uint16_t>(length), x, y, 128, 255, 128, 0, 255, 1.5f, 1.5f, 255, 0, 1);
-    if (a->Ref(kWordChargeUp) == nullptr) {
-      a->Ref(kWordChargeUp) = SpawnActor(&ChargeUpEffectType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+    if (a->Word(kWordChargeUp) == nullptr) {
+      a->Word(kWordChargeUp) = SpawnActor(&ChargeUpEffectType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
     }
   }
 }
@@ -333,7 +326,7 @@ void DropBombs(Actor* a) {
     if (bomb != nullptr) {
       bomb->scale.x = 0.9f;
       bomb->rotation = a->rotation;
-      bomb->Float(68) = static_cast<float>((gSalvoSize - gSalvoRemaining) * 3 + 6);
+      bomb->Word(shot_words::kWordForwardSpeed) = static_cast<float>((gSalvoSize - gSalvoRemaining) * 3 + 6);
     }
     gSalvoRemaining -= 1;
     if (gSalvoRemaining > 0) gBombDropTimer = 4;
@@ -381,8 +374,8 @@ void Play(Actor* a) {
   const Vec3 side = {m.m[0][0], m.m[0][1], m.m[0][2]};
   ReadControls(a);
   a->position += gScrollDelta;
-  a->position -= ahead * a->Float(kWordForward);
-  a->position += side * a->Float(kWordLateral);
+  a->position -= ahead * a->Word(kWordForward);
+  a->position += side * a->Word(kWordLateral);
   Bank(a);
   ResolveContactPush(a, kContactMask);
   a->velocity *= 0.9f;
@@ -459,13 +452,13 @@ void Explode(Actor* a) {
 }
 
 void ReleaseShip(Actor* a) {
-  for (int word : {kWordLeftGlow, kWordRightGlow}) StopAttachment(a, a->Ref(word));
-  DetachShadow(a, a->Ref(kWordShadow));
+  for (RefWord word : {kWordLeftGlow, kWordRightGlow}) StopAttachment(a, a->Word(word));
+  DetachShadow(a, a->Word(kWordShipShadow));
   a->state = kActorRelease;
 }
 
 void FreeContrails(Actor* a) {
-  const int set = a->Int(kWordParticleSet);
+  const int set = a->Word(kWordParticleSet);
   if (set < 0) return;
   ParticleSet& ps = gParticleSets[set];
   for (int i = 0; i < kParticlesPerSet; ++i) {
@@ -535,7 +528,7 @@ void AddContrailQuad(Actor* a, ParticleSet& ps, const Vec3* left, const Vec3* ri
 void DrawContrails(Actor* a) {
   FreeContrails(a);
   if (gContrailMaxLength > 0) AdvanceContrailHistory(a);
-  const int set = a->Int(kWordParticleSet);
+  const int set = a->Word(kWordParticleSet);
   if (gContrailLength >= 2 && set >= 0) {
     ParticleSet& ps = gParticleSets[set];
     for (int j = 0; j <= gContrailLength - 2; ++j) {

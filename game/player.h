@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/actor.h"
 #include "platform/maths.h"
 
 constexpr int kContrailPoints = 30;
@@ -54,3 +55,17 @@ void StepShipPath(Vec3* position, float* roll);
 // Builds the fly-out from the fighter's place relative to the rig to the
 // resting point (0, 60, 90) and loads it.
 void BuildShipFlyOutPath(const Vec3& shipPosition, const Vec3& rigPosition);
+
+// The work words of the fighter.
+namespace player_words {
+
+// Fighter work words.
+constexpr FloatWord kWordForward{60};
+constexpr FloatWord kWordLateral{61};
+constexpr IntWord kWordParticleSet{70};
+constexpr RefWord kWordLeftGlow{88};
+constexpr RefWord kWordRightGlow{89};
+constexpr RefWord kWordShipShadow{90};
+constexpr RefWord kWordChargeUp{91};
+
+}  // namespace player_words

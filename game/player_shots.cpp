@@ -10,9 +10,12 @@
 #include "game/effects/attached_effects.h"
 #include "game/effects/explosions.h"
 #include "game/effects/sparks.h"
+#include "game/enemies/enemy_kit.h"
 #include "game/play_scene.h"
 #include "game/player.h"
 #include "game/scoring.h"
+
+using namespace shot_words;
 
 namespace {
 
@@ -20,17 +23,6 @@ constexpr float kDegree = 0.017453292f;
 constexpr uint32_t kVictimMask = 0x1C;  // enemies, enemy bullets, missiles
 constexpr int kDestBlendOne = 2;
 constexpr float kMassNotThrown = 100000.0f;
-
-// Shot and bomb words.
-constexpr int kWordVelocity = 61;  // 61, 62, 63 (floats)
-constexpr int kWordExploded = 64;
-constexpr int kWordThrowSpin = 66;  // float
-constexpr int kWordForwardSpeed = 68;  // float, written by the fighter
-constexpr int kWordLight = 70;
-// Glow words.
-constexpr int kWordGlowBillboard = 60;
-constexpr int kWordGlowSize = 62;
-constexpr int kWordGlowAlpha = 63;
 
 const AnimFrame kBombLightFrame = {0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2.0f, 0};
 const AnimFrame kChargeGlowFrame = {0.0f, 0.0f, 1.0f, 1.0f, 20.0f, 20.0f, -10.0f, -10.0f, 0};
@@ -40,9 +32,9 @@ Vec3 StoredVelocity(const Actor* a) {
 }
 
 void StoreVelocity(Actor* a, const Vec3& v) {
-  a->Float(kWordVelocity) = v.x;
-  a->Float(kWordVelocity + 1) = v.y;
-  a->Float(kWordVelocity + 2) = v.z;
+  a->Word(kWordVelocity.X()) = v.x;
+  a->Word(kWordVelocity.Y()) = v.y;
+  a->Word(kWordVelocity.Z()) = v.z;
 }
 
 float FarEdgeZ() { return gPlayfieldCorners[0].z; }
@@ -86,18 +78,18 @@ void FlyShot(Actor* a) {
 bool IsFullSalvo() { return (gSalvoSize == 8 && gBombAngleMode == 0) || (gSalvoSize == 4 && gBombAngleMode == 1); }
 
 void FreeBombLight(Actor* a) {
-  const int light = a->Int(kWordLight);
+  const int light = a->Word(kWordLight);
   if (light < 0) return;
   BombLight& l = gBombLights[light];
   if (l.billboard >= 0) gBillboardList->FreeBillboard(l.billboard);
   l.billboard = -1;
   l.inUse = 0;
-  a->Int(kWordLight) = -1;
+  a->Word(kWordLight) = -1;
 }
 
 bool SetUpBomb(Actor* a) {
   const int light = AllocBombLight();
-  a->Int(kWordLight) = light;
+  a->Word(kWordLight) = light;
   if (light < 0) {
     a->state = kActorRelease;
     return false;
@@ -107,7 +99,7 @@ bool SetUpBomb(Actor* a) {
   if (b < 0) {
     l.billboard = -1;
     l.inUse = 0;
-    a->Int(kWordLight) = -1;
+    a->Word(kWordLight) = -1;
     a->state = kActorRelease;
     return false;
   }
@@ -125,11 +117,11 @@ bool SetUpBomb(Actor* a) {
   l.billboard = b;
 
   const Matrix m = MatrixRotationY(a->rotation.y * kDegree);
-  const float speed = a->Float(kWordForwardSpeed);
-  a->Float(kWordVelocity) = -m.m[2][0] * speed + gScrollDelta.x;
-  a->Float(kWordVelocity + 2) = -m.m[2][2] * speed + gScrollDelta.z;
-  a->Float(kWordVelocity + 1) = gBombAngleMode == 0 ? -8.0f + gScrollDelta.y : gScrollDelta.y;
-  a->Int(kWordExploded) = 0;
+  const float speed = a->Word(kWordForwardSpeed);
+  a->Word(kWordVelocity.X()) = -m.m[2][0] * speed + gScrollDelta.x;
+  a->Word(kWordVelocity.Z()) = -m.m[2][2] * speed + gScrollDelta.z;
+  a->Word(kWordVelocity.Y()) = gBombAngleMode == 0 ? -8.0f + gScrollDelta.y : gScrollDelta.y;
+  a->Word(kWordExploded) = 0;
   a->sphereRadius = 2.0f;
   a->step = 1;
   return true;
@@ -154,7 +146,7 @@ void ExplodeBomb(Actor* a) {
                          .velocity = {},
                          .fireTexture = 0,
                          .flashVariant = 1};
-    a->Float(kWordThrowSpin) = p.spin;
+    a->Word(kWordThrowSpin) = p.spin;
     if (full) {
       p.size *= 1.4f;
       p.rise *= 1.4f;
@@ -172,7 +164,7 @@ void ExplodeBomb(Actor* a) {
   a->flags |= kFlagHidden;
   FreeBombLight(a);
   a->age = 0;
-  a->Int(kWordExploded) = 1;
+  a->Word(kWordExploded) = 1;
 }
 
 // A destroyed enemy is thrown away from the blast (unless it is too heavy)
@@ -202,7 +194,7 @@ void ThrowVictim(const Actor* bomb, Actor* victim) {
     victim->spin.z = 0.0f;
     victim->spin.x = 0.0f;
   }
-  victim->spin.y = bomb->Float(kWordThrowSpin);
+  victim->spin.y = bomb->Word(kWordThrowSpin);
 }
 
 void Blast(Actor* a) {
@@ -213,7 +205,7 @@ void Blast(Actor* a) {
     Damage(victim, a->damage);
     if (victim->hitPoints == 0 && victim->type->category == kCategoryEnemy) {
       ThrowVictim(a, victim);
-      if (gSalvoSize > 1) victim->Int(90) = gSalvoAngleMode == 0 ? 2 : 3;
+      if (gSalvoSize > 1) victim->Word(kWordMultiplier) = gSalvoAngleMode == 0 ? 2 : 3;
     }
     cursor += 1;
   }
@@ -221,13 +213,13 @@ void Blast(Actor* a) {
 }
 
 void RunBomb(Actor* a) {
-  const int light = a->Int(kWordLight);
+  const int light = a->Word(kWordLight);
   if (light >= 0 && gBombLights[light].billboard >= 0) {
     const int b = gBombLights[light].billboard;
     gBillboardList->SetBillboardPosition(b, a->position.x, a->position.y, a->position.z);
     gBillboardList->AnimateBillboard(b);
   }
-  if (a->Int(kWordExploded) == 0) {
+  if (a->Word(kWordExploded) == 0) {
     int cursor = 0;
     bool explode = FindCollision(a, kVictimMask, &cursor) != nullptr;
     if (!explode && a->position.y <= 0.0f) {
@@ -237,7 +229,7 @@ void RunBomb(Actor* a) {
     if (!explode && a->hitPoints == 0) explode = true;
     if (explode) ExplodeBomb(a);
   }
-  if (a->Int(kWordExploded) == 0) {
+  if (a->Word(kWordExploded) == 0) {
     a->position += StoredVelocity(a);
     if (a->position.z < FarEdgeZ() - 50.0f) a->step = 2;
   } else {
@@ -248,13 +240,13 @@ void RunBomb(Actor* a) {
 // ---------------------------------------------------------------------- glow
 bool SetUpGlow(Actor* a) {
   const int b = gBillboardList->SpawnBillboard("tex\\charge.tga", &kChargeGlowFrame, 1, 0);
-  a->Int(kWordGlowBillboard) = b;
+  a->Word(kWordGlowBillboard) = b;
   if (b < 0) {
     a->state = kActorRelease;
     return false;
   }
-  a->Float(kWordGlowSize) = 10.0f;
-  a->Float(kWordGlowAlpha) = 0.0f;
+  a->Word(kWordGlowSize) = 10.0f;
+  a->Word(kWordGlowAlpha) = 0.0f;
   gBillboardList->SetBillboardRotation(b, 0.0f);
   gBillboardList->SetBillboardColor(b, 0.7f, 1.0f, 0.6f);
   gBillboardList->SetBillboardBlend(b, kDestBlendOne);
@@ -263,13 +255,13 @@ bool SetUpGlow(Actor* a) {
 }
 
 void RunGlow(Actor* a) {
-  float& size = a->Float(kWordGlowSize);
-  float& alpha = a->Float(kWordGlowAlpha);
+  float& size = a->Word(kWordGlowSize);
+  float& alpha = a->Word(kWordGlowAlpha);
   if (size <= 0.0f) {
     a->step = 2;
     return;
   }
-  const int b = a->Int(kWordGlowBillboard);
+  const int b = a->Word(kWordGlowBillboard);
   gBillboardList->SetBillboardScale(b, size);
   size -= 0.25f;
   if (size < 0.0f) size = 0.0f;
@@ -329,7 +321,7 @@ void UpdateChargeGlow() {
       RunGlow(a);
       break;
     default:
-      gBillboardList->FreeBillboard(a->Int(kWordGlowBillboard));
+      gBillboardList->FreeBillboard(a->Word(kWordGlowBillboard));
       a->state = kActorRelease;
       break;
   }

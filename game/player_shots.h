@@ -2,6 +2,8 @@
 // fighter is paid for: shots, charge bombs with their blast, the charge glow.
 #pragma once
 
+#include "game/actor.h"
+
 void UpdatePlayerShot();
 void UpdateChargeBomb();
 void UpdateChargeGlow();
@@ -10,3 +12,19 @@ void UpdateChargeGlow();
 // award), sparks, 60 frames of invulnerability. Callers check the
 // invulnerability themselves.
 void HitPlayer();
+
+// The work words of the shots and their glow.
+namespace shot_words {
+
+// Shot and bomb words.
+constexpr VecWord kWordVelocity{61};
+constexpr IntWord kWordExploded{64};
+constexpr FloatWord kWordThrowSpin{66};
+constexpr FloatWord kWordForwardSpeed{68};  // written by the fighter
+constexpr IntWord kWordLight{70};
+// Glow words.
+constexpr IntWord kWordGlowBillboard{60};
+constexpr FloatWord kWordGlowSize{62};
+constexpr FloatWord kWordGlowAlpha{63};
+
+}  // namespace shot_words

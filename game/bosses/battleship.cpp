@@ -72,7 +72,7 @@ void SetUpBattleship(Actor* a) {
     const Seat& seat = kSeats[index - 1];
     Actor* t = SpawnActor(seat.type, a->position.x, a->position.y, a->position.z, nullptr, a);
     if (t == nullptr) continue;
-    t->Word(kTurretHull) = a;
+    t->Word(kWordTurretParent) = a;
     t->Word(kTurretIndex) = index;
   }
   gBattleshipPath = &gBattleshipPathStore;
@@ -141,7 +141,7 @@ void ReleaseBattleship(Actor* a) {
 
 // The hull named by the turret, while its slot still holds a battleship.
 Actor* TurretHull(const Actor* t) {
-  Actor* hull = t->Word(kTurretHull);
+  Actor* hull = t->Word(kWordTurretParent);
   return IsLiveOfType(hull, &BattleshipType) ? hull : nullptr;
 }
 
@@ -160,11 +160,11 @@ void FireTurret(Actor* t, Actor* hull) {
   if (t->age % 20 != 0) return;
   if (!(d > 80.0f && TurretOnScreen(t->position))) return;
   if (t->Word(kTurretIndex) == kLaserSeat) {
-    if (t->Word(kTurretBeamLive) != 0 || t->age <= 30) return;
+    if (t->Word(kWordTurretFireState) != 0 || t->age <= 30) return;
     Actor* beam = SpawnActor(&LaserBeamType, t->position.x, t->position.y, t->position.z, nullptr, t);
     if (beam == nullptr) return;
-    beam->Word(kBeamTurret) = t;
-    t->Word(kTurretBeamLive) = 1;
+    beam->Word(laser_words::kWordTurret) = t;
+    t->Word(kWordTurretFireState) = 1;
     return;
   }
   const Vec3 muzzle = Vec3TransformNormal({0.0f, 5.0f, -25.0f}, t->world);
@@ -185,12 +185,12 @@ void RunTurret(Actor* t) {
   const int seat = t->Word(kTurretIndex);
   const Vec3 offset = seat >= 1 && seat <= 3 ? kSeats[seat - 1].offset : Vec3{};
   t->position = hull->position + Vec3TransformNormal(offset, hull->world);
-  t->Word(kTurretArmed) = hull->Word(kShipTurretsArmed);
+  t->Word(kWordTurretPermission) = hull->Word(kShipTurretsArmed);
   const int r = NextRandom();
   if (r % 5 == 0 && gStageState == kStagePlaying && hull->Word(kShipTurretsArmed) != 0 && !hullDying) {
     FireTurret(t, hull);
   }
-  if (!(seat == kLaserSeat && t->Word(kTurretBeamLive) != 0)) {
+  if (!(seat == kLaserSeat && t->Word(kWordTurretFireState) != 0)) {
     TurnBossNose(t, SteerTowardPoint(t, PlayerPosition()), t->Word(kTurretAimStep));
   }
   t->velocity *= gMotionDamping;

@@ -17,15 +17,14 @@ struct SplinePath;
 // frames before the end of the entry until the exit begins.
 constexpr IntWord kShipTurretsArmed{79};
 
-// Turret words.
+// Turret words, beside the turret words of game/actor.h: the hull in
+// kWordTurretParent, the hull's word 79 copied every frame into
+// kWordTurretPermission, and on a laser turret kWordTurretFireState set to 1
+// while its beam lives (the beam, laser_words::kWordTurret naming the turret,
+// clears it when it ends).
 constexpr IntWord kTurretHullDying{60};  // the hull's word 60, every frame
-constexpr IntWord kTurretBeamLive{62};   // laser turret: 1 while its beam lives
-constexpr IntWord kTurretArmed{63};      // the hull's word 79, every frame
 constexpr FloatWord kTurretAimStep{72};
-constexpr RefWord kTurretHull{74};
 constexpr IntWord kTurretIndex{89};      // 1, 2 or 3 from the bow
-// The beam's word naming the turret that fired it.
-constexpr RefWord kBeamTurret{72};
 
 extern SplinePath* gBattleshipPath;
 extern int32_t gBattleshipPathTime;

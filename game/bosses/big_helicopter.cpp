@@ -39,15 +39,15 @@ Vec3 ThrustVector(const Actor* a) { return Forward(a) * (a->Word(kHeliThrust) * 
 void SetUpBigHelicopter(Actor* a) {
   a->Word(kHeliWrecked) = 0;
   a->Word(kHeliThrust) = 0.0f;
-  a->Word(kHeliPushed) = 0;
-  a->Word(kHeliAvoiding) = 0;
+  a->Word(kWordPushed) = 0;
+  a->Word(kWordAvoiding) = 0;
   a->Word(kHeliSpeedFactor) = 1.0f;
   AttachPoolShadow(a);
   ++gBigHelicopterSerial;
   a->Word(kHeliSerial) = gBigHelicopterSerial;
   Actor* rotor = SpawnActor(&BigHelicopterRotorType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
   if (rotor != nullptr) {
-    rotor->Word(kRotorOwner) = a;
+    rotor->Word(kWordOwner) = a;
     rotor->Word(kRotorSerial) = gBigHelicopterSerial;
   }
   a->Word(kHeliVariant) = 1;
@@ -108,7 +108,7 @@ void ChooseRange(Actor* a, float d) {
 }
 
 void Steer(Actor* a, float d) {
-  if (a->Word(kHeliAvoiding) == 1) return;
+  if (a->Word(kWordAvoiding) == 1) return;
   const bool breakingAway = d <= 120.0f || LevelWithPlayer(a);
   // 140 ahead of the fighter when breaking away, else just behind it.
   const Vec3 target = PointAheadOfPlayer(breakingAway ? 140.0f : -1.0f);
@@ -150,13 +150,13 @@ void FlyBigHelicopter(Actor* a) {
   if (a->Word(kHeliWrecked) == 0) a->velocity += ThrustVector(a);
   if (a->Word(kHeliFiring) == 0) EaseSpeedFactor(&a->Word(kHeliSpeedFactor));
   if (a->hitPoints == 0 && a->Word(kHeliWrecked) == 0) Explode(a);
-  if (a->Word(kHeliPushed) == 0 && a->Word(kHeliWrecked) == 0) {
+  if (a->Word(kWordPushed) == 0 && a->Word(kHeliWrecked) == 0) {
     const int side = ProbeAhead(a, HeadingVector(a->rotation.y));
     if (side == 0) {
-      a->Word(kHeliAvoiding) = 0;
+      a->Word(kWordAvoiding) = 0;
     } else {
       TurnBossNose(a, side, 0.3f);
-      a->Word(kHeliAvoiding) = 1;
+      a->Word(kWordAvoiding) = 1;
       a->Word(kHeliSpeedFactor) = 0.5f;
     }
   }
@@ -199,7 +199,7 @@ void UpdateBigHelicopterRotor() {
     // The helicopter's slot may since hold another actor, even another big
     // helicopter: only the one it was made for carries it (a newcomer not yet
     // set up still holds the serial of the one before).
-    const Actor* owner = r->Word(kRotorOwner);
+    const Actor* owner = r->Word(kWordOwner);
     if (!IsLiveOfType(owner, &BigHelicopterType) || owner->step == 0 ||
         owner->Word(kHeliSerial) != r->Word(kRotorSerial) || owner->hitPoints == 0) {
       r->step = 2;

@@ -12,6 +12,7 @@
 #include "game/enemies/enemy_kit.h"
 #include "game/enemies/enemy_parts.h"
 #include "game/enemies/steering.h"
+#include "game/hud.h"
 #include "game/play_scene.h"
 #include "game/scoring.h"
 #include "game/stage_script.h"
@@ -44,11 +45,11 @@ void PlaceOnRig(Actor* boss) {
 }
 
 void AttachPoolShadow(Actor* owner) {
-  owner->Word(kBossShadow) = nullptr;
+  owner->Word(kWordShadow) = nullptr;
   Actor* shadow = SpawnActor(&ShadowType, owner->position.x, 0.1f, owner->position.z, owner->type->modelFile, nullptr);
   if (shadow == nullptr) return;
-  shadow->Word(kShadowOwner) = owner;
-  owner->Word(kBossShadow) = shadow;
+  shadow->Word(kWordOwner) = owner;
+  owner->Word(kWordShadow) = shadow;
 }
 
 void SetUpBossBody(Actor* boss) {
@@ -72,8 +73,8 @@ void HandOverBoss(Actor* boss, int32_t hitPoints) {
   boss->age = 0;
   Actor* gauge = SpawnActor(&BossGaugeType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
   if (gauge != nullptr) {
-    gauge->Word(kGaugeOwner) = boss;
-    gauge->Word(kGaugeMaximum) = boss->hitPoints;
+    gauge->Word(kWordOwner) = boss;
+    gauge->Word(hud_words::kWordMaxHitPoints) = boss->hitPoints;
   }
 }
 
@@ -192,7 +193,7 @@ void ReleaseBoss(Actor* boss, RefWord first, RefWord last) {
   // emitter leaves by itself once the boss's strength is gone, and its slot
   // may hold another actor by now.
   for (int n = first.n; n <= last.n; ++n) StopAttachment(boss, boss->Word(RefWord{n}));
-  DetachShadow(boss, boss->Word(kBossShadow));
+  DetachShadow(boss, boss->Word(kWordShadow));
   boss->state = kActorRelease;
   gWaveHold = 0;
 }

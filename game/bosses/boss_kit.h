@@ -24,14 +24,12 @@ constexpr IntWord kBossBlastCount{78};
 constexpr RefWord kBossExhausts[4] = {RefWord{82}, RefWord{83}, RefWord{84}, RefWord{85}};
 constexpr RefWord kBossSpare{86};
 constexpr RefWord kBossSmoke{87};
-constexpr RefWord kBossShadow{88};
 constexpr IntWord kBossMultiplier{90};
 constexpr IntWord kBossScore{91};
 
-// Words of the shadow and the boss gauge that a boss writes when it makes them.
-constexpr RefWord kShadowOwner{60};
-constexpr RefWord kGaugeOwner{60};
-constexpr IntWord kGaugeMaximum{62};
+// A boss's shadow is in kWordShadow (game/actor.h); the boss gauge it makes
+// takes the boss as its kWordOwner and its strength in
+// hud_words::kWordMaxHitPoints (game/hud.h).
 
 constexpr int kBossSoundBlast = 6;  // "bom05b.wav"
 constexpr int kBossSoundJet = 11;   // "jet02.wav"

@@ -16,25 +16,11 @@
 #include "game/effects/explosions.h"
 #include "game/player.h"
 
+using namespace attached_words;
+
 TrailRecord gTrailRecords[kTrailRecordCount];
 
 namespace {
-
-// Work words.
-constexpr int kWordOwner = 60;
-constexpr int kWordOffset = 61;  // 61..63
-constexpr int kWordSize = 64;
-constexpr int kWordFade = 65;
-constexpr int kWordSet = 68;
-constexpr int kWordStop = 74;
-constexpr int kWordVelocity = 76;  // 76..78
-constexpr int kWordEdge1 = 61;     // trail: 61..63
-constexpr int kWordEdge2 = 64;     // trail: 64..66
-constexpr int kWordLength = 67;
-constexpr int kWordTrailColor = 68;  // 68..70
-constexpr int kWordRecord = 71;
-constexpr int kWordTrailSet = 72;
-constexpr int kWordSmokeColor = 64;  // 64..66
 
 // The kind of owner each effect slot was attached to.
 const ActorType* gEffectOwnerTypes[kActorCount];
@@ -46,15 +32,13 @@ using effects::EmptySlot;
 using effects::FinishParticle;
 using effects::OwnerWord;
 using effects::OwnsSlot;
-using effects::SetWordVec;
-using effects::WordVec;
 
 // Stops an attachment whose owner has been freed or replaced, as if its
 // owner had asked; true while it may go on reading the owner.
 bool KeepOwner(Actor* a) {
-  if (a->Int(kWordStop) != 0) return false;
-  if (!EffectOwnerPresent(a)) a->Int(kWordStop) = 1;
-  return a->Int(kWordStop) == 0;
+  if (a->Word(kWordStopRequest) != 0) return false;
+  if (!EffectOwnerPresent(a)) a->Word(kWordStopRequest) = 1;
+  return a->Word(kWordStopRequest) == 0;
 }
 
 // The first particle handle of the set that holds no billboard, or -1.
@@ -76,15 +60,15 @@ void FreeOwnBillboards(ParticleSet& set, const Actor* a) {
 
 // Takes a particle set into the word; false (and the actor released) when
 // none is free.
-bool TakeParticleSet(Actor* a, int word) {
-  a->Int(word) = AllocParticleSet();
-  if (a->Int(word) >= 0) return true;
+bool TakeParticleSet(Actor* a, IntWord word) {
+  a->Word(word) = AllocParticleSet();
+  if (a->Word(word) >= 0) return true;
   a->state = kActorRelease;
   return false;
 }
 
-void GiveBackParticleSet(Actor* a, int word) {
-  ParticleSet& set = gParticleSets[a->Int(word)];
+void GiveBackParticleSet(Actor* a, IntWord word) {
+  ParticleSet& set = gParticleSets[a->Word(word)];
   FreeOwnBillboards(set, a);
   set.inUse = 0;
   a->state = kActorRelease;
@@ -108,11 +92,11 @@ void EmitGlow(Actor* a, ParticleSet& set) {
   if (slot < 0) return;
   const int h = gBillboardList->SpawnBillboard(kGlowTexture, gEffectSprites[kSpriteFlash].frames, 1, 1);
   if (h < 0) return;
-  const Actor* owner = a->Ref(kWordOwner);
-  const float size = a->Float(kWordSize);
-  const Vec3 at = Vec3TransformCoord(WordVec(a, kWordOffset), owner->world);
+  const Actor* owner = a->Word(kWordOwner);
+  const float size = a->Word(kWordSize);
+  const Vec3 at = Vec3TransformCoord(a->Vec(kWordOffset), owner->world);
   const Vec3 jitter = UncountedJitter(101, 100.0f, 0.25f * size, 0.125f * size);
-  const Vec3 dir = Vec3TransformNormal(WordVec(a, kWordVelocity), owner->world);
+  const Vec3 dir = Vec3TransformNormal(a->Vec(kWordVelocity), owner->world);
   BillboardList& list = *gBillboardList;
   list.SetBillboardPosition(h, at.x + jitter.x, at.y + jitter.y, at.z + jitter.z);
   list.SetBillboardColor(h, 1.0f, 1.0f, 1.0f);
@@ -129,7 +113,7 @@ void EmitGlow(Actor* a, ParticleSet& set) {
 // Moves and fades the emitter's glow particles; the number still shown.
 int UpdateGlows(Actor* a, ParticleSet& set) {
   BillboardList& list = *gBillboardList;
-  const float fade = a->Float(kWordFade);
+  const float fade = a->Word(kWordFade);
   int left = 0;
   for (int i = 0; i < kParticlesPerSet; ++i) {
     const int h = set.billboards[i];
@@ -146,39 +130,39 @@ int UpdateGlows(Actor* a, ParticleSet& set) {
 }
 
 void StartExhaust(Actor* a) {
-  a->Int(kWordStop) = 0;
+  a->Word(kWordStopRequest) = 0;
   if (!TakeParticleSet(a, kWordSet)) return;
   a->step = 1;
 }
 
 void RunExhaust(Actor* a) {
-  ParticleSet& set = gParticleSets[a->Int(kWordSet)];
+  ParticleSet& set = gParticleSets[a->Word(kWordSet)];
   if (KeepOwner(a)) {
-    a->position = a->Ref(kWordOwner)->position;
+    a->position = a->Word(kWordOwner)->position;
     EmitGlow(a, set);
   }
   const int left = UpdateGlows(a, set);
-  if (a->Int(kWordStop) != 0 && left == 0) a->step = 2;
+  if (a->Word(kWordStopRequest) != 0 && left == 0) a->step = 2;
 }
 
 // ---- Trail ----------------------------------------------------------------
 
 void FreeTrailRecord(Actor* a) {
-  gTrailRecords[a->Int(kWordRecord)].inUse = 0;
+  gTrailRecords[a->Word(kWordRecord)].inUse = 0;
 }
 
 void StartTrail(Actor* a) {
-  a->Int(kWordStop) = 0;
-  a->Int(kWordRecord) = AllocTrailRecord();
-  if (a->Int(kWordRecord) < 0) {
+  a->Word(kWordStopRequest) = 0;
+  a->Word(kWordRecord) = AllocTrailRecord();
+  if (a->Word(kWordRecord) < 0) {
     a->state = kActorRelease;
     return;
   }
-  TrailRecord& rec = gTrailRecords[a->Int(kWordRecord)];
-  rec.p1 = WordVec(a, kWordEdge1);
-  rec.p2 = WordVec(a, kWordEdge2);
+  TrailRecord& rec = gTrailRecords[a->Word(kWordRecord)];
+  rec.p1 = a->Vec(kWordEdge1);
+  rec.p2 = a->Vec(kWordEdge2);
   rec.current = 0;
-  rec.length = a->Int(kWordLength);
+  rec.length = a->Word(kWordLength);
   if (!TakeParticleSet(a, kWordTrailSet)) {
     // The record goes back at once rather than waiting for the next stage.
     FreeTrailRecord(a);
@@ -189,15 +173,15 @@ void StartTrail(Actor* a) {
 
 // Rebuilds the ribbon from the edge histories, newest quad brightest.
 void BuildRibbon(Actor* a) {
-  ParticleSet& set = gParticleSets[a->Int(kWordTrailSet)];
-  TrailRecord& rec = gTrailRecords[a->Int(kWordRecord)];
+  ParticleSet& set = gParticleSets[a->Word(kWordTrailSet)];
+  TrailRecord& rec = gTrailRecords[a->Word(kWordRecord)];
   FreeOwnBillboards(set, a);
   if (rec.length > 0) {
     for (int i = rec.length - 1; i >= 1; --i) {
       rec.hist1[i] = rec.hist1[i - 1];
       rec.hist2[i] = rec.hist2[i - 1];
     }
-    const Actor* owner = a->Ref(kWordOwner);
+    const Actor* owner = a->Word(kWordOwner);
     rec.hist1[0] = Vec3TransformCoord(rec.p1, owner->world);
     rec.hist2[0] = Vec3TransformCoord(rec.p2, owner->world);
     if (rec.current < rec.length) {
@@ -215,8 +199,8 @@ void BuildRibbon(Actor* a) {
     if (h < 0) return;
     list.SetBillboardFlags(h, kBillboardWorldCorners);
     list.SetBillboardCorners(h, &rec.hist1[j], &rec.hist2[j], &rec.hist1[j + 1], &rec.hist2[j + 1]);
-    list.SetBillboardColor(h, a->Float(kWordTrailColor), a->Float(kWordTrailColor + 1),
-                           a->Float(kWordTrailColor + 2));
+    list.SetBillboardColor(h, a->Word(kWordTrailColor.X()), a->Word(kWordTrailColor.Y()),
+                           a->Word(kWordTrailColor.Z()));
     list.SetBillboardBlend(h, 2);
     const float alpha = 1.0f - static_cast<float>(j) / static_cast<float>(rec.current);
     list.SetBillboardAlpha(h, alpha);
@@ -228,7 +212,7 @@ void BuildRibbon(Actor* a) {
 }
 
 void FadeRibbon(Actor* a) {
-  ParticleSet& set = gParticleSets[a->Int(kWordTrailSet)];
+  ParticleSet& set = gParticleSets[a->Word(kWordTrailSet)];
   BillboardList& list = *gBillboardList;
   int left = 0;
   for (int i = 0; i < kParticlesPerSet; ++i) {
@@ -249,7 +233,7 @@ void FadeRibbon(Actor* a) {
 // ---- Smoke emitters -----------------------------------------------------
 
 void StartSmoke(Actor* a) {
-  a->Int(kWordStop) = 0;
+  a->Word(kWordStopRequest) = 0;
   if (!TakeParticleSet(a, kWordSet)) return;
   a->step = 1;
 }
@@ -263,11 +247,11 @@ void EmitPuff(Actor* a, ParticleSet& set, bool rising) {
   const EffectSprite& s = gEffectSprites[rising ? kSpriteGroundRing : kSpriteSmoke];
   const int h = list.SpawnBillboard(s.texture, s.frames, s.frameCount, s.loop);
   if (h < 0) return;
-  const Vec3 at = Vec3TransformCoord(WordVec(a, kWordOffset), a->Ref(kWordOwner)->world);
+  const Vec3 at = Vec3TransformCoord(a->Vec(kWordOffset), a->Word(kWordOwner)->world);
   const Vec3 jitter = UncountedJitter(100, 10.0f, 1.0f, 5.0f);
   const float scale = rising ? 15.0f : 5.0f;
   list.SetBillboardPosition(h, at.x + jitter.x, rising ? 2.0f : at.y + jitter.y, at.z + jitter.z);
-  list.SetBillboardColor(h, a->Float(kWordSmokeColor), a->Float(kWordSmokeColor + 1), a->Float(kWordSmokeColor + 2));
+  list.SetBillboardColor(h, a->Word(kWordSmokeColor.X()), a->Word(kWordSmokeColor.Y()), a->Word(kWordSmokeColor.Z()));
   list.SetBillboardAlpha(h, 0.5f);
   list.SetBillboardScale(h, scale);
   if (rising) {
@@ -299,19 +283,19 @@ int UpdatePuffs(Actor* a, ParticleSet& set) {
 }
 
 void RunSmoke(Actor* a, bool rising) {
-  ParticleSet& set = gParticleSets[a->Int(kWordSet)];
+  ParticleSet& set = gParticleSets[a->Word(kWordSet)];
   if (KeepOwner(a)) {
-    const Actor* owner = a->Ref(kWordOwner);
+    const Actor* owner = a->Word(kWordOwner);
     // Destroyed owners stop their smoke; parts that take their looks from
     // another actor (turrets, segments) keep smoking.
     const bool ownerGone =
         owner->state == kActorRelease || (owner->hitPoints <= 0 && owner->drawModeSource == nullptr);
-    if (!rising && ownerGone) a->Int(kWordStop) = 1;
-    if (a->Int(kWordStop) == 0) a->position = owner->position;
+    if (!rising && ownerGone) a->Word(kWordStopRequest) = 1;
+    if (a->Word(kWordStopRequest) == 0) a->position = owner->position;
   }
-  if (a->Int(kWordStop) == 0 && a->age % 8 == 0) EmitPuff(a, set, rising);
+  if (a->Word(kWordStopRequest) == 0 && a->age % 8 == 0) EmitPuff(a, set, rising);
   const int left = UpdatePuffs(a, set);
-  if (a->Int(kWordStop) != 0 && left == 0) a->step = 2;
+  if (a->Word(kWordStopRequest) != 0 && left == 0) a->step = 2;
 }
 
 void RunSmokeEmitter(bool rising) {
@@ -334,9 +318,9 @@ Actor* SpawnSmoke(const ActorType* type, Actor* owner, float offX, float offY, f
                   float b) {
   Actor* a = SpawnActor(type, 0.0f, 0.0f, 0.0f, nullptr, owner);
   if (a == nullptr) return nullptr;
-  a->Ref(kWordOwner) = owner;
-  SetWordVec(a, kWordOffset, {offX, offY, offZ});
-  SetWordVec(a, kWordSmokeColor, {r, g, b});
+  a->Word(kWordOwner) = owner;
+  a->SetVec(kWordOffset, {offX, offY, offZ});
+  a->SetVec(kWordSmokeColor, {r, g, b});
   RememberEffectOwner(a);
   return a;
 }
@@ -352,8 +336,8 @@ bool ShadowHidden() {
 }
 
 void FollowOwner(Actor* a) {
-  if (a->Ref(kWordOwner) != nullptr && !EffectOwnerPresent(a)) a->Ref(kWordOwner) = nullptr;
-  const Actor* owner = a->Ref(kWordOwner);
+  if (a->Word(kWordOwner) != nullptr && !EffectOwnerPresent(a)) a->Word(kWordOwner) = nullptr;
+  const Actor* owner = a->Word(kWordOwner);
   if (owner == nullptr) {
     a->step = 2;
     return;
@@ -374,18 +358,18 @@ void FollowOwner(Actor* a) {
 // ---- Owner references ---------------------------------------------------
 
 void RememberEffectOwner(Actor* effect) {
-  const Actor* owner = effect->Ref(kWordOwner);
+  const Actor* owner = effect->Word(kWordOwner);
   gEffectOwnerTypes[ActorSlot(effect)] = owner != nullptr ? owner->type : nullptr;
 }
 
 bool EffectOwnerPresent(const Actor* effect) {
-  const Actor* owner = effect->Ref(kWordOwner);
+  const Actor* owner = effect->Word(kWordOwner);
   return owner != nullptr && owner->state != kActorFree && owner->type == gEffectOwnerTypes[ActorSlot(effect)];
 }
 
 namespace {
 bool IsAttachmentOf(const Actor* owner, const Actor* attachment) {
-  return attachment != nullptr && attachment->state == kActorLive && attachment->Ref(kWordOwner) == owner;
+  return attachment != nullptr && attachment->state == kActorLive && attachment->Word(kWordOwner) == owner;
 }
 }  // namespace
 
@@ -393,12 +377,12 @@ void StopAttachment(Actor* owner, Actor* attachment) {
   if (!IsAttachmentOf(owner, attachment)) return;
   const ActorType* t = attachment->type;
   if (t == &ExhaustEmitterType || t == &TrailType || t == &SmokeEmitterType || t == &RisingSmokeEmitterType) {
-    attachment->Int(kWordStop) = 1;
+    attachment->Word(kWordStopRequest) = 1;
   }
 }
 
 void DetachShadow(Actor* owner, Actor* shadow) {
-  if (IsAttachmentOf(owner, shadow) && shadow->type == &ShadowType) shadow->Ref(kWordOwner) = nullptr;
+  if (IsAttachmentOf(owner, shadow) && shadow->type == &ShadowType) shadow->Word(kWordOwner) = nullptr;
 }
 
 // ---- Spawners and pools ---------------------------------------------------
@@ -407,11 +391,11 @@ Actor* SpawnExhaustEmitter(Actor* owner, float offX, float offY, float offZ, flo
                            float velX, float velY, float velZ) {
   Actor* a = SpawnActor(&ExhaustEmitterType, 0.0f, 0.0f, 0.0f, nullptr, owner);
   if (a == nullptr) return nullptr;
-  a->Ref(kWordOwner) = owner;
-  SetWordVec(a, kWordOffset, {offX, offY, offZ});
-  a->Float(kWordSize) = size;
-  a->Float(kWordFade) = fadePerFrame;
-  SetWordVec(a, kWordVelocity, {velX, velY, velZ});
+  a->Word(kWordOwner) = owner;
+  a->SetVec(kWordOffset, {offX, offY, offZ});
+  a->Word(kWordSize) = size;
+  a->Word(kWordFade) = fadePerFrame;
+  a->SetVec(kWordVelocity, {velX, velY, velZ});
   RememberEffectOwner(a);
   return a;
 }
@@ -421,12 +405,12 @@ Actor* SpawnTrail(Actor* owner, float p1x, float p1y, float p1z, float p2x, floa
   if (gRigSpeed > 1.5f) return nullptr;
   Actor* a = SpawnActor(&TrailType, 0.0f, 0.0f, 0.0f, nullptr, owner);
   if (a == nullptr) return nullptr;
-  a->Ref(kWordOwner) = owner;
-  SetWordVec(a, kWordEdge1, {p1x, p1y, p1z});
-  SetWordVec(a, kWordEdge2, {p2x, p2y, p2z});
+  a->Word(kWordOwner) = owner;
+  a->SetVec(kWordEdge1, {p1x, p1y, p1z});
+  a->SetVec(kWordEdge2, {p2x, p2y, p2z});
   // The histories hold 80 points.
-  a->Int(kWordLength) = length < 0 ? 0 : (length > kTrailHistory ? kTrailHistory : length);
-  SetWordVec(a, kWordTrailColor, {r, g, b});
+  a->Word(kWordLength) = length < 0 ? 0 : (length > kTrailHistory ? kTrailHistory : length);
+  a->SetVec(kWordTrailColor, {r, g, b});
   RememberEffectOwner(a);
   return a;
 }

@@ -1,10 +1,11 @@
 // Attached effects: exhaust emitters, trails, shadows and smoke. Each rides on
-// an owner kept in its word 60 and fades out by itself once the owner sets its
-// word 74 (a shadow: once its word 60 is cleared).
+// an owner kept in its kWordOwner and fades out by itself once the owner sets
+// its kWordStopRequest (a shadow: once its kWordOwner is cleared).
 #pragma once
 
 #include <cstdint>
 
+#include "game/actor.h"
 #include "platform/maths.h"
 
 struct Actor;
@@ -39,15 +40,33 @@ void ResetTrailPool();
 // The first free record, marked in use, or -1.
 int AllocTrailRecord();
 
-// For owners ending their attachments: sets the stop word (74) of an emitter
+// For owners ending their attachments: sets kWordStopRequest of an emitter
 // or trail, or clears a shadow's owner word, only while that slot still holds
 // an attachment of this owner. A reference left over from an attachment that
 // already ended (its slot since taken by another actor) is left alone.
 void StopAttachment(Actor* owner, Actor* attachment);
 void DetachShadow(Actor* owner, Actor* shadow);
 
-// An effect remembers which kind of actor its owner (word 60) was, so that it
+// An effect remembers which kind of actor its owner (kWordOwner) was, so that it
 // notices when the owner's slot has been freed or taken by another actor.
 void RememberEffectOwner(Actor* effect);
-// The owner in word 60 is still the actor the effect was attached to.
+// The owner in kWordOwner is still the actor the effect was attached to.
 bool EffectOwnerPresent(const Actor* effect);
+
+// The work words of the attached effects: glow, exhaust, smoke and trail.
+namespace attached_words {
+
+constexpr VecWord kWordOffset{61};  // 61..63
+constexpr FloatWord kWordSize{64};
+constexpr FloatWord kWordFade{65};
+constexpr IntWord kWordSet{68};
+constexpr VecWord kWordVelocity{76};  // 76..78
+constexpr VecWord kWordEdge1{61};     // trail: 61..63
+constexpr VecWord kWordEdge2{64};     // trail: 64..66
+constexpr IntWord kWordLength{67};
+constexpr VecWord kWordTrailColor{68};  // 68..70
+constexpr IntWord kWordRecord{71};
+constexpr IntWord kWordTrailSet{72};
+constexpr VecWord kWordSmokeColor{64};  // 64..66
+
+}  // namespace attached_words

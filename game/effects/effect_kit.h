@@ -1,5 +1,4 @@
-// Small pieces the effect families share: three work words as a vector and
-// the particle-set slot bookkeeping.
+// Small pieces the effect families share: the particle-set slot bookkeeping.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +7,6 @@
 #include "game/actor.h"
 
 namespace effects {
-
-inline Vec3 WordVec(const Actor* a, int first) { return a->Vec(first); }
-inline void SetWordVec(Actor* a, int first, const Vec3& v) { a->SetVec(first, v); }
 
 // A particle set's owner word for an effect actor.
 inline intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }

@@ -1,19 +1,19 @@
 #include "game/actor.h"
 #include "game/effects/explosions.h"
 
+using namespace explosion_words;
+
 void WriteExplosionParams(Actor* e, const ExplosionParams& p) {
-  e->Float(60) = p.size;
-  e->Float(61) = p.rise;
-  e->Float(62) = p.spin;
-  e->Int(64) = p.fireCount;
-  e->Int(66) = p.fragmentCount;
-  e->Float(78) = p.particleScale;
-  e->Int(79) = p.perFrame;
-  e->Float(80) = p.smokeFraction;
-  e->Float(81) = p.fragmentScale;
-  e->Float(82) = p.velocity.x;
-  e->Float(83) = p.velocity.y;
-  e->Float(84) = p.velocity.z;
-  e->Int(90) = p.fireTexture;
-  e->Int(91) = p.flashVariant;
+  e->Word(kWordSize) = p.size;
+  e->Word(kWordRise) = p.rise;
+  e->Word(kWordSpin) = p.spin;
+  e->Word(kWordFireCount) = p.fireCount;
+  e->Word(kWordFragmentCount) = p.fragmentCount;
+  e->Word(kWordParticleScale) = p.particleScale;
+  e->Word(kWordPerFrame) = p.perFrame;
+  e->Word(kWordSmokeFraction) = p.smokeFraction;
+  e->Word(kWordFragmentScale) = p.fragmentScale;
+  e->SetVec(kWordVelocity, p.velocity);
+  e->Word(kWordFireTexture) = p.fireTexture;
+  e->Word(kWordFlashVariant) = p.flashVariant;
 }

@@ -20,41 +20,14 @@
 #include "game/effects/sparks.h"
 #include "game/stage_draw.h"
 
+using namespace explosion_words;
+
 int32_t gBarrageCount = 0;
 
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kGravity = 0.08166667f;
-
-// Explosion words (the parameters its spawner writes, then its own).
-constexpr int kWordSize = 60;
-constexpr int kWordRise = 61;
-constexpr int kWordSpin = 62;
-constexpr int kWordFireCount = 64;
-constexpr int kWordEmission = 65;
-constexpr int kWordFragmentCount = 66;
-constexpr int kWordSet = 67;
-constexpr int kWordRiseRatio = 68;
-constexpr int kWordRadiusStep = 69;
-constexpr int kWordCurrentSpin = 72;
-constexpr int kWordSpinDecay = 73;
-constexpr int kWordParticleScale = 78;
-constexpr int kWordPerFrame = 79;
-constexpr int kWordSmokeFraction = 80;
-constexpr int kWordFragmentScale = 81;
-constexpr int kWordVelocity = 82;  // 82..84
-constexpr int kWordFireTexture = 90;
-constexpr int kWordFlashVariant = 91;
-// Fragment words of its own.
-constexpr int kWordDirection = 72;  // 72..74
-constexpr int kWordFallSpeed = 75;
-constexpr int kWordLaunchDelay = 76;
-// Debris words.
-constexpr int kWordDebrisSpeed = 60;
-constexpr int kWordDebrisDirection = 61;  // 61..63
-constexpr int kWordTumble = 64;           // 64..66
-constexpr int kWordDebrisFall = 67;
 
 constexpr int kSlotRing = 0;
 constexpr int kSlotFlash = 1;
@@ -95,8 +68,6 @@ namespace {
 
 using effects::OwnerWord;
 using effects::OwnsSlot;
-using effects::SetWordVec;
-using effects::WordVec;
 
 int SpawnEffectBillboard(int sprite) {
   const EffectSprite& s = gEffectSprites[sprite];
@@ -108,7 +79,7 @@ bool IsFire(int billboard) {
   return frames == kFireAFrames || frames == kFireBFrames;
 }
 
-int FireSprite(const Actor* a) { return a->Int(kWordFireTexture) == 1 ? kSpriteFireA : kSpriteFireB; }
+int FireSprite(const Actor* a) { return a->Word(kWordFireTexture) == 1 ? kSpriteFireA : kSpriteFireB; }
 
 float AtMost(float v, float top) { return v > top ? top : v; }
 float AtLeastZero(float v) { return v < 0.0f ? 0.0f : v; }
@@ -132,38 +103,38 @@ void FillSlot(ParticleSet& set, int i, int h, const Actor* owner, float tint, fl
 // ---- Explosion ------------------------------------------------------------
 
 void StartExplosion(Actor* a) {
-  a->Int(kWordSet) = AllocParticleSet();
-  if (a->Int(kWordSet) < 0) {
+  a->Word(kWordSet) = AllocParticleSet();
+  if (a->Word(kWordSet) < 0) {
     a->state = kActorRelease;
     return;
   }
-  const float size = a->Float(kWordSize);
-  const int fireCount = a->Int(kWordFireCount);
-  a->Float(kWordRiseRatio) = a->Float(kWordRise) / size;
+  const float size = a->Word(kWordSize);
+  const int fireCount = a->Word(kWordFireCount);
+  a->Word(kWordRiseRatio) = a->Word(kWordRise) / size;
   // A flash-only explosion (no emission frames) has no steps to divide into.
-  a->Float(kWordRadiusStep) = fireCount != 0 ? size / static_cast<float>(fireCount) : 0.0f;
-  a->Float(kWordCurrentSpin) = a->Float(kWordSpin);
-  a->Float(kWordSpinDecay) =
-      fireCount != 0 ? a->Float(kWordSpin) / static_cast<float>(fireCount * 8) * 0.35f : 0.0f;
-  a->Int(kWordEmission) = 0;
-  for (int n = 0; n < a->Int(kWordFragmentCount); ++n) {
+  a->Word(kWordRadiusStep) = fireCount != 0 ? size / static_cast<float>(fireCount) : 0.0f;
+  a->Word(kWordCurrentSpin) = a->Word(kWordSpin);
+  a->Word(kWordSpinDecay) =
+      fireCount != 0 ? a->Word(kWordSpin) / static_cast<float>(fireCount * 8) * 0.35f : 0.0f;
+  a->Word(kWordEmission) = 0;
+  for (int n = 0; n < a->Word(kWordFragmentCount); ++n) {
     Actor* f = SpawnActor(&ExplosionFragmentType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
     if (f == nullptr) break;
     const int draw = NextRandom() % 8;
     const float factor = static_cast<float>(draw) * 0.1f + 2.5f;
-    f->Float(kWordSize) = size * factor * a->Float(kWordFragmentScale);
-    f->Int(kWordFireCount) = static_cast<int32_t>(static_cast<float>(fireCount) * factor);
-    f->Int(kWordSet) = a->Int(kWordSet);
-    f->Float(kWordParticleScale) = a->Float(kWordParticleScale);
-    SetWordVec(f, kWordVelocity, WordVec(a, kWordVelocity));
-    f->Int(kWordFireTexture) = a->Int(kWordFireTexture);
+    f->Word(kWordSize) = size * factor * a->Word(kWordFragmentScale);
+    f->Word(kWordFireCount) = static_cast<int32_t>(static_cast<float>(fireCount) * factor);
+    f->Word(kWordSet) = a->Word(kWordSet);
+    f->Word(kWordParticleScale) = a->Word(kWordParticleScale);
+    f->SetVec(kWordVelocity, a->Vec(kWordVelocity));
+    f->Word(kWordFireTexture) = a->Word(kWordFireTexture);
   }
   a->step = 1;
 }
 
 void SpawnFlash(Actor* a, ParticleSet& set) {
-  const int variant = a->Int(kWordFlashVariant);
-  const float size = a->Float(kWordSize);
+  const int variant = a->Word(kWordFlashVariant);
+  const float size = a->Word(kWordSize);
   const int h = SpawnEffectBillboard(variant == 1 ? kSpriteGreenFlash : kSpriteFlash);
   if (h >= 0) {
     BillboardList& list = *gBillboardList;
@@ -201,10 +172,10 @@ void SpawnRing(Actor* a, ParticleSet& set) {
 // failed billboard ends the emission of this frame.
 void EmitParticles(Actor* a, ParticleSet& set, int k) {
   BillboardList& list = *gBillboardList;
-  const int fireCount = a->Int(kWordFireCount);
-  const float smokeFraction = a->Float(kWordSmokeFraction);
+  const int fireCount = a->Word(kWordFireCount);
+  const float smokeFraction = a->Word(kWordSmokeFraction);
   const int lastFireFrame = static_cast<int>(static_cast<float>(fireCount) * smokeFraction);
-  const float scaleFactor = a->Float(kWordParticleScale) * gExplosionScale;
+  const float scaleFactor = a->Word(kWordParticleScale) * gExplosionScale;
   const Vec3 centre = a->position;
   int placed = 0;
   for (int i = kFirstParticleSlot; i < kParticlesPerSet; ++i) {
@@ -240,12 +211,12 @@ void EmitParticles(Actor* a, ParticleSet& set, int k) {
     const int pitch = NextRandom() % 360;
     const int yaw = NextRandom() % 360;
     const int jitter = NextRandom() % 101;
-    const float radius = a->Float(kWordRadiusStep) * static_cast<float>(k) + static_cast<float>(jitter) / 100.0f * 2.5f;
+    const float radius = a->Word(kWordRadiusStep) * static_cast<float>(k) + static_cast<float>(jitter) / 100.0f * 2.5f;
     const Matrix turn = MatrixRotationYawPitchRoll(static_cast<float>(yaw) * kDegreesToRadians,
                                                    static_cast<float>(pitch) * kDegreesToRadians, 0.0f);
     const Vec4 thrown = Vec3Transform({0.0f, 0.0f, -radius}, turn);
     Vec3 offset = Vec3{thrown.x, thrown.y, thrown.z} * gExplosionScale;
-    offset.y *= a->Float(kWordRiseRatio);
+    offset.y *= a->Word(kWordRiseRatio);
     if (centre.y <= 0.0f && offset.y < 0.0f) offset.y = -offset.y;
     const float scale = 0.2f;
     list.SetBillboardPosition(h, centre.x + offset.x, centre.y + offset.y, centre.z + offset.z);
@@ -254,7 +225,7 @@ void EmitParticles(Actor* a, ParticleSet& set, int k) {
     list.SetBillboardRotation(h, rotation);
     FillSlot(set, i, h, a, tint, alpha, rotation, scale, speed);
     placed += 1;
-    if (placed >= a->Int(kWordPerFrame)) return;
+    if (placed >= a->Word(kWordPerFrame)) return;
   }
 }
 
@@ -262,10 +233,10 @@ void EmitParticles(Actor* a, ParticleSet& set, int k) {
 void UpdateParticles(Actor* a, ParticleSet& set) {
   BillboardList& list = *gBillboardList;
   const Vec3 centre = a->position;
-  const Matrix spin = MatrixRotationY(a->Float(kWordCurrentSpin) * kDegreesToRadians);
-  const Vec3 velocity = WordVec(a, kWordVelocity);
-  const float scaleFactor = a->Float(kWordParticleScale) * gExplosionScale;
-  const bool cyan = a->Int(kWordFireTexture) == 0;
+  const Matrix spin = MatrixRotationY(a->Word(kWordCurrentSpin) * kDegreesToRadians);
+  const Vec3 velocity = a->Vec(kWordVelocity);
+  const float scaleFactor = a->Word(kWordParticleScale) * gExplosionScale;
+  const bool cyan = a->Word(kWordFireTexture) == 0;
   for (int i = kFirstParticleSlot; i < kParticlesPerSet; ++i) {
     if (!OwnsSlot(set, i, a)) continue;
     const int h = set.billboards[i];
@@ -303,9 +274,9 @@ void UpdateRing(Actor* a, ParticleSet& set) {
   BillboardList& list = *gBillboardList;
   const int h = set.billboards[kSlotRing];
   set.valuesB[kSlotRing] = AtLeastZero(set.valuesB[kSlotRing] - 0.01f);
-  set.valuesC[kSlotRing] += a->Float(kWordCurrentSpin);
+  set.valuesC[kSlotRing] += a->Word(kWordCurrentSpin);
   if (set.valuesC[kSlotRing] >= 360.0f) set.valuesC[kSlotRing] -= 360.0f;
-  if (gEffectLevel < 2) set.valuesD[kSlotRing] += a->Float(kWordSize) / 16.0f;
+  if (gEffectLevel < 2) set.valuesD[kSlotRing] += a->Word(kWordSize) / 16.0f;
   list.SetBillboardAlpha(h, set.valuesB[kSlotRing]);
   list.SetBillboardRotation(h, set.valuesC[kSlotRing]);
   list.SetBillboardScaleX(h, gExplosionScale * set.valuesD[kSlotRing]);
@@ -336,10 +307,10 @@ bool SetHoldsAnyBillboard(const ParticleSet& set) {
 }
 
 void RunExplosion(Actor* a) {
-  ParticleSet& set = gParticleSets[a->Int(kWordSet)];
-  const int k = a->Int(kWordEmission);
-  const int fireCount = a->Int(kWordFireCount);
-  const bool shakes = a->Int(kWordFlashVariant) == 2;
+  ParticleSet& set = gParticleSets[a->Word(kWordSet)];
+  const int k = a->Word(kWordEmission);
+  const int fireCount = a->Word(kWordFireCount);
+  const bool shakes = a->Word(kWordFlashVariant) == 2;
   if (k == 0) SpawnFlash(a, set);
   if (shakes && gCameraShake.x != 0.0f && (gFrameCounter & 1u) == 0) gCameraShake.x = -gCameraShake.x;
   if (k == fireCount - 1 && a->position.y < 5.0f) SpawnRing(a, set);
@@ -348,24 +319,24 @@ void RunExplosion(Actor* a) {
   UpdateRing(a, set);
   UpdateFlash(a, set);
 
-  const float oldSpin = a->Float(kWordCurrentSpin);
-  const float newSpin = oldSpin - a->Float(kWordSpinDecay);
-  a->Float(kWordCurrentSpin) = newSpin;
+  const float oldSpin = a->Word(kWordCurrentSpin);
+  const float newSpin = oldSpin - a->Word(kWordSpinDecay);
+  a->Word(kWordCurrentSpin) = newSpin;
   if (newSpin * oldSpin <= 0.0f) {
-    a->Float(kWordCurrentSpin) = 0.0f;
-    a->Float(kWordSpinDecay) = 0.0f;
+    a->Word(kWordCurrentSpin) = 0.0f;
+    a->Word(kWordSpinDecay) = 0.0f;
   }
 
-  a->Int(kWordEmission) = k + 1;
+  a->Word(kWordEmission) = k + 1;
   if (k + 1 >= fireCount && !SetHoldsAnyBillboard(set)) {
-    a->Int(kWordEmission) = 0;
+    a->Word(kWordEmission) = 0;
     a->step = 2;
     return;
   }
-  Vec3 velocity = WordVec(a, kWordVelocity);
+  Vec3 velocity = a->Vec(kWordVelocity);
   a->position += velocity;
   velocity *= 0.95f;
-  SetWordVec(a, kWordVelocity, velocity);
+  a->SetVec(kWordVelocity, velocity);
 }
 
 // ---- Fragment ---------------------------------------------------------------
@@ -378,8 +349,8 @@ float SignedDraw() {
 }
 
 void StartFragment(Actor* a) {
-  const int fireCount = a->Int(kWordFireCount);
-  a->Float(kWordRadiusStep) = fireCount != 0 ? a->Float(kWordSize) / static_cast<float>(fireCount) : 0.0f;
+  const int fireCount = a->Word(kWordFireCount);
+  a->Word(kWordRadiusStep) = fireCount != 0 ? a->Word(kWordSize) / static_cast<float>(fireCount) : 0.0f;
   Vec3 dir;
   dir.x = SignedDraw();
   dir.z = SignedDraw();
@@ -389,11 +360,11 @@ void StartFragment(Actor* a) {
     const int up = NextRandom() % 150 + 50;
     dir.y = static_cast<float>(up);
   }
-  SetWordVec(a, kWordDirection, Vec3Normalize(dir));
-  a->Float(kWordFallSpeed) = 0.0f;
-  a->Int(kWordEmission) = 0;
+  a->SetVec(kWordDirection, Vec3Normalize(dir));
+  a->Word(kWordFallSpeed) = 0.0f;
+  a->Word(kWordEmission) = 0;
   const int delay = NextRandom() % 10;
-  a->Int(kWordLaunchDelay) =
+  a->Word(kWordLaunchDelay) =
       static_cast<int32_t>(static_cast<float>(delay) * 0.1f * static_cast<float>(fireCount) * 0.2f);
   a->step = 1;
 }
@@ -409,7 +380,7 @@ void DropFire(Actor* a, ParticleSet& set, int k) {
   const int turn = NextRandom() % 360;
   const float rotation = static_cast<float>(turn);
   const float scale =
-      (1.0f - static_cast<float>(k) / static_cast<float>(a->Int(kWordFireCount))) * 2.0f + 1.5f;
+      (1.0f - static_cast<float>(k) / static_cast<float>(a->Word(kWordFireCount))) * 2.0f + 1.5f;
   list.SetBillboardColor(h, 1.0f, 0.0f, 0.0f);
   list.SetBillboardBlend(h, 2);
   const int jx = NextRandom() % 10;
@@ -420,20 +391,20 @@ void DropFire(Actor* a, ParticleSet& set, int k) {
                             a->position.z + static_cast<float>(jz) * 0.3f * gFragmentScale);
   list.SetBillboardAlpha(h, 1.0f);
   list.SetBillboardRotation(h, rotation);
-  list.SetBillboardScale(h, a->Float(kWordParticleScale) * gFragmentScale * scale);
+  list.SetBillboardScale(h, a->Word(kWordParticleScale) * gFragmentScale * scale);
   FillSlot(set, slot, h, a, 0.0f, 1.0f, rotation, scale, 0.0f);
 }
 
 // Updates the fragment's trail; true while it owns a billboard.
 bool UpdateTrailFire(Actor* a, ParticleSet& set) {
   BillboardList& list = *gBillboardList;
-  const Vec3 velocity = WordVec(a, kWordVelocity);
-  const float scaleFactor = a->Float(kWordParticleScale) * gFragmentScale;
+  const Vec3 velocity = a->Vec(kWordVelocity);
+  const float scaleFactor = a->Word(kWordParticleScale) * gFragmentScale;
   bool any = false;
   for (int i = kFirstParticleSlot; i < kParticlesPerSet; ++i) {
     if (!OwnsSlot(set, i, a)) continue;
     const int h = set.billboards[i];
-    if (a->Int(kWordFireTexture) == 1) {
+    if (a->Word(kWordFireTexture) == 1) {
       set.valuesA[i] = AtMost(set.valuesA[i] + 0.018f, 1.0f);
       list.SetBillboardColor(h, 1.0f, set.valuesA[i], set.valuesA[i]);
     } else {
@@ -450,48 +421,48 @@ bool UpdateTrailFire(Actor* a, ParticleSet& set) {
 }
 
 void FlyFragment(Actor* a) {
-  ParticleSet& set = gParticleSets[a->Int(kWordSet)];
-  const int k = a->Int(kWordEmission);
-  const int fireCount = a->Int(kWordFireCount);
+  ParticleSet& set = gParticleSets[a->Word(kWordSet)];
+  const int k = a->Word(kWordEmission);
+  const int fireCount = a->Word(kWordFireCount);
   // Without emission frames nothing is thrown (the size test fails).
-  if (fireCount != 0 && a->Float(kWordSize) >= a->Float(kWordRadiusStep) * static_cast<float>(k)) {
+  if (fireCount != 0 && a->Word(kWordSize) >= a->Word(kWordRadiusStep) * static_cast<float>(k)) {
     if (NextRandom() % 2 == 0) DropFire(a, set, k);
   }
   const bool burning = UpdateTrailFire(a, set);
-  a->Int(kWordEmission) = k + 1;
+  a->Word(kWordEmission) = k + 1;
   if (k + 1 >= fireCount && !burning) {
     a->step = 3;
     return;
   }
-  const Vec3 dir = WordVec(a, kWordDirection);
-  a->position += dir * a->Float(kWordRadiusStep);
-  a->Float(kWordFallSpeed) -= kGravity;
-  a->position.y += a->Float(kWordFallSpeed);
+  const Vec3 dir = a->Vec(kWordDirection);
+  a->position += dir * a->Word(kWordRadiusStep);
+  a->Word(kWordFallSpeed) -= kGravity;
+  a->position.y += a->Word(kWordFallSpeed);
   if (a->position.y < 0.0f) {
     a->position.y = 0.0f;
-    a->Float(kWordFallSpeed) *= -0.25f;
+    a->Word(kWordFallSpeed) *= -0.25f;
   }
-  Vec3 velocity = WordVec(a, kWordVelocity);
+  Vec3 velocity = a->Vec(kWordVelocity);
   a->position += velocity;
   velocity *= 0.95f;
-  SetWordVec(a, kWordVelocity, velocity);
+  a->SetVec(kWordVelocity, velocity);
 }
 
 // ---- Debris -------------------------------------------------------------------
 
 void TumbleDebris(Actor* a) {
-  const float speed = a->Float(kWordDebrisSpeed);
-  const Vec3 dir = WordVec(a, kWordDebrisDirection);
+  const float speed = a->Word(kWordDebrisSpeed);
+  const Vec3 dir = a->Vec(kWordDebrisDirection);
   a->position.x += dir.x * speed;
-  a->position.y += dir.y * speed + a->Float(kWordDebrisFall);
+  a->position.y += dir.y * speed + a->Word(kWordDebrisFall);
   a->position.z += dir.z * speed;
-  a->Float(kWordDebrisSpeed) = speed * 0.995f;
-  a->Float(kWordDebrisFall) -= kGravity;
-  a->rotation += WordVec(a, kWordTumble);
+  a->Word(kWordDebrisSpeed) = speed * 0.995f;
+  a->Word(kWordDebrisFall) -= kGravity;
+  a->rotation += a->Vec(kWordTumble);
   if (a->position.y <= 0.0f) {
     a->position.y = 0.0f;
-    a->Float(kWordDebrisFall) = -a->Float(kWordDebrisFall) / 2.0f;
-    a->Float(kWordDebrisDirection + 1) = -dir.y;
+    a->Word(kWordDebrisFall) = -a->Word(kWordDebrisFall) / 2.0f;
+    a->Word(kWordDebrisDirection.Y()) = -dir.y;
   }
   if (a->age >= 90) a->step = 2;
 }
@@ -531,9 +502,9 @@ void SpawnDebris(float x, float y, float z, float speed, float dirX, float dirY,
   const int kind = NextRandom();
   Actor* a = SpawnActor(kind % 2 != 0 ? &Debris1Type : &Debris2Type, x, y, z, nullptr, nullptr);
   if (a == nullptr) return;
-  a->Float(kWordDebrisSpeed) = speed;
-  SetWordVec(a, kWordDebrisDirection, {dirX, dirY, dirZ});
-  SetWordVec(a, kWordTumble, {spinX, spinY, spinZ});
+  a->Word(kWordDebrisSpeed) = speed;
+  a->SetVec(kWordDebrisDirection, {dirX, dirY, dirZ});
+  a->SetVec(kWordTumble, {spinX, spinY, spinZ});
   const int sx = NextRandom() % 400;
   a->scale.x = static_cast<float>(sx) / 200.0f + 1.0f;
   const int sy = NextRandom() % 400;
@@ -593,7 +564,7 @@ void UpdateExplosion() {
       RunExplosion(a);
       break;
     default:
-      gParticleSets[a->Int(kWordSet)].inUse = 0;
+      gParticleSets[a->Word(kWordSet)].inUse = 0;
       a->state = kActorRelease;
       break;
   }
@@ -606,8 +577,8 @@ void UpdateExplosionFragment() {
       StartFragment(a);
       [[fallthrough]];
     case 1:
-      if (a->Int(kWordLaunchDelay) > 0) {
-        a->Int(kWordLaunchDelay) -= 1;
+      if (a->Word(kWordLaunchDelay) > 0) {
+        a->Word(kWordLaunchDelay) -= 1;
         return;
       }
       a->step = 2;
@@ -626,7 +597,7 @@ void UpdateDebris() {
   switch (a->step) {
     case 0:
       if (gEffectLevel >= 3) a->flags |= kFlagHidden;
-      a->Float(kWordDebrisFall) = 0.0f;
+      a->Word(kWordDebrisFall) = 0.0f;
       a->step = 1;
       [[fallthrough]];
     case 1:

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "game/actor.h"
 #include "platform/maths.h"
 
 struct Actor;
@@ -58,3 +59,37 @@ void SpawnDebris(float x, float y, float z, float speed, float dirX, float dirY,
 // A ground explosion at (x, 0, z) with its sparks, sound and debris; the
 // running actor (the ending barrage) decides by its age whether it is heard.
 void SpawnGroundExplosion(float x, float z);
+
+// The work words of the explosion, its burning fragments and the debris.
+namespace explosion_words {
+
+// Explosion words (the parameters its spawner writes, then its own).
+constexpr FloatWord kWordSize{60};
+constexpr FloatWord kWordRise{61};
+constexpr FloatWord kWordSpin{62};
+constexpr IntWord kWordFireCount{64};
+constexpr IntWord kWordEmission{65};
+constexpr IntWord kWordFragmentCount{66};
+constexpr IntWord kWordSet{67};
+constexpr FloatWord kWordRiseRatio{68};
+constexpr FloatWord kWordRadiusStep{69};
+constexpr FloatWord kWordCurrentSpin{72};
+constexpr FloatWord kWordSpinDecay{73};
+constexpr FloatWord kWordParticleScale{78};
+constexpr IntWord kWordPerFrame{79};
+constexpr FloatWord kWordSmokeFraction{80};
+constexpr FloatWord kWordFragmentScale{81};
+constexpr VecWord kWordVelocity{82};  // 82..84
+constexpr IntWord kWordFireTexture{90};
+constexpr IntWord kWordFlashVariant{91};
+// Fragment words of its own.
+constexpr VecWord kWordDirection{72};  // 72..74
+constexpr FloatWord kWordFallSpeed{75};
+constexpr IntWord kWordLaunchDelay{76};
+// Debris words.
+constexpr FloatWord kWordDebrisSpeed{60};
+constexpr VecWord kWordDebrisDirection{61};  // 61..63
+constexpr VecWord kWordTumble{64};           // 64..66
+constexpr FloatWord kWordDebrisFall{67};
+
+}  // namespace explosion_words

@@ -17,6 +17,8 @@
 #include "game/effects/effect_kit.h"
 #include "game/play_scene.h"
 
+using namespace spark_words;
+
 SparkBlock gSparkBlocks[kSparkBlockCount];
 FlameArcBlock gFlameArcBlocks[kFlameArcBlockCount];
 uint32_t gFlameArcSoundFrame = 0;
@@ -25,29 +27,6 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int kFlameArcSound = 15;
-
-// Spray words.
-constexpr int kWordMinColor = 60;  // 60..62
-constexpr int kWordSpeed = 63;
-constexpr int kWordLife = 64;
-constexpr int kWordSparkCount = 65;
-constexpr int kWordDrift = 66;  // 66..68
-constexpr int kWordDamping = 69;
-constexpr int kWordBlock = 70;
-// Charge-up words.
-constexpr int kWordChargeStop = 60;
-// Flame-arc words.
-constexpr int kWordOwner = 60;
-constexpr int kWordStart = 62;   // 62..64
-constexpr int kWordEnd = 65;     // 65..67
-constexpr int kWordToGrow = 68;
-constexpr int kWordSize = 69;
-constexpr int kWordAnchor = 71;  // 71..73
-constexpr int kWordChild = 74;
-constexpr int kWordArcBlock = 90;
-
-using effects::SetWordVec;
-using effects::WordVec;
 
 void SetColour(float c[4], float r, float g, float b, float alpha) {
   c[0] = r;
@@ -66,16 +45,16 @@ int ModOrZero(int x, int m) { return m >= 1 ? x % m : 0; }
 // ---- Spark spray ----------------------------------------------------------
 
 void StartSpray(Actor* a) {
-  a->Int(kWordBlock) = AllocSparkBlock();
-  if (a->Int(kWordBlock) < 0) {
+  a->Word(kWordBlock) = AllocSparkBlock();
+  if (a->Word(kWordBlock) < 0) {
     a->state = kActorRelease;
     return;
   }
-  SparkBlock& block = gSparkBlocks[a->Int(kWordBlock)];
+  SparkBlock& block = gSparkBlocks[a->Word(kWordBlock)];
   // The block holds 80 streaks; the count stays clamped for every later frame.
-  if (a->Int(kWordSparkCount) > kSparksPerBlock) a->Int(kWordSparkCount) = kSparksPerBlock;
-  const int life = a->Int(kWordLife);
-  for (int i = 0; i < a->Int(kWordSparkCount); ++i) {
+  if (a->Word(kWordSparkCount) > kSparksPerBlock) a->Word(kWordSparkCount) = kSparksPerBlock;
+  const int life = a->Word(kWordLife);
+  for (int i = 0; i < a->Word(kWordSparkCount); ++i) {
     SetColour(block.colour[i], 1.0f, 1.0f, 1.0f, 1.0f);
     block.position[i] = a->position;
     const int dx = NextRandom() % 200 - 100;
@@ -83,7 +62,7 @@ void StartSpray(Actor* a) {
     const int dz = NextRandom() % 200 - 100;
     block.direction[i] = Vec3Normalize({static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz)});
     const int speedDraw = NextRandom() % 100;
-    block.speed[i] = (static_cast<float>(speedDraw) / 50.0f + 0.5f) * a->Float(kWordSpeed);
+    block.speed[i] = (static_cast<float>(speedDraw) / 50.0f + 0.5f) * a->Word(kWordSpeed);
     // A life below 2 leaves no spread to draw from; the draw is still made.
     const int lifeDraw = NextRandom();
     block.life[i] = ModOrZero(lifeDraw, life / 2) + life;
@@ -93,17 +72,17 @@ void StartSpray(Actor* a) {
 }
 
 void RunSpray(Actor* a) {
-  SparkBlock& block = gSparkBlocks[a->Int(kWordBlock)];
+  SparkBlock& block = gSparkBlocks[a->Word(kWordBlock)];
   const Vec3 before = a->position;
-  Vec3 drift = WordVec(a, kWordDrift);
+  Vec3 drift = a->Vec(kWordDrift);
   a->position += drift;
   drift *= 0.95f;
-  SetWordVec(a, kWordDrift, drift);
+  a->SetVec(kWordDrift, drift);
   const Vec3 shift = a->position - before;
-  const Vec3 minimum = WordVec(a, kWordMinColor);
-  const float damping = a->Float(kWordDamping);
+  const Vec3 minimum = a->Vec(kWordMinColor);
+  const float damping = a->Word(kWordDamping);
   int live = 0;
-  for (int i = 0; i < a->Int(kWordSparkCount); ++i) {
+  for (int i = 0; i < a->Word(kWordSparkCount); ++i) {
     if (block.alive[i] != 1) continue;
     block.life[i] -= 1;
     if (block.life[i] <= 0) {
@@ -127,20 +106,20 @@ void RunSpray(Actor* a) {
 }
 
 void EndBlockEffect(Actor* a) {
-  gSparkBlocks[a->Int(kWordBlock)].inUse = 0;
+  gSparkBlocks[a->Word(kWordBlock)].inUse = 0;
   a->state = kActorRelease;
 }
 
 // ---- Charge-up effect -----------------------------------------------------
 
 void StartChargeUp(Actor* a) {
-  a->Int(kWordChargeStop) = 0;
-  a->Int(kWordBlock) = AllocSparkBlock();
-  if (a->Int(kWordBlock) < 0) {
+  a->Word(kWordChargeStop) = 0;
+  a->Word(kWordBlock) = AllocSparkBlock();
+  if (a->Word(kWordBlock) < 0) {
     a->state = kActorRelease;
     return;
   }
-  SparkBlock& block = gSparkBlocks[a->Int(kWordBlock)];
+  SparkBlock& block = gSparkBlocks[a->Word(kWordBlock)];
   for (int i = 0; i < kSparksPerBlock; ++i) {
     block.alive[i] = 1;
     block.life[i] = 0;
@@ -168,12 +147,12 @@ void RunChargeUp(Actor* a) {
   // The fighter ends the effect through its stop word; should the fighter be
   // gone without doing so, the effect stops by itself.
   if (gPlayerActor == nullptr || gPlayerActor->state == kActorFree) {
-    a->Int(kWordChargeStop) = 1;
+    a->Word(kWordChargeStop) = 1;
   } else {
     a->position = gPlayerActor->position;
   }
   const Vec3 centre = a->position;
-  SparkBlock& block = gSparkBlocks[a->Int(kWordBlock)];
+  SparkBlock& block = gSparkBlocks[a->Word(kWordBlock)];
   int live = 0;
   int restarted = 0;
   for (int i = 0; i < kSparksPerBlock; ++i) {
@@ -190,12 +169,12 @@ void RunChargeUp(Actor* a) {
       QueueLine(c, block.position[i], block.position[i] - block.direction[i] * 1.5f);
       block.speed[i] *= 1.15f;
       ++live;
-    } else if (a->Int(kWordChargeStop) == 0 && restarted < 8) {
+    } else if (a->Word(kWordChargeStop) == 0 && restarted < 8) {
       RestartStreak(block, i, centre);
       ++restarted;
     }
   }
-  if (live == 0 && a->Int(kWordChargeStop) == 1) a->step = 2;
+  if (live == 0 && a->Word(kWordChargeStop) == 1) a->step = 2;
 }
 
 // ---- Flame arc --------------------------------------------------------------
@@ -234,76 +213,76 @@ float SegmentLength(float size) {
 }
 
 void StartArc(Actor* a) {
-  a->Int(kWordArcBlock) = AllocFlameArcBlock();
-  if (a->Int(kWordArcBlock) < 0) {
+  a->Word(kWordArcBlock) = AllocFlameArcBlock();
+  if (a->Word(kWordArcBlock) < 0) {
     a->state = kActorRelease;
     return;
   }
-  FlameArcBlock& block = gFlameArcBlocks[a->Int(kWordArcBlock)];
+  FlameArcBlock& block = gFlameArcBlocks[a->Word(kWordArcBlock)];
   SetColour(block.colour[0], 1.0f, 1.0f, 1.0f, 1.0f);
-  block.start[0] = WordVec(a, kWordStart);
-  block.end[0] = WordVec(a, kWordEnd);
+  block.start[0] = a->Vec(kWordStart);
+  block.end[0] = a->Vec(kWordEnd);
   block.life[0] = 16;
   block.alive[0] = 1;
   for (int i = 1; i < kSegmentsPerArc; ++i) block.alive[i] = -1;
-  if (a->Int(kWordChild) == 0) {
-    a->Int(kWordToGrow) = NextRandom() % 3 + 6;
+  if (a->Word(kWordChild) == 0) {
+    a->Word(kWordToGrow) = NextRandom() % 3 + 6;
   } else {
-    a->Int(kWordToGrow) = NextRandom() % 2 + 4;
+    a->Word(kWordToGrow) = NextRandom() % 2 + 4;
   }
   a->step = 1;
 }
 
 // Grows one segment from the end of the chain; its index, or -1.
 int GrowSegment(Actor* a, FlameArcBlock& block) {
-  if (a->Int(kWordToGrow) <= 0) return -1;
+  if (a->Word(kWordToGrow) <= 0) return -1;
   int i = 1;
   while (i < kSegmentsPerArc && block.alive[i] == 1) ++i;
   if (i >= kSegmentsPerArc) return -1;
   SetColour(block.colour[i], 1.0f, 1.0f, 1.0f, 1.0f);
-  block.start[i] = WordVec(a, kWordEnd);
+  block.start[i] = a->Vec(kWordEnd);
   const Vec3 along = Vec3Normalize(block.end[i - 1] - block.start[i - 1]);
-  const float length = SegmentLength(a->Float(kWordSize));
+  const float length = SegmentLength(a->Word(kWordSize));
   const Matrix bend = BendRotation(50, 20);
   block.end[i] = block.start[i] + Vec3TransformNormal(along * length, bend);
-  SetWordVec(a, kWordEnd, block.end[i]);
+  a->SetVec(kWordEnd, block.end[i]);
   block.life[i] = 16;
   block.alive[i] = 1;
-  a->Int(kWordToGrow) -= 1;
+  a->Word(kWordToGrow) -= 1;
   return i;
 }
 
 // A root arc branches while it is still growing.
 void MaybeBranch(Actor* a, const FlameArcBlock& block, int grown) {
-  const int toGrow = a->Int(kWordToGrow);
-  if (a->Int(kWordChild) != 0 || toGrow < 3 || toGrow > 8 || grown < 0) return;
+  const int toGrow = a->Word(kWordToGrow);
+  if (a->Word(kWordChild) != 0 || toGrow < 3 || toGrow > 8 || grown < 0) return;
   if (NextRandom() % 4 != 0) return;
-  Actor* owner = a->Ref(kWordOwner);
+  Actor* owner = a->Word(kWordOwner);
   Actor* child = SpawnActor(&FlameArcType, a->position.x, a->position.y, a->position.z, nullptr, owner);
   if (child == nullptr) return;
-  child->Ref(kWordOwner) = owner;
-  SetWordVec(child, kWordAnchor, WordVec(a, kWordAnchor));
-  const Vec3 start = WordVec(a, kWordEnd);
+  child->Word(kWordOwner) = owner;
+  child->SetVec(kWordAnchor, a->Vec(kWordAnchor));
+  const Vec3 start = a->Vec(kWordEnd);
   const Vec3 along = Vec3Normalize(block.end[grown] - block.start[grown]);
-  const float length = SegmentLength(a->Float(kWordSize));
+  const float length = SegmentLength(a->Word(kWordSize));
   const Matrix bend = BendRotation(60, 30);
-  SetWordVec(child, kWordStart, start);
-  SetWordVec(child, kWordEnd, start + Vec3TransformNormal(along * length, bend));
-  child->Float(kWordSize) = a->Float(kWordSize);
-  child->Int(kWordChild) = 1;
+  child->SetVec(kWordStart, start);
+  child->SetVec(kWordEnd, start + Vec3TransformNormal(along * length, bend));
+  child->Word(kWordSize) = a->Word(kWordSize);
+  child->Word(kWordChild) = 1;
   RememberEffectOwner(child);
 }
 
 void RunArc(Actor* a) {
-  FlameArcBlock& block = gFlameArcBlocks[a->Int(kWordArcBlock)];
+  FlameArcBlock& block = gFlameArcBlocks[a->Word(kWordArcBlock)];
   // An owner whose slot was freed or taken by another actor counts as gone;
   // the anchor then holds where it was last seen.
-  if (a->Ref(kWordOwner) != nullptr && !EffectOwnerPresent(a)) a->Ref(kWordOwner) = nullptr;
-  const Actor* owner = a->Ref(kWordOwner);
-  const Vec3 base = owner != nullptr ? owner->position : WordVec(a, kWordAnchor);
+  if (a->Word(kWordOwner) != nullptr && !EffectOwnerPresent(a)) a->Word(kWordOwner) = nullptr;
+  const Actor* owner = a->Word(kWordOwner);
+  const Vec3 base = owner != nullptr ? owner->position : a->Vec(kWordAnchor);
   if (owner != nullptr) {
-    SetWordVec(a, kWordAnchor, owner->position);
-    if (owner->hitPoints <= 0) a->Ref(kWordOwner) = nullptr;
+    a->SetVec(kWordAnchor, owner->position);
+    if (owner->hitPoints <= 0) a->Word(kWordOwner) = nullptr;
   }
   const int grown = GrowSegment(a, block);
   int live = 0;
@@ -351,12 +330,12 @@ Actor* SpawnSparkSpray(float x, float y, float z, float minR, float minG, float 
                        float driftX, float driftY, float driftZ, float damping, int boost) {
   Actor* a = SpawnActor(&SparkSprayType, x, y, z, nullptr, nullptr);
   if (a == nullptr) return nullptr;
-  SetWordVec(a, kWordMinColor, {minR, minG, minB});
-  a->Float(kWordSpeed) = boost != 0 ? speed * 2.0f : speed;
-  a->Int(kWordLife) = life;
-  a->Int(kWordSparkCount) = count;
-  SetWordVec(a, kWordDrift, {driftX, driftY, driftZ});
-  a->Float(kWordDamping) = boost != 0 ? damping * 0.9f : damping;
+  a->SetVec(kWordMinColor, {minR, minG, minB});
+  a->Word(kWordSpeed) = boost != 0 ? speed * 2.0f : speed;
+  a->Word(kWordLife) = life;
+  a->Word(kWordSparkCount) = count;
+  a->SetVec(kWordDrift, {driftX, driftY, driftZ});
+  a->Word(kWordDamping) = boost != 0 ? damping * 0.9f : damping;
   return a;
 }
 
@@ -364,17 +343,17 @@ void SpawnFlameArc(Actor* owner, float size) {
   if (size == 0.0f) size = owner->sphereRadius / 4.0f;
   Actor* a = SpawnActor(&FlameArcType, owner->position.x, owner->position.y, owner->position.z, nullptr, owner);
   if (a == nullptr) return;
-  a->Ref(kWordOwner) = owner;
+  a->Word(kWordOwner) = owner;
   RememberEffectOwner(a);
-  SetWordVec(a, kWordAnchor, owner->position);
+  a->SetVec(kWordAnchor, owner->position);
   const float r = owner->sphereRadius;
   const Matrix first = RandomRotation();
   const Vec3 start = Vec3TransformNormal({r / 2.0f, 0.0f, 0.0f}, first);
-  SetWordVec(a, kWordStart, start);
+  a->SetVec(kWordStart, start);
   const Matrix second = RandomRotation();
-  SetWordVec(a, kWordEnd, start + Vec3TransformNormal({r / 3.0f, 0.0f, 0.0f}, second));
-  a->Float(kWordSize) = size;
-  a->Int(kWordChild) = 0;
+  a->SetVec(kWordEnd, start + Vec3TransformNormal({r / 3.0f, 0.0f, 0.0f}, second));
+  a->Word(kWordSize) = size;
+  a->Word(kWordChild) = 0;
   if (gFrameCounter - gFlameArcSoundFrame >= 59u) {
     PlaySoundEffect(kFlameArcSound);
     gFlameArcSoundFrame = gFrameCounter;
@@ -426,7 +405,7 @@ void UpdateFlameArc() {
       RunArc(a);
       break;
     default:
-      gFlameArcBlocks[a->Int(kWordArcBlock)].inUse = 0;
+      gFlameArcBlocks[a->Word(kWordArcBlock)].inUse = 0;
       a->state = kActorRelease;
       break;
   }

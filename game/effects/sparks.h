@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/actor.h"
 #include "platform/maths.h"
 
 struct Actor;
@@ -52,3 +53,27 @@ void ResetFlameArcBlocks();
 // The first free block, marked in use, or -1.
 int AllocSparkBlock();
 int AllocFlameArcBlock();
+
+// The work words of the spark spray, the charge-up effect and the flame arc.
+namespace spark_words {
+
+// Spray words.
+constexpr VecWord kWordMinColor{60};  // 60..62
+constexpr FloatWord kWordSpeed{63};
+constexpr IntWord kWordLife{64};
+constexpr IntWord kWordSparkCount{65};
+constexpr VecWord kWordDrift{66};  // 66..68
+constexpr FloatWord kWordDamping{69};
+constexpr IntWord kWordBlock{70};
+// Charge-up words.
+constexpr IntWord kWordChargeStop{60};
+// Flame-arc words.
+constexpr VecWord kWordStart{62};   // 62..64
+constexpr VecWord kWordEnd{65};     // 65..67
+constexpr IntWord kWordToGrow{68};
+constexpr FloatWord kWordSize{69};
+constexpr VecWord kWordAnchor{71};  // 71..73
+constexpr IntWord kWordChild{74};
+constexpr IntWord kWordArcBlock{90};
+
+}  // namespace spark_words

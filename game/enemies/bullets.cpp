@@ -15,6 +15,8 @@
 #include "game/play_scene.h"
 #include "game/player_shots.h"
 
+using namespace bullet_words;
+
 namespace {
 
 constexpr float kDegree = 0.017453292f;
@@ -25,36 +27,23 @@ constexpr float kMissileScreenMargin = 256.0f;
 constexpr int kShooterGraceFrames = 30;
 constexpr int kMissileHomingFrames = 180;
 
-// Bullet words.
-constexpr int kWordSpeed = 60;
-constexpr int kWordDirection = 61;  // 61, 62, 63
-constexpr int kWordAimed = 64;      // 1: direction given; 0: aim at the fighter
-constexpr int kWordCurrentSpeed = 66;
-constexpr int kWordShooter = 72;
-// Missile words.
-constexpr int kWordHomingGain = 62;
-constexpr int kWordPuffSet = 70;
-constexpr int kWordSpent = 71;
-constexpr int kWordStartSpeed = 74;
-constexpr int kWordAcceleration = 75;
-
 Vec3 StoredDirection(const Actor* a) {
   return a->Vec(kWordDirection);
 }
 
 void StoreDirection(Actor* a, const Vec3& d) {
-  a->Float(kWordDirection) = d.x;
-  a->Float(kWordDirection + 1) = d.y;
-  a->Float(kWordDirection + 2) = d.z;
+  a->Word(kWordDirection.X()) = d.x;
+  a->Word(kWordDirection.Y()) = d.y;
+  a->Word(kWordDirection.Z()) = d.z;
 }
 
 Actor* SpawnBullet(const ActorType* type, float x, float y, float z, Actor* shooter, float speed, Vec3 dir) {
   Actor* b = SpawnActor(type, x, y, z, nullptr, nullptr);
   if (b == nullptr) return nullptr;
-  b->Float(kWordSpeed) = speed;
-  b->Ref(kWordShooter) = shooter;
+  b->Word(kWordSpeed) = speed;
+  b->Word(kWordShooter) = shooter;
   StoreDirection(b, dir);
-  b->Int(kWordAimed) = (dir.x == 0.0f && dir.y == 0.0f && dir.z == 0.0f) ? 0 : 1;
+  b->Word(kWordAimed) = (dir.x == 0.0f && dir.y == 0.0f && dir.z == 0.0f) ? 0 : 1;
   b->flags |= kFlagHidden;
   return b;
 }
@@ -74,20 +63,20 @@ void SprayBulletSparks(const Actor* a, const Vec3& color) {
 }
 
 void AimBullet(Actor* a, const BulletKind& kind) {
-  const Vec3 d = a->Int(kWordAimed) == 0 ? PlayerPosition() - a->position : StoredDirection(a);
+  const Vec3 d = a->Word(kWordAimed) == 0 ? PlayerPosition() - a->position : StoredDirection(a);
   StoreDirection(a, Vec3Normalize(d));
-  if (kind.slows) a->Float(kWordCurrentSpeed) = a->Float(kWordSpeed);
+  if (kind.slows) a->Word(kWordCurrentSpeed) = a->Word(kWordSpeed);
   a->step = 1;
 }
 
 void FlyBullet(Actor* a, const BulletKind& kind) {
   if (a->age >= 3) a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  float speed = a->Float(kWordSpeed);
+  float speed = a->Word(kWordSpeed);
   if (kind.slows) {
-    if (a->age > 16 && a->Float(kWordCurrentSpeed) > 0.3f * a->Float(kWordSpeed)) {
-      a->Float(kWordCurrentSpeed) *= 0.9f;
+    if (a->age > 16 && a->Word(kWordCurrentSpeed) > 0.3f * a->Word(kWordSpeed)) {
+      a->Word(kWordCurrentSpeed) *= 0.9f;
     }
-    speed = a->Float(kWordCurrentSpeed);
+    speed = a->Word(kWordCurrentSpeed);
   }
   a->position += StoredDirection(a) * speed;
   a->rotation.y += kind.yawStep;
@@ -96,7 +85,7 @@ void FlyBullet(Actor* a, const BulletKind& kind) {
 
   int cursor = 0;
   Actor* victim = FindCollision(a, kCategoryEnemy, &cursor);
-  if (victim != nullptr && victim == a->Ref(kWordShooter) && a->age <= kShooterGraceFrames) victim = nullptr;
+  if (victim != nullptr && victim == a->Word(kWordShooter) && a->age <= kShooterGraceFrames) victim = nullptr;
   if (victim != nullptr) {
     TakeHitPoints(victim, a->damage);
     victim->flashTimer = 10;
@@ -128,22 +117,22 @@ void RunBullet(const BulletKind& kind) {
 }
 
 // ----------------------------------------------------------------- missiles
-ParticleSet& PuffSet(const Actor* a) { return gParticleSets[a->Int(kWordPuffSet)]; }
+ParticleSet& PuffSet(const Actor* a) { return gParticleSets[a->Word(kWordPuffSet)]; }
 
 intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }
 
 void SetUpMissile(Actor* a) {
-  a->Int(kWordSpent) = 0;
+  a->Word(kWordSpent) = 0;
   const int set = AllocParticleSet();
   if (set < 0) {
     a->state = kActorRelease;
     return;
   }
-  a->Int(kWordPuffSet) = set;
-  a->Int(60) = 0;
-  a->Int(kWordHomingGain) = 0;
-  a->Int(68) = 0;
-  a->Int(69) = 0;
+  a->Word(kWordPuffSet) = set;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordHomingGain) = 0.0f;
+  a->Word(kWordPushed) = 0;
+  a->Word(kWordAvoiding) = 0;
   a->world.m[3][0] = a->position.x;
   a->world.m[3][1] = a->position.y;
   a->world.m[3][2] = a->position.z;
@@ -216,13 +205,13 @@ void ExplodeMissile(Actor* a, const Vec3& velocity) {
     WriteExplosionParams(e, p);
   }
   PlaySoundEffect(kSoundMissileBlast);
-  a->Int(kWordSpent) = 1;
+  a->Word(kWordSpent) = 1;
 }
 
 Vec3 FlightDirection(const Actor* a) { return {-a->world.m[2][0], -a->world.m[2][1], -a->world.m[2][2]}; }
 
 void FlyMissile(Actor* a) {
-  const bool spent = a->Int(kWordSpent) != 0;
+  const bool spent = a->Word(kWordSpent) != 0;
   if (spent) {
     a->flags |= kFlagHidden;
   } else {
@@ -235,10 +224,10 @@ void FlyMissile(Actor* a) {
     return;
   }
 
-  const float speed = a->Float(kWordStartSpeed) + static_cast<float>(a->age) * a->Float(kWordAcceleration) * 0.75f;
+  const float speed = a->Word(kWordStartSpeed) + static_cast<float>(a->age) * a->Word(kWordAcceleration) * 0.75f;
   Vec3 f = FlightDirection(a);
   if (a->age <= kMissileHomingFrames) {
-    a->Float(kWordHomingGain) = 0.1f;
+    a->Word(kWordHomingGain) = 0.1f;
     f = Vec3Normalize(f + Vec3Normalize(PlayerPosition() - a->position) * 0.1f);
   }
   const Vec3 v = f * speed;
@@ -250,7 +239,7 @@ void FlyMissile(Actor* a) {
 
   int cursor = 0;
   Actor* victim = FindCollision(a, kCategoryPlayerShip | kCategoryPlayerShot | kCategoryEnemy, &cursor);
-  if (victim != nullptr && victim != a->Ref(kWordShooter)) {
+  if (victim != nullptr && victim != a->Word(kWordShooter)) {
     TakeHitPoints(victim, a->damage);
     if (victim == gPlayerActor && victim->flashTimer == 0) {
       HitPlayer();
@@ -264,7 +253,7 @@ void FlyMissile(Actor* a) {
     a->position.y = 0.0f;
     ExplodeMissile(a, {});
   } else if (IsOutsideScreen(a->position, kMissileScreenMargin)) {
-    a->Int(kWordSpent) = 1;
+    a->Word(kWordSpent) = 1;
   }
 }
 
@@ -280,9 +269,9 @@ void FireMissile(int kind, float x, float y, float z, Actor*, float speed, float
   Actor* m = SpawnActor(kind == 1 ? &Missile1Type : &Missile2Type, x, y, z, nullptr, nullptr);
   if (m == nullptr) return;
   m->rotation = {rotX, rotY, rotZ};
-  m->Ref(kWordShooter) = gCurrentActor;
-  m->Float(kWordStartSpeed) = speed;
-  m->Float(kWordAcceleration) = acceleration * 0.75f;
+  m->Word(kWordShooter) = gCurrentActor;
+  m->Word(kWordStartSpeed) = speed;
+  m->Word(kWordAcceleration) = acceleration * 0.75f;
   OrientActor(m, {0.0f, 1.0f, 0.0f}, {dirX, dirY, dirZ});
   m->flags |= kFlagOwnMatrix | kFlagHidden;
   PlaySoundEffect(kSoundLaunch);

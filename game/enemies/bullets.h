@@ -2,6 +2,8 @@
 // boss handlers call. All positions are world positions; none adds the scroll.
 #pragma once
 
+#include "game/actor.h"
+
 struct Actor;
 
 // kind 1 fires the heavy missile, any other kind the light one. The launcher
@@ -15,3 +17,21 @@ Actor* FireBullet2(float x, float y, float z, Actor* shooter, float speed, float
 // One aimed bullet and two on either side of the line from the shooter to the
 // fighter; returns the third.
 Actor* FireThreeWayBullets(float x, float y, float z, Actor* shooter, float speed, float angleDeg);
+
+// The work words of the bullets and the missiles.
+namespace bullet_words {
+
+// Bullet words.
+constexpr FloatWord kWordSpeed{60};
+constexpr VecWord kWordDirection{61};  // 61, 62, 63
+constexpr IntWord kWordAimed{64};      // 1: direction given; 0: aim at the fighter
+constexpr FloatWord kWordCurrentSpeed{66};
+constexpr RefWord kWordShooter{72};
+// Missile words.
+constexpr FloatWord kWordHomingGain{62};
+constexpr IntWord kWordPuffSet{70};
+constexpr IntWord kWordSpent{71};
+constexpr FloatWord kWordStartSpeed{74};
+constexpr FloatWord kWordAcceleration{75};
+
+}  // namespace bullet_words

@@ -46,5 +46,5 @@ Vec3 HeadingVector(float yawDegrees) {
 }
 
 bool IsAttachmentOf(const Actor* ref, const ActorType* type, const Actor* owner) {
-  return IsLiveOfType(ref, type) && ref->Ref(60) == owner;
+  return IsLiveOfType(ref, type) && ref->Word(kWordOwner) == owner;
 }

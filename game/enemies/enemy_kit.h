@@ -2,10 +2,26 @@
 // screen tests, the fighter's position and checks on stored references.
 #pragma once
 
+#include "game/actor.h"
 #include "platform/maths.h"
 
-struct Actor;
-struct ActorType;
+// The words every flying enemy keeps in the same place, read by the shared
+// steering pieces (enemy_parts.h) and by the scoring of shots.
+constexpr IntWord kWordDying{60};          // set once the enemy is shot down
+constexpr FloatWord kWordThrust{62};
+constexpr FloatWord kWordSpeedFactor{63};  // eased back to 1 after a swerve
+constexpr IntWord kWordAvoiding{69};       // swerving round an obstacle ahead
+constexpr FloatWord kWordMaxBank{70};      // degrees
+constexpr FloatWord kWordBankRate{71};     // degrees per frame
+constexpr FloatWord kWordTurnStep{72};     // yaw spin per frame of turning
+// The attachments an enemy may carry: exhaust emitters, a trail, smoke.
+constexpr RefWord kWordLeftExhaust{84};
+constexpr RefWord kWordRightExhaust{85};
+constexpr RefWord kWordTrail{86};
+constexpr RefWord kWordSmoke{87};
+constexpr IntWord kWordVariant{89};
+constexpr IntWord kWordMultiplier{90};     // score multiplier of the kill
+constexpr IntWord kWordScore{91};
 
 // Takes damage off a victim that still has hit points, never below 0.
 void TakeHitPoints(Actor* victim, int damage);
@@ -18,5 +34,5 @@ bool IsWellOnScreen(const Vec3& p, float margin);
 Vec3 PlayerPosition();
 // The horizontal unit vector (sin yaw, 0, cos yaw) for a yaw in degrees.
 Vec3 HeadingVector(float yawDegrees);
-// ... and that actor's word 60 (its owner) is still `owner`.
+// ... and that actor's owner word is still `owner`.
 bool IsAttachmentOf(const Actor* ref, const ActorType* type, const Actor* owner);

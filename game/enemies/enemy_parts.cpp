@@ -16,14 +16,14 @@
 void AttachShadow(Actor* owner) {
   Actor* shadow = SpawnActor(&ShadowType, owner->position.x, 0.1f, owner->position.z, owner->type->modelFile, owner);
   if (shadow == nullptr) return;
-  shadow->Ref(60) = owner;
-  owner->Ref(88) = shadow;
+  shadow->Word(kWordOwner) = owner;
+  owner->Word(kWordShadow) = shadow;
 }
 
-void DetachShadow(Actor* owner) { DetachShadow(owner, owner->Ref(88)); }
+void DetachShadow(Actor* owner) { DetachShadow(owner, owner->Word(kWordShadow)); }
 
-void StopAttachment(Actor* owner, int word, const ActorType* type) {
-  Actor* attachment = owner->Ref(word);
+void StopAttachment(Actor* owner, RefWord word, const ActorType* type) {
+  Actor* attachment = owner->Word(word);
   if (IsLiveOfType(attachment, type)) StopAttachment(owner, attachment);
 }
 
@@ -136,9 +136,9 @@ void BankForTurn(Actor* a, int turn, float maxBank, float rate) {
 }
 
 void TurnAndBank(Actor* a, int turn, float rate) {
-  if (turn < 0) a->spin.y += a->Float(72);
-  if (turn > 0) a->spin.y -= a->Float(72);
-  BankForTurn(a, turn, a->Float(70), rate);
+  if (turn < 0) a->spin.y += a->Word(kWordTurnStep);
+  if (turn > 0) a->spin.y -= a->Word(kWordTurnStep);
+  BankForTurn(a, turn, a->Word(kWordMaxBank), rate);
 }
 
 namespace {
@@ -151,7 +151,7 @@ int ProbeAhead(Actor* a, const Vec3& heading) {
   const float radius = a->sphereRadius;
   const Vec3 position = a->position;
   const Vec3 worldPosition = {a->world.m[3][0], a->world.m[3][1], a->world.m[3][2]};
-  const bool avoiding = a->Int(69) != 0;
+  const bool avoiding = a->Word(kWordAvoiding) != 0;
   a->sphereRadius = radius * (avoiding ? 2.0f : 4.0f);
   const Vec3 probe = position - heading * (a->sphereRadius + (avoiding ? 5.0f : 10.0f));
   // The query takes the centre from the world matrix: move both.
@@ -180,10 +180,10 @@ int ProbeAhead(Actor* a, const Vec3& heading) {
 void LookAhead(Actor* a, const Vec3& heading) {
   const int side = ProbeAhead(a, heading);
   if (side == 0) {
-    a->Int(69) = 0;
+    a->Word(kWordAvoiding) = 0;
     return;
   }
-  TurnAndBank(a, side, 2.0f * a->Float(71));
-  a->Int(69) = 1;
-  a->Float(63) = 0.5f;
+  TurnAndBank(a, side, 2.0f * a->Word(kWordBankRate));
+  a->Word(kWordAvoiding) = 1;
+  a->Word(kWordSpeedFactor) = 0.5f;
 }

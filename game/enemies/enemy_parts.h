@@ -3,20 +3,20 @@
 // attachments, the debris thrown at a death and the blink of a dying enemy.
 #pragma once
 
+#include "game/actor.h"
 #include "platform/maths.h"
 
-struct Actor;
 struct ActorType;
 
-// A ShadowType at (x, 0.1, z) with the owner's model; its word 60 = the owner,
-// the owner's word 88 = the shadow (left 0 when the pool is full).
+// A ShadowType at (x, 0.1, z) with the owner's model; its kWordOwner = the
+// owner, the owner's kWordShadow = the shadow (left 0 when the pool is full).
 void AttachShadow(Actor* owner);
-// Clears the owner word of the shadow in word 88 while it is still this
+// Clears the owner word of the shadow in kWordShadow while it is still this
 // owner's shadow.
 void DetachShadow(Actor* owner);
-// Sets the stop word (74) of the attachment in `word` while that slot still
+// Sets kWordStopRequest of the attachment in `word` while that word still
 // holds an attachment of `type` owned by `owner`.
-void StopAttachment(Actor* owner, int word, const ActorType* type);
+void StopAttachment(Actor* owner, RefWord word, const ActorType* type);
 // `count` pieces thrown from the actor's position, each with the draws
 // direction x, y, z, spin z, y, x and speed, in that order.
 void ThrowDebris(const Actor* a, int count, float factor, float addedSpeed);
@@ -56,13 +56,13 @@ bool IsPastNearEdge(const Actor* a, float margin);
 // Roll toward +max (turn < 0) or -max (turn > 0) by `rate`, or 1 degree back
 // toward level when the turn is 0.
 void BankForTurn(Actor* a, int turn, float maxBank, float rate);
-// Turns by the actor's turn step (word 72) toward greater yaw (turn < 0) or
-// smaller yaw (turn > 0), banking by `rate` toward the bank limit (word 70) on
+// Turns by the actor's kWordTurnStep toward greater yaw (turn < 0) or smaller
+// yaw (turn > 0), banking by `rate` toward the bank limit (kWordMaxBank) on
 // that side; a turn of 0 levels the roll by a degree.
 void TurnAndBank(Actor* a, int turn, float rate);
 // The fighters' look-ahead: a sphere four times their own (twice while
-// avoiding, word 69) pushed ahead along the heading; whatever it meets, the
-// fighter turns away from it and halves its speed factor (word 63).
+// kWordAvoiding) pushed ahead along the heading; whatever it meets, the
+// fighter turns away from it and halves its kWordSpeedFactor.
 void LookAhead(Actor* a, const Vec3& heading);
 // The probe alone: 0 when it meets nothing, else the side to turn to, as a
 // steering answer (-1 toward greater yaw, +1 toward smaller).

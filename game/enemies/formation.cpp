@@ -16,10 +16,14 @@
 #include "game/enemies/enemy_kit.h"
 #include "game/enemies/enemy_parts.h"
 #include "game/enemies/steering.h"
+#include "game/enemies/wave_generators.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/scoring.h"
 #include "game/stage_script.h"
+
+using namespace formation_words;
+using namespace wave_words;
 
 namespace {
 
@@ -42,97 +46,69 @@ namespace {
 
 // ---- Spawner ---------------------------------------------------------------
 
-enum SpawnerWord {
-  kWordAlive = 60,
-  kWordMaximum = 61,
-  kWordChainYaw = 64,
-  kWordStage = 66,  // index into gFormationSchedules
-  kWordNextRow = 68,
-  kWordLastSpawned = 70,
-  kWordChainOpen = 72,
-  kWordEntryX = 73,  // 73 to 75: the chain's entry point
-};
-
 void SetUpSpawner(Actor* s) {
-  s->Int(kWordMaximum) = 0;
-  s->Int(kWordStage) = gStageIndex == 1 || gStageIndex == 2 ? gStageIndex : 0;
-  s->Int(kWordNextRow) = 0;
-  s->Ref(kWordLastSpawned) = nullptr;
-  s->Int(kWordChainOpen) = 0;
+  s->Word(kWordMaximum) = 0;
+  s->Word(kWordStage) = gStageIndex == 1 || gStageIndex == 2 ? gStageIndex : 0;
+  s->Word(kWordNextRow) = 0;
+  s->Word(kWordLastSpawned) = nullptr;
+  s->Word(kWordChainOpen) = 0;
   s->step = 1;
 }
 
 // Links a new fighter behind the one spawned last, when that one is still a
 // live fighter with hit points left.
 void LinkBehindLast(Actor* s, Actor* fighter) {
-  Actor* leader = s->Ref(kWordLastSpawned);
+  Actor* leader = s->Word(kWordLastSpawned);
   if (IsLiveOfType(leader, &FormationFighterType) && leader->hitPoints != 0) {
     fighter->drawModeSource = leader;
-    leader->Ref(87) = fighter;
+    leader->Word(kWordFollower) = fighter;
   } else {
     fighter->drawModeSource = nullptr;
   }
-  fighter->Ref(87) = nullptr;
+  fighter->Word(kWordFollower) = nullptr;
 }
 
 void SpawnChain(Actor* s) {
-  Vec3 entry = s->Vec(kWordEntryX);
+  Vec3 entry = s->Vec(kWordEntryPoint);
   for (;;) {
-    if (s->Int(kWordAlive) >= s->Int(kWordMaximum) || gStageState != kStagePlaying || gWaveHold != 0 ||
-        s->Int(kWordChainOpen) == 0) {
+    if (s->Word(kWordAlive) >= s->Word(kWordMaximum) || gStageState != kStagePlaying || gWaveHold != 0 ||
+        s->Word(kWordChainOpen) == 0) {
       return;
     }
-    const bool newChain = s->Int(kWordAlive) == 0;
+    const bool newChain = s->Word(kWordAlive) == 0;
     if (newChain) {
       PickFormationEntryPoint(&entry);
-      s->Float(kWordEntryX) = entry.x;
-      s->Float(kWordEntryX + 1) = entry.y;
-      s->Float(kWordEntryX + 2) = entry.z;
+      s->Word(kWordEntryPoint.X()) = entry.x;
+      s->Word(kWordEntryPoint.Y()) = entry.y;
+      s->Word(kWordEntryPoint.Z()) = entry.z;
       const int turn = NextRandom() % 90;
-      s->Float(kWordChainYaw) = static_cast<float>(180 + (turn - 45));
-      s->Ref(kWordLastSpawned) = nullptr;
+      s->Word(kWordChainYaw) = static_cast<float>(180 + (turn - 45));
+      s->Word(kWordLastSpawned) = nullptr;
     }
     Actor* fighter = SpawnActor(&FormationFighterType, entry.x, entry.y, entry.z, nullptr, nullptr);
     if (fighter == nullptr) return;
-    fighter->rotation.y = s->Float(kWordChainYaw);
-    s->Int(kWordAlive) += 1;
-    if (s->Int(kWordAlive) == s->Int(kWordMaximum)) s->Int(kWordChainOpen) = 0;
+    fighter->rotation.y = s->Word(kWordChainYaw);
+    s->Word(kWordAlive) += 1;
+    if (s->Word(kWordAlive) == s->Word(kWordMaximum)) s->Word(kWordChainOpen) = 0;
     LinkBehindLast(s, fighter);
-    s->Ref(kWordLastSpawned) = fighter;
+    s->Word(kWordLastSpawned) = fighter;
   }
 }
 
 void RunSpawner(Actor* s) {
   if (gWaveHold != 0) s->age -= 1;
-  const WaveSchedule& schedule = gFormationSchedules[s->Int(kWordStage)];
-  const int row = s->Int(kWordNextRow);
+  const WaveSchedule& schedule = gFormationSchedules[s->Word(kWordStage)];
+  const int row = s->Word(kWordNextRow);
   if (schedule.thresholds[row] != -1 && schedule.thresholds[row] <= s->age) {
-    s->Int(kWordMaximum) = schedule.maximums[row];
-    s->Int(kWordNextRow) = row + 1;
+    s->Word(kWordMaximum) = schedule.maximums[row];
+    s->Word(kWordNextRow) = row + 1;
   }
-  s->Int(kWordAlive) = CountActorsOfType(&FormationFighterType);
-  if (s->Int(kWordAlive) == 0) s->Int(kWordChainOpen) = 1;
+  s->Word(kWordAlive) = CountActorsOfType(&FormationFighterType);
+  if (s->Word(kWordAlive) == 0) s->Word(kWordChainOpen) = 1;
   SpawnChain(s);
 }
 
 // ---- Fighter ---------------------------------------------------------------
-
-enum FighterWord {
-  kWordDying = 60,
-  kWordThrust = 62,
-  kWordSpeedFactor = 63,
-  kWordPushed = 68,
-  kWordAvoiding = 69,
-  kWordMaxBank = 70,
-  kWordBankRate = 71,
-  kWordTurnStep = 72,
-  kWordTrail = 86,
-  kWordFollower = 87,
-  kWordShadow = 88,
-  kWordVariant = 89,
-  kWordMultiplier = 90,
-  kWordScore = 91,
-};
 
 // The links are checked both ways before they are used: a fighter that left
 // the field does not hand its follower on, and its slot may since hold
@@ -140,7 +116,7 @@ enum FighterWord {
 Actor* LeaderOf(Actor* a) {
   Actor* leader = a->drawModeSource;
   if (leader == nullptr) return nullptr;
-  if (!IsLiveOfType(leader, &FormationFighterType) || leader->Ref(kWordFollower) != a) {
+  if (!IsLiveOfType(leader, &FormationFighterType) || leader->Word(kWordFollower) != a) {
     a->drawModeSource = nullptr;  // carries on as a chain head
     return nullptr;
   }
@@ -148,35 +124,35 @@ Actor* LeaderOf(Actor* a) {
 }
 
 Actor* FollowerOf(Actor* a) {
-  Actor* follower = a->Ref(kWordFollower);
+  Actor* follower = a->Word(kWordFollower);
   if (follower == nullptr) return nullptr;
   if (!IsLiveOfType(follower, &FormationFighterType) || follower->drawModeSource != a) {
-    a->Ref(kWordFollower) = nullptr;
+    a->Word(kWordFollower) = nullptr;
     return nullptr;
   }
   return follower;
 }
 
 void SetUpFighter(Actor* a) {
-  a->Int(kWordDying) = 0;
-  a->Float(kWordThrust) = 0.0f;
-  a->Int(kWordPushed) = 0;
-  a->Int(kWordAvoiding) = 0;
-  a->Ref(84) = nullptr;
-  a->Ref(85) = nullptr;
-  a->Ref(kWordTrail) = nullptr;
-  a->Ref(kWordShadow) = nullptr;
-  a->Float(kWordSpeedFactor) = 1.0f;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
+  a->Word(kWordPushed) = 0;
+  a->Word(kWordAvoiding) = 0;
+  a->Word(kWordLeftExhaust) = nullptr;
+  a->Word(kWordRightExhaust) = nullptr;
+  a->Word(kWordTrail) = nullptr;
+  a->Word(kWordShadow) = nullptr;
+  a->Word(kWordSpeedFactor) = 1.0f;
   AttachShadow(a);
-  a->Int(kWordVariant) = 1;
+  a->Word(kWordVariant) = 1;
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
-  a->Float(kWordMaxBank) = 0.0f;
-  a->Float(kWordBankRate) = 1.0f;
-  a->Float(kWordTurnStep) = 0.5f;
-  a->Int(kWordScore) = 1500;
-  a->Ref(kWordTrail) = SpawnTrail(a, -1.3f, 0.0f, 3.0f, 1.3f, 0.0f, 3.0f, 7, 0.2f, 0.2f, 0.7f);
-  a->Int(kWordMultiplier) = 1;
+  a->Word(kWordMaxBank) = 0.0f;
+  a->Word(kWordBankRate) = 1.0f;
+  a->Word(kWordTurnStep) = 0.5f;
+  a->Word(kWordScore) = 1500;
+  a->Word(kWordTrail) = SpawnTrail(a, -1.3f, 0.0f, 3.0f, 1.3f, 0.0f, 3.0f, 7, 0.2f, 0.2f, 0.7f);
+  a->Word(kWordMultiplier) = 1;
   a->step = 1;
 }
 
@@ -191,7 +167,7 @@ void FireAtPlayer(Actor* a, float d) {
 }
 
 void Steer(Actor* a, Actor* leader) {
-  if (a->Int(kWordAvoiding) != 0) return;
+  if (a->Word(kWordAvoiding) != 0) return;
   Vec3 target;
   if (leader != nullptr) {
     target = leader->position;
@@ -201,10 +177,10 @@ void Steer(Actor* a, Actor* leader) {
     target = PointAheadOfPlayer(10.0f);
   }
   // The turn step is 0.5, the bank limit 0: the roll stays level.
-  TurnAndBank(a, SteerTowardPointByStep(a, target, a->Float(kWordTurnStep)), a->Float(kWordBankRate));
+  TurnAndBank(a, SteerTowardPointByStep(a, target, a->Word(kWordTurnStep)), a->Word(kWordBankRate));
 }
 
-Vec3 ThrustVector(const Actor* a, const Vec3& v) { return v * (a->Float(kWordThrust) * a->Float(kWordSpeedFactor)); }
+Vec3 ThrustVector(const Actor* a, const Vec3& v) { return v * (a->Word(kWordThrust) * a->Word(kWordSpeedFactor)); }
 
 // The follower takes this fighter's leader, the leader this fighter's
 // follower.
@@ -212,50 +188,50 @@ void Unlink(Actor* a) {
   Actor* leader = LeaderOf(a);
   Actor* follower = FollowerOf(a);
   if (follower != nullptr) follower->drawModeSource = leader;
-  if (leader != nullptr) leader->Ref(kWordFollower) = follower;
+  if (leader != nullptr) leader->Word(kWordFollower) = follower;
   a->drawModeSource = nullptr;
-  a->Ref(kWordFollower) = nullptr;
+  a->Word(kWordFollower) = nullptr;
 }
 
 void Explode(Actor* a, const Vec3& v) {
   const EnemyBlast blast = {12.0f, 8.0f, 8, 2, 0, 1.0f, 6, 0.98f, 4, 1.0f, 100, 15, true, {}, 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a, v));
   a->age = 0;
-  a->Int(kWordDying) = 1;
-  ThrowDebris(a, 5, 1.0f, a->Float(kWordThrust));
-  if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
+  a->Word(kWordDying) = 1;
+  ThrowDebris(a, 5, 1.0f, a->Word(kWordThrust));
+  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
   Unlink(a);
 }
 
 void FlyFighter(Actor* a) {
   if (gStageState == kStageReport) {
     a->hitPoints = 0;
-    a->Int(kWordScore) = 0;
+    a->Word(kWordScore) = 0;
   }
-  a->Float(kWordThrust) = 0.2f;
+  a->Word(kWordThrust) = 0.2f;
   const float d = DistanceToPlayer(a);
   FireAtPlayer(a, d);
   Actor* leader = LeaderOf(a);
   if (leader != nullptr) {
     if (DistanceBetweenActors(a, leader) > 2.5f) {
-      a->Float(kWordThrust) = 0.25f;
-      a->Float(kWordSpeedFactor) = 1.0f;
+      a->Word(kWordThrust) = 0.25f;
+      a->Word(kWordSpeedFactor) = 1.0f;
     } else {
-      a->Float(kWordThrust) = 0.2f;
-      a->Float(kWordSpeedFactor) = 0.5f;
+      a->Word(kWordThrust) = 0.2f;
+      a->Word(kWordSpeedFactor) = 0.5f;
     }
   }
   Steer(a, leader);
   a->position += gScrollDelta;
   const Vec3 v = HeadingVector(a->rotation.y);
-  if (a->Int(kWordDying) == 0) a->velocity -= ThrustVector(a, v);
-  EaseSpeedFactor(&a->Float(kWordSpeedFactor));
-  if (a->hitPoints == 0 && a->Int(kWordDying) == 0) Explode(a, v);
-  if (a->Int(kWordPushed) == 0) LookAhead(a, v);
+  if (a->Word(kWordDying) == 0) a->velocity -= ThrustVector(a, v);
+  EaseSpeedFactor(&a->Word(kWordSpeedFactor));
+  if (a->hitPoints == 0 && a->Word(kWordDying) == 0) Explode(a, v);
+  if (a->Word(kWordPushed) == 0) LookAhead(a, v);
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
-  if (a->Int(kWordDying) != 0) {
+  if (a->Word(kWordDying) != 0) {
     if (a->age >= 5) a->step = 2;
     BlinkWhileDying(a);
   }

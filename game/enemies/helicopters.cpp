@@ -19,29 +19,11 @@
 #include "game/play_scene.h"
 #include "game/scoring.h"
 
+using namespace helicopter_words;
+
 const AnimFrame gRotorBladeFrame = {0.0f, 0.0f, 1.0f, 1.0f, 20.0f, 1.4f, 0.0f, 0.0f, -1};
 
 namespace {
-
-enum HelicopterWord {
-  kWordDying = 60,
-  kWordThrust = 62,
-  kWordSpeedFactor = 63,
-  kWordHeading = 64,
-  kWordHeadingRate = 65,
-  kWordPushed = 68,
-  kWordMaxBank = 70,
-  kWordBankRate = 71,
-  kWordNoseStep = 72,
-  kWordHeadingAccel = 73,
-  kWordFirstBlade = 74,
-  kWordRotorAngle = 78,
-  kWordSmoke = 87,
-  kWordShadow = 88,
-  kWordVariant = 89,
-  kWordMultiplier = 90,
-  kWordScore = 91,
-};
 
 constexpr int kBladeCount = 4;
 
@@ -58,7 +40,7 @@ struct HelicopterKind {
 constexpr HelicopterKind kHelicopter1 = {0.15f, 0.2f, 0.55f, 30000, 16.0f, 3, 15};
 constexpr HelicopterKind kHelicopter2 = {0.2f, 0.3f, 0.75f, 35000, 12.0f, 2, 12};
 
-const HelicopterKind& KindOf(const Actor* a) { return a->Int(kWordVariant) == 1 ? kHelicopter1 : kHelicopter2; }
+const HelicopterKind& KindOf(const Actor* a) { return a->Word(kWordVariant) == 1 ? kHelicopter1 : kHelicopter2; }
 
 Vec3 Row(const Matrix& m, int row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
 
@@ -78,7 +60,7 @@ bool TakeRotorBlades(Actor* a) {
     list->SetBillboardOrientation(taken[i], kBillboardFaceDirection);
     list->AnimateBillboard(taken[i]);
   }
-  for (int i = 0; i < kBladeCount; ++i) a->Int(kWordFirstBlade + i) = taken[i];
+  for (int i = 0; i < kBladeCount; ++i) a->Word(kWordFirstBlade.Offset(i)) = taken[i];
   return true;
 }
 
@@ -87,26 +69,26 @@ void SetUpHelicopter(Actor* a) {
     a->state = kActorRelease;
     return;
   }
-  a->Float(kWordHeading) = a->rotation.y;
-  a->Int(kWordDying) = 0;
-  a->Float(kWordThrust) = 0.0f;
-  a->Float(kWordHeadingRate) = 0.0f;
-  a->Int(kWordPushed) = 0;
-  a->Float(kWordRotorAngle) = 0.0f;
-  a->Ref(kWordSmoke) = nullptr;
-  a->Ref(kWordShadow) = nullptr;
-  a->Float(kWordSpeedFactor) = 1.0f;
+  a->Word(kWordHeading) = a->rotation.y;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
+  a->Word(kWordHeadingRate) = 0.0f;
+  a->Word(kWordPushed) = 0;
+  a->Word(kWordRotorAngle) = 0.0f;
+  a->Word(kWordSmoke) = nullptr;
+  a->Word(kWordShadow) = nullptr;
+  a->Word(kWordSpeedFactor) = 1.0f;
   AttachShadow(a);
-  a->Int(kWordVariant) = a->type == &Helicopter1Type ? 1 : 2;
+  a->Word(kWordVariant) = a->type == &Helicopter1Type ? 1 : 2;
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
-  a->Float(kWordMaxBank) = 10.0f;
-  a->Float(kWordBankRate) = 1.0f;
+  a->Word(kWordMaxBank) = 10.0f;
+  a->Word(kWordBankRate) = 1.0f;
   const HelicopterKind& kind = KindOf(a);
-  a->Float(kWordNoseStep) = kind.noseStep;
-  a->Float(kWordHeadingAccel) = kind.headingAccel;
-  a->Int(kWordScore) = kind.score;
-  a->Int(kWordMultiplier) = 1;
+  a->Word(kWordNoseStep) = kind.noseStep;
+  a->Word(kWordHeadingAccel) = kind.headingAccel;
+  a->Word(kWordScore) = kind.score;
+  a->Word(kWordMultiplier) = 1;
   a->step = 1;
 }
 
@@ -114,19 +96,19 @@ void TurnRotor(Actor* a) {
   BillboardList* list = gBillboardList;
   const Vec4 hub = Vec3Transform({0.0f, 5.0f, 0.0f}, a->world);
   for (int i = 0; i < kBladeCount; ++i) {
-    const int blade = a->Int(kWordFirstBlade + i);
+    const int blade = a->Word(kWordFirstBlade.Offset(i));
     list->SetBillboardPosition(blade, hub.x, hub.y, hub.z);
-    list->SetBillboardRotation(blade, a->Float(kWordRotorAngle) + 90.0f * static_cast<float>(i));
+    list->SetBillboardRotation(blade, a->Word(kWordRotorAngle) + 90.0f * static_cast<float>(i));
   }
-  a->Float(kWordRotorAngle) -= 67.0f;
-  if (a->Float(kWordRotorAngle) < 0.0f) a->Float(kWordRotorAngle) += 360.0f;
+  a->Word(kWordRotorAngle) -= 67.0f;
+  if (a->Word(kWordRotorAngle) < 0.0f) a->Word(kWordRotorAngle) += 360.0f;
   const Vec3 up = Row(a->world, 1);
-  for (int i = 0; i < kBladeCount; ++i) list->SetBillboardDirection(a->Int(kWordFirstBlade + i), up.x, up.y, up.z);
+  for (int i = 0; i < kBladeCount; ++i) list->SetBillboardDirection(a->Word(kWordFirstBlade.Offset(i)), up.x, up.y, up.z);
 }
 
 void ShowDamage(Actor* a) {
   if (a->hitPoints >= 50) return;
-  if (a->Ref(kWordSmoke) == nullptr) a->Ref(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, 0.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+  if (a->Word(kWordSmoke) == nullptr) a->Word(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, 0.0f, 0.0f, 0.2f, 0.2f, 0.2f);
   if (a->age % 4 == 0 && a->age % 120 < 60) SpawnFlameArc(a, 5.5f);
 }
 
@@ -137,7 +119,7 @@ void FireMissileVolley(Actor* a, float d) {
     FireMissile(0, a->position.x, a->position.y - 8.0f, a->position.z, a, 0.5f, 0.08f, 0.0f, 1.0f, 0.0f,
                 a->rotation.x, a->rotation.y, a->rotation.z);
   }
-  a->Float(kWordSpeedFactor) = 0.0f;
+  a->Word(kWordSpeedFactor) = 0.0f;
 }
 
 void FireBulletFan(Actor* a, float d) {
@@ -154,13 +136,13 @@ void FireBulletFan(Actor* a, float d) {
       FireBullet2(muzzle.x, muzzle.y, muzzle.z, a, static_cast<float>(pace) * 0.05f + 0.5f, dir.x, dir.y, dir.z);
     }
   }
-  a->Float(kWordSpeedFactor) = 0.0f;
+  a->Word(kWordSpeedFactor) = 0.0f;
 }
 
 void TryToFire(Actor* a, float d) {
   const int gate = NextRandom() % 3;
   if (gate != 0 || gStageState != kStagePlaying) return;
-  if (a->Int(kWordVariant) == 1) {
+  if (a->Word(kWordVariant) == 1) {
     FireMissileVolley(a, d);
   } else {
     FireBulletFan(a, d);
@@ -170,20 +152,20 @@ void TryToFire(Actor* a, float d) {
 void SteerHeading(Actor* a) {
   const int gate = NextRandom() % 3;
   if (gate != 0 && !(a->flags & kFlagOutsideActiveArea)) return;
-  const int turn = SteerHeadingTowardPoint(a, PointAheadOfPlayer(150.0f), a->Float(kWordHeading));
+  const int turn = SteerHeadingTowardPoint(a, PointAheadOfPlayer(150.0f), a->Word(kWordHeading));
   if (turn < 0) {
-    a->Float(kWordHeadingRate) += a->Float(kWordHeadingAccel);
+    a->Word(kWordHeadingRate) += a->Word(kWordHeadingAccel);
   } else {
-    a->Float(kWordHeadingRate) -= a->Float(kWordHeadingAccel);
+    a->Word(kWordHeadingRate) -= a->Word(kWordHeadingAccel);
   }
 }
 
 void TurnNose(Actor* a) {
-  TurnAndBank(a, SteerTowardPoint(a, PlayerPosition()), a->Float(kWordBankRate));
+  TurnAndBank(a, SteerTowardPoint(a, PlayerPosition()), a->Word(kWordBankRate));
 }
 
 Vec3 ThrustVector(const Actor* a) {
-  return HeadingVector(a->Float(kWordHeading)) * (a->Float(kWordThrust) * a->Float(kWordSpeedFactor));
+  return HeadingVector(a->Word(kWordHeading)) * (a->Word(kWordThrust) * a->Word(kWordSpeedFactor));
 }
 
 void Explode(Actor* a) {
@@ -192,41 +174,41 @@ void Explode(Actor* a) {
                             1.1f, 125, 30, true, {}, 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
   a->age = 0;
-  a->Int(kWordDying) = 1;
-  ThrowDebris(a, kind.debrisCount, 1.0f, a->Float(kWordThrust));
-  if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
+  a->Word(kWordDying) = 1;
+  ThrowDebris(a, kind.debrisCount, 1.0f, a->Word(kWordThrust));
+  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
 }
 
 void FlyHelicopter(Actor* a) {
   TurnRotor(a);
   if (gStageState == kStageReport) {
     a->hitPoints = 0;
-    a->Int(kWordScore) = 0;
+    a->Word(kWordScore) = 0;
   }
   ShowDamage(a);
   const float d = DistanceToPlayer(a);
-  a->Float(kWordThrust) = KindOf(a).thrust;
+  a->Word(kWordThrust) = KindOf(a).thrust;
   TryToFire(a, d);
   SteerHeading(a);
   TurnNose(a);
   a->position += gScrollDelta;
-  const bool dying = a->Int(kWordDying) != 0;
+  const bool dying = a->Word(kWordDying) != 0;
   if (!dying) a->velocity -= ThrustVector(a);
-  EaseSpeedFactor(&a->Float(kWordSpeedFactor));
-  float& heading = a->Float(kWordHeading);
-  heading += a->Float(kWordHeadingRate);
+  EaseSpeedFactor(&a->Word(kWordSpeedFactor));
+  float& heading = a->Word(kWordHeading);
+  heading += a->Word(kWordHeadingRate);
   if (heading >= 360.0f) {
     heading -= 360.0f;
   } else if (heading < 0.0f) {
     heading += 360.0f;
   }
-  a->Float(kWordHeadingRate) *= gMotionDamping;
+  a->Word(kWordHeadingRate) *= gMotionDamping;
   if (dying) a->position.y -= 0.16333334f;
   if (a->hitPoints == 0 && !dying) Explode(a);
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
-  if (a->Int(kWordDying) != 0) {
+  if (a->Word(kWordDying) != 0) {
     if (a->age >= 8) a->step = 2;
     BlinkWhileDying(a);
   }
@@ -234,7 +216,7 @@ void FlyHelicopter(Actor* a) {
 }
 
 void ReleaseHelicopter(Actor* a) {
-  for (int i = 0; i < kBladeCount; ++i) gBillboardList->FreeBillboard(a->Int(kWordFirstBlade + i));
+  for (int i = 0; i < kBladeCount; ++i) gBillboardList->FreeBillboard(a->Word(kWordFirstBlade.Offset(i)));
   StopAttachment(a, kWordSmoke, &SmokeEmitterType);
   DetachShadow(a);
   a->state = kActorRelease;

@@ -3,9 +3,22 @@
 #pragma once
 
 #include "engine/graphics/sprites.h"
+#include "game/actor.h"
 
 extern const AnimFrame gRotorBladeFrame;
 
 // Live enemies other than the current actor that fly (y above 0) more than 10
 // units nearer the near edge than it.
 int CountFlyingEnemiesNearer();
+
+// The work words of the helicopters (beside the enemy words of enemy_kit.h).
+namespace helicopter_words {
+
+constexpr FloatWord kWordHeading{64};
+constexpr FloatWord kWordHeadingRate{65};
+constexpr FloatWord kWordNoseStep{72};
+constexpr FloatWord kWordHeadingAccel{73};
+constexpr IntWord kWordFirstBlade{74};
+constexpr FloatWord kWordRotorAngle{78};
+
+}  // namespace helicopter_words

@@ -11,6 +11,8 @@
 #include "game/play_scene.h"
 #include "game/player_shots.h"
 
+using namespace laser_words;
+
 namespace {
 
 constexpr int kSoundBeamFires = 20;
@@ -19,26 +21,6 @@ constexpr int kDestBlendOne = 2;
 constexpr float kBoltScreenMargin = 256.0f;
 constexpr float kBoltFlightHeight = 60.0f;
 constexpr int kBoltArmedAge = 5;
-
-// Beam words.
-constexpr int kWordMuzzle = 60;  // 60, 61, 62: last-boss beams only
-constexpr int kWordTurret = 72;
-// Turret words the beams read and write.
-constexpr int kTurretFireState = 62;
-constexpr int kTurretPermission = 63;
-constexpr int kTurretParent = 74;
-
-// Bolt words.
-constexpr int kWordOwner = 60;
-constexpr int kWordOffset = 61;  // 61, 62, 63
-constexpr int kWordSize = 64;
-constexpr int kWordFade = 65;
-constexpr int kWordPhase = 66;
-constexpr int kWordBrake = 67;
-constexpr int kWordTrailSet = 69;
-constexpr int kWordExclude = 72;
-constexpr int kWordSpent = 74;
-constexpr int kWordVelocity = 76;  // 76, 77, 78
 
 const AnimFrame kBoltGlowFrame = {0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2.0f, 0};
 
@@ -59,7 +41,7 @@ const BeamKind kLastBossBeam = {&Boss3TurretType, 60, 30, 12.0f, 2.0f, true, fal
 
 // The turret that fired the beam, while its slot still holds it.
 Actor* BeamTurret(const Actor* a, const BeamKind& kind) {
-  Actor* turret = a->Ref(kWordTurret);
+  Actor* turret = a->Word(kWordTurret);
   return IsLiveOfType(turret, kind.turretType) ? turret : nullptr;
 }
 
@@ -83,7 +65,7 @@ void AimBeam(Actor* a, Actor* turret, const BeamKind& kind) {
   if (a->age < kind.aimFrames) {
     FollowTurret(a, turret, kind);
     if (a->age >= 3) a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-    if (kind.stopsOnPermission && turret->Int(kTurretPermission) == 0) {
+    if (kind.stopsOnPermission && turret->Word(kWordTurretPermission) == 0) {
       a->age = 0;
       a->step = 3;
     }
@@ -92,12 +74,12 @@ void AimBeam(Actor* a, Actor* turret, const BeamKind& kind) {
   a->age = 0;
   a->flags &= ~static_cast<uint32_t>(kFlagNoCollision);
   PlaySoundEffect(kSoundBeamFires);
-  if (kind.armsTurret) turret->Int(kTurretFireState) = 3;
+  if (kind.armsTurret) turret->Word(kWordTurretFireState) = 3;
   a->step = 2;
 }
 
 void FireBeam(Actor* a, Actor* turret, const BeamKind& kind) {
-  if (kind.stopsOnPermission && turret->Int(kTurretPermission) == 0) {
+  if (kind.stopsOnPermission && turret->Word(kWordTurretPermission) == 0) {
     a->age = 0;
     a->step = 3;
   }
@@ -113,7 +95,7 @@ void FireBeam(Actor* a, Actor* turret, const BeamKind& kind) {
   }
   int cursor = 0;
   Actor* victim = FindCollision(a, kCategoryEnemy, &cursor);
-  if (victim != nullptr && victim != turret && victim != turret->Ref(kTurretParent)) {
+  if (victim != nullptr && victim != turret && victim != turret->Word(kWordTurretParent)) {
     TakeHitPoints(victim, a->damage);
     victim->flashTimer = 10;
   }
@@ -130,7 +112,7 @@ void ShrinkBeam(Actor* a, const BeamKind& kind) {
 }
 
 void EndBeam(Actor* a, Actor* turret, const BeamKind& kind) {
-  turret->Int(kTurretFireState) = 0;
+  turret->Word(kWordTurretFireState) = 0;
   if (kind.clearsTurretAge) turret->age = 0;
   a->state = kActorRelease;
 }
@@ -171,20 +153,20 @@ Vec3 BoltVelocity(const Actor* a) {
 }
 
 void StoreBoltVelocity(Actor* a, const Vec3& v) {
-  a->Float(kWordVelocity) = v.x;
-  a->Float(kWordVelocity + 1) = v.y;
-  a->Float(kWordVelocity + 2) = v.z;
+  a->Word(kWordVelocity.X()) = v.x;
+  a->Word(kWordVelocity.Y()) = v.y;
+  a->Word(kWordVelocity.Z()) = v.z;
 }
 
-ParticleSet& TrailSet(const Actor* a) { return gParticleSets[a->Int(kWordTrailSet)]; }
+ParticleSet& TrailSet(const Actor* a) { return gParticleSets[a->Word(kWordTrailSet)]; }
 
 intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }
 
 // False when the bolt released itself.
 bool SetUpBolt(Actor* a) {
-  a->sphereRadius = a->Float(kWordSize) * a->type->sphereRadius;
-  a->Int(kWordSpent) = 0;
-  const Actor* owner = a->Ref(kWordOwner);
+  a->sphereRadius = a->Word(kWordSize) * a->type->sphereRadius;
+  a->Word(kWordSpent) = 0;
+  const Actor* owner = a->Word(kWordOwner);
   if (owner == nullptr || owner->state != kActorLive) {
     a->state = kActorRelease;
     return false;
@@ -195,9 +177,9 @@ bool SetUpBolt(Actor* a) {
     a->state = kActorRelease;
     return false;
   }
-  a->Int(kWordTrailSet) = set;
-  a->Int(kWordPhase) = 0;
-  a->Float(kWordVelocity + 1) = 1.0f;
+  a->Word(kWordTrailSet) = set;
+  a->Word(kWordPhase) = 0;
+  a->Word(kWordVelocity.Y()) = 1.0f;
   PlaySoundEffect(kSoundBoltLaunch);
   a->step = 1;
   return true;
@@ -205,17 +187,17 @@ bool SetUpBolt(Actor* a) {
 
 void MoveBolt(Actor* a) {
   Vec3 v = BoltVelocity(a);
-  if (a->Int(kWordPhase) == 1 && a->Int(kWordBrake) > 0) {
+  if (a->Word(kWordPhase) == 1 && a->Word(kWordBrake) > 0) {
     v.x *= 0.5f;
     v.z *= 0.5f;
     a->position.x += v.x;
     a->position.z += v.z;
-    a->Int(kWordBrake) -= 1;
-    if (a->Int(kWordBrake) == 0) {
+    a->Word(kWordBrake) -= 1;
+    if (a->Word(kWordBrake) == 0) {
       const Vec3 toPlayer = PlayerPosition() - a->position;
       v = Vec3Normalize({toPlayer.x, 0.0f, toPlayer.z});
     }
-  } else if (a->Int(kWordPhase) == 1) {
+  } else if (a->Word(kWordPhase) == 1) {
     v.x *= 1.04f;
     v.z *= 1.04f;
     a->position.x += v.x;
@@ -228,7 +210,7 @@ void MoveBolt(Actor* a) {
       a->position.y += v.y;
     } else {
       a->position.y = kBoltFlightHeight;
-      a->Int(kWordPhase) = 1;
+      a->Word(kWordPhase) = 1;
     }
     a->position += gScrollDelta;
   }
@@ -240,7 +222,7 @@ void MoveBolt(Actor* a) {
 // stream does not count.
 void AddTrailGlow(Actor* a) {
   ParticleSet& set = TrailSet(a);
-  const float size = a->Float(kWordSize);
+  const float size = a->Word(kWordSize);
   for (int i = 0; i < kParticlesPerSet; ++i) {
     if (set.billboards[i] != -1) continue;
     const int b = gBillboardList->SpawnBillboard("tex\\laser.tga", &kBoltGlowFrame, 1, 1);
@@ -267,7 +249,7 @@ void AddTrailGlow(Actor* a) {
 // Fades every glow of the bolt's trail; the number still alive.
 int FadeTrail(const Actor* a) {
   ParticleSet& set = TrailSet(a);
-  const float fade = a->Float(kWordFade);
+  const float fade = a->Word(kWordFade);
   int alive = 0;
   for (int i = 0; i < kParticlesPerSet; ++i) {
     const int b = set.billboards[i];
@@ -292,7 +274,7 @@ int FadeTrail(const Actor* a) {
 
 void FlyBolt(Actor* a) {
   MoveBolt(a);
-  const bool spent = a->Int(kWordSpent) != 0;
+  const bool spent = a->Word(kWordSpent) != 0;
   if (!spent) AddTrailGlow(a);
   const int glows = FadeTrail(a);
   if (spent) {
@@ -302,18 +284,18 @@ void FlyBolt(Actor* a) {
   if (a->age >= kBoltArmedAge) {
     int cursor = 0;
     Actor* victim = FindCollision(a, kCategoryPlayerShip | kCategoryPlayerShot | kCategoryEnemy, &cursor);
-    if (victim != nullptr && victim != a->Ref(kWordExclude)) {
+    if (victim != nullptr && victim != a->Word(kWordExclude)) {
       TakeHitPoints(victim, a->damage);
       if (victim == gPlayerActor && victim->flashTimer == 0) {
         HitPlayer();
       } else {
         victim->flashTimer = 10;
       }
-      a->Int(kWordSpent) = 1;
+      a->Word(kWordSpent) = 1;
     }
   }
-  if (a->hitPoints == 0) a->Int(kWordSpent) = 1;
-  if (IsOutsideScreen(a->position, kBoltScreenMargin)) a->Int(kWordSpent) = 1;
+  if (a->hitPoints == 0) a->Word(kWordSpent) = 1;
+  if (IsOutsideScreen(a->position, kBoltScreenMargin)) a->Word(kWordSpent) = 1;
 }
 
 void EndBolt(Actor* a) {
@@ -327,17 +309,17 @@ Actor* FireLaserBolt(Actor* owner, Actor* exclude, float offX, float offY, float
                      float velX, float velY, float velZ, int brakeFrames) {
   Actor* b = SpawnActor(&LaserBoltType, 0.0f, 0.0f, 0.0f, nullptr, owner);
   if (b == nullptr) return nullptr;
-  b->Ref(kWordOwner) = owner;
-  b->Ref(kWordExclude) = exclude;
-  b->Float(kWordOffset) = offX;
-  b->Float(kWordOffset + 1) = offY;
-  b->Float(kWordOffset + 2) = offZ;
-  b->Float(kWordSize) = size;
-  b->Float(kWordFade) = fadePerFrame;
-  b->Float(kWordVelocity) = velX;
-  b->Float(kWordVelocity + 1) = velY;
-  b->Float(kWordVelocity + 2) = velZ;
-  b->Int(kWordBrake) = brakeFrames;
+  b->Word(kWordOwner) = owner;
+  b->Word(kWordExclude) = exclude;
+  b->Word(kWordOffset.X()) = offX;
+  b->Word(kWordOffset.Y()) = offY;
+  b->Word(kWordOffset.Z()) = offZ;
+  b->Word(kWordSize) = size;
+  b->Word(kWordFade) = fadePerFrame;
+  b->Word(kWordVelocity.X()) = velX;
+  b->Word(kWordVelocity.Y()) = velY;
+  b->Word(kWordVelocity.Z()) = velZ;
+  b->Word(kWordBrake) = brakeFrames;
   return b;
 }
 

@@ -2,6 +2,8 @@
 // projectiles with a trail that climb to flight height and then accelerate.
 #pragma once
 
+#include "game/actor.h"
+
 struct Actor;
 
 // A bolt starting at the owner's position plus the offset (world axes), after
@@ -9,3 +11,22 @@ struct Actor;
 // velocity is replaced at set-up. Null when the pool is full.
 Actor* FireLaserBolt(Actor* owner, Actor* exclude, float offX, float offY, float offZ, float size, float fadePerFrame,
                      float velX, float velY, float velZ, int brakeFrames);
+
+// The work words of the beams and the bolts.
+namespace laser_words {
+
+// Beam words.
+constexpr VecWord kWordMuzzle{60};  // 60, 61, 62: last-boss beams only
+constexpr RefWord kWordTurret{72};
+// Bolt words.
+constexpr VecWord kWordOffset{61};  // 61, 62, 63
+constexpr FloatWord kWordSize{64};
+constexpr FloatWord kWordFade{65};
+constexpr IntWord kWordPhase{66};
+constexpr IntWord kWordBrake{67};
+constexpr IntWord kWordTrailSet{69};
+constexpr RefWord kWordExclude{72};
+constexpr IntWord kWordSpent{74};
+constexpr VecWord kWordVelocity{76};  // 76, 77, 78
+
+}  // namespace laser_words

@@ -23,27 +23,6 @@
 
 namespace {
 
-// Small-enemy words.
-constexpr int kWordDying = 60;
-constexpr int kWordThrust = 62;
-constexpr int kWordSpeedFactor = 63;
-constexpr int kWordPushed = 68;
-constexpr int kWordAvoiding = 69;
-constexpr int kWordMaxBank = 70;
-constexpr int kWordBankRate = 71;
-constexpr int kWordTurnStep = 72;
-constexpr int kWordLeftExhaust = 84;
-constexpr int kWordRightExhaust = 85;
-constexpr int kWordTrail = 86;
-constexpr int kWordSmoke = 87;
-constexpr int kWordShadow = 88;
-constexpr int kWordVariant = 89;
-constexpr int kWordMultiplier = 90;
-constexpr int kWordScore = 91;
-// Words of the attachments.
-constexpr int kAttachmentStop = 74;
-constexpr int kTurretTank = 74;
-
 constexpr float kFlightAltitude = 60.0f;
 
 enum Variant : int32_t {
@@ -100,27 +79,27 @@ int Draw(int n) { return NextRandom() % n; }
 void SpawnShadow(Actor* a) {
   Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, nullptr);
   if (shadow == nullptr) return;
-  shadow->Ref(60) = a;
-  a->Ref(kWordShadow) = shadow;
+  shadow->Word(kWordOwner) = a;
+  a->Word(kWordShadow) = shadow;
 }
 
 // False when the tank could not get its turret.
 bool Attach(Actor* a, const SmallEnemyKind& kind) {
   switch (kind.variant) {
     case kSmallEnemy1:
-      a->Ref(kWordTrail) = SpawnTrail(a, -1.3f, 0.0f, 3.0f, 1.3f, 0.0f, 3.0f, 7, 0.2f, 0.2f, 0.7f);
+      a->Word(kWordTrail) = SpawnTrail(a, -1.3f, 0.0f, 3.0f, 1.3f, 0.0f, 3.0f, 7, 0.2f, 0.2f, 0.7f);
       break;
     case kSmallEnemy2:
-      a->Ref(kWordTrail) = SpawnTrail(a, -1.4f, -0.3f, 6.8f, 1.4f, -0.3f, 6.8f, 40, 0.4f, 0.0f, 0.8f);
+      a->Word(kWordTrail) = SpawnTrail(a, -1.4f, -0.3f, 6.8f, 1.4f, -0.3f, 6.8f, 40, 0.4f, 0.0f, 0.8f);
       break;
     case kSmallEnemy4:
-      a->Ref(kWordLeftExhaust) = SpawnExhaustEmitter(a, -6.0f, -3.0f, 17.2f, 5.0f, 0.2f, 0.0f, 0.0f, 0.6f);
-      a->Ref(kWordRightExhaust) = SpawnExhaustEmitter(a, 6.0f, -3.0f, 17.2f, 5.0f, 0.2f, 0.0f, 0.0f, 0.6f);
+      a->Word(kWordLeftExhaust) = SpawnExhaustEmitter(a, -6.0f, -3.0f, 17.2f, 5.0f, 0.2f, 0.0f, 0.0f, 0.6f);
+      a->Word(kWordRightExhaust) = SpawnExhaustEmitter(a, 6.0f, -3.0f, 17.2f, 5.0f, 0.2f, 0.0f, 0.0f, 0.6f);
       break;
     default: {
       // The ground vehicles raise dust: sand-coloured on the first stage.
       const bool sand = gStageIndex == 0;
-      a->Ref(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, -4.0f, 10.0f, sand ? 0.6f : 0.7f, sand ? 0.5f : 0.7f,
+      a->Word(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, -4.0f, 10.0f, sand ? 0.6f : 0.7f, sand ? 0.5f : 0.7f,
                                              sand ? 0.3f : 0.7f);
       break;
     }
@@ -128,7 +107,7 @@ bool Attach(Actor* a, const SmallEnemyKind& kind) {
   if (kind.variant != kTank) return true;
   Actor* turret = SpawnActor(&TankTurretType, a->position.x, a->position.y, a->position.z, nullptr, a);
   if (turret == nullptr) return false;
-  turret->Ref(kTurretTank) = a;
+  turret->Word(kWordTurretParent) = a;
   return true;
 }
 
@@ -139,10 +118,10 @@ void ReleaseSmallEnemy(Actor* a) {
   StopAttachment(a, kWordLeftExhaust, &ExhaustEmitterType);
   StopAttachment(a, kWordRightExhaust, &ExhaustEmitterType);
   StopAttachment(a, kWordTrail, &TrailType);
-  Actor* smoke = a->Ref(kWordSmoke);
+  Actor* smoke = a->Word(kWordSmoke);
   if (IsAttachmentOf(smoke, &SmokeEmitterType, a)) {
-    smoke->Int(kAttachmentStop) = 1;
-    smoke->Ref(60) = nullptr;
+    smoke->Word(kWordStopRequest) = 1;
+    smoke->Word(kWordOwner) = nullptr;
   }
   DetachShadow(a);
   a->state = kActorRelease;
@@ -150,30 +129,33 @@ void ReleaseSmallEnemy(Actor* a) {
 
 // False when the enemy released itself.
 bool SetUpSmallEnemy(Actor* a, const SmallEnemyKind& kind) {
-  for (int word : {kWordDying, kWordThrust, kWordPushed, kWordAvoiding}) a->Int(word) = 0;
-  for (int word = kWordLeftExhaust; word <= kWordShadow; ++word) a->Ref(word) = nullptr;
-  a->Float(kWordSpeedFactor) = 1.0f;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
+  a->Word(kWordPushed) = 0;
+  a->Word(kWordAvoiding) = 0;
+  for (RefWord word : {kWordLeftExhaust, kWordRightExhaust, kWordTrail, kWordSmoke, kWordShadow}) a->Word(word) = nullptr;
+  a->Word(kWordSpeedFactor) = 1.0f;
   SpawnShadow(a);
-  a->Int(kWordVariant) = kind.variant;
+  a->Word(kWordVariant) = kind.variant;
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = kind.grounded ? -a->boxMin.y * a->scale.y : kFlightAltitude;
-  a->Float(kWordMaxBank) = kind.maxBank;
-  a->Float(kWordBankRate) = kind.bankRate;
-  a->Float(kWordTurnStep) = kind.turnStep;
-  a->Int(kWordScore) = kind.score;
+  a->Word(kWordMaxBank) = kind.maxBank;
+  a->Word(kWordBankRate) = kind.bankRate;
+  a->Word(kWordTurnStep) = kind.turnStep;
+  a->Word(kWordScore) = kind.score;
   if (!Attach(a, kind)) {
     ReleaseSmallEnemy(a);
     return false;
   }
-  a->Int(kWordMultiplier) = 1;
+  a->Word(kWordMultiplier) = 1;
   a->step = 1;
   return true;
 }
 
 // ------------------------------------------------------------------ flight
 void ShowDamage(Actor* a, const SmallEnemyKind& kind) {
-  if (kind.variant == kSmallEnemy4 && a->hitPoints < 200 && a->Ref(kWordSmoke) == nullptr) {
-    a->Ref(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, 6.0f, 8.0f, 0.2f, 0.2f, 0.2f);
+  if (kind.variant == kSmallEnemy4 && a->hitPoints < 200 && a->Word(kWordSmoke) == nullptr) {
+    a->Word(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, 6.0f, 8.0f, 0.2f, 0.2f, 0.2f);
   }
   const bool burning = (kind.variant == kSmallEnemy4 && a->hitPoints < 200) ||
                        ((kind.variant == kSmallEnemy3 || kind.variant == kTank) && a->hitPoints < 100);
@@ -204,9 +186,9 @@ void Fire(Actor* a, const SmallEnemyKind& kind, float d) {
 
 void Steer(Actor* a, const SmallEnemyKind& kind) {
   const int chance = Draw(3);
-  if (chance != 0 || a->Int(kWordAvoiding) != 0) return;
+  if (chance != 0 || a->Word(kWordAvoiding) != 0) return;
   const Vec3 target = PointAheadOfPlayer(kind.steerAhead);
-  TurnAndBank(a, SteerTowardPointByStep(a, target, a->Float(kWordTurnStep)), a->Float(kWordBankRate));
+  TurnAndBank(a, SteerTowardPointByStep(a, target, a->Word(kWordTurnStep)), a->Word(kWordBankRate));
 }
 
 void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
@@ -232,38 +214,38 @@ void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
                     kind.sparkCount, p.velocity.x, p.velocity.y, p.velocity.z, 0.97f, 1);
   }
   a->age = 0;
-  a->Int(kWordDying) = 1;
-  ThrowDebris(a, kind.debris, kind.debrisFactor, a->Float(kWordThrust));
-  if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
+  a->Word(kWordDying) = 1;
+  ThrowDebris(a, kind.debris, kind.debrisFactor, a->Word(kWordThrust));
+  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
 }
 
 void FlySmallEnemy(Actor* a, const SmallEnemyKind& kind) {
   if (gStageState == kStageReport) {
     a->hitPoints = 0;
-    a->Int(kWordScore) = 0;
+    a->Word(kWordScore) = 0;
   }
   ShowDamage(a, kind);
   const float d = DistanceToPlayer(a);
-  a->Float(kWordThrust) = kind.thrust;
+  a->Word(kWordThrust) = kind.thrust;
   Fire(a, kind, d);
   Steer(a, kind);
   a->position += gScrollDelta;
 
-  const bool dying = a->Int(kWordDying) != 0;
+  const bool dying = a->Word(kWordDying) != 0;
   const Vec3 heading = HeadingVector(a->rotation.y);
-  const Vec3 thrust = heading * (a->Float(kWordThrust) * a->Float(kWordSpeedFactor));
+  const Vec3 thrust = heading * (a->Word(kWordThrust) * a->Word(kWordSpeedFactor));
   if (!dying) a->velocity -= thrust;
-  EaseSpeedFactor(&a->Float(kWordSpeedFactor));
+  EaseSpeedFactor(&a->Word(kWordSpeedFactor));
   if (dying && kind.variant == kSmallEnemy4) a->velocity.y -= 0.08166667f;
   if (a->hitPoints == 0 && !dying) Die(a, kind, thrust);
 
   const bool fighter = kind.variant == kSmallEnemy1 || kind.variant == kSmallEnemy2;
-  if (fighter && a->Int(kWordPushed) == 0) LookAhead(a, heading);
+  if (fighter && a->Word(kWordPushed) == 0) LookAhead(a, heading);
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;
   a->spin *= kind.variant == kSmallEnemy4 ? gMotionDamping * 0.95f : gMotionDamping;
 
-  if (a->Int(kWordDying) != 0) {
+  if (a->Word(kWordDying) != 0) {
     if (a->age >= kind.framesToRelease) a->step = 2;
     BlinkWhileDying(a);
   }

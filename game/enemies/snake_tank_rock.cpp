@@ -23,26 +23,11 @@
 #include "game/scoring.h"
 #include "game/stage_script.h"
 
+using namespace snake_words;
+
 namespace {
 
-constexpr int kWordDying = 60;
-constexpr int kWordShadow = 88;
-
 // ---- Snake -----------------------------------------------------------------
-
-enum SnakeWord {
-  kWordThrust = 62,
-  kWordPushed = 68,
-  kWordMaxBank = 70,
-  kWordBankRate = 71,
-  kWordTurnStep = 72,
-  kWordPiecesBehind = 74,
-  kWordAhead = 76,
-  kWordBurning = 78,
-  kWordHeadSmoke = 89,
-  kWordMultiplier = 90,
-  kWordScore = 91,
-};
 
 constexpr int kSnakePieces = 13;  // twelve bodies and the tail
 
@@ -52,7 +37,7 @@ bool IsSnakePiece(const Actor* a) {
 
 // The piece ahead, while its slot still holds the head or a body segment.
 Actor* PieceAhead(Actor* a) {
-  Actor* ahead = a->Ref(kWordAhead);
+  Actor* ahead = a->Word(kWordAhead);
   return IsSnakePiece(ahead) ? ahead : nullptr;
 }
 
@@ -63,30 +48,30 @@ void SpawnPieceBehind(Actor* a, int piecesBehind) {
   const ActorType* type = piecesBehind > 1 ? &SnakeBodyType : &SnakeTailType;
   Actor* piece = SpawnActor(type, a->position.x, a->position.y, a->position.z, nullptr, a);
   if (piece == nullptr) return;
-  piece->Int(kWordPiecesBehind) = piecesBehind - 1;
-  piece->Ref(kWordAhead) = a;
+  piece->Word(kWordPiecesBehind) = piecesBehind - 1;
+  piece->Word(kWordAhead) = a;
   piece->rotation = a->rotation;
 }
 
 void SetUpSnakeHead(Actor* a) {
-  a->Int(kWordDying) = 0;
-  a->Float(kWordThrust) = 0.0f;
-  a->Int(63) = 0;
-  a->Int(kWordPushed) = 0;
-  a->Int(69) = 0;
-  a->Int(kWordBurning) = 0;
-  a->Ref(kWordShadow) = nullptr;
-  a->Int(kWordPiecesBehind) = kSnakePieces;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
+  a->Word(kWordSpeedFactor) = 0.0f;
+  a->Word(kWordPushed) = 0;
+  a->Word(kWordAvoiding) = 0;
+  a->Word(kWordBurning) = 0;
+  a->Word(kWordShadow) = nullptr;
+  a->Word(kWordPiecesBehind) = kSnakePieces;
   AttachShadow(a);
-  a->Ref(kWordHeadSmoke) = nullptr;
-  SpawnPieceBehind(a, a->Int(kWordPiecesBehind));
+  a->Word(kWordHeadSmoke) = nullptr;
+  SpawnPieceBehind(a, a->Word(kWordPiecesBehind));
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
-  a->Float(kWordMaxBank) = 10.0f;
-  a->Float(kWordBankRate) = 5.0f;
-  a->Float(kWordTurnStep) = 6.0f;
-  a->Int(kWordScore) = 125000;
-  a->Int(kWordMultiplier) = 1;
+  a->Word(kWordMaxBank) = 10.0f;
+  a->Word(kWordBankRate) = 5.0f;
+  a->Word(kWordTurnStep) = 6.0f;
+  a->Word(kWordScore) = 125000;
+  a->Word(kWordMultiplier) = 1;
   a->step = 1;
 }
 
@@ -99,23 +84,23 @@ void ExplodeSnakeHead(Actor* a) {
   a->drawMode = kDrawOwn;
   SpawnEnemyBlast(a, SnakeBlast(0.4f, 4, 8), {});
   a->age = 0;
-  a->Int(kWordDying) = 1;
+  a->Word(kWordDying) = 1;
   ThrowDebris(a, 10, 2.0f, 0.19f);
-  if (a->Int(kWordScore) != 0) AwardScore(a->Int(kWordScore), &a->position, nullptr, a->Int(kWordMultiplier));
+  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
 }
 
 void FlySnakeHead(Actor* a) {
-  if (gStageState == kStageReport) a->Int(kWordScore) = 0;
+  if (gStageState == kStageReport) a->Word(kWordScore) = 0;
   if (a->hitPoints < 200) {
-    if (a->Ref(kWordHeadSmoke) == nullptr) {
-      a->Ref(kWordHeadSmoke) = SpawnSmokeEmitter(a, 0.0f, 2.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+    if (a->Word(kWordHeadSmoke) == nullptr) {
+      a->Word(kWordHeadSmoke) = SpawnSmokeEmitter(a, 0.0f, 2.0f, 0.0f, 0.2f, 0.2f, 0.2f);
     }
     if (a->age % 10 == 0 && a->age % 120 < 60) {
-      a->Int(kWordBurning) = 1;
+      a->Word(kWordBurning) = 1;
       SpawnFlameArc(a, 5.5f);
     }
   }
-  a->Float(kWordThrust) = 0.19f;
+  a->Word(kWordThrust) = 0.19f;
   if (a->age % 30 == 0) {
     Vec3 target;
     if (gWaveHold != 0) {
@@ -125,12 +110,12 @@ void FlySnakeHead(Actor* a) {
     } else {
       target = PointAheadOfPlayer(50.0f);
     }
-    TurnAndBank(a, SteerHeadingTowardPointWide(a, target, a->rotation.y), a->Float(kWordBankRate));
+    TurnAndBank(a, SteerHeadingTowardPointWide(a, target, a->rotation.y), a->Word(kWordBankRate));
   }
   a->position += gScrollDelta;
   a->velocity -= HeadingVector(a->rotation.y) * 0.19f;
-  if (a->hitPoints == 0 && a->Int(kWordDying) == 0) ExplodeSnakeHead(a);
-  if (a->Int(kWordDying) == 0) {
+  if (a->hitPoints == 0 && a->Word(kWordDying) == 0) ExplodeSnakeHead(a);
+  if (a->Word(kWordDying) == 0) {
     a->velocity *= gMotionDamping;
     a->spin *= gMotionDamping;
   } else {
@@ -154,82 +139,75 @@ void WaitThenRelease(Actor* a) {
 }
 
 void SetUpSnakeSegment(Actor* a) {
-  a->Int(kWordDying) = 0;
-  a->Float(kWordThrust) = 0.0f;
-  a->Int(63) = 0;
-  a->Int(kWordPushed) = 0;
-  a->Int(69) = 0;
-  a->Ref(kWordShadow) = nullptr;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
+  a->Word(kWordSpeedFactor) = 0.0f;
+  a->Word(kWordPushed) = 0;
+  a->Word(kWordAvoiding) = 0;
+  a->Word(kWordShadow) = nullptr;
   AttachShadow(a);
-  SpawnPieceBehind(a, a->Int(kWordPiecesBehind));
+  SpawnPieceBehind(a, a->Word(kWordPiecesBehind));
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
-  a->Float(kWordMaxBank) = 0.0f;
-  a->Float(kWordBankRate) = 0.0f;
-  a->Float(kWordTurnStep) = 0.0f;
-  a->Int(kWordScore) = 0;
+  a->Word(kWordMaxBank) = 0.0f;
+  a->Word(kWordBankRate) = 0.0f;
+  a->Word(kWordTurnStep) = 0.0f;
+  a->Word(kWordScore) = 0;
   a->step = 1;
 }
 
 void ExplodeSnakeSegment(Actor* a) {
   SpawnEnemyBlast(a, SnakeBlast(0.1f, 3, 4), {});
   a->age = 0;
-  a->Int(kWordDying) = 1;
+  a->Word(kWordDying) = 1;
   ThrowDebris(a, 5, 2.0f, 0.0f);
 }
 
 void FollowPieceAhead(Actor* a) {
   Actor* ahead = PieceAhead(a);
   a->drawModeSource = ahead;
-  if (ahead != nullptr && ahead->Int(kWordDying) == 0) {
+  if (ahead != nullptr && ahead->Word(kWordDying) == 0) {
     a->position = ahead->position;
     a->rotation += (ahead->rotation - a->rotation) * 0.18f;
     a->position += HeadingVector(a->rotation.y) * 10.0f;
     a->flashTimer = ahead->flashTimer > 0 ? ahead->flashTimer + 1 : 0;
-    if (ahead->Int(kWordBurning) == 1 && a->age % 10 == 0 && a->age % 120 < 60) {
-      a->Int(kWordBurning) = 1;
+    if (ahead->Word(kWordBurning) == 1 && a->age % 10 == 0 && a->age % 120 < 60) {
+      a->Word(kWordBurning) = 1;
       SpawnFlameArc(a, 5.5f);
     }
   } else {
     a->rotation.y += a->rotation.y >= 0.0f ? 12.0f : -12.0f;
     a->flags |= kFlagIgnoreDrawModeSource;
   }
-  if (ahead != nullptr && ahead->Int(kWordDying) != 0 && ahead->age == 8 && a->Int(kWordDying) == 0) {
+  if (ahead != nullptr && ahead->Word(kWordDying) != 0 && ahead->age == 8 && a->Word(kWordDying) == 0) {
     ExplodeSnakeSegment(a);
   }
   a->velocity = {};
   a->spin = {};
-  if (a->Int(kWordDying) != 0 && a->age >= 10) a->step = 2;
+  if (a->Word(kWordDying) != 0 && a->age >= 10) a->step = 2;
 }
 
 // ---- Tank turret -----------------------------------------------------------
-
-enum TurretWord {
-  kWordTankDying = 60,
-  kWordTurretStep = 72,
-  kWordTank = 74,
-  kWordTurretVariant = 89,
-};
 
 // The tank, while its slot still holds it. A tank that has a turret is never
 // in its set-up step when the turret runs (the turret comes after it in the
 // pool and is spawned from the tank's set-up), so a tank at step 0 is a new
 // one that took the slot of ours.
 Actor* TankOf(Actor* turret) {
-  Actor* tank = turret->Ref(kWordTank);
+  Actor* tank = turret->Word(kWordTurretParent);
   if (!IsLiveOfType(tank, &TankType) || tank->step == 0 || tank->step == 2) return nullptr;
   return tank;
 }
 
 void SetUpTurret(Actor* a) {
   a->rotation.y = 180.0f;
-  a->Int(kWordTankDying) = 0;
-  a->Int(69) = 0;
-  a->Ref(kWordShadow) = nullptr;
+  a->Word(kWordTankDying) = 0;
+  a->Word(kWordAvoiding) = 0;
+  a->Word(kWordShadow) = nullptr;
   AttachShadow(a);
-  a->Int(kWordTurretVariant) = 2;
+  a->Word(kWordTurretVariant) = 2;
   a->scale = {1.0f, 1.0f, 1.0f};
-  a->Float(kWordTurretStep) = 0.05f;
+  a->Word(kWordTurretStep) = 0.05f;
   a->step = 1;
 }
 
@@ -240,7 +218,7 @@ void RunTurret(Actor* a) {
     a->step = 2;
     return;
   }
-  a->Int(kWordTankDying) = tank->Int(kWordDying);
+  a->Word(kWordTankDying) = tank->Word(kWordDying);
   a->position = tank->position + Vec3TransformNormal({0.0f, 5.0f, 0.0f}, tank->world);
   const int gate = NextRandom() % 5;
   if (gate == 0 && gStageState == kStagePlaying) {
@@ -259,38 +237,29 @@ void RunTurret(Actor* a) {
   }
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
-  if (tank->Int(kWordDying) != 0) {
+  if (tank->Word(kWordDying) != 0) {
     a->flags = (a->flags & ~static_cast<uint32_t>(kFlagHidden)) | (tank->flags & kFlagHidden);
   }
 }
 
 // ---- Rock ------------------------------------------------------------------
 
-enum RockWord {
-  kWordDrift = 62,
-  kWordDriftX = 63,  // 63 to 65: drift direction
-  kWordTumbleX = 66,
-  kWordTumbleY = 67,
-  kWordTumbleZ = 69,
-  kWordRockMultiplier = 90,
-};
-
 Vec3 RockDrift(const Actor* a) {
-  return a->Vec(kWordDriftX) * a->Float(kWordDrift);
+  return a->Vec(kWordDriftDirection) * a->Word(kWordDrift);
 }
 
 void SetUpRock(Actor* a) {
   a->position.y = 60.0f;
   const int pace = NextRandom() % 5;
-  a->Float(kWordDrift) = static_cast<float>(pace + 1) * 0.3f;
-  a->Int(kWordRockMultiplier) = 1;
+  a->Word(kWordDrift) = static_cast<float>(pace + 1) * 0.3f;
+  a->Word(kWordRockMultiplier) = 1;
   const Vec3 u = Vec3Normalize(PlayerPosition() - a->position);
-  a->Float(kWordDriftX) = u.x;
-  a->Float(kWordDriftX + 1) = 0.0f;
-  a->Float(kWordDriftX + 2) = u.z;
-  a->Float(kWordTumbleX) = u.x;
-  a->Float(kWordTumbleY) = u.y;
-  a->Float(kWordTumbleZ) = u.z;
+  a->Word(kWordDriftDirection.X()) = u.x;
+  a->Word(kWordDriftDirection.Y()) = 0.0f;
+  a->Word(kWordDriftDirection.Z()) = u.z;
+  a->Word(kWordTumbleX) = u.x;
+  a->Word(kWordTumbleY) = u.y;
+  a->Word(kWordTumbleZ) = u.z;
   AttachShadow(a);
   a->step = 1;
 }
@@ -299,22 +268,22 @@ void ExplodeRock(Actor* a) {
   const EnemyBlast blast = {24.0f, 16.0f, 6, 8, 0, 1.0f, 4, 0.0f, 5, 1.1f, 125, 30, true, {}, 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + RockDrift(a));
   a->age = 0;
-  a->Int(kWordDying) = 1;
-  ThrowDebris(a, 70, 1.5f, a->Float(kWordDrift));
-  AwardScore(40000, &a->position, nullptr, a->Int(kWordRockMultiplier));
+  a->Word(kWordDying) = 1;
+  ThrowDebris(a, 70, 1.5f, a->Word(kWordDrift));
+  AwardScore(40000, &a->position, nullptr, a->Word(kWordRockMultiplier));
 }
 
 void DriftRock(Actor* a) {
   a->position += RockDrift(a);
-  const float drift = a->Float(kWordDrift);
-  a->rotation.x += a->Float(kWordTumbleX) * drift * 30.0f;
-  a->rotation.y += a->Float(kWordTumbleY) * drift * 30.0f;
-  a->rotation.z += a->Float(kWordTumbleZ) * drift * 30.0f;
-  if (a->hitPoints == 0 && a->Int(kWordDying) == 0) ExplodeRock(a);
+  const float drift = a->Word(kWordDrift);
+  a->rotation.x += a->Word(kWordTumbleX) * drift * 30.0f;
+  a->rotation.y += a->Word(kWordTumbleY) * drift * 30.0f;
+  a->rotation.z += a->Word(kWordTumbleZ) * drift * 30.0f;
+  if (a->hitPoints == 0 && a->Word(kWordDying) == 0) ExplodeRock(a);
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= 0.98f;
   a->spin *= 0.98f;
-  if (a->Int(kWordDying) != 0) {
+  if (a->Word(kWordDying) != 0) {
     if (a->age >= 10) a->step = 2;
     BlinkWhileDying(a);
   }
@@ -324,20 +293,16 @@ void DriftRock(Actor* a) {
 // ---- Shield item -----------------------------------------------------------
 
 void SetUpShieldItem(Actor* a) {
-  a->Float(61) = 0.0f;
-  a->Float(62) = 0.0f;
-  a->Float(63) = 0.0f;
-  a->Float(64) = 0.0f;
-  a->Float(65) = 4.0f;
-  a->Float(66) = 0.0f;
+  a->SetVec(kWordItemDrift, {0.0f, 0.0f, 0.0f});
+  a->SetVec(kWordItemTumble, {0.0f, 4.0f, 0.0f});
   a->position.y = 60.0f;
   AttachShadow(a);
   a->step = 1;
 }
 
 void FloatShieldItem(Actor* a) {
-  a->position += Vec3{a->Float(61), a->Float(62), a->Float(63)};
-  a->rotation += Vec3{a->Float(64), a->Float(65), a->Float(66)};
+  a->position += a->Vec(kWordItemDrift);
+  a->rotation += a->Vec(kWordItemTumble);
   CheckShieldItemPickup(a);
   if (IsPastNearEdge(a, 50.0f)) a->step = 2;
 }

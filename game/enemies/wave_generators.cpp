@@ -8,17 +8,9 @@
 #include "game/play_scene.h"
 #include "game/stage_script.h"
 
-namespace {
+using namespace wave_words;
 
-// Generator words.
-constexpr int kWordAlive = 60;
-constexpr int kWordMaximum = 61;
-constexpr int kWordWait = 62;
-constexpr int kWordCountdown = 63;
-constexpr int kWordWaiting = 64;
-constexpr int kWordStage = 66;  // which stage's schedule it follows
-constexpr int kWordNextRow = 68;
-constexpr int kWordVariant = 89;
+namespace {
 
 constexpr int kSmallEnemy4Variant = 4;
 constexpr int32_t kSmallEnemy4Wait = 300;
@@ -59,50 +51,50 @@ const WaveGeneratorKind* KindOf(const ActorType* generator) {
 }
 
 void SetUpGenerator(Actor* a, const WaveGeneratorKind& kind) {
-  a->Int(kWordVariant) = kind.variant;
-  a->Int(kWordWait) = kind.wait;
+  a->Word(kWordGeneratorVariant) = kind.variant;
+  a->Word(kWordWait) = kind.wait;
   // A stage index from outside 0..2 follows the first stage, as the stage
   // schedules do.
-  a->Int(kWordStage) = gStageIndex == 1 || gStageIndex == 2 ? gStageIndex : 0;
-  a->Int(kWordMaximum) = 0;
-  a->Int(kWordCountdown) = 0;
-  a->Int(kWordWaiting) = 0;
-  a->Int(kWordNextRow) = 0;
+  a->Word(kWordStage) = gStageIndex == 1 || gStageIndex == 2 ? gStageIndex : 0;
+  a->Word(kWordMaximum) = 0;
+  a->Word(kWordCountdown) = 0;
+  a->Word(kWordWaiting) = 0;
+  a->Word(kWordNextRow) = 0;
   a->step = 1;
 }
 
 void SpawnWaves(Actor* a, const WaveGeneratorKind& kind) {
   for (;;) {
-    if (a->Int(kWordAlive) >= a->Int(kWordMaximum) || gStageState != kStagePlaying || gWaveHold != 0) return;
-    if (a->Int(kWordWaiting) == 0) {
-      a->Int(kWordCountdown) = a->Int(kWordWait);
-      a->Int(kWordWaiting) = 1;
+    if (a->Word(kWordAlive) >= a->Word(kWordMaximum) || gStageState != kStagePlaying || gWaveHold != 0) return;
+    if (a->Word(kWordWaiting) == 0) {
+      a->Word(kWordCountdown) = a->Word(kWordWait);
+      a->Word(kWordWaiting) = 1;
       return;
     }
-    if (a->Int(kWordCountdown) != 0) return;
+    if (a->Word(kWordCountdown) != 0) return;
     Vec3 p;
     PickWaveEntryPoint(&p);
     Actor* enemy = SpawnActor(kind.enemy, p.x, p.y, p.z, nullptr, nullptr);
     if (enemy == nullptr) return;
     const int turn = NextRandom() % 90;
     enemy->rotation.y = static_cast<float>(180 + (turn - 45));
-    a->Int(kWordAlive) += 1;
-    a->Int(kWordWaiting) = 0;
+    a->Word(kWordAlive) += 1;
+    a->Word(kWordWaiting) = 0;
   }
 }
 
 void RunGenerator(Actor* a, const WaveGeneratorKind& kind) {
   if (gWaveHold != 0) a->age -= 1;
-  const WaveSchedule& schedule = kind.stages[a->Int(kWordStage)];
-  const int row = a->Int(kWordNextRow);
+  const WaveSchedule& schedule = kind.stages[a->Word(kWordStage)];
+  const int row = a->Word(kWordNextRow);
   if (schedule.thresholds[row] != -1 && schedule.thresholds[row] <= a->age) {
-    a->Int(kWordMaximum) = schedule.maximums[row];
-    a->Int(kWordNextRow) = row + 1;
+    a->Word(kWordMaximum) = schedule.maximums[row];
+    a->Word(kWordNextRow) = row + 1;
   }
-  if (a->Int(kWordWaiting) != 0 && a->Int(kWordCountdown) > 0) a->Int(kWordCountdown) -= 1;
-  a->Int(kWordAlive) = CountActorsOfType(kind.enemy);
+  if (a->Word(kWordWaiting) != 0 && a->Word(kWordCountdown) > 0) a->Word(kWordCountdown) -= 1;
+  a->Word(kWordAlive) = CountActorsOfType(kind.enemy);
   SpawnWaves(a, kind);
-  if (kind.variant == kSmallEnemy4Variant) a->Int(kWordWait) = a->Int(kWordMaximum) == 1 ? kSmallEnemy4Wait : 0;
+  if (kind.variant == kSmallEnemy4Variant) a->Word(kWordWait) = a->Word(kWordMaximum) == 1 ? kSmallEnemy4Wait : 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/actor.h"
 #include "platform/maths.h"
 
 struct ActorType;
@@ -29,3 +30,18 @@ extern const WaveGeneratorKind gWaveGenerators[kWaveGeneratorCount];
 
 // 500 units ahead of the camera rig, 0 to 135 units to a random side.
 void PickWaveEntryPoint(Vec3* out);
+
+// The work words of the wave generators, the formation spawner's too.
+namespace wave_words {
+
+// Generator words.
+constexpr IntWord kWordAlive{60};
+constexpr IntWord kWordMaximum{61};
+constexpr IntWord kWordWait{62};
+constexpr IntWord kWordCountdown{63};
+constexpr IntWord kWordWaiting{64};
+constexpr IntWord kWordStage{66};  // which stage's schedule it follows
+constexpr IntWord kWordNextRow{68};
+constexpr IntWord kWordGeneratorVariant{89};  // the variant of the enemies it sends
+
+}  // namespace wave_words

@@ -9,6 +9,9 @@ namespace {
 
 using ActorTest = ActorPoolTest;
 
+// A word of no family, for the tests of the pool itself.
+constexpr IntWord kSomeWord{61};
+
 struct Turn {
   int frame;
   int slot;
@@ -88,7 +91,7 @@ TEST_F(ActorTest, FullPoolAndLastSlotSearch) {
 TEST_F(ActorTest, SpawnStartsFromAClearedRecord) {
   const ActorType t = MakeTestType(kCategoryEnemy, 25, nullptr, kFlagHidden);
   Actor* a = SpawnActor(&t, 1, 2, 3, nullptr, nullptr);
-  a->Int(61) = 7;
+  a->Word(kSomeWord) = 7;
   a->step = 4;
   a->velocity = {1, 1, 1};
   a->scale = {2, 2, 2};
@@ -97,8 +100,8 @@ TEST_F(ActorTest, SpawnStartsFromAClearedRecord) {
   Actor* b = SpawnActor(&t, 4, 5, 6, nullptr, nullptr);
   ASSERT_EQ(a, b);
   EXPECT_EQ(b->state, kActorLive);
-  EXPECT_EQ(b->Int(61), 0);
-  EXPECT_EQ(b->Ref(60), nullptr);
+  EXPECT_EQ(b->Word(kSomeWord), 0);
+  EXPECT_EQ(b->Word(kWordOwner), nullptr);
   EXPECT_EQ(b->step, 0);
   EXPECT_EQ(b->flags, kFlagHidden);
   EXPECT_EQ(b->hitPoints, 25);

@@ -199,19 +199,19 @@ TEST_F(CollisionTest, ContactPushKicksBothApartOncePerPair) {
   ResolveContactPush(self, kCategoryEnemy);
   EXPECT_EQ(self->velocity, Vec3(-2, 0, 0));
   EXPECT_EQ(other->velocity, Vec3(2, 0, 0));
-  EXPECT_EQ(self->Int(68), 1);
-  EXPECT_EQ(other->Int(68), 1);
+  EXPECT_EQ(self->Word(kWordPushed), 1);
+  EXPECT_EQ(other->Word(kWordPushed), 1);
 
   // The other's own attempt this frame only clears its flag.
   ResolveContactPush(other, kCategoryEnemy);
-  EXPECT_EQ(other->Int(68), 0);
+  EXPECT_EQ(other->Word(kWordPushed), 0);
   EXPECT_EQ(self->velocity, Vec3(-2, 0, 0));
   EXPECT_EQ(other->velocity, Vec3(2, 0, 0));
 
   // No contact: the flag is cleared and nothing moves.
   other->world = MatrixTranslation(100, 0, 0);
   ResolveContactPush(self, kCategoryEnemy);
-  EXPECT_EQ(self->Int(68), 0);
+  EXPECT_EQ(self->Word(kWordPushed), 0);
   EXPECT_EQ(self->velocity, Vec3(-2, 0, 0));
 }
 
@@ -232,7 +232,7 @@ TEST_F(CollisionTest, LaserBeamIsNeverMoved) {
   EXPECT_NE(fighter->spin.y, 0.0f);
   EXPECT_EQ(beam->velocity, Vec3());
   EXPECT_EQ(beam->spin, Vec3());
-  EXPECT_EQ(beam->Int(68), 1);
+  EXPECT_EQ(beam->Word(kWordPushed), 1);
 }
 
 TEST_F(CollisionTest, StackedActorsGetNoKick) {
@@ -283,8 +283,8 @@ TEST_F(CollisionTest, SeparationPushMovesOnlySelf) {
   EXPECT_FLOAT_EQ(self->velocity.x, -0.6f);
   EXPECT_FLOAT_EQ(self->velocity.z, -0.8f);
   EXPECT_EQ(other->velocity, Vec3());
-  EXPECT_EQ(self->Int(68), 0);
-  EXPECT_EQ(other->Int(68), 0);
+  EXPECT_EQ(self->Word(kWordPushed), 0);
+  EXPECT_EQ(other->Word(kWordPushed), 0);
 }
 
 }  // namespace

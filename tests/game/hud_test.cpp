@@ -9,6 +9,8 @@
 #include "game/stage_script.h"
 #include "tests/game/play_harness.h"
 
+using namespace hud_words;
+
 namespace {
 
 void UpdateBoss() {}
@@ -52,7 +54,7 @@ TEST_F(HudTest, TheShieldGaugeShowsOneSegmentPerHitLeft) {
   EXPECT_EQ(gShieldValue, 19);
   EXPECT_EQ(ShownSprites(), 21);
   // The segments turn from blue to blinking at 10 and 5 left.
-  const Sprite& segment = gSpriteList->sprites[gauge->Int(63)];
+  const Sprite& segment = gSpriteList->sprites[gauge->Word(kWordFirstSegment)];
   EXPECT_FLOAT_EQ(segment.b, 1.0f);
   while (gauge->hitPoints > 3) {
     gShieldDamage += 1;
@@ -70,7 +72,7 @@ TEST_F(HudTest, TheShieldGaugeWorksWithoutSprites) {
   for (int i = 0; i < kSpriteCapacity; ++i) gSpriteList->SpawnSprite(nullptr, nullptr, 0, 0, 0);
   Actor* gauge = SpawnActor(&ShieldGaugeType, 0, 0, 0, nullptr, nullptr);
   Pass();
-  EXPECT_EQ(gauge->Int(60), -1);
+  EXPECT_EQ(gauge->Word(kWordFrame), -1);
   gShieldDamage = 1;
   Pass();
   EXPECT_EQ(gauge->hitPoints, 19);
@@ -101,8 +103,8 @@ TEST_F(HudTest, TheShieldStartsFullOnlyAtTheFirstStageOfARun) {
 TEST_F(HudTest, TheBossGaugeFollowsItsOwnerAndLeavesWithIt) {
   Actor* boss = SpawnActor(&TestBossType, 0, 0, 0, nullptr, nullptr);
   Actor* gauge = SpawnActor(&BossGaugeType, 0, 0, 0, nullptr, boss);
-  gauge->Ref(60) = boss;
-  gauge->Int(62) = 1000;
+  gauge->Word(kWordOwner) = boss;
+  gauge->Word(kWordMaxHitPoints) = 1000;
   int growFrames = 0;
   Pass();  // set-up
   while (gauge->step == 1 && growFrames < 200) {
@@ -110,8 +112,8 @@ TEST_F(HudTest, TheBossGaugeFollowsItsOwnerAndLeavesWithIt) {
     ++growFrames;
   }
   EXPECT_EQ(growFrames, 79);  // 4 to 320 pixels
-  const Sprite& bar = gSpriteList->sprites[gauge->Int(66)];
-  const Sprite& lag = gSpriteList->sprites[gauge->Int(65)];
+  const Sprite& bar = gSpriteList->sprites[gauge->Word(kWordGaugeSprites.Offset(3))];
+  const Sprite& lag = gSpriteList->sprites[gauge->Word(kWordGaugeSprites.Offset(2))];
   boss->hitPoints = 500;
   Pass();
   EXPECT_FLOAT_EQ(bar.frames->width, 158.0f);
@@ -137,8 +139,8 @@ TEST_F(HudTest, TheBossGaugeFollowsItsOwnerAndLeavesWithIt) {
 TEST_F(HudTest, ADestroyedBossShrinksItsGaugeAway) {
   Actor* boss = SpawnActor(&TestBossType, 0, 0, 0, nullptr, nullptr);
   Actor* gauge = SpawnActor(&BossGaugeType, 0, 0, 0, nullptr, boss);
-  gauge->Ref(60) = boss;
-  gauge->Int(62) = 1000;
+  gauge->Word(kWordOwner) = boss;
+  gauge->Word(kWordMaxHitPoints) = 1000;
   for (int i = 0; i < 90; ++i) Pass();
   ASSERT_EQ(gauge->step, 2);
   boss->hitPoints = 0;

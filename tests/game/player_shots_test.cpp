@@ -5,8 +5,12 @@
 #include "engine/graphics/billboards.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
+#include "game/enemies/enemy_kit.h"
 #include "game/player.h"
+#include "game/player_shots.h"
 #include "tests/game/play_harness.h"
+
+using namespace shot_words;
 
 namespace {
 
@@ -37,7 +41,7 @@ class PlayerShotsTest : public PlayHarness {
 
   Actor* Bomb(Vec3 at, float speed = 6.0f) {
     Actor* b = SpawnActor(&ChargeBombType, at.x, at.y, at.z, nullptr, nullptr);
-    b->Float(68) = speed;
+    b->Word(kWordForwardSpeed) = speed;
     return b;
   }
 };
@@ -54,7 +58,7 @@ TEST_F(PlayerShotsTest, TheBlastTakesTenHitPointsAFrameForNinetyTwoFrames) {
       ++damagedFrames;
       EXPECT_EQ(hp - target->hitPoints, 10);
     }
-    if (bomb->state != kActorFree && bomb->Int(64) == 1 && !exploded) {
+    if (bomb->state != kActorFree && bomb->Word(kWordExploded) == 1 && !exploded) {
       exploded = true;
       EXPECT_FLOAT_EQ(bomb->sphereRadius, 65.0f);
       EXPECT_NE(bomb->flags & kFlagHidden, 0u);
@@ -95,7 +99,7 @@ TEST_F(PlayerShotsTest, DestroyedEnemiesAreThrownByMassAndScoredBySalvo) {
     if (c.throwSpeed > 0.0f) {
       EXPECT_LT(target->velocity.z, 0.0f);  // away from the blast
     }
-    EXPECT_EQ(target->Int(90), c.multiplier);
+    EXPECT_EQ(target->Word(kWordMultiplier), c.multiplier);
     EXPECT_FLOAT_EQ(target->spin.x, c.throwSpeed > 0.0f ? -2.0f : 0.0f);
   }
 }
@@ -141,7 +145,7 @@ TEST_F(PlayerShotsTest, ALevelBombThatTouchesNothingLeavesWithoutExploding) {
   bool exploded = false;
   for (int frame = 0; frame < 20 && bomb->state != kActorFree; ++frame) {
     UpdateActors();
-    exploded = exploded || (bomb->state != kActorFree && bomb->Int(64) == 1);
+    exploded = exploded || (bomb->state != kActorFree && bomb->Word(kWordExploded) == 1);
   }
   EXPECT_FALSE(exploded);
   EXPECT_EQ(bomb->state, kActorFree);

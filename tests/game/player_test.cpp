@@ -12,6 +12,7 @@
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/player.h"
+#include "game/player_shots.h"
 #include "game/scoring.h"
 #include "game/stage_script.h"
 #include "tests/game/play_harness.h"
@@ -39,7 +40,7 @@ class PlayerTest : public PlayHarness {
         const bool isBomb = a.state != kActorFree && a.type == &ChargeBombType;
         if (isBomb && !liveBombs.count(slot)) {
           bombFrames.push_back(frames);
-          bombSpeeds.push_back(a.Float(68));
+          bombSpeeds.push_back(a.Word(shot_words::kWordForwardSpeed));
         }
         if (isBomb) {
           liveBombs.insert(slot);
@@ -92,7 +93,7 @@ TEST_F(PlayerTest, BanksFiveDegreesAFrameUpToTwenty) {
 TEST_F(PlayerTest, StopsAtTheFarEdge) {
   Frames(200, kInputUp);
   EXPECT_FLOAT_EQ(gPlayerActor->position.z, gPlayfieldCorners[0].z);
-  EXPECT_EQ(gPlayerActor->Float(60), 0.0f);
+  EXPECT_EQ(gPlayerActor->Word(player_words::kWordForward), 0.0f);
 }
 
 TEST_F(PlayerTest, AShortPressDropsOneBomb) {
@@ -207,7 +208,7 @@ namespace {
 using ContrailTest = PlayHarness;
 
 int ContrailQuads() {
-  const ParticleSet& set = gParticleSets[gPlayerActor->Int(70)];
+  const ParticleSet& set = gParticleSets[gPlayerActor->Word(player_words::kWordParticleSet)];
   int n = 0;
   for (int i = 0; i < kParticlesPerSet; ++i) n += set.billboards[i] != -1 ? 1 : 0;
   return n;
@@ -220,7 +221,7 @@ TEST_F(ContrailTest, RibbonsTrailTheEntryAndFadeOutInPlay) {
   EXPECT_EQ(ContrailQuads(), 0);  // one point of history
   Frames(40);
   EXPECT_EQ(ContrailQuads(), 58);  // two ribbons of 29 quads
-  const Billboard& quad = gBillboardList->billboards[gParticleSets[gPlayerActor->Int(70)].billboards[0]];
+  const Billboard& quad = gBillboardList->billboards[gParticleSets[gPlayerActor->Word(player_words::kWordParticleSet)].billboards[0]];
   EXPECT_EQ(quad.flags & kBillboardWorldCorners, kBillboardWorldCorners);
   EXPECT_FLOAT_EQ(quad.b, 1.0f);
   EXPECT_FLOAT_EQ(std::fabs(quad.corners[1].x - quad.corners[0].x), 1.2f);

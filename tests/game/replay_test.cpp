@@ -8,6 +8,7 @@
 #include "engine/system/random.h"
 #include "frontend/replay_browser.h"
 #include "game/actor_types.h"
+#include "game/enemies/enemy_kit.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/player_shots.h"
@@ -20,7 +21,7 @@ namespace {
 void UpdateScoringTarget() {
   Actor* a = gCurrentActor;
   if (a->hitPoints == 0) {
-    AwardScore(500, &a->position, nullptr, a->Int(90) > 0 ? a->Int(90) : 1);
+    AwardScore(500, &a->position, nullptr, a->Word(kWordMultiplier) > 0 ? a->Word(kWordMultiplier) : 1);
     a->state = kActorRelease;
   }
 }

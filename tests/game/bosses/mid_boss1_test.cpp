@@ -7,6 +7,7 @@
 #include "game/bosses/boss_kit.h"
 #include "game/bosses/mid_boss1.h"
 #include "game/camera_rig.h"
+#include "game/effects/explosions.h"
 #include "tests/game/enemies/play_field_fixture.h"
 
 namespace {
@@ -186,11 +187,11 @@ TEST_F(MidBoss1Test, DeathExplodesOncePaysOnceFallsFortyFramesAndReleasesEveryth
   EXPECT_EQ(gRandomCallCount - draws, 1 + 50 * (7 + 1));
   EXPECT_EQ(CountActorsOfType(&ExplosionType), 1);
   const Actor* e = FindActorByType(&ExplosionType);
-  EXPECT_FLOAT_EQ(e->Float(60), 32.0f);
-  EXPECT_FLOAT_EQ(e->Float(61), 24.0f);
-  EXPECT_EQ(e->Int(64), 8);
-  EXPECT_EQ(e->Int(66), 5);
-  EXPECT_EQ(e->Int(79), 5);
+  EXPECT_FLOAT_EQ(e->Word(explosion_words::kWordSize), 32.0f);
+  EXPECT_FLOAT_EQ(e->Word(explosion_words::kWordRise), 24.0f);
+  EXPECT_EQ(e->Word(explosion_words::kWordFireCount), 8);
+  EXPECT_EQ(e->Word(explosion_words::kWordFragmentCount), 5);
+  EXPECT_EQ(e->Word(explosion_words::kWordPerFrame), 5);
   int multiplier = 0;
   EXPECT_EQ(PopupPoints(&multiplier), 500000);
   EXPECT_EQ(multiplier, 2);

@@ -4,6 +4,7 @@
 #include "engine/system/random.h"
 #include "game/bosses/mid_boss2.h"
 #include "game/effects/attached_effects.h"
+#include "game/hud.h"
 #include "tests/game/bosses/boss_fixture.h"
 
 namespace {
@@ -36,8 +37,8 @@ TEST_F(MidBoss2Test, EntryIsIndestructibleOnTheCurveAndTheFightOpensTheTurnAfter
   EXPECT_EQ(b->hitPoints, -1);
   EXPECT_TRUE(b->flags & kFlagNoDamageTint);
   EXPECT_FLOAT_EQ(b->boxMin.z, -24.0f);
-  ASSERT_NE(b->Word(kBossShadow), nullptr);
-  EXPECT_EQ(b->Word(kBossShadow)->Word(kShadowOwner), b);
+  ASSERT_NE(b->Word(kWordShadow), nullptr);
+  EXPECT_EQ(b->Word(kWordShadow)->Word(kWordOwner), b);
   for (const RefWord w : kBossExhausts) {
     ASSERT_NE(b->Word(w), nullptr);
     EXPECT_EQ(b->Word(w)->type, &ExhaustEmitterType);
@@ -65,8 +66,8 @@ TEST_F(MidBoss2Test, EntryIsIndestructibleOnTheCurveAndTheFightOpensTheTurnAfter
   EXPECT_FALSE(b->flags & kFlagNoDamageTint);
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->Word(kGaugeOwner), b);
-  EXPECT_EQ(gauge->Word(kGaugeMaximum), 32000);
+  EXPECT_EQ(gauge->Word(kWordOwner), b);
+  EXPECT_EQ(gauge->Word(hud_words::kWordMaxHitPoints), 32000);
 }
 
 // Kinds of the projectiles in the field: light and heavy missiles, slow mines

@@ -1,5 +1,8 @@
 // Engine glows, ribbon trails, smoke emitters and shadows riding on an owner.
+#include "game/effects/attached_effects.h"
 #include "tests/game/effects/effects_fixture.h"
+
+using namespace attached_words;
 
 namespace {
 
@@ -13,11 +16,11 @@ TEST_F(AttachedEffectsTest, TrailOfSevenKeepsSixQuadsFadingAlongItsLengthThenFad
   EXPECT_GT(ActorSlot(trail), ActorSlot(owner));
 
   Frame();
-  EXPECT_TRUE(OwnedBillboards(trail->Int(72), trail).empty());  // one point is no ribbon yet
+  EXPECT_TRUE(OwnedBillboards(trail->Word(kWordTrailSet), trail).empty());  // one point is no ribbon yet
   Frames(9);
-  const TrailRecord& rec = gTrailRecords[trail->Int(71)];
+  const TrailRecord& rec = gTrailRecords[trail->Word(kWordRecord)];
   EXPECT_EQ(rec.current, 7);
-  const std::vector<int> quads = OwnedBillboards(trail->Int(72), trail);
+  const std::vector<int> quads = OwnedBillboards(trail->Word(kWordTrailSet), trail);
   ASSERT_EQ(quads.size(), 6u);
   for (int j = 0; j < 6; ++j) {
     const Billboard& b = At(quads[j]);
@@ -37,9 +40,9 @@ TEST_F(AttachedEffectsTest, TrailOfSevenKeepsSixQuadsFadingAlongItsLengthThenFad
   EXPECT_FLOAT_EQ(rec.hist1[1].z - rec.hist1[0].z, 1.0f);
 
   // Stopped: the ribbon is no longer rebuilt and fades 0.04 a frame.
-  trail->Int(74) = 1;
-  const int set = trail->Int(72);
-  const int record = trail->Int(71);
+  trail->Word(kWordStopRequest) = 1;
+  const int set = trail->Word(kWordTrailSet);
+  const int record = trail->Word(kWordRecord);
   Frames(2);
   EXPECT_FLOAT_EQ(At(quads[0]).a, 0.96f);
   EXPECT_EQ(OwnedBillboards(set, trail).size(), 6u);
@@ -87,7 +90,7 @@ TEST_F(AttachedEffectsTest, ExhaustGlowsLiveTwoFramesAtTheTurnedOffsetWithUncoun
   ReferenceRandom ref;
   Frame();
   EXPECT_EQ(gRandomCallCount, 0);
-  std::vector<int> shown = OwnedBillboards(glow->Int(68), glow);
+  std::vector<int> shown = OwnedBillboards(glow->Word(kWordSet), glow);
   ASSERT_EQ(shown.size(), 1u);
   const Billboard& b = At(shown[0]);
   // Yaw 90 turns model +z onto world +x; the jitter is within +-0.125 size.
@@ -106,11 +109,11 @@ TEST_F(AttachedEffectsTest, ExhaustGlowsLiveTwoFramesAtTheTurnedOffsetWithUncoun
   EXPECT_EQ(NextRandom(), ref.Next());
 
   Frame();
-  shown = OwnedBillboards(glow->Int(68), glow);
+  shown = OwnedBillboards(glow->Word(kWordSet), glow);
   ASSERT_EQ(shown.size(), 1u);  // the first one faded, a new one took its place
   EXPECT_FLOAT_EQ(At(shown[0]).a, 0.5f);
 
-  const int set = glow->Int(68);
+  const int set = glow->Word(kWordSet);
   StopAttachment(owner, glow);
   EXPECT_LE(FramesUntilFree(glow, 5), 3);
   EXPECT_EQ(gParticleSets[set].inUse, 0);
@@ -135,7 +138,7 @@ TEST_F(AttachedEffectsTest, AttachmentsStopWhenTheOwnerSlotIsFreedOrTaken) {
     Frame();
     for (Actor* a : {glow, smoke, trail}) {
       EXPECT_NE(a->position.x, 500.0f) << reused;
-      EXPECT_EQ(a->type == &TrailType ? a->step : a->Int(74), a->type == &TrailType ? 2 : 1) << reused;
+      EXPECT_EQ(a->type == &TrailType ? a->step : a->Word(kWordStopRequest), a->type == &TrailType ? 2 : 1) << reused;
     }
     for (Actor* a : {glow, smoke, trail}) EXPECT_LT(FramesUntilFree(a, 80), 80) << reused;
   }
@@ -147,18 +150,18 @@ TEST_F(AttachedEffectsTest, StopRequestsReachOnlyAnAttachmentOfThatOwner) {
   Frame();
   // The glow's slot taken by another owner's glow: the stale reference is left alone.
   Actor* second = SpawnOwner(0.0f, 0.0f, 0.0f);
-  glow->Ref(60) = second;
+  glow->Word(kWordOwner) = second;
   StopAttachment(owner, glow);
-  EXPECT_EQ(glow->Int(74), 0);
+  EXPECT_EQ(glow->Word(kWordStopRequest), 0);
   // An actor of another kind in that slot is never written.
   Actor* other = SpawnOwner(0.0f, 0.0f, 0.0f);
-  other->Ref(60) = owner;
-  other->Int(74) = 7;
+  other->Word(kWordOwner) = owner;
+  other->Word(kWordStopRequest) = 7;
   StopAttachment(owner, other);
-  EXPECT_EQ(other->Int(74), 7);
-  glow->Ref(60) = owner;
+  EXPECT_EQ(other->Word(kWordStopRequest), 7);
+  glow->Word(kWordOwner) = owner;
   StopAttachment(owner, glow);
-  EXPECT_EQ(glow->Int(74), 1);
+  EXPECT_EQ(glow->Word(kWordStopRequest), 1);
 }
 
 TEST_F(AttachedEffectsTest, SmokeStopsOnlyForADestroyedOrReleasedOwner) {
@@ -180,7 +183,7 @@ TEST_F(AttachedEffectsTest, SmokeStopsOnlyForADestroyedOrReleasedOwner) {
     Actor* smoke = SpawnSmokeEmitter(owner, 0.0f, 0.0f, 0.0f, 0.3f, 0.3f, 0.3f);
     ASSERT_NE(smoke, nullptr);
     Frames(17);  // puffs at ages 0, 8 and 16
-    const int set = smoke->Int(68);
+    const int set = smoke->Word(kWordSet);
     std::vector<int> puffs = OwnedBillboards(set, smoke);
     ASSERT_EQ(puffs.size(), 3u) << c.what;
     EXPECT_NEAR(At(puffs[0]).a, 0.5f - 17 * 0.01f, 1e-5f);
@@ -196,7 +199,7 @@ TEST_F(AttachedEffectsTest, SmokeStopsOnlyForADestroyedOrReleasedOwner) {
     owner->state = c.releasing ? kActorRelease : kActorLive;
     Frame();
     gTestTurn = nullptr;
-    EXPECT_EQ(smoke->Int(74), c.stops ? 1 : 0) << c.what;
+    EXPECT_EQ(smoke->Word(kWordStopRequest), c.stops ? 1 : 0) << c.what;
     if (c.stops) {
       // The puffs left fade out; the last one was born at age 16.
       const int left = FramesUntilFree(smoke, 60);
@@ -215,14 +218,14 @@ TEST_F(AttachedEffectsTest, PuffsLiveFiftyFramesRisingFromTheJitteredOffset) {
   Actor* smoke = SpawnSmokeEmitter(owner, 0.0f, 2.0f, 0.0f, 1, 1, 1);
   ReferenceRandom ref;
   Frame();
-  const int first = OwnedBillboards(smoke->Int(68), smoke)[0];
+  const int first = OwnedBillboards(smoke->Word(kWordSet), smoke)[0];
   float jitter[3];
   for (float& j : jitter) j = static_cast<float>(ref.Next() % 100) / 10.0f - 5.0f;
   EXPECT_NEAR(At(first).position.x, jitter[0], 1e-5f);
   EXPECT_NEAR(At(first).position.y, 12.0f + jitter[1] + 0.5f, 1e-5f);
   EXPECT_NEAR(At(first).position.z, jitter[2], 1e-5f);
   EXPECT_EQ(gRandomCallCount, 0);
-  smoke->Int(74) = 1;
+  smoke->Word(kWordStopRequest) = 1;
   int frames = 1;
   while (At(first).state != kAnimFree && frames < 100) {
     Frame();
@@ -235,7 +238,7 @@ TEST_F(AttachedEffectsTest, RisingSmokeLiesFlatAtHeightTwo) {
   Actor* owner = SpawnOwner(0.0f, 30.0f, 0.0f);
   Actor* smoke = SpawnRisingSmokeEmitter(owner, 0.0f, 0.0f, 0.0f, 1, 1, 1);
   Frame();
-  const std::vector<int> puffs = OwnedBillboards(smoke->Int(68), smoke);
+  const std::vector<int> puffs = OwnedBillboards(smoke->Word(kWordSet), smoke);
   ASSERT_EQ(puffs.size(), 1u);
   const Billboard& b = At(puffs[0]);
   EXPECT_FLOAT_EQ(b.position.y, 2.5f);
@@ -246,7 +249,7 @@ TEST_F(AttachedEffectsTest, RisingSmokeLiesFlatAtHeightTwo) {
   // A destroyed owner does not stop it.
   owner->hitPoints = 0;
   Frame();
-  EXPECT_EQ(smoke->Int(74), 0);
+  EXPECT_EQ(smoke->Word(kWordStopRequest), 0);
 }
 
 class ShadowTest : public EffectsTest {
@@ -259,7 +262,7 @@ class ShadowTest : public EffectsTest {
   Actor* SpawnShadow(Actor* owner) {
     Actor* shadow = SpawnActor(&ShadowType, owner->position.x, 0.1f, owner->position.z, "model\\owner.x", nullptr);
     EXPECT_NE(shadow, nullptr);
-    shadow->Ref(60) = owner;
+    shadow->Word(kWordOwner) = owner;
     return shadow;
   }
   ModelCacheEntry* entry_ = nullptr;
@@ -292,7 +295,7 @@ TEST_F(ShadowTest, FollowsTheOwnerOffsetByItsHeightAndFlickersAtTheFullRate) {
 
   // Detached: released in its next turn, giving its model use back.
   DetachShadow(owner, shadow);
-  EXPECT_EQ(shadow->Ref(60), nullptr);
+  EXPECT_EQ(shadow->Word(kWordOwner), nullptr);
   UpdateActors();
   EXPECT_EQ(shadow->state, kActorLive);
   UpdateActors();

@@ -13,6 +13,8 @@
 #include "platform/video.h"
 #include "tests/harness/harness.h"
 
+using namespace explosion_words;
+
 namespace {
 
 class ExplosionDrawingTest : public harness::GameTest {};
@@ -49,7 +51,7 @@ TEST_F(ExplosionDrawingTest, FireOfTheFirstStripShowsRedOverBlackAroundTheCentre
     gFrameCounter += 1;
   }
   gFrameCounter = 0;  // a drawing frame
-  const ParticleSet& set = gParticleSets[e->Int(67)];
+  const ParticleSet& set = gParticleSets[e->Word(kWordSet)];
   int fire = 0;
   for (int i = 2; i < kParticlesPerSet; ++i) {
     if (set.billboards[i] == -1) continue;

@@ -1,7 +1,10 @@
 // Explosions, their fragments, debris and the ending barrage.
 #include <cmath>
 
+#include "game/effects/explosions.h"
 #include "tests/game/effects/effects_fixture.h"
+
+using namespace explosion_words;
 
 namespace {
 
@@ -79,7 +82,7 @@ TEST_F(ExplosionsTest, EveryEmissionFrameDrawsInTheOrderOfItsParticles) {
 TEST_F(ExplosionsTest, ParticlesFireAndSmokeLookAsThrown) {
   Actor* e = Explode(5.0f, 10.0f, -5.0f, Params(24.0f, 2, 4, 0.5f));
   Frame();
-  const ParticleSet& set = gParticleSets[e->Int(67)];
+  const ParticleSet& set = gParticleSets[e->Word(kWordSet)];
   int seen = 0;
   for (int i = 2; i < 6; ++i) {
     const Billboard& b = At(set.billboards[i]);
@@ -120,7 +123,7 @@ TEST_F(ExplosionsTest, FlashOnlyRingOnlyNearTheGroundAndEndsWhenAllHasFaded) {
   // No emission frames: only the flash, which fades from 0.8 by 0.025.
   Actor* e = Explode(0.0f, 50.0f, 0.0f, Params(20.0f, 0, 4, 0.5f));
   Frame();
-  const int set = e->Int(67);
+  const int set = e->Word(kWordSet);
   EXPECT_EQ(gBillboardList->CountBillboards(), 1);
   EXPECT_NE(gParticleSets[set].billboards[1], -1);
   EXPECT_EQ(gRandomCallCount, 0);
@@ -141,7 +144,7 @@ TEST_F(ExplosionsTest, FlashOnlyRingOnlyNearTheGroundAndEndsWhenAllHasFaded) {
     gBillboardList->ResetBillboards();
     Actor* x = Explode(7.0f, c.y, 9.0f, Params(32.0f, 3, 2, 0.5f));
     Frames(2);
-    const ParticleSet& ps = gParticleSets[x->Int(67)];
+    const ParticleSet& ps = gParticleSets[x->Word(kWordSet)];
     EXPECT_EQ(ps.billboards[0], -1) << c.y;
     Frame();  // the last emission frame
     ASSERT_EQ(ps.billboards[0] != -1, c.ring) << c.y;
@@ -166,18 +169,18 @@ TEST_F(ExplosionsTest, FlashOnlyRingOnlyNearTheGroundAndEndsWhenAllHasFaded) {
 TEST_F(ExplosionsTest, FragmentsShareTheSetWhichIsFreedOnlyWhenEverySlotIsEmpty) {
   Actor* e = Explode(0.0f, 20.0f, 0.0f, Params(10.0f, 4, 3, 0.5f, 3));
   Frame();
-  const int set = e->Int(67);
+  const int set = e->Word(kWordSet);
   std::vector<Actor*> fragments;
   for (Actor& a : gActors) {
     if (a.state == kActorLive && a.type == &ExplosionFragmentType) fragments.push_back(&a);
   }
   ASSERT_EQ(fragments.size(), 3u);
   for (Actor* f : fragments) {
-    EXPECT_EQ(f->Int(67), set);
-    EXPECT_GE(f->Float(60), 10.0f * 2.5f - 1e-4f);
-    EXPECT_LE(f->Float(60), 10.0f * 3.2f + 1e-4f);
-    EXPECT_EQ(f->Int(64), static_cast<int>(4.0f * (f->Float(60) / 10.0f)));
-    const Vec3 dir = {f->Float(72), f->Float(73), f->Float(74)};
+    EXPECT_EQ(f->Word(kWordSet), set);
+    EXPECT_GE(f->Word(kWordSize), 10.0f * 2.5f - 1e-4f);
+    EXPECT_LE(f->Word(kWordSize), 10.0f * 3.2f + 1e-4f);
+    EXPECT_EQ(f->Word(kWordFireCount), static_cast<int>(4.0f * (f->Word(kWordSize) / 10.0f)));
+    const Vec3 dir = f->Vec(kWordDirection);
     EXPECT_NEAR(Vec3Length(dir), 1.0f, 1e-5f);
     EXPECT_GT(dir.y, 0.0f);  // below 45 a fragment is thrown upward
   }
@@ -205,7 +208,7 @@ TEST_F(ExplosionsTest, FragmentsShareTheSetWhichIsFreedOnlyWhenEverySlotIsEmpty)
 TEST_F(ExplosionsTest, WithoutASetNothingIsShownAndAFullPoolStopsTheFragments) {
   for (ParticleSet& s : gParticleSets) s.inUse = 1;
   Actor* e = Explode(0.0f, 20.0f, 0.0f, Params(10.0f, 4, 3, 0.5f, 3));
-  e->Int(91) = 2;
+  e->Word(kWordFlashVariant) = 2;
   Frame();
   EXPECT_EQ(e->state, kActorFree);
   EXPECT_EQ(gRandomCallCount, 0);
@@ -263,8 +266,8 @@ TEST_F(ExplosionsTest, DebrisTumblesBouncesAndEndsAfterNinetyFrames) {
     Frame();
     // Down 2 and onto the ground: back up at half the fall speed.
     EXPECT_EQ(d->position.y, 0.0f);
-    EXPECT_FLOAT_EQ(d->Float(62), 1.0f);
-    EXPECT_FLOAT_EQ(d->Float(67), 0.08166667f / 2.0f);
+    EXPECT_FLOAT_EQ(d->Word(kWordDebrisDirection.Y()), 1.0f);
+    EXPECT_FLOAT_EQ(d->Word(kWordDebrisFall), 0.08166667f / 2.0f);
     EXPECT_EQ(d->rotation, (Vec3{10.0f, 0.0f, -4.0f}));
     EXPECT_EQ((d->flags & kFlagHidden) != 0, level >= 3);
     const int frames = 1 + FramesUntilFree(d, 200);

@@ -1,7 +1,10 @@
 // Spark sprays, the charge-up streaks and flame arcs, drawn as lines.
 #include <cmath>
 
+#include "game/effects/sparks.h"
 #include "tests/game/effects/effects_fixture.h"
+
+using namespace spark_words;
 
 namespace {
 
@@ -10,15 +13,15 @@ class SparksTest : public EffectsTest {};
 TEST_F(SparksTest, SprayOfAHundredThrowsEightyWithFiveDrawsEachInOrder) {
   Actor* spray = SpawnSparkSpray(1.0f, 2.0f, 3.0f, 0.2f, 0.3f, 0.4f, 2.5f, 40, 100, 0.0f, 0.0f, 0.0f, 0.97f, 1);
   ASSERT_NE(spray, nullptr);
-  EXPECT_FLOAT_EQ(spray->Float(63), 5.0f);
-  EXPECT_FLOAT_EQ(spray->Float(69), 0.97f * 0.9f);
+  EXPECT_FLOAT_EQ(spray->Word(kWordSpeed), 5.0f);
+  EXPECT_FLOAT_EQ(spray->Word(kWordDamping), 0.97f * 0.9f);
   Frame();
-  EXPECT_EQ(spray->Int(65), 80);
+  EXPECT_EQ(spray->Word(kWordSparkCount), 80);
   EXPECT_EQ(gRandomCallCount, 400);
   EXPECT_EQ(gLineBatch->count, 80);
 
   // The first spark: direction a, b, c, then speed, then life.
-  const SparkBlock& block = gSparkBlocks[spray->Int(70)];
+  const SparkBlock& block = gSparkBlocks[spray->Word(kWordBlock)];
   ReferenceRandom ref;
   const int a = ref.Next() % 200 - 100;
   const int b = ref.Next() % 200 - 100;
@@ -47,7 +50,7 @@ TEST_F(SparksTest, SprayOfAHundredThrowsEightyWithFiveDrawsEachInOrder) {
     if (block.alive[i] != 1) continue;
     EXPECT_FLOAT_EQ(block.colour[i][1], 0.3f);
   }
-  const int index = spray->Int(70);
+  const int index = spray->Word(kWordBlock);
   EXPECT_LT(FramesUntilFree(spray, 100), 100);
   EXPECT_EQ(gSparkBlocks[index].inUse, 0);
 }
@@ -127,19 +130,19 @@ TEST_F(SparksTest, ArcOnTheFighterDetachesAtOnceAndStaysWhereItWasHit) {
   SpawnFlameArc(ship, 5.5f);
   Actor* arc = &gActors[ActorSlot(ship) + 1];
   ASSERT_EQ(arc->type, &FlameArcType);
-  const Vec3 start = {arc->Float(62), arc->Float(63), arc->Float(64)};
+  const Vec3 start = arc->Vec(kWordStart);
   EXPECT_NEAR(Vec3Length(start), 3.0f, 1e-4f);
   EXPECT_EQ(gRandomCallCount, 6);
   Frame();
-  EXPECT_EQ(arc->Ref(60), nullptr);
-  EXPECT_EQ((Vec3{arc->Float(71), arc->Float(72), arc->Float(73)}), (Vec3{30.0f, 40.0f, 50.0f}));
+  EXPECT_EQ(arc->Word(kWordOwner), nullptr);
+  EXPECT_EQ(arc->Vec(kWordAnchor), (Vec3{30.0f, 40.0f, 50.0f}));
   // Segment 0 and the first grown one, both drawn from the fighter's position.
   ASSERT_EQ(gLineBatch->count, 2);
   EXPECT_EQ(gLineBatch->items[0].from, (Vec3{30.0f, 40.0f, 50.0f} + start));
   EXPECT_FLOAT_EQ(gLineBatch->items[0].r, 0.79f);
   EXPECT_FLOAT_EQ(gLineBatch->items[0].g, 0.75f);
   EXPECT_FLOAT_EQ(gLineBatch->items[0].b, 1.0f);
-  const FlameArcBlock& block = gFlameArcBlocks[arc->Int(90)];
+  const FlameArcBlock& block = gFlameArcBlocks[arc->Word(kWordArcBlock)];
   // The second segment starts where the first ends and is 5 or 6 long.
   EXPECT_EQ(block.start[1], block.end[0]);
   const float length = Vec3Length(block.end[1] - block.start[1]);
@@ -153,7 +156,7 @@ TEST_F(SparksTest, ArcOnTheFighterDetachesAtOnceAndStaysWhereItWasHit) {
   int grown = 0;
   for (int i = 0; i < kSegmentsPerArc; ++i) grown += block.alive[i] == 1 ? 1 : 0;
   EXPECT_EQ(grown, 3);
-  const int index = arc->Int(90);
+  const int index = arc->Word(kWordArcBlock);
   const int left = FramesUntilFree(arc, 40);
   EXPECT_GE(left, 14 + 4);
   EXPECT_LE(left, 14 + 7);
@@ -165,12 +168,12 @@ TEST_F(SparksTest, ArcFollowsALivingOwnerAndLetsGoOfAFreedOne) {
   owner->sphereRadius = 8.0f;
   SpawnFlameArc(owner, 0.0f);  // size 0: a quarter of the sphere radius
   Actor* arc = &gActors[ActorSlot(owner) + 1];
-  EXPECT_FLOAT_EQ(arc->Float(69), 2.0f);
+  EXPECT_FLOAT_EQ(arc->Word(kWordSize), 2.0f);
   Frame();
-  EXPECT_EQ(arc->Ref(60), owner);
+  EXPECT_EQ(arc->Word(kWordOwner), owner);
   owner->position = {100.0f, 0.0f, 0.0f};
   Frame();
-  const FlameArcBlock& block = gFlameArcBlocks[arc->Int(90)];
+  const FlameArcBlock& block = gFlameArcBlocks[arc->Word(kWordArcBlock)];
   EXPECT_EQ(gLineBatch->items[0].from, (Vec3{100.0f, 0.0f, 0.0f} + block.start[0]));
   // The owner's slot freed and taken by another kind: the arc stays where
   // the owner was last seen.
@@ -178,7 +181,7 @@ TEST_F(SparksTest, ArcFollowsALivingOwnerAndLetsGoOfAFreedOne) {
   Actor* other = SpawnActor(&otherType_, -300.0f, 0.0f, 0.0f, nullptr, nullptr);
   ASSERT_EQ(other, owner);
   Frame();
-  EXPECT_EQ(arc->Ref(60), nullptr);
+  EXPECT_EQ(arc->Word(kWordOwner), nullptr);
   EXPECT_EQ(gLineBatch->items[0].from, (Vec3{100.0f, 0.0f, 0.0f} + block.start[0]));
 }
 
@@ -189,7 +192,7 @@ TEST_F(SparksTest, ChargeUpRestartsEightStreaksAFrameOnTheArcAhead) {
   Frame();
   EXPECT_EQ(gLineBatch->count, 0);
   EXPECT_EQ(gRandomCallCount, 8 * 4);
-  const SparkBlock& block = gSparkBlocks[charge->Int(70)];
+  const SparkBlock& block = gSparkBlocks[charge->Word(kWordBlock)];
   for (int i = 0; i < 8; ++i) {
     const Vec3 d = block.position[i] - ship->position;
     const float radius = sqrtf(d.x * d.x + d.z * d.z);
@@ -216,8 +219,8 @@ TEST_F(SparksTest, ChargeUpRestartsEightStreaksAFrameOnTheArcAhead) {
   gEffectLevel = 4;
   Frame();
   EXPECT_EQ(gLineBatch->count, 24);
-  charge->Int(60) = 1;
-  const int index = charge->Int(70);
+  charge->Word(kWordChargeStop) = 1;
+  const int index = charge->Word(kWordBlock);
   EXPECT_LE(FramesUntilFree(charge, 40), 25);
   EXPECT_EQ(gSparkBlocks[index].inUse, 0);
 }

@@ -2,14 +2,17 @@
 // hit and when, the missile's smoke and explosions.
 #include <cmath>
 
+#include "game/effects/explosions.h"
 #include "game/enemies/bullets.h"
 #include "tests/game/enemies/enemy_fixture.h"
+
+using namespace bullet_words;
 
 namespace {
 
 float YawOf(Vec3 d) { return atan2f(d.x, d.z) * 57.29578f; }
 
-Vec3 Direction(const Actor* b) { return {b->Float(61), b->Float(62), b->Float(63)}; }
+Vec3 Direction(const Actor* b) { return b->Vec(kWordDirection); }
 
 Vec3 Flight(const Actor* m) { return {-m->world.m[2][0], -m->world.m[2][1], -m->world.m[2][2]}; }
 
@@ -24,11 +27,11 @@ TEST_F(BulletsTest, ThreeWaySpreadIsLopsidedAndTheFirstBulletAimsAtItsFirstUpdat
   Actor* second = third - 1;
   for (Actor* b : {first, second, third}) {
     EXPECT_EQ(b->type, &BulletType);
-    EXPECT_EQ(b->Ref(72), shooter);
+    EXPECT_EQ(b->Word(kWordShooter), shooter);
     EXPECT_NE(b->flags & kFlagHidden, 0u);
   }
-  EXPECT_EQ(first->Int(64), 0);
-  EXPECT_EQ(second->Int(64), 1);
+  EXPECT_EQ(first->Word(kWordAimed), 0);
+  EXPECT_EQ(second->Word(kWordAimed), 1);
 
   // The fighter moves before the bullets' first turn: only the first follows.
   fighter->position = {100.0f, 0.0f, 100.0f};
@@ -119,7 +122,7 @@ TEST_F(BulletsTest, AMissileAcceleratesAtThreeQuartersSquaredOfItsTermAndDrawsOn
   Actor* missile = FindActorByType(&Missile1Type);
   ASSERT_NE(missile, nullptr);
   EXPECT_NE(missile->flags & kFlagOwnMatrix, 0u);
-  EXPECT_FLOAT_EQ(missile->Float(75), 0.05f * 0.75f);
+  EXPECT_FLOAT_EQ(missile->Word(kWordAcceleration), 0.05f * 0.75f);
   UpdateActors();  // set-up
   EXPECT_NE(missile->flags & kFlagHidden, 0u);
   for (int age = 1; age <= 30; ++age) {
@@ -165,25 +168,25 @@ TEST_F(BulletsTest, AMissileExplodesOnTheFighterAndOnlyTheFlashTimerDecidesTheHi
     FireMissile(1, 0.0f, 20.0f, 30.0f, nullptr, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     Actor* missile = FindActorByType(&Missile1Type);
     ASSERT_NE(missile, nullptr);
-    EXPECT_EQ(missile->Ref(72), launcher);
+    EXPECT_EQ(missile->Word(kWordShooter), launcher);
     UpdateActors();
-    const int set = missile->Int(70);
+    const int set = missile->Word(kWordPuffSet);
     EXPECT_EQ(gParticleSets[set].inUse, 1);
-    for (int frames = 0; missile->Int(71) == 0 && frames < 40; ++frames) UpdateActors();
-    ASSERT_EQ(missile->Int(71), 1);
+    for (int frames = 0; missile->Word(kWordSpent) == 0 && frames < 40; ++frames) UpdateActors();
+    ASSERT_EQ(missile->Word(kWordSpent), 1);
     EXPECT_EQ(launcher->hitPoints, 10000);  // it started inside its launcher
     EXPECT_EQ(fighter->flashTimer, c.flashAfter);
     EXPECT_EQ(gScoreThisFrame, c.scoreChange);
     const Actor* blast = LastExplosion();
     ASSERT_NE(blast, nullptr);
-    EXPECT_FLOAT_EQ(blast->Float(60), 16.0f);
-    EXPECT_FLOAT_EQ(blast->Float(61), 16.0f);
-    EXPECT_EQ(blast->Int(64), 6);
-    EXPECT_EQ(blast->Int(79), 4);
-    EXPECT_FLOAT_EQ(blast->Float(80), 0.9f);
-    EXPECT_EQ(blast->Int(90), 1);
-    EXPECT_GE(blast->Float(62), -4.0f);
-    EXPECT_LE(blast->Float(62), 3.0f);
+    EXPECT_FLOAT_EQ(blast->Word(explosion_words::kWordSize), 16.0f);
+    EXPECT_FLOAT_EQ(blast->Word(explosion_words::kWordRise), 16.0f);
+    EXPECT_EQ(blast->Word(explosion_words::kWordFireCount), 6);
+    EXPECT_EQ(blast->Word(explosion_words::kWordPerFrame), 4);
+    EXPECT_FLOAT_EQ(blast->Word(explosion_words::kWordSmokeFraction), 0.9f);
+    EXPECT_EQ(blast->Word(explosion_words::kWordFireTexture), 1);
+    EXPECT_GE(blast->Word(explosion_words::kWordSpin), -4.0f);
+    EXPECT_LE(blast->Word(explosion_words::kWordSpin), 3.0f);
 
     // Hidden but live, with its sphere, until the last puff has faded.
     int spentFrames = 0;
@@ -207,14 +210,14 @@ TEST_F(BulletsTest, AMissileThatReachesTheGroundExplodesThereWithoutDrift) {
   fighter->position = {0.0f, -500.0f, 0.0f};
   FireMissile(1, 0.0f, 4.0f, 0.0f, nullptr, 3.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
   Actor* missile = FindActorByType(&Missile1Type);
-  for (int i = 0; i < 5 && missile->Int(71) == 0; ++i) UpdateActors();
-  EXPECT_EQ(missile->Int(71), 1);
+  for (int i = 0; i < 5 && missile->Word(kWordSpent) == 0; ++i) UpdateActors();
+  EXPECT_EQ(missile->Word(kWordSpent), 1);
   EXPECT_EQ(missile->position.y, 0.0f);
   const Actor* blast = LastExplosion();
   ASSERT_NE(blast, nullptr);
-  EXPECT_EQ(blast->Float(82), 0.0f);
-  EXPECT_EQ(blast->Float(83), 0.0f);
-  EXPECT_EQ(blast->Float(84), 0.0f);
+  EXPECT_EQ(blast->Word(explosion_words::kWordVelocity.X()), 0.0f);
+  EXPECT_EQ(blast->Word(explosion_words::kWordVelocity.Y()), 0.0f);
+  EXPECT_EQ(blast->Word(explosion_words::kWordVelocity.Z()), 0.0f);
 }
 
 TEST_F(BulletsTest, AMissileWithoutAParticleSetIsReleasedWithoutFlying) {

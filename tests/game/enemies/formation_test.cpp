@@ -4,8 +4,11 @@
 
 #include "engine/system/random.h"
 #include "game/actor_types.h"
+#include "game/enemies/enemy_kit.h"
 #include "game/enemies/formation.h"
 #include "tests/game/enemies/play_field_fixture.h"
+
+using namespace formation_words;
 
 namespace {
 
@@ -27,7 +30,7 @@ class FormationTest : public PlayFieldTest {
   static void ExpectChain(const std::vector<Actor*>& chain) {
     for (size_t i = 0; i < chain.size(); ++i) {
       EXPECT_EQ(chain[i]->drawModeSource, i == 0 ? nullptr : chain[i - 1]) << i;
-      EXPECT_EQ(chain[i]->Ref(87), i + 1 == chain.size() ? nullptr : chain[i + 1]) << i;
+      EXPECT_EQ(chain[i]->Word(kWordFollower), i + 1 == chain.size() ? nullptr : chain[i + 1]) << i;
     }
   }
 };
@@ -51,11 +54,11 @@ TEST_F(FormationTest, AWholeChainComesInOneFrameAtOnePointAndNoNewOneWhileAnyLiv
 
   RunFrames(1);
   // All at one point: the followers crawl, the head flies at full speed.
-  EXPECT_FLOAT_EQ(chain[0]->Float(62), 0.2f);
-  EXPECT_FLOAT_EQ(chain[0]->Float(63), 1.0f);
+  EXPECT_FLOAT_EQ(chain[0]->Word(kWordThrust), 0.2f);
+  EXPECT_FLOAT_EQ(chain[0]->Word(kWordSpeedFactor), 1.0f);
   for (size_t i = 1; i < chain.size(); ++i) {
-    EXPECT_FLOAT_EQ(chain[i]->Float(62), 0.2f);
-    EXPECT_FLOAT_EQ(chain[i]->Float(63), 0.6f);  // 0.5, eased by 0.1
+    EXPECT_FLOAT_EQ(chain[i]->Word(kWordThrust), 0.2f);
+    EXPECT_FLOAT_EQ(chain[i]->Word(kWordSpeedFactor), 0.6f);  // 0.5, eased by 0.1
   }
   chain[0]->hitPoints = 0;
   RunFrames(20);
@@ -76,7 +79,7 @@ TEST_F(FormationTest, ADestroyedFighterHandsItsFollowerToItsLeader) {
     ASSERT_EQ(chain.size(), 5u);
     chain[c.killed]->hitPoints = 0;
     RunFrames(1);
-    EXPECT_EQ(chain[c.killed]->Int(60), 1);
+    EXPECT_EQ(chain[c.killed]->Word(kWordDying), 1);
     std::vector<Actor*> rest;
     for (int i : c.remaining) rest.push_back(chain[i]);
     ExpectChain(rest);
@@ -152,14 +155,14 @@ TEST_F(FormationTest, AFollowerWhoseLeaderLeftCarriesOnAsHeadAndTouchesNoStrange
   Actor* other = SpawnActor(&stranger, 0.0f, 0.0f, 0.0f, nullptr, chain[0]);
   ASSERT_EQ(other, chain[0]);
   Actor* sentinel = &gActors[1500];
-  other->Ref(87) = sentinel;
+  other->Word(kWordFollower) = sentinel;
   other->drawModeSource = chain[1];
   // The new head is shot: the stale link is dropped, the stranger untouched.
   chain[1]->hitPoints = 0;
   RunFrames(1);
-  EXPECT_EQ(other->Ref(87), sentinel);
+  EXPECT_EQ(other->Word(kWordFollower), sentinel);
   EXPECT_EQ(chain[2]->drawModeSource, nullptr);
-  EXPECT_EQ(chain[1]->Ref(87), nullptr);
+  EXPECT_EQ(chain[1]->Word(kWordFollower), nullptr);
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include "engine/graphics/billboards.h"
 #include "engine/system/random.h"
 #include "game/actor_types.h"
+#include "game/effects/explosions.h"
+#include "game/enemies/enemy_kit.h"
 #include "game/enemies/helicopters.h"
 #include "tests/game/enemies/play_field_fixture.h"
+
+using namespace helicopter_words;
 
 namespace {
 
@@ -18,13 +22,13 @@ TEST_F(HelicopterTest, SetUpTakesFourBladesAndSpinsThemFlatAboutTheUpAxis) {
   ASSERT_EQ(h->state, kActorLive);
   EXPECT_EQ(list.CountBillboards(), before + 4);
   EXPECT_FLOAT_EQ(h->position.y, 60.0f);
-  EXPECT_EQ(h->Int(89), 1);
-  EXPECT_EQ(h->Int(91), 30000);
-  EXPECT_EQ(h->Ref(88)->type, &ShadowType);
-  EXPECT_EQ(h->Ref(88)->Ref(60), h);
-  EXPECT_FLOAT_EQ(h->Float(78), 293.0f);  // 0 - 67 + 360
+  EXPECT_EQ(h->Word(kWordVariant), 1);
+  EXPECT_EQ(h->Word(kWordScore), 30000);
+  EXPECT_EQ(h->Word(kWordShadow)->type, &ShadowType);
+  EXPECT_EQ(h->Word(kWordShadow)->Word(kWordOwner), h);
+  EXPECT_FLOAT_EQ(h->Word(kWordRotorAngle), 293.0f);  // 0 - 67 + 360
   for (int i = 0; i < 4; ++i) {
-    const Billboard& b = list.billboards[h->Int(74 + i)];
+    const Billboard& b = list.billboards[h->Word(kWordFirstBlade.Offset(i))];
     EXPECT_FLOAT_EQ(b.rotation, 90.0f * static_cast<float>(i));
     EXPECT_EQ(b.orientation, kBillboardFaceDirection);
     EXPECT_EQ(b.destBlend, 2);
@@ -35,7 +39,7 @@ TEST_F(HelicopterTest, SetUpTakesFourBladesAndSpinsThemFlatAboutTheUpAxis) {
     EXPECT_NEAR(b.position.y, 5.0f * h->world.m[1][1] + h->world.m[3][1], 1e-4f);
   }
   RunFrames(1);
-  EXPECT_FLOAT_EQ(list.billboards[h->Int(74)].rotation, 293.0f);
+  EXPECT_FLOAT_EQ(list.billboards[h->Word(kWordFirstBlade)].rotation, 293.0f);
 }
 
 TEST_F(HelicopterTest, FullBillboardListReleasesItAndGivesBackTheBladesTaken) {
@@ -51,12 +55,12 @@ TEST_F(HelicopterTest, OutsidePlayTwoDrawsAFrameAndTheSpeedFactorEasesBackInTenF
   gStageState = kStageEnding;
   Actor* h = SpawnAt(&Helicopter1Type, 10, {0.0f, 0.0f, -200.0f});
   RunFrames(1);
-  h->Float(63) = 0.0f;
+  h->Word(kWordSpeedFactor) = 0.0f;
   for (int frame = 1; frame <= 12; ++frame) {
     const int draws = gRandomCallCount;
     RunFrames(1);
     EXPECT_EQ(gRandomCallCount - draws, 2);  // the fire gate and the heading gate
-    EXPECT_NEAR(h->Float(63), frame < 10 ? 0.1f * static_cast<float>(frame) : 1.0f, 1e-5f) << frame;
+    EXPECT_NEAR(h->Word(kWordSpeedFactor), frame < 10 ? 0.1f * static_cast<float>(frame) : 1.0f, 1e-5f) << frame;
   }
 }
 
@@ -64,23 +68,23 @@ TEST_F(HelicopterTest, ReportStateExplodesItWithoutScoreAndItSinksBlinkingForEig
   Actor* h = SpawnAt(&Helicopter1Type, 10, {0.0f, 0.0f, -200.0f});
   RunFrames(1);
   int blades[4];
-  for (int i = 0; i < 4; ++i) blades[i] = h->Int(74 + i);
+  for (int i = 0; i < 4; ++i) blades[i] = h->Word(kWordFirstBlade.Offset(i));
   gStageState = kStageReport;
   const int draws = gRandomCallCount;
   RunFrames(1);
   EXPECT_EQ(h->hitPoints, 0);
-  EXPECT_EQ(h->Int(60), 1);
+  EXPECT_EQ(h->Word(kWordDying), 1);
   // The fire gate, the heading gate, the explosion's spin, and 15 pieces of
   // debris of seven draws each, with one more each inside SpawnDebris for
   // the kind of piece (no debris model is loaded here, so none is made).
   EXPECT_EQ(gRandomCallCount - draws, 3 + 15 * (7 + 1));
   const Actor* e = FindActorByType(&ExplosionType);
   ASSERT_NE(e, nullptr);
-  EXPECT_FLOAT_EQ(e->Float(60), 16.0f);
-  EXPECT_FLOAT_EQ(e->Float(61), 16.0f);
-  EXPECT_EQ(e->Int(64), 6);
-  EXPECT_EQ(e->Int(66), 3);
-  EXPECT_FLOAT_EQ(e->Float(80), 0.9f);
+  EXPECT_FLOAT_EQ(e->Word(explosion_words::kWordSize), 16.0f);
+  EXPECT_FLOAT_EQ(e->Word(explosion_words::kWordRise), 16.0f);
+  EXPECT_EQ(e->Word(explosion_words::kWordFireCount), 6);
+  EXPECT_EQ(e->Word(explosion_words::kWordFragmentCount), 3);
+  EXPECT_FLOAT_EQ(e->Word(explosion_words::kWordSmokeFraction), 0.9f);
   EXPECT_EQ(PopupPoints(), 0);
 
   float y = h->position.y;
@@ -101,15 +105,15 @@ TEST_F(HelicopterTest, DeathInPlayAwardsItsScoreTimesTheMultiplier) {
   Actor* h = SpawnAt(&Helicopter2Type, 10, {0.0f, 0.0f, -200.0f});
   RunFrames(1);
   h->hitPoints = 0;
-  h->Int(90) = 2;
+  h->Word(kWordMultiplier) = 2;
   RunFrames(1);
   int multiplier = 0;
   EXPECT_EQ(PopupPoints(&multiplier), 35000);
   EXPECT_EQ(multiplier, 2);
   const Actor* e = FindActorByType(&ExplosionType);
   ASSERT_NE(e, nullptr);
-  EXPECT_FLOAT_EQ(e->Float(60), 12.0f);
-  EXPECT_EQ(e->Int(66), 2);
+  EXPECT_FLOAT_EQ(e->Word(explosion_words::kWordSize), 12.0f);
+  EXPECT_EQ(e->Word(explosion_words::kWordFragmentCount), 2);
 }
 
 TEST_F(HelicopterTest, CountFlyingEnemiesNearerCountsLiveFlyingEnemiesMoreThanTenNearer) {
@@ -148,7 +152,7 @@ TEST_F(HelicopterTest, Helicopter2HoldsItsFireWhileAFlyingEnemyIsNearerThePlayer
     for (int frame = 0; frame < 200; ++frame) {
       if (b != nullptr) b->position = {h->position.x, 60.0f, h->position.z + 50.0f};
       RunFrames(1);
-      if (h->Float(63) < 1.0f) attempted = true;
+      if (h->Word(kWordSpeedFactor) < 1.0f) attempted = true;
     }
     EXPECT_EQ(attempted, !blocked);
   }
@@ -167,9 +171,9 @@ TEST_F(HelicopterTest, OutsideTheActiveAreaTheHeadingIsCorrectedEveryFrame) {
     RunFrames(1);
     int corrected = 0;
     for (int frame = 0; frame < 30; ++frame) {
-      const float rate = h->Float(65) * gMotionDamping;
+      const float rate = h->Word(kWordHeadingRate) * gMotionDamping;
       RunFrames(1);
-      if (h->Float(65) != rate) ++corrected;  // steered before the damping
+      if (h->Word(kWordHeadingRate) != rate) ++corrected;  // steered before the damping
     }
     if (c.everyFrame) {
       EXPECT_EQ(corrected, 30);

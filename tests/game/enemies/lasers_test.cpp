@@ -6,6 +6,8 @@
 #include "game/enemies/lasers.h"
 #include "tests/game/enemies/enemy_fixture.h"
 
+using namespace laser_words;
+
 namespace {
 
 constexpr float kMuzzleZ = -203.0f;
@@ -19,14 +21,12 @@ class LasersTest : public EnemyTest {
     ASSERT_NE(beam, nullptr);
     turret = SpawnActor(turretType, 0.0f, 0.0f, 0.0f, nullptr, beam);
     ASSERT_NE(turret, nullptr);
-    beam->Ref(72) = turret;
+    beam->Word(kWordTurret) = turret;
     if (beamType == &LastBossLaserBeamType) {
-      beam->Float(60) = 0.0f;
-      beam->Float(61) = 0.0f;
-      beam->Float(62) = kMuzzleZ;
+      beam->SetVec(kWordMuzzle, {0.0f, 0.0f, kMuzzleZ});
     }
-    turret->Int(62) = 1;
-    turret->Int(63) = 1;
+    turret->Word(kWordTurretFireState) = 1;
+    turret->Word(kWordTurretPermission) = 1;
     turret->age = 500;
     // Straight to the turret's release: it never sets up (which would turn it
     // about) and is put back after every frame.
@@ -76,7 +76,7 @@ TEST_F(LasersTest, ABeamAimsHarmlesslyThenFiresWithAPulsingWidthAndShrinksAway) 
     if (HasFatalFailure()) return;
     Actor* target = SpawnActor(&ToughTargetType, 0.0f, 0.0f, kMuzzleZ, nullptr, nullptr);
     Actor* parent = SpawnActor(&ToughTargetType, 0.0f, 0.0f, 500.0f, nullptr, nullptr);
-    turret->Ref(74) = parent;
+    turret->Word(kWordTurretParent) = parent;
 
     int frame = 0;
     std::vector<float> widths;
@@ -97,7 +97,7 @@ TEST_F(LasersTest, ABeamAimsHarmlesslyThenFiresWithAPulsingWidthAndShrinksAway) 
       }
       if (firstCollidable < 0 && !(beam->flags & kFlagNoCollision)) {
         firstCollidable = frame;
-        EXPECT_EQ(turret->Int(62), c.beam == &LastBossLaserBeamType ? 3 : 1);
+        EXPECT_EQ(turret->Word(kWordTurretFireState), c.beam == &LastBossLaserBeamType ? 3 : 1);
       }
       if (step == 2) {
         widths.push_back(beam->scale.x);
@@ -118,7 +118,7 @@ TEST_F(LasersTest, ABeamAimsHarmlesslyThenFiresWithAPulsingWidthAndShrinksAway) 
     for (size_t i = 0; i < c.widths.size(); ++i) EXPECT_EQ(widths[i], c.widths[i]) << i;
     EXPECT_EQ(target->hitPoints, c.hitPoints);
     EXPECT_EQ(parent->hitPoints, 10000);
-    EXPECT_EQ(turret->Int(62), 0);
+    EXPECT_EQ(turret->Word(kWordTurretFireState), 0);
     EXPECT_EQ(turret->age, c.clearsTurretAge ? 1 : 500 + frame);  // the turret turns after the beam
   }
 }
@@ -137,7 +137,7 @@ TEST_F(LasersTest, ABattleshipBeamStopsWhenItsTurretWithdrawsPermission) {
     if (HasFatalFailure()) return;
     Actor* target = SpawnActor(&ToughTargetType, 0.0f, 0.0f, kMuzzleZ, nullptr, nullptr);
     for (int frame = 0; frame < 200 && beam->state == kActorLive; ++frame) {
-      if (frame == c.stopFrame) turret->Int(63) = 0;
+      if (frame == c.stopFrame) turret->Word(kWordTurretPermission) = 0;
       BeamFrame();
       if (frame == c.stopFrame) {
         EXPECT_EQ(beam->step, 3);
@@ -157,11 +157,11 @@ TEST_F(LasersTest, ABeamWhoseTurretSlotWasTakenOverEndsWithoutTouchingTheNewcome
   ASSERT_EQ(turret->state, kActorFree);
   Actor* newcomer = SpawnActor(&ToughTargetType, 0.0f, 0.0f, 0.0f, nullptr, turret);
   ASSERT_EQ(newcomer, turret);
-  newcomer->Int(62) = 77;
-  newcomer->Int(63) = 5;
+  newcomer->Word(kWordTurretFireState) = 77;
+  newcomer->Word(kWordTurretPermission) = 5;
   UpdateActors();
   EXPECT_EQ(beam->state, kActorFree);
-  EXPECT_EQ(newcomer->Int(62), 77);
+  EXPECT_EQ(newcomer->Word(kWordTurretFireState), 77);
   EXPECT_EQ(newcomer->age, 1);
 }
 
@@ -188,9 +188,9 @@ TEST_F(LasersTest, ABoltClimbsToSixtyThenBrakesAndTurnsOrAcceleratesStraightOn) 
     }
     EXPECT_FLOAT_EQ(bolt->position.x, 30.0f);
     UpdateActors();  // at height: level flight from here
-    EXPECT_EQ(bolt->Int(66), 1);
+    EXPECT_EQ(bolt->Word(kWordPhase), 1);
     EXPECT_FLOAT_EQ(bolt->position.y, 60.0f);
-    EXPECT_FLOAT_EQ(bolt->Float(77), 1.0f);
+    EXPECT_FLOAT_EQ(bolt->Word(kWordVelocity.Y()), 1.0f);
     float vx = 0.5f;
     for (int i = 0; i < c.brake; ++i) {
       const Vec3 before = bolt->position;
@@ -202,16 +202,16 @@ TEST_F(LasersTest, ABoltClimbsToSixtyThenBrakesAndTurnsOrAcceleratesStraightOn) 
     if (c.brake > 0) {
       const Vec3 toFighter = Vec3Normalize({fighter->position.x - bolt->position.x, 0.0f,
                                             fighter->position.z - bolt->position.z});
-      EXPECT_FLOAT_EQ(bolt->Float(76), toFighter.x);
-      EXPECT_FLOAT_EQ(bolt->Float(78), toFighter.z);
-      EXPECT_EQ(bolt->Float(77), 0.0f);
+      EXPECT_FLOAT_EQ(bolt->Word(kWordVelocity.X()), toFighter.x);
+      EXPECT_FLOAT_EQ(bolt->Word(kWordVelocity.Z()), toFighter.z);
+      EXPECT_EQ(bolt->Word(kWordVelocity.Y()), 0.0f);
       vx = toFighter.x;
     }
     for (int i = 0; i < 5; ++i) {
       const float x = bolt->position.x;
       UpdateActors();
       vx *= 1.04f;
-      EXPECT_EQ(bolt->Float(76), vx);
+      EXPECT_EQ(bolt->Word(kWordVelocity.X()), vx);
       EXPECT_NEAR(bolt->position.x - x, vx, 1e-5f);
     }
     EXPECT_EQ(bolt->velocity, (Vec3{0.0f, 0.0f, 0.0f}));
@@ -240,16 +240,16 @@ TEST_F(LasersTest, ABoltIsHarmlessForFiveFramesThenHitsOnceAndFadesOut) {
     Actor* bolt = FireLaserBolt(owner, c.excluded ? fighter : owner, 0.0f, 0.0f, 0.0f, 4.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0);
     for (int age = 0; age < 5; ++age) {
       UpdateActors();
-      EXPECT_EQ(bolt->Int(74), 0) << age;
+      EXPECT_EQ(bolt->Word(kWordSpent), 0) << age;
     }
     if (c.flashTimer > 0) fighter->flashTimer = c.flashTimer;
     UpdateActors();
-    EXPECT_EQ(bolt->Int(74), c.excluded ? 0 : 1);
+    EXPECT_EQ(bolt->Word(kWordSpent), c.excluded ? 0 : 1);
     EXPECT_EQ(fighter->flashTimer, c.flashAfter);
     EXPECT_EQ(owner->hitPoints, 10000);
     if (c.excluded) continue;
 
-    const int set = bolt->Int(69);
+    const int set = bolt->Word(kWordTrailSet);
     int frames = 0;
     while (bolt->state == kActorLive && frames++ < 30) UpdateActors();
     EXPECT_EQ(bolt->state, kActorFree);

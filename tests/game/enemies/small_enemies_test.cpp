@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "game/effects/attached_effects.h"
+#include "game/effects/explosions.h"
+#include "game/enemies/bullets.h"
+#include "game/enemies/enemy_kit.h"
 #include "game/enemies/steering.h"
 #include "game/enemies/wave_generators.h"
 #include "tests/game/enemies/enemy_fixture.h"
@@ -58,11 +61,11 @@ TEST_F(SmallEnemiesTest, WaitZeroSpawnsOnePerFrameUpToTheMaximumAndThresholdsCom
   Actor* gen = SpawnActor(&SmallEnemy1WaveType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
   gen->age = 1000;  // both thresholds already reached
   UpdateActors();
-  EXPECT_EQ(gen->Int(61), 10);
-  EXPECT_EQ(gen->Int(89), 1);
+  EXPECT_EQ(gen->Word(wave_words::kWordMaximum), 10);
+  EXPECT_EQ(gen->Word(wave_words::kWordGeneratorVariant), 1);
   EXPECT_EQ(Count(&SmallEnemy1Type), 0);  // the first frame starts the wait
   UpdateActors();
-  EXPECT_EQ(gen->Int(61), 8);
+  EXPECT_EQ(gen->Word(wave_words::kWordMaximum), 8);
   for (int frame = 3; frame <= 12; ++frame) {
     UpdateActors();
     EXPECT_EQ(Count(&SmallEnemy1Type), std::min(frame - 1, 8)) << frame;
@@ -79,28 +82,28 @@ TEST_F(SmallEnemiesTest, WaitZeroSpawnsOnePerFrameUpToTheMaximumAndThresholdsCom
   gStageIndex = 7;
   Actor* odd = SpawnActor(&SmallEnemy1WaveType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
   UpdateActors();
-  EXPECT_EQ(odd->Int(66), 0);
-  EXPECT_EQ(odd->Int(61), 1);
+  EXPECT_EQ(odd->Word(wave_words::kWordStage), 0);
+  EXPECT_EQ(odd->Word(wave_words::kWordMaximum), 1);
   gStageIndex = 1;
 
   // An empty schedule never sends anything.
   Actor* none = SpawnActor(&SmallEnemy2WaveType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
   for (int i = 0; i < 30; ++i) UpdateActors();
-  EXPECT_EQ(none->Int(61), 0);
+  EXPECT_EQ(none->Word(wave_words::kWordMaximum), 0);
   EXPECT_EQ(Count(&SmallEnemy2Type), 0);
 }
 
 TEST_F(SmallEnemiesTest, TheHeavyFlierFollowsThreeHundredFramesAfterTheLastOneAndTheHoldFreezesTheWaves) {
   Actor* gen = SpawnActor(&SmallEnemy4WaveType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
   gen->age = 900;  // stage 1: a maximum of 1 from frame 900
-  EXPECT_EQ(gen->Int(62), 0);
+  EXPECT_EQ(gen->Word(wave_words::kWordWait), 0);
   UpdateActors();  // frame 900's row: a maximum of 0
   UpdateActors();  // frame 901: the maximum becomes 1, the wait starts
-  EXPECT_EQ(gen->Int(61), 1);
+  EXPECT_EQ(gen->Word(wave_words::kWordMaximum), 1);
   EXPECT_EQ(Count(&SmallEnemy4Type), 0);
   UpdateActors();
   ASSERT_EQ(Count(&SmallEnemy4Type), 1);  // one frame after the threshold
-  EXPECT_EQ(gen->Int(62), 300);
+  EXPECT_EQ(gen->Word(wave_words::kWordWait), 300);
 
   FreeActor(FindActorByType(&SmallEnemy4Type));
   UpdateActors();  // the count is 0: the 300-frame wait starts
@@ -117,7 +120,7 @@ TEST_F(SmallEnemiesTest, TheHeavyFlierFollowsThreeHundredFramesAfterTheLastOneAn
   const int32_t age = gen->age;
   for (int i = 0; i < 400; ++i) UpdateActors();
   EXPECT_EQ(gen->age, age);
-  EXPECT_EQ(gen->Int(63), 0);
+  EXPECT_EQ(gen->Word(wave_words::kWordCountdown), 0);
   EXPECT_EQ(Count(&SmallEnemy4Type), 0);
   gWaveHold = 0;
   UpdateActors();
@@ -158,33 +161,33 @@ TEST_F(SmallEnemiesTest, EachKindSetsUpItsAltitudeBankingScoreAndAttachments) {
     UpdateActors();
     EXPECT_EQ(e->step, 1);
     EXPECT_FLOAT_EQ(e->position.y, c.altitude);
-    EXPECT_FLOAT_EQ(e->Float(70), c.maxBank);
-    EXPECT_FLOAT_EQ(e->Float(71), c.bankRate);
-    EXPECT_FLOAT_EQ(e->Float(72), c.turnStep);
-    EXPECT_EQ(e->Int(91), c.score);
-    EXPECT_EQ(e->Int(90), 1);
-    EXPECT_FLOAT_EQ(e->Float(63), 1.0f);
-    Actor* shadow = e->Ref(88);
+    EXPECT_FLOAT_EQ(e->Word(kWordMaxBank), c.maxBank);
+    EXPECT_FLOAT_EQ(e->Word(kWordBankRate), c.bankRate);
+    EXPECT_FLOAT_EQ(e->Word(kWordTurnStep), c.turnStep);
+    EXPECT_EQ(e->Word(kWordScore), c.score);
+    EXPECT_EQ(e->Word(kWordMultiplier), 1);
+    EXPECT_FLOAT_EQ(e->Word(kWordSpeedFactor), 1.0f);
+    Actor* shadow = e->Word(kWordShadow);
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->type, &ShadowType);
-    EXPECT_EQ(shadow->Ref(60), e);
+    EXPECT_EQ(shadow->Word(kWordOwner), e);
     if (c.type == &SmallEnemy1Type || c.type == &SmallEnemy2Type) {
-      ASSERT_NE(e->Ref(86), nullptr);
-      EXPECT_EQ(e->Ref(86)->type, &TrailType);
+      ASSERT_NE(e->Word(kWordTrail), nullptr);
+      EXPECT_EQ(e->Word(kWordTrail)->type, &TrailType);
     }
     if (c.type == &SmallEnemy3Type || c.type == &TankType) {
-      ASSERT_NE(e->Ref(87), nullptr);
-      EXPECT_EQ(e->Ref(87)->type, &SmokeEmitterType);
+      ASSERT_NE(e->Word(kWordSmoke), nullptr);
+      EXPECT_EQ(e->Word(kWordSmoke)->type, &SmokeEmitterType);
     }
     if (c.type == &SmallEnemy4Type) {
-      ASSERT_NE(e->Ref(84), nullptr);
-      ASSERT_NE(e->Ref(85), nullptr);
-      EXPECT_EQ(e->Ref(85)->type, &ExhaustEmitterType);
+      ASSERT_NE(e->Word(kWordLeftExhaust), nullptr);
+      ASSERT_NE(e->Word(kWordRightExhaust), nullptr);
+      EXPECT_EQ(e->Word(kWordRightExhaust)->type, &ExhaustEmitterType);
     }
     if (c.type == &TankType) {
       const Actor* turret = FindActorByType(&TankTurretType);
       ASSERT_NE(turret, nullptr);
-      EXPECT_EQ(turret->Ref(74), e);
+      EXPECT_EQ(turret->Word(kWordTurretParent), e);
       EXPECT_GT(turret, e);
     }
   }
@@ -201,20 +204,20 @@ TEST_F(SmallEnemiesTest, EachKindExplodesThrowsDebrisPaysItsScoreTimesTheMultipl
     e->rotation.y = 180.0f;
     UpdateActors();
     e->hitPoints = 0;
-    e->Int(90) = 2;  // a charge salvo's kill
+    e->Word(kWordMultiplier) = 2;  // a charge salvo's kill
     UpdateActors();
-    EXPECT_EQ(e->Int(60), 1);
+    EXPECT_EQ(e->Word(kWordDying), 1);
     EXPECT_EQ(gScoreThisFrame, c.score * 2);
     EXPECT_EQ(CountDebris(), c.debris);
     const Actor* blast = LastExplosion();
     ASSERT_NE(blast, nullptr);
-    EXPECT_FLOAT_EQ(blast->Float(60), c.blastSize);
-    EXPECT_FLOAT_EQ(blast->Float(61), c.blastRise);
-    EXPECT_EQ(blast->Int(64), c.fireCount);
-    EXPECT_EQ(blast->Int(66), c.fragmentCount);
-    EXPECT_EQ(blast->Int(79), c.perFrame);
-    EXPECT_FLOAT_EQ(blast->Float(80), c.smokeFraction);
-    EXPECT_EQ(blast->Int(90), 1);
+    EXPECT_FLOAT_EQ(blast->Word(explosion_words::kWordSize), c.blastSize);
+    EXPECT_FLOAT_EQ(blast->Word(explosion_words::kWordRise), c.blastRise);
+    EXPECT_EQ(blast->Word(explosion_words::kWordFireCount), c.fireCount);
+    EXPECT_EQ(blast->Word(explosion_words::kWordFragmentCount), c.fragmentCount);
+    EXPECT_EQ(blast->Word(explosion_words::kWordPerFrame), c.perFrame);
+    EXPECT_FLOAT_EQ(blast->Word(explosion_words::kWordSmokeFraction), c.smokeFraction);
+    EXPECT_EQ(blast->Word(explosion_words::kWordFireTexture), 1);
     const bool grounded = c.altitude < 60.0f;
     if (grounded) {
       EXPECT_EQ(blast->position.y, 0.0f);
@@ -234,7 +237,7 @@ TEST_F(SmallEnemiesTest, InTheReportEveryEnemyExplodesOnItsNextFrameWithoutScore
   UpdateActors();
   gStageState = kStageReport;
   UpdateActors();
-  EXPECT_EQ(e->Int(60), 1);
+  EXPECT_EQ(e->Word(kWordDying), 1);
   EXPECT_EQ(e->hitPoints, 0);
   EXPECT_EQ(gScoreThisFrame, 0);
   EXPECT_EQ(CountDebris(), 5);
@@ -263,9 +266,9 @@ TEST_F(SmallEnemiesTest, TheAimedFighterFiresOnlyInPlayAndLeavesPastTheNearEdgeW
       for (const Actor& a : gActors) {
         if (a.state != kActorLive || a.type != &Bullet2Type || a.age != 1) continue;  // aimed in the frame it was fired
         ++shots;
-        EXPECT_EQ(a.Ref(72), e);
-        EXPECT_FLOAT_EQ(a.Float(60), 4.0f);
-        EXPECT_EQ(a.Int(64), 0);  // aimed at the fighter at its first turn
+        EXPECT_EQ(a.Word(bullet_words::kWordShooter), e);
+        EXPECT_FLOAT_EQ(a.Word(bullet_words::kWordSpeed), 4.0f);
+        EXPECT_EQ(a.Word(bullet_words::kWordAimed), 0);  // aimed at the fighter at its first turn
       }
     }
     EXPECT_EQ(shots > 0, c.fires) << shots;
@@ -286,27 +289,27 @@ TEST_F(SmallEnemiesTest, ReleaseStopsOnlyAttachmentsThatAreStillItsOwn) {
   Actor* kept = SpawnActor(&SmallEnemy1Type, 0.0f, 0.0f, -100.0f, nullptr, nullptr);
   Actor* stale = SpawnActor(&SmallEnemy2Type, 30.0f, 0.0f, -100.0f, nullptr, nullptr);
   UpdateActors();
-  Actor* trail = kept->Ref(86);
-  Actor* shadow = kept->Ref(88);
+  Actor* trail = kept->Word(kWordTrail);
+  Actor* shadow = kept->Word(kWordShadow);
   ASSERT_NE(trail, nullptr);
   ASSERT_NE(shadow, nullptr);
 
   // The second fighter's trail left the pool and its slot went to a missile.
-  Actor* lostTrail = stale->Ref(86);
+  Actor* lostTrail = stale->Word(kWordTrail);
   ASSERT_NE(lostTrail, nullptr);
   FreeActor(lostTrail);
   Actor* newcomer = SpawnActor(&ToughTargetType, 0.0f, 0.0f, 0.0f, nullptr, lostTrail);
   ASSERT_EQ(newcomer, lostTrail);
-  newcomer->Int(74) = 5;
+  newcomer->Word(kWordStopRequest) = 5;
 
   kept->step = 2;
   stale->step = 2;
   UpdateActors();
   EXPECT_EQ(kept->state, kActorFree);
   EXPECT_EQ(stale->state, kActorFree);
-  EXPECT_EQ(trail->Int(74), 1);
-  EXPECT_EQ(shadow->Ref(60), nullptr);
-  EXPECT_EQ(newcomer->Int(74), 5);
+  EXPECT_EQ(trail->Word(kWordStopRequest), 1);
+  EXPECT_EQ(shadow->Word(kWordOwner), nullptr);
+  EXPECT_EQ(newcomer->Word(kWordStopRequest), 5);
   EXPECT_EQ(newcomer->state, kActorLive);
 }
 
@@ -335,7 +338,7 @@ TEST_F(StageWavesTest, TheFirstStageStartsItsGeneratorsAndSendsTheFirstFighterAh
   }
   for (const ActorType* g : generators) EXPECT_EQ(CountActorsOfType(g), 1);
   EXPECT_EQ(CountActorsOfType(&TankWaveType), 0);
-  EXPECT_EQ(FindActorByType(&SmallEnemy2WaveType)->Int(61), 0);
+  EXPECT_EQ(FindActorByType(&SmallEnemy2WaveType)->Word(wave_words::kWordMaximum), 0);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(CountActorsOfType(&SmallEnemy1Type), 1);  // the first maximum is 1
   const Vec3 rig = CameraRigPosition();

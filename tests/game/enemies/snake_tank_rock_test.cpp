@@ -4,9 +4,12 @@
 
 #include "engine/system/random.h"
 #include "game/actor_types.h"
+#include "game/enemies/enemy_kit.h"
 #include "game/enemies/snake_tank_rock.h"
 #include "game/hud.h"
 #include "tests/game/enemies/play_field_fixture.h"
+
+using namespace snake_words;
 
 namespace {
 
@@ -20,7 +23,7 @@ class SnakeTest : public PlayFieldTest {
       found = false;
       for (Actor& a : gActors) {
         if (a.state == kActorLive && (a.type == &SnakeBodyType || a.type == &SnakeTailType) &&
-            a.Ref(76) == chain.back()) {
+            a.Word(kWordAhead) == chain.back()) {
           chain.push_back(&a);
           found = true;
           break;
@@ -39,7 +42,7 @@ TEST_F(SnakeTest, HeadDragsTwelveBodiesAndATailEachTenBehindTheOneAhead) {
   for (size_t k = 1; k < chain.size(); ++k) {
     EXPECT_EQ(chain[k]->type, k == 13 ? &SnakeTailType : &SnakeBodyType) << k;
     EXPECT_GT(ActorSlot(chain[k]), ActorSlot(chain[k - 1]));
-    EXPECT_EQ(chain[k]->Int(74), static_cast<int>(13 - k));
+    EXPECT_EQ(chain[k]->Word(kWordPiecesBehind), static_cast<int>(13 - k));
     EXPECT_NEAR(Vec3Length(chain[k]->position - chain[k - 1]->position), 10.0f, 1e-3f) << k;
     EXPECT_EQ(chain[k]->drawModeSource, chain[k - 1]);
   }
@@ -59,13 +62,13 @@ TEST_F(SnakeTest, HeadDeathSetsThePiecesOffSevenFramesApartAndOnlyTheHeadScores)
   const std::vector<Actor*> chain = Pieces(head);
   ASSERT_EQ(chain.size(), 14u);
   head->hitPoints = 0;
-  head->Int(90) = 3;
+  head->Word(kWordMultiplier) = 3;
   std::vector<int> deathFrame(chain.size(), -1);
   int headGone = -1;
   for (int frame = 0; frame < 400; ++frame) {
     RunFrames(1);
     for (size_t k = 0; k < chain.size(); ++k) {
-      if (deathFrame[k] < 0 && chain[k]->state == kActorLive && chain[k]->Int(60) == 1) deathFrame[k] = frame;
+      if (deathFrame[k] < 0 && chain[k]->state == kActorLive && chain[k]->Word(kWordDying) == 1) deathFrame[k] = frame;
     }
     if (headGone < 0 && head->state == kActorFree) headGone = frame;
   }
@@ -84,7 +87,7 @@ class TurretTest : public PlayFieldTest {
  protected:
   static Actor* TurretOf(const Actor* tank) {
     for (Actor& a : gActors) {
-      if (a.state == kActorLive && a.type == &TankTurretType && a.Ref(74) == tank) return &a;
+      if (a.state == kActorLive && a.type == &TankTurretType && a.Word(kWordTurretParent) == tank) return &a;
     }
     return nullptr;
   }
@@ -108,7 +111,7 @@ TEST_F(TurretTest, RidesItsTankBlinksWithItAndGoesTheFrameAfterIt) {
   while (tank->step != 2 && frames < 40) {
     RunFrames(1);
     ++frames;
-    EXPECT_EQ(turret->Int(60), tank->Int(60));
+    EXPECT_EQ(turret->Word(kWordTankDying), tank->Word(kWordDying));
     if (tank->step != 2) {
       EXPECT_EQ(turret->flags & kFlagHidden, tank->flags & kFlagHidden) << frames;
     }
@@ -139,7 +142,7 @@ TEST_F(TurretTest, ANewTankInTheOldTanksSlotIsNotRidden) {
     ASSERT_EQ(SpawnActor(&TankType, 0.0f, 0.0f, -250.0f, nullptr, tank), tank);
   };
   RunFrames(2);
-  EXPECT_EQ(oldTurret->state == kActorLive && oldTurret->type == &TankTurretType && oldTurret->Ref(74) == tank,
+  EXPECT_EQ(oldTurret->state == kActorLive && oldTurret->type == &TankTurretType && oldTurret->Word(kWordTurretParent) == tank,
             false);
   EXPECT_EQ(CountActorsOfType(&TankTurretType), 1);  // the new tank's own
   EXPECT_NE(TurretOf(tank), nullptr);
@@ -151,7 +154,7 @@ TEST_F(RockTest, DriftsAlongItsSpawnLineWithoutScrollAndScoresWhenDestroyed) {
   gScrollDelta = {0.0f, 0.0f, -2.0f};
   Actor* rock = SpawnAt(&RockType, 10, {0.0f, 0.0f, -300.0f});
   RunFrames(1);
-  const float drift = rock->Float(62);
+  const float drift = rock->Word(kWordDrift);
   EXPECT_TRUE(drift == 0.3f || drift == 0.6f || drift == 0.90000004f || drift == 1.2f || drift == 1.5f) << drift;
   const Vec3 p0 = rock->position;
   RunFrames(50);
@@ -161,7 +164,7 @@ TEST_F(RockTest, DriftsAlongItsSpawnLineWithoutScrollAndScoresWhenDestroyed) {
   EXPECT_FLOAT_EQ(rock->position.y, 60.0f);
 
   rock->hitPoints = 0;
-  rock->Int(90) = 2;
+  rock->Word(kWordRockMultiplier) = 2;
   const int draws = gRandomCallCount;
   RunFrames(1);
   // The explosion's spin and 70 pieces of debris (seven draws each, and one

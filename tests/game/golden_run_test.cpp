@@ -1,0 +1,107 @@
+// Runs of each stage with the real stage script and scripted input, held
+// against traces kept in tests/game/golden_runs/: the score, the damage,
+// the number of random draws and the live actors after every frame. A change
+// that alters one bit of a logic frame shows here as the first frame that
+// differs. KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces anew instead.
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "engine/system/random.h"
+#include "game/actor.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "tests/game/play_harness.h"
+
+namespace {
+
+constexpr int kFramesPerStage = 2400;
+
+std::string TracePath(int stage) {
+  return std::string(KORVAN_SOURCE_DIR) + "/tests/game/golden_runs/stage" + std::to_string(stage + 1) + ".txt";
+}
+
+// Sweeps left and right, climbs and dives, taps the bomb button often and
+// holds it for a full charge now and then.
+InputWord GoldenInput(uint32_t frame) {
+  InputWord word = 0;
+  const uint32_t phase = frame / 45 % 4;
+  if (phase == 0) word |= kInputLeft;
+  if (phase == 2) word |= kInputRight;
+  if (frame / 80 % 3 == 1) word |= kInputUp;
+  if (frame / 80 % 3 == 2) word |= kInputDown;
+  if (frame % 100 == 10) word |= 0x2;  // B: the angle toggle
+  if (frame % 12 < 2) word |= 0x1;     // taps of A
+  if (frame % 700 >= 500 && frame % 700 < 620) word |= 0x1;  // a full charge
+  return word;
+}
+
+int LiveActors() {
+  int live = 0;
+  for (const Actor& a : gActors) live += a.state == kActorLive ? 1 : 0;
+  return live;
+}
+
+class GoldenRunTest : public PlayHarness, public ::testing::WithParamInterface<int> {
+ protected:
+  // One line per frame: stage frame score damage draws actors.
+  std::vector<std::string> RunStage(int stage) {
+    std::vector<std::string> lines;
+    gStartStage = stage;
+    EnterPlay(kScenePlay, kSceneTitle);
+    ReseedRandom();
+    ReseedEffectRandom();
+    for (int f = 0; f < kFramesPerStage; ++f) {
+      const SceneId scene = gCurrentScene;
+      Frame(GoldenInput(static_cast<uint32_t>(f)));
+      char line[96];
+      std::snprintf(line, sizeof line, "%d %d %d %d %d %d", stage, f, gTotalScore, gShieldDamage, gRandomCallCount,
+                    LiveActors());
+      lines.emplace_back(line);
+      if (gCurrentScene != scene) break;
+    }
+    return lines;
+  }
+};
+
+TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
+  const int stage = GetParam();
+  const std::vector<std::string> run = RunStage(stage);
+  const std::string path = TracePath(stage);
+
+  if (const char* write = std::getenv("KORVAN_WRITE_GOLDEN_RUNS"); write != nullptr && write[0] == '1') {
+    std::ofstream out(path);
+    for (const std::string& line : run) out << line << '\n';
+    GTEST_SKIP() << "wrote " << path;
+  }
+
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << path;
+  std::vector<std::string> kept;
+  for (std::string line; std::getline(in, line);) kept.push_back(line);
+  const size_t n = std::min(kept.size(), run.size());
+  for (size_t i = 0; i < n; ++i) {
+    ASSERT_EQ(run[i], kept[i]) << "first difference at line " << i + 1 << " (stage frame score damage draws actors)";
+  }
+  EXPECT_EQ(run.size(), kept.size());
+  // The runs are worth keeping: enemies are shot down and the fighter is hit.
+  bool scored = false, hit = false;
+  for (const std::string& line : kept) {
+    std::istringstream fields(line);
+    int lineStage = 0, frame = 0, score = 0, damage = 0;
+    fields >> lineStage >> frame >> score >> damage;
+    scored = scored || score != 0;
+    hit = hit || damage != 0;
+  }
+  EXPECT_TRUE(scored);
+  EXPECT_TRUE(hit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, GoldenRunTest, ::testing::Range(0, kStageCount));
+
+}  // namespace
