@@ -192,7 +192,7 @@ void ReleaseBoss(Actor* boss, RefWord first, RefWord last) {
   // Only attachments still riding this boss are told to stop: the smoke
   // emitter leaves by itself once the boss's strength is gone, and its slot
   // may hold another actor by now.
-  for (int n = first.n; n <= last.n; ++n) StopAttachment(boss, boss->Word(RefWord{n}));
+  for (int k = 0; k <= last.n - first.n; ++k) StopAttachment(boss, boss->Word(first.Offset(k)));
   DetachShadow(boss, boss->Word(kWordShadow));
   boss->state = kActorRelease;
   gWaveHold = 0;
