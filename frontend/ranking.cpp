@@ -33,7 +33,7 @@ namespace {
 constexpr const char* kRankFile = "rank.dat";
 constexpr int kSlideKnots = 5;
 constexpr int kSlideChannels = 3;
-constexpr int kSoundRowArrives = 16;
+constexpr int kSoundRowArrives = kSoundGasa;
 constexpr int kNameEntryMusic = 5;  // the sixth music choice
 constexpr RenderStateMask kBracketStates = {0x304, 0x1000};
 
@@ -177,7 +177,7 @@ bool SlideDone() { return gRanking.slideClock >= gRanking.slideEnd; }
 void QueueHeading() {
   const char* text = IsNameEntry() ? "Congratulations!" : "Top 20 Ranking";
   const bool yellow = gRanking.frameCount % 8 < 4;
-  QueueLine(text, CentredX(text, 0, 1.5f), 16, 255, yellow ? 255 : 0, 0, 0, 1.5f, 1.0f, 255);
+  QueueTextLine(text, CentredX(text, 0, 1.5f), 16, 255, yellow ? 255 : 0, 0, 0, 1.5f, 1.0f, 255);
 }
 
 void RowColour(int i, uint8_t* rgb) {
@@ -219,12 +219,12 @@ void QueueRow(int i) {
   FormatNumber(static_cast<uint32_t>(row.score), texts.score, 8, '0');
   FormatNumber(static_cast<uint32_t>(row.shieldDamage), texts.damage, 3, '0');
   const int rowY = Y + 18 * i;
-  QueueLine(texts.rank, X, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 0);
-  QueueLine(texts.score, X + 45, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 1);
-  QueueLine(row.name, X + 155, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 255, 0);
-  QueueLine(StageText(row.stageReached), X + 290, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 1);
-  QueueLine(texts.damage, X + 354, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 1);
-  QueueLine(row.date, X + 418, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 255, 0);
+  QueueTextLine(texts.rank, X, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 0);
+  QueueTextLine(texts.score, X + 45, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 1);
+  QueueTextLine(row.name, X + 155, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 255, 0);
+  QueueTextLine(StageText(row.stageReached), X + 290, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 1);
+  QueueTextLine(texts.damage, X + 354, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 1);
+  QueueTextLine(row.date, X + 418, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 255, 0);
 }
 
 void EditNewRowName() {
@@ -242,10 +242,10 @@ bool AnyMenuButtonPressed() {
 void RunRankingButtons() {
   if (gRanking.demoFlag == 0) {
     const char* prompt = "Press Any Button to Quit";
-    QueueLine(prompt, CentredX(prompt, 0, 1.0f), 440, 255, 255, 255, 1, 1.0f, 1.0f, 255);
+    QueueTextLine(prompt, CentredX(prompt, 0, 1.0f), 440, 255, 255, 255, 1, 1.0f, 1.0f, 255);
   } else if (gRanking.demoFlag == 1 && gRanking.frameCount % 20 < 10) {
     const char* prompt = "Press Any Button";
-    QueueLine(prompt, CentredX(prompt, 1, 1.0f), 440, 255, 255, 255, 1, 1.0f, 1.0f, 255);
+    QueueTextLine(prompt, CentredX(prompt, 1, 1.0f), 440, 255, 255, 255, 1, 1.0f, 1.0f, 255);
   }
   if (AnyMenuButtonPressed() || gEscapeRequest != 0) {
     SetClearBlack();
@@ -260,7 +260,7 @@ void RunRankingButtons() {
 void RunNameEntryButtons() {
   if (!SlideDone()) return;
   const char* prompt = "\"A\": ->  \"B\": <-  \"C\": End";
-  QueueLine(prompt, CentredX(prompt, 0, 1.0f) - 32, 440, 255, 255, 255, 1, 1.0f, 1.0f, 255);
+  QueueTextLine(prompt, CentredX(prompt, 0, 1.0f) - 32, 440, 255, 255, 255, 1, 1.0f, 1.0f, 255);
   if (gRanking.leaving == 0 && (ButtonPressed(kButtonC) || gEscapeRequest != 0)) {
     gRanking.leaving = 1;
     gRanking.fade = 0;
@@ -286,8 +286,7 @@ void ShowRanking() {
   for (int i = 0; i < kRankRowCount; ++i) QueueRow(i);
   if (SlideDone() && gRanking.frameCount > gRanking.slideClock + 60) gSkipColorClear = 0;
   EditNewRowName();
-  QueueLine("RANK       SCORE            NAME           STAGE   DAMAGE         DATE", 51, 46, 255, 255, 255, 2,
-            0.6f, 0.6f, 0);
+  QueueTextLine("RANK       SCORE            NAME           STAGE   DAMAGE         DATE", 51, 46, 255, 255, 255, 2, 0.6f, 0.6f, 0);
   if (IsNameEntry()) {
     RunNameEntryButtons();
   } else {
@@ -495,7 +494,7 @@ void EditName(NameEditor* editor, char* name, InputWord repeated, int x, int y, 
   candidate[0] = gNameAlphabet[editor->charIndex];
   candidate[1] = '\0';
   if (blinkFrame % 10 < 5 && editor->length < kNameLength) {
-    QueueLine(candidate, x, y, 255, 0, 0, 2, scale, scale, 255);
+    QueueTextLine(candidate, x, y, 255, 0, 0, 2, scale, scale, 255);
   }
   if ((repeated & (kInputLeft | kInputUp)) != 0) {
     editor->charIndex -= 1;
@@ -516,14 +515,6 @@ void EditName(NameEditor* editor, char* name, InputWord repeated, int x, int y, 
 }
 
 bool ButtonPressed(LogicalButton button) { return (gInputPressed & gButtonMasks.masks[button]) != 0; }
-
-void QueueLine(const char* text, int x, int y, uint8_t r, uint8_t g, uint8_t b, int spacing, float scaleX,
-               float scaleY, uint8_t layer, uint8_t fixedPitch, uint8_t dimLeadingZeros) {
-  if (gTextQueue == nullptr) return;
-  gTextQueue->QueueText(text, static_cast<uint16_t>(std::strlen(text)), static_cast<int16_t>(x),
-                        static_cast<int16_t>(y), r, g, b, static_cast<uint8_t>(spacing), 255, scaleX, scaleY, layer,
-                        fixedPitch, dimLeadingZeros);
-}
 
 int CentredX(const char* text, int spacing, float scale) {
   const int width = MeasureText(text, static_cast<uint16_t>(std::strlen(text)), static_cast<uint8_t>(spacing), scale);

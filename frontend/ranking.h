@@ -70,9 +70,6 @@ void StartNameEditor(NameEditor* editor, const char* name);
 // Newly pressed this frame: `gInputPressed` and the button's mask.
 bool ButtonPressed(LogicalButton button);
 
-// Queues a terminated text; the text must stay unchanged until the frame's end.
-void QueueLine(const char* text, int x, int y, uint8_t r, uint8_t g, uint8_t b, int spacing, float scaleX,
-               float scaleY, uint8_t layer, uint8_t fixedPitch = 0, uint8_t dimLeadingZeros = 1);
 // The x that centres a text on the screen, measured at `spacing` and `scale`.
 int CentredX(const char* text, int spacing, float scale);
 // " 1 ", " 2 ", " 3 " or "ALL" for stages 0 to 3, "---" for any other value.

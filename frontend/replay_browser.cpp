@@ -186,7 +186,7 @@ void QueuePrompt() {
   } else if (IsUnplayable(gReplayBrowser.selectedStatus)) {
     prompt = "\"B\": Delete File  \"C\": Quit";
   }
-  QueueLine(prompt, CentredX(prompt, 0, 1.0f), 420, 255, 255, 255, 0, 1.0f, 1.0f, 255);
+  QueueTextLine(prompt, CentredX(prompt, 0, 1.0f), 420, 255, 255, 255, 0, 1.0f, 1.0f, 255);
 }
 
 void StartPlayback() {
@@ -313,26 +313,26 @@ void MoveCursor() {
 
 void QueueBrowserTexts() {
   const char* title = "Replay Mode";
-  QueueLine(title, CentredX(title, 0, 1.5f), 16, 255, 255, 255, 0, 1.5f, 1.0f, 255);
-  QueueLine("RANK     FILE_NAME(.REP)", 48, 64, 255, 255, 255, 0, 0.8f, 0.8f, 255);
-  QueueLine("FILE_INFORMATION", 344, 104, 255, 255, 255, 0, 0.8f, 0.8f, 255);
-  QueueLine("NUMBER_OF_ALL_FILES = ", 344, 64, 255, 255, 255, 0, 0.8f, 0.8f, 255);
+  QueueTextLine(title, CentredX(title, 0, 1.5f), 16, 255, 255, 255, 0, 1.5f, 1.0f, 255);
+  QueueTextLine("RANK     FILE_NAME(.REP)", 48, 64, 255, 255, 255, 0, 0.8f, 0.8f, 255);
+  QueueTextLine("FILE_INFORMATION", 344, 104, 255, 255, 255, 0, 0.8f, 0.8f, 255);
+  QueueTextLine("NUMBER_OF_ALL_FILES = ", 344, 64, 255, 255, 255, 0, 0.8f, 0.8f, 255);
   std::snprintf(gBrowser.count, sizeof gBrowser.count, "%d", gReplayCount);
-  QueueLine(gBrowser.count, 512, 62, 255, 255, 192, 0, 1.0f, 1.0f, 255);
+  QueueTextLine(gBrowser.count, 512, 62, 255, 255, 192, 0, 1.0f, 1.0f, 255);
 }
 
 void QueueInformationPanel() {
   const ReplayHeader& h = gSelectedReplayHeader;
   for (int i = 0; i < 8; ++i) {
-    QueueLine(kPanelLabels[i], 360, 128 + 23 * i, 192, 192, 192, 2, i == 4 ? 0.6f : 0.8f, 0.8f, 255);
+    QueueTextLine(kPanelLabels[i], 360, 128 + 23 * i, 192, 192, 192, 2, i == 4 ? 0.6f : 0.8f, 0.8f, 255);
   }
   FormatNumber(static_cast<uint32_t>(h.score), gBrowser.score, 8, '0');
   FormatNumber(static_cast<uint32_t>(h.shieldDamage), gBrowser.damage, 3, '0');
-  QueueLine(gBrowser.score, 428, 124, 255, 255, 255, 2, 1.4f, 1.4f, 255);
+  QueueTextLine(gBrowser.score, 428, 124, 255, 255, 255, 2, 1.4f, 1.4f, 255);
   const char* values[6] = {h.playerName, StageText(h.stageReached), gBrowser.damage,
                            TableText(kResolutionTexts, h.resolution), TableText(kShipColorTexts, h.shipColor),
                            h.date};
-  for (int i = 0; i < 6; ++i) QueueLine(values[i], 428, 128 + 23 * (i + 1), 255, 255, 255, 2, 1.0f, 1.0f, 255);
+  for (int i = 0; i < 6; ++i) QueueTextLine(values[i], 428, 128 + 23 * (i + 1), 255, 255, 255, 2, 1.0f, 1.0f, 255);
   if (gTextQueue != nullptr) {
     gTextQueue->QueueText(h.version, static_cast<uint16_t>(strnlen(h.version, sizeof h.version)), 428,
                           128 + 23 * 7, 255, 255, 255, 2, 255, 1.0f, 1.0f, 0, 0, 0);
@@ -386,7 +386,7 @@ void DrawBrowser() {
   DrawFileRows();
   const BrowserMessage& message = CurrentMessage();
   if (gSystemFont != nullptr) gSystemFont->DrawSystemText(message.japanese, 88, 384, 0xFFFFC0C0u);
-  QueueLine(message.english, 88, 340, 255, 192, 192, 0, 0.8f, 1.0f, 0, 0, 0);
+  QueueTextLine(message.english, 88, 340, 255, 192, 192, 0, 0.8f, 1.0f, 0, 0, 0);
   gDevice->EndScene();
   gFrameDrawn = 1;
 }

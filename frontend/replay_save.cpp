@@ -98,7 +98,7 @@ void RunFormButtons() {
       "\"A\": Yes  \"B\": Cancel",
   };
   const char* prompt = kPrompts[gSaveReplayForm];
-  QueueLine(prompt, CentredX(prompt, 0, 1.0f), 420, 255, 255, 255, 0, 1.0f, 1.0f, 255);
+  QueueTextLine(prompt, CentredX(prompt, 0, 1.0f), 420, 255, 255, 255, 0, 1.0f, 1.0f, 255);
   switch (gSaveReplayForm) {
     case kSaveFormAsking:
       if (ButtonPressed(kButtonA)) {
@@ -176,8 +176,8 @@ void QueueForm() {
       {"Save File Name:", gReplayFileName, 255, 255, 128},
   };
   for (int i = 0; i < 6; ++i) {
-    QueueLine(rows[i].label, 210, 40 + 48 * i, 192, 192, 192, 2, 1.0f, 1.0f, 255);
-    QueueLine(rows[i].value, 256, 60 + 48 * i, rows[i].r, rows[i].g, rows[i].b, 2, 1.0f, 1.0f, 255);
+    QueueTextLine(rows[i].label, 210, 40 + 48 * i, 192, 192, 192, 2, 1.0f, 1.0f, 255);
+    QueueTextLine(rows[i].value, 256, 60 + 48 * i, rows[i].r, rows[i].g, rows[i].b, 2, 1.0f, 1.0f, 255);
   }
 }
 
@@ -187,7 +187,7 @@ void DrawForm() {
   if (gSpriteList != nullptr) gSpriteList->DrawSprites();
   const FormMessage& message = kFormMessages[gSaveReplayForm];
   if (gSystemFont != nullptr) gSystemFont->DrawSystemText(message.japanese, 88, 384, 0xFFFFC0C0u);
-  QueueLine(message.english, 88, 340, 255, 192, 192, 0, 0.8f, 1.0f, 0, 0, 0);
+  QueueTextLine(message.english, 88, 340, 255, 192, 192, 0, 0.8f, 1.0f, 0, 0, 0);
   gDevice->EndScene();
   gFrameDrawn = 1;
 }

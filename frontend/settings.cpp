@@ -117,12 +117,6 @@ int16_t RowY(int row) {
   return static_cast<int16_t>(56 + 16 * row);
 }
 
-void QueuePlain(const char* text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b, float scaleX,
-                float scaleY, uint8_t dim) {
-  gTextQueue->QueueText(text, static_cast<uint16_t>(std::strlen(text)), x, y, r, g, b, 0, 255, scaleX, scaleY,
-                        255, 0, dim);
-}
-
 // x of a text centred on the middle of the screen.
 int16_t CentredX(const char* text, float scale) {
   const int16_t width = MeasureText(text, static_cast<uint16_t>(std::strlen(text)), 0, scale);
@@ -274,7 +268,7 @@ void QueueRowLabels(int selectedRow) {
     } else if (row == selectedRow) {
       r = 255, g = 255, b = 0;
     }
-    QueuePlain(gSettingsRowText[row], 160, RowY(row), r, g, b, 1.0f, 1.0f, 0);
+    QueueTextLine(gSettingsRowText[row], 160, RowY(row), r, g, b, 0, 1.0f, 1.0f, 255, 0, 0);
   }
 }
 
@@ -282,7 +276,7 @@ void QueueMarker(SettingsMenuLocal* local) {
   const int32_t c = local->blinkCounter;
   local->blinkCounter -= 1;
   if (c > 15) {
-    QueuePlain(">", 144, RowY(local->selectedRow), 255, 255, 255, 1.0f, 1.0f, 0);
+    QueueTextLine(">", 144, RowY(local->selectedRow), 255, 255, 255, 0, 1.0f, 1.0f, 255, 0, 0);
   } else if (local->blinkCounter < 0) {
     local->blinkCounter = 30;
   }
@@ -318,7 +312,7 @@ void RunSettingsMenu(Task* task) {
   SettingsMenuLocal* local = TaskLocal<SettingsMenuLocal>(task);
   MoveSelection(local);
   if (!ChangeSelectedValue(local->selectedRow)) return;
-  QueuePlain("Setting", CentredX("Setting", 1.5f), 16, 255, 255, 255, 1.5f, 1.0f, 0);
+  QueueTextLine("Setting", CentredX("Setting", 1.5f), 16, 255, 255, 255, 0, 1.5f, 1.0f, 255, 0, 0);
   QueueRowLabels(local->selectedRow);
   QueueMarker(local);
   DrawSettingsValues();
@@ -344,7 +338,7 @@ void RunSettingsFrame() {
   gSettingsMenuInput = GetRepeatedInput(0, 40, 6);
   RunTasks();
   if (gHalted != 0) return;  // the device could not be made again: the program is closing
-  QueuePlain(kHelpLine, CentredX(kHelpLine, 1.0f), 420, 255, 255, 255, 1.0f, 1.0f, 1);
+  QueueTextLine(kHelpLine, CentredX(kHelpLine, 1.0f), 420, 255, 255, 255, 0, 1.0f, 1.0f, 255, 0, 1);
   if ((gInputPressed & gButtonMasks.masks[kButtonC]) != 0 || gEscapeRequest != 0) {
     WriteSettingsFileAnew();
     gSceneStep = 2;
@@ -393,7 +387,7 @@ const char* NumberText(int row, int32_t value) {
 }
 
 void QueueValue(const char* text, int16_t x, int row, uint8_t r, uint8_t g, uint8_t b) {
-  if (text != nullptr) QueuePlain(text, x, RowY(row), r, g, b, 1.0f, 1.0f, 1);
+  if (text != nullptr) QueueTextLine(text, x, RowY(row), r, g, b, 0, 1.0f, 1.0f, 255, 0, 1);
 }
 
 constexpr int32_t kMaxCdTrack = 99;  // the most tracks an audio disc holds

@@ -37,7 +37,7 @@ namespace {
 
 constexpr int32_t kFadeStep = 8;
 constexpr int32_t kFadeEnd = 375;
-constexpr int kMenuMoveSound = 9;
+constexpr int kMenuMoveSound = kSoundBang01;
 constexpr int32_t kMarkerBlink = 30;
 
 enum TitlePhase : int32_t {
@@ -56,19 +56,13 @@ enum MenuStep : uint8_t {
 
 // ---- Texts ---------------------------------------------------------------------
 
-void QueueTitleText(const char* text, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t spacing, float scaleX,
-                    float scaleY) {
-  gTextQueue->QueueText(text, static_cast<uint16_t>(std::strlen(text)), static_cast<int16_t>(x),
-                        static_cast<int16_t>(y), r, g, b, spacing, 255, scaleX, scaleY, 255, 0, 1);
-}
-
 void QueueTitleTexts() {
-  QueueTitleText("A NIMBLE SKY RAIDER", 320, 118, 255, 255, 192, 1, 1.2f, 1.0f);
-  if (gResolution == kResolution320x240) QueueTitleText("Low Resolution Mode", 438, 160, 128, 128, 255, 1, 1.0f, 1.0f);
+  QueueTextLine("A NIMBLE SKY RAIDER", 320, 118, 255, 255, 192, 1, 1.2f, 1.0f);
+  if (gResolution == kResolution320x240) QueueTextLine("Low Resolution Mode", 438, 160, 128, 128, 255, 1, 1.0f, 1.0f);
   if (gResolution == kResolution1280x960) {
-    QueueTitleText("High Resolution Mode", 434, 160, 255, 96, 96, 1, 1.0f, 1.0f);
+    QueueTextLine("High Resolution Mode", 434, 160, 255, 96, 96, 1, 1.0f, 1.0f);
   }
-  QueueTitleText("Version 1.05", 510, 140, 255, 255, 192, 1, 1.0f, 1.0f);
+  QueueTextLine("Version 1.05", 510, 140, 255, 255, 192, 1, 1.0f, 1.0f);
 }
 
 bool MenuButtonPressed() {
@@ -199,8 +193,7 @@ void ChooseMenuRow(Task* task) {
 void QueueMenuRows() {
   for (int row = 0; row < kTitleMenuRows; ++row) {
     const bool current = row == gTitleMenuCursor;
-    QueueTitleText(gTitleMenu[row].label, 267, 320 + 20 * row, current ? 255 : 208, current ? 255 : 208,
-                   current ? 0 : 208, 1, 1.2f, 1.0f);
+    QueueTextLine(gTitleMenu[row].label, 267, 320 + 20 * row, current ? 255 : 208, current ? 255 : 208, current ? 0 : 208, 1, 1.2f, 1.0f);
   }
 }
 

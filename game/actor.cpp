@@ -13,8 +13,6 @@ Actor* gCurrentActor = nullptr;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-
 // Which slots hold an actor (any state but free), as a whole and for each
 // category bit of the occupant's type, so that the scans below walk only the
 // slots that can match, still in slot order. Every candidate is checked in

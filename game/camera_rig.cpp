@@ -63,7 +63,7 @@ void EaseRigSpeed() {
 
 void MoveRig(Actor* rig) {
   EaseRigSpeed();
-  gRigRotation = MatrixRotationY(rig->rotation.y * 0.017453292f);
+  gRigRotation = MatrixRotationY(rig->rotation.y * kDegreesToRadians);
   rig->position -= RigForward() * gRigSpeed;
   rig->velocity *= 0.9f;
   rig->spin *= 0.9f;

@@ -15,14 +15,13 @@
 #include "game/play_scene.h"
 #include "game/player.h"
 #include "game/stage_script.h"
+#include "platform/video.h"
 
 using namespace hud_words;
 
 int32_t gShieldValue = kShieldSegments;
 
 namespace {
-
-constexpr int kDestBlendOne = 2;  // additive
 
 // A sprite call that is skipped when the sprite could not be made.
 bool HasSprite(int index) { return index >= 0; }
@@ -104,7 +103,7 @@ void SetUpShieldGauge(Actor* a, float alpha) {
     a->Word(kWordFirstSegment.Offset(i)) = seg;
     if (!HasSprite(seg)) continue;
     gSpriteList->SetSpritePosition(seg, l.x + 2.0f + l.pitch * static_cast<float>(i) + 1.0f, l.y + 2.0f);
-    gSpriteList->SetSpriteBlend(seg, kDestBlendOne);
+    gSpriteList->SetSpriteBlend(seg, plat::kBlendOne);
     ShowSprite(seg, alpha);
   }
   a->Word(kWordDamageSeen) = gShieldDamage;
@@ -210,7 +209,7 @@ void SetUpBossGauge(Actor* a) {
     if (!HasSprite(s)) continue;
     gSpriteList->SetSpritePosition(s, pieces[i].x, pieces[i].y);
     ColorSprite(s, pieces[i].color);
-    if (pieces[i].additive) gSpriteList->SetSpriteBlend(s, kDestBlendOne);
+    if (pieces[i].additive) gSpriteList->SetSpriteBlend(s, plat::kBlendOne);
     ShowSprite(s, 0.5f);
   }
 }
@@ -308,7 +307,7 @@ float CentredX(const char* text) {
 bool SetUpBossWarning(Actor* a) {
   if (gStageSong != -1) StopSoundSlot(gStageSong);
   StopCdAudio();
-  PlaySoundEffect(14);
+  PlaySoundEffect(kSoundBubu);
   gWarningFrame = HeldFrame(400.0f * gScaleX, 128.0f * gScaleY);
   gWarningFrame.offsetX = gScaleX;
   gWarningFrame.offsetY = gScaleY;
@@ -321,7 +320,7 @@ bool SetUpBossWarning(Actor* a) {
   }
   gSpriteList->SetSpriteFrame(picture, 0);
   gSpriteList->SetSpriteColor(picture, 1.0f, 1.0f, 1.0f);
-  gSpriteList->SetSpriteBlend(picture, kDestBlendOne);
+  gSpriteList->SetSpriteBlend(picture, plat::kBlendOne);
   gSpriteList->SetSpriteAlpha(picture, 0.5f);
   LoadWarningCurve(true);
   a->Word(kWordCurveFrame) = 0;
@@ -441,5 +440,5 @@ void UpdateBossWarning() {
   }
   QueueWarningText(a);
   a->Word(kWordBuzzer) += 1;
-  if (a->Word(kWordBuzzer) % 40 == 0) PlaySoundEffect(14);
+  if (a->Word(kWordBuzzer) % 40 == 0) PlaySoundEffect(kSoundBubu);
 }

@@ -57,8 +57,8 @@ namespace {
 
 enum PlayStep { kPlayRunStart = 0, kPlayStageSetUp = 1, kPlayFrame = 2, kPlayBlackPause = 3, kPlayTearDown = 4 };
 
-constexpr int kSoundTimeWarning = 14;
-constexpr int kSoundReportPanel = 18;
+constexpr int kSoundTimeWarning = kSoundBubu;
+constexpr int kSoundReportPanel = kSoundWin;
 constexpr int kFirstStageSong = 21;
 constexpr int kFirstMidiSong = 27;
 constexpr int kTimeBonusPerSecond = 25000;

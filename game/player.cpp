@@ -21,6 +21,7 @@
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/player_shots.h"
+#include "platform/video.h"
 
 using namespace player_words;
 
@@ -45,11 +46,9 @@ int32_t gShipPathEnd = 0;
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
 constexpr float kStraightSpeed = 2.2f;
 constexpr float kDiagonalSpeed = 1.55565f;
 constexpr uint32_t kContactMask = 0x3C;  // enemies, bullets, missiles, laser beams
-constexpr int kDestBlendOne = 2;
 constexpr int kBillboardWorldCorners = 0x2;
 
 enum ShipStep {
@@ -180,7 +179,7 @@ bool FlyEntry(Actor* a) {
     gStageClock = 1;
     return false;
   }
-  if (a->age == 45) PlaySoundEffect(10);
+  if (a->age == 45) PlaySoundEffect(kSoundJet01);
   if (gShipPathFrame <= gShipPathEnd) {
     StepShipPath(&a->position, &a->rotation.z);
     a->position += RigPosition();
@@ -276,7 +275,7 @@ void ShowChargeCountdown(Actor* a) {
     gTextQueue->QueueText("Ready!!", 7, x, y, 255, red ? 0 : 255, 0, 0, 255, 1.5f, 1.5f, 255, 0, 1);
     if (!gChargeGlowShown) {
       SpawnActor(&ChargeGlowType, a->position.x, a->position.y + 4.0f, a->position.z + 4.0f, nullptr, nullptr);
-      PlaySoundEffect(7);
+      PlaySoundEffect(kSoundKin);
       gChargeGlowShown = 1;
     }
     StopChargeUp(a);
@@ -348,7 +347,7 @@ void AutoFire(Actor* a) {
                        gChargeFrames < 20 && gStageClock > 2 && kBombCooldownFrames - gBombCooldown > 60 &&
                        !ButtonHeld(kButtonA);
   if (!allowed) return;
-  PlaySoundEffect(0);
+  PlaySoundEffect(kSoundBang01a);
   for (int i = 0; i < 4; ++i) {
     const Vec3 off = Vec3TransformNormal(kMuzzles[i], a->world);
     const float jitter = static_cast<float>(NextRandom() % 100 - 50) / 100.0f;
@@ -363,13 +362,13 @@ void AutoFire(Actor* a) {
 void ToggleAngle() {
   if (ButtonPressed(kButtonB) && ControlsOpen()) {
     gBombAngleMode = 1 - gBombAngleMode;
-    PlaySoundEffect(16);
+    PlaySoundEffect(kSoundGasa);
   }
 }
 
 void Play(Actor* a) {
   a->rotation.y = RigYaw();
-  const Matrix m = MatrixRotationY(a->rotation.y * kDegree);
+  const Matrix m = MatrixRotationY(a->rotation.y * kDegreesToRadians);
   const Vec3 ahead = {m.m[2][0], m.m[2][1], m.m[2][2]};
   const Vec3 side = {m.m[0][0], m.m[0][1], m.m[0][2]};
   ReadControls(a);
@@ -415,7 +414,7 @@ void FlyOut(Actor* a) {
   a->rotation.y = RigYaw();
   if (gStageState == kStageReport && gStageClock > 420 && gStageScore >= 0 && !gPlayerDestroyed) {
     SetupShipExitPath();
-    PlaySoundEffect(10);
+    PlaySoundEffect(kSoundJet01);
     a->step = kShipExit;
   }
 }
@@ -444,7 +443,7 @@ void Explode(Actor* a) {
                                .flashVariant = 0};
     WriteExplosionParams(e, p);
   }
-  PlaySoundEffect(5);
+  PlaySoundEffect(kSoundBom05a);
   SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, 1.0f, 100, 15, drift.x, drift.y,
                   drift.z, 0.97f, 1);
   a->flags |= kFlagHidden;
@@ -516,7 +515,7 @@ void AddContrailQuad(Actor* a, ParticleSet& ps, const Vec3* left, const Vec3* ri
   gBillboardList->SetBillboardFlags(b, kBillboardWorldCorners);
   gBillboardList->SetBillboardCorners(b, &left[j], &right[j], &left[j + 1], &right[j + 1]);
   gBillboardList->SetBillboardColor(b, 0.2f, 0.2f, 1.0f);
-  gBillboardList->SetBillboardBlend(b, kDestBlendOne);
+  gBillboardList->SetBillboardBlend(b, plat::kBlendOne);
   gBillboardList->SetBillboardAlpha(b, 1.0f - static_cast<float>(j) / static_cast<float>(gContrailLength));
   gBillboardList->AnimateBillboard(b);
   ps.billboards[slot] = b;

@@ -14,14 +14,13 @@
 #include "game/play_scene.h"
 #include "game/player.h"
 #include "game/scoring.h"
+#include "platform/video.h"
 
 using namespace shot_words;
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
 constexpr uint32_t kVictimMask = 0x1C;  // enemies, enemy bullets, missiles
-constexpr int kDestBlendOne = 2;
 constexpr float kMassNotThrown = 100000.0f;
 
 const AnimFrame kBombLightFrame = {0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2.0f, 0};
@@ -49,7 +48,7 @@ void Damage(Actor* victim, int damage) {
 
 // ---------------------------------------------------------------------- shot
 void SetUpShot(Actor* a) {
-  const Matrix m = MatrixRotationY(a->rotation.y * kDegree);
+  const Matrix m = MatrixRotationY(a->rotation.y * kDegreesToRadians);
   const Vec3 ahead = {m.m[2][0], m.m[2][1], m.m[2][2]};
   StoreVelocity(a, -ahead * 6.0f + gScrollDelta);
   SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 0.0f, 1.0f, 0.0f, 0.2f, 12, 3, 0.0f, 0.0f, -1.0f,
@@ -110,13 +109,13 @@ bool SetUpBomb(Actor* a) {
   l.scale = 6.0f;
   gBillboardList->SetBillboardColor(b, 0.4f, 1.0f, 0.2f);
   gBillboardList->SetBillboardAlpha(b, 0.7f);
-  gBillboardList->SetBillboardBlend(b, kDestBlendOne);
+  gBillboardList->SetBillboardBlend(b, plat::kBlendOne);
   gBillboardList->SetBillboardScale(b, 6.0f);
   gBillboardList->SetBillboardRotation(b, rotation);
   gBillboardList->SetBillboardPosition(b, a->position.x, a->position.y, a->position.z);
   l.billboard = b;
 
-  const Matrix m = MatrixRotationY(a->rotation.y * kDegree);
+  const Matrix m = MatrixRotationY(a->rotation.y * kDegreesToRadians);
   const float speed = a->Word(kWordForwardSpeed);
   a->Word(kWordVelocity.X()) = -m.m[2][0] * speed + gScrollDelta.x;
   a->Word(kWordVelocity.Z()) = -m.m[2][2] * speed + gScrollDelta.z;
@@ -159,7 +158,7 @@ void ExplodeBomb(Actor* a) {
                     0.97f, boost);
     SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 1.0f, 0.5f, 2.5f, 150, 64, 0.0f, 0.0f, 0.0f,
                     0.97f, boost);
-    PlaySoundEffect(2);
+    PlaySoundEffect(kSoundBom09a);
   }
   a->flags |= kFlagHidden;
   FreeBombLight(a);
@@ -249,7 +248,7 @@ bool SetUpGlow(Actor* a) {
   a->Word(kWordGlowAlpha) = 0.0f;
   gBillboardList->SetBillboardRotation(b, 0.0f);
   gBillboardList->SetBillboardColor(b, 0.7f, 1.0f, 0.6f);
-  gBillboardList->SetBillboardBlend(b, kDestBlendOne);
+  gBillboardList->SetBillboardBlend(b, plat::kBlendOne);
   a->step = 1;
   return true;
 }
@@ -334,6 +333,6 @@ void HitPlayer() {
   SpawnSparkSpray(ship->position.x, ship->position.y, ship->position.z, 1.0f, 0.6f, 0.4f, 3.0f, 60, 64, 0.0f, 0.0f,
                   0.0f, 0.93f, 1);
   ship->flashTimer = 60;
-  PlaySoundEffect(12);
+  PlaySoundEffect(kSoundBashi);
   for (int i = 0; i < 3; ++i) SpawnFlameArc(ship, 5.5f);
 }

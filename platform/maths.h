@@ -78,4 +78,7 @@ Matrix MatrixPerspectiveFovRH(float fovY, float aspect, float zNear, float zFar)
 Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
 
 constexpr float kPi = 3.14159265f;
-constexpr float DegToRad(float deg) { return deg * (kPi / 180.0f); }
+// Degrees times this are radians (the game keeps its angles in degrees); the
+// float is 0.017453292.
+constexpr float kDegreesToRadians = kPi / 180.0f;
+constexpr float DegToRad(float deg) { return deg * kDegreesToRadians; }

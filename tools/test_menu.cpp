@@ -58,12 +58,6 @@ struct OptionMenuLocal {
 
 uint16_t Length(const char* text) { return static_cast<uint16_t>(std::strlen(text)); }
 
-void QueueMenuText(const char* text, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t spacing,
-                   float scale) {
-  gTextQueue->QueueText(text, Length(text), static_cast<int16_t>(x), static_cast<int16_t>(y), r, g, b,
-                        spacing, 255, scale, scale, 255, 0, 1);
-}
-
 void MoveMenuCursor(int32_t* cursor) {
   if ((gTestMenuInput & kInputDown) != 0) {
     *cursor += 1;
@@ -81,13 +75,13 @@ void QueueMenuRows(const char* (*labelOf)(int row), int32_t cursor, int32_t* bli
     const char* label = labelOf(row);
     const int y = 48 + 20 * row;
     if (row == cursor)
-      QueueMenuText(label, 112, y, 255, 255, 0, 0, 1.0f);
+      QueueTextLine(label, 112, y, 255, 255, 0, 0, 1.0f, 1.0f);
     else
-      QueueMenuText(label, 112, y, 192, 192, 192, 0, 1.0f);
+      QueueTextLine(label, 112, y, 192, 192, 192, 0, 1.0f, 1.0f);
   }
   const int32_t shown = (*blink)--;
   if (*blink < 0) *blink = kBlinkPeriod;
-  if (shown > 15) QueueMenuText(">", 96, 48 + 20 * cursor, 255, 255, 255, 0, 1.0f);
+  if (shown > 15) QueueTextLine(">", 96, 48 + 20 * cursor, 255, 255, 255, 0, 1.0f, 1.0f);
 }
 
 bool PressedSelect(int logicalButton) {
@@ -113,7 +107,7 @@ void StartTestMenuScene() {
   SetScreenBrightness(0, 0, 0);
   if (gModelsLoaded == 0) {
     const int x = static_cast<int>(gScreenWidth) - MeasureText(kNowLoading, Length(kNowLoading), 0, 1.0f) - 32;
-    QueueMenuText(kNowLoading, x, static_cast<int>(gScreenHeight) - 32, 255, 255, 255, 0, 1.0f);
+    QueueTextLine(kNowLoading, x, static_cast<int>(gScreenHeight) - 32, 255, 255, 255, 0, 1.0f, 1.0f);
   }
   gSceneStep = 1;
 }
@@ -162,8 +156,8 @@ void RunTestMenuFrame(Task* task) {
     }
   }
   if (gEscapeRequest != 0) plat::RequestClose(gWindow);
-  QueueMenuText("Test Menu", 265, 17, 255, 64, 48, 0, 1.0f);
-  QueueMenuText("Version 1.05", 448, 32, 192, 192, 192, 2, 0.8f);
+  QueueTextLine("Test Menu", 265, 17, 255, 64, 48, 0, 1.0f, 1.0f);
+  QueueTextLine("Version 1.05", 448, 32, 192, 192, 192, 2, 0.8f, 0.8f);
   QueueMenuRows([](int row) { return gTestMenu[row].label; }, gTestMenuCursor, &task->counter);
   DrawTestMenu();
 }
@@ -270,6 +264,6 @@ void DrawOptionOnOff(int value, int row) {
   const int y = 48 + 20 * row;
   const uint8_t on = value != 0 ? 240 : 96;
   const uint8_t off = value != 0 ? 96 : 240;
-  QueueMenuText("ON", 448, y, on, on, on, 0, 1.0f);
-  QueueMenuText("OFF", 496, y, off, off, off, 0, 1.0f);
+  QueueTextLine("ON", 448, y, on, on, on, 0, 1.0f, 1.0f);
+  QueueTextLine("OFF", 496, y, off, off, off, 0, 1.0f, 1.0f);
 }

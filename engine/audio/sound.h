@@ -19,6 +19,29 @@ struct SoundSlot {
 constexpr int kSoundSlotCount = 256;
 constexpr int kLoadedSoundCount = 33;  // slots 0 .. 32 are loaded
 
+// The slots of the effects, named by the files they hold (gSoundNames).
+constexpr int kSoundBang01a = 0;
+constexpr int kSoundBomb = 1;
+constexpr int kSoundBom09a = 2;
+constexpr int kSoundAir01 = 3;
+constexpr int kSoundBokan = 4;
+constexpr int kSoundBom05a = 5;
+constexpr int kSoundBom05b = 6;
+constexpr int kSoundKin = 7;
+constexpr int kSoundBom12a = 8;
+constexpr int kSoundBang01 = 9;
+constexpr int kSoundJet01 = 10;
+constexpr int kSoundJet02 = 11;
+constexpr int kSoundBashi = 12;
+constexpr int kSoundHyupa2 = 13;
+constexpr int kSoundBubu = 14;
+constexpr int kSoundBashi2 = 15;
+constexpr int kSoundGasa = 16;
+constexpr int kSoundNeko = 17;
+constexpr int kSoundWin = 18;
+constexpr int kSoundSinpi5 = 19;
+constexpr int kSoundBasi = 20;
+
 // Slots of the songs: the built-in ones and the loose MIDI files.
 constexpr int kSoundStage1Song = 21;
 constexpr int kSoundStage2Song = 22;

@@ -18,8 +18,6 @@ BombLight gBombLights[kBombLightCount];
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-
 bool IsShown(const Billboard& b) {
   return b.state == kAnimFinished || b.state == kAnimPlaying;
 }

@@ -8,7 +8,6 @@
 SpriteList* gSpriteList = nullptr;
 
 namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr RenderStateMask kQuadStates = {0x4180, 0};
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/graphics/text_queue.h"
 
+#include <cstring>
+
 #include "engine/graphics/descending_sort.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/texture_cache.h"
@@ -218,4 +220,12 @@ void TextQueue::FlushTextQueue() {
   }
   PopRenderStates(&kTextStates);
   count = 0;
+}
+
+void QueueTextLine(const char* text, int x, int y, uint8_t r, uint8_t g, uint8_t b, int spacing, float scaleX,
+                   float scaleY, uint8_t layer, uint8_t fixedPitch, uint8_t dimLeadingZeros) {
+  if (gTextQueue == nullptr) return;
+  gTextQueue->QueueText(text, static_cast<uint16_t>(std::strlen(text)), static_cast<int16_t>(x),
+                        static_cast<int16_t>(y), r, g, b, static_cast<uint8_t>(spacing), 255, scaleX, scaleY, layer,
+                        fixedPitch, dimLeadingZeros);
 }

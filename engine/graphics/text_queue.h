@@ -81,3 +81,8 @@ int16_t MeasureText(const char* text, uint16_t length, uint8_t spacing, float sc
 // Writes exactly `length` characters and a terminator at buffer[length]: the
 // lowest `length` decimal digits of value, right-aligned, padded with `pad`.
 void FormatNumber(uint32_t value, char* buffer, uint32_t length, char pad);
+
+// Queues a terminated text, opaque; the text must stay unchanged until the
+// frame's end. Nothing without a text queue.
+void QueueTextLine(const char* text, int x, int y, uint8_t r, uint8_t g, uint8_t b, int spacing, float scaleX,
+                   float scaleY, uint8_t layer = 255, uint8_t fixedPitch = 0, uint8_t dimLeadingZeros = 1);

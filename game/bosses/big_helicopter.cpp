@@ -5,6 +5,7 @@
 // away toward a point ahead of the fighter.
 #include "game/bosses/big_helicopter.h"
 
+#include "engine/audio/sound.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor_types.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kSoundBlast = 4;  // "bokan.wav"
+constexpr int kSoundBlast = kSoundBokan;
 
 // Counts the helicopters set up, so that a rotor tells its own helicopter
 // from a later one that took the same slot.

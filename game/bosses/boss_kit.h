@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/audio/sound.h"
 #include "game/actor.h"
 #include "platform/maths.h"
 
@@ -31,8 +32,8 @@ constexpr IntWord kBossScore{91};
 // takes the boss as its kWordOwner and its strength in
 // hud_words::kWordMaxHitPoints (game/hud.h).
 
-constexpr int kBossSoundBlast = 6;  // "bom05b.wav"
-constexpr int kBossSoundJet = 11;   // "jet02.wav"
+constexpr int kBossSoundBlast = kSoundBom05b;
+constexpr int kBossSoundJet = kSoundJet02;
 
 // A curve of position (relative to the rig, y above 60) and rotation keys.
 constexpr int kBossPathChannels = 6;

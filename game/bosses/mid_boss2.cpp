@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kFullHitPoints = 32000;
 constexpr int kFightFrames = 1680;
-constexpr float kDegree = 0.017453292f;
 
 constexpr float kPathTimes[] = {0.0f, 100.0f, 150.0f, 200.0f, 250.0f, 300.0f};
 constexpr float kPathKeyTable[][kBossPathChannels] = {
@@ -195,7 +194,7 @@ void FireBulletFans(Actor* a) {
     const Vec3 muzzle = a->position + Vec3TransformNormal(fan.muzzle, a->world);
     const bool slow = fan.slowWhenBitSet == bitSet;
     for (int k = 0; k < count; ++k) {
-      const float angle = (fan.start + fan.step * static_cast<float>(k)) * kDegree;
+      const float angle = (fan.start + fan.step * static_cast<float>(k)) * kDegreesToRadians;
       const Vec3 local = {cosf(angle), 0.0f, -sinf(angle)};
       const Vec3 dir = Vec3Normalize(Vec3TransformNormal(local, a->world));
       if (slow) {

@@ -26,7 +26,6 @@ int32_t gBarrageCount = 0;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kGravity = 0.08166667f;
 
 constexpr int kSlotRing = 0;
@@ -533,7 +532,7 @@ void SpawnGroundExplosion(float x, float z) {
   const int heard = NextEffectRandom();
   if (heard % 3 != 0 && gCurrentActor->age < 420) {
     const int which = NextEffectRandom();
-    PlaySoundEffect(which % 3 != 0 ? 5 : 6);
+    PlaySoundEffect(which % 3 != 0 ? kSoundBom05a : kSoundBom05b);
   }
   SpawnSparkSpray(x, 0.0f, z, 1.0f, 0.35f, 0.0f, 1.0f, 100, 15, 0.0f, 0.0f, 0.0f, 0.97f, 1);
   for (int n = 0; n < 10; ++n) {

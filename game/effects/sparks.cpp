@@ -25,8 +25,7 @@ uint32_t gFlameArcSoundFrame = 0;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr int kFlameArcSound = 15;
+constexpr int kFlameArcSound = kSoundBashi2;
 
 void SetColour(float c[4], float r, float g, float b, float alpha) {
   c[0] = r;

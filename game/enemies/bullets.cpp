@@ -19,9 +19,8 @@ using namespace bullet_words;
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
-constexpr int kSoundLaunch = 3;
-constexpr int kSoundMissileBlast = 4;
+constexpr int kSoundLaunch = kSoundAir01;
+constexpr int kSoundMissileBlast = kSoundBokan;
 constexpr float kBulletScreenMargin = 64.0f;
 constexpr float kMissileScreenMargin = 256.0f;
 constexpr int kShooterGraceFrames = 30;
@@ -289,7 +288,7 @@ Actor* FireThreeWayBullets(float x, float y, float z, Actor* shooter, float spee
   SpawnBullet(&BulletType, x, y, z, shooter, speed, {});
   const Vec3 from = shooter != nullptr ? shooter->position : Vec3{x, y, z};
   const Vec3 d = Vec3Normalize(PlayerPosition() - from);
-  const float t = angleDeg * kDegree;
+  const float t = angleDeg * kDegreesToRadians;
   const Vec3 u = {cosf(t), 0.0f, -sinf(t)};
   SpawnBullet(&BulletType, x, y, z, shooter, speed, Vec3Normalize(d + u));
   return SpawnBullet(&BulletType, x, y, z, shooter, speed, Vec3Normalize(d - u));

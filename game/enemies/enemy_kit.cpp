@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
-
 void ScreenPosition(const Vec3& p, float* sx, float* sy) {
   float s[2];
   ProjectToScreen(&p, s);
@@ -41,7 +39,7 @@ bool IsWellOnScreen(const Vec3& p, float margin) {
 Vec3 PlayerPosition() { return gPlayerActor != nullptr ? gPlayerActor->position : Vec3{}; }
 
 Vec3 HeadingVector(float yawDegrees) {
-  const float t = yawDegrees * kDegree;
+  const float t = yawDegrees * kDegreesToRadians;
   return {sinf(t), 0.0f, cosf(t)};
 }
 

@@ -54,7 +54,8 @@ void ThrowDebris(const Actor* a, int count, float factor, float addedSpeed) {
 }
 
 void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& velocity) {
-  Actor* e = SpawnActor(&ExplosionType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+  const float y = blast.onGround ? 0.0f : a->position.y;
+  Actor* e = SpawnActor(&ExplosionType, a->position.x, y, a->position.z, nullptr, nullptr);
   if (e == nullptr) return;
   ExplosionParams p;
   p.size = blast.size;

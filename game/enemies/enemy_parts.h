@@ -37,9 +37,10 @@ struct EnemyBlast {
   bool sparksDriftWithBlast;  // else they drift by sparkDrift
   Vec3 sparkDrift;
   float sparkDamping;
+  bool onGround = false;  // the explosion at y 0 (the sparks still at the actor)
 };
-// An explosion at the actor's position drifting by `velocity`, with its sound
-// and sparks; nothing of it when the pool is full.
+// An explosion at the actor's position (or below it on the ground) drifting by
+// `velocity`, with its sound and sparks; nothing of it when the pool is full.
 void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& velocity);
 // A speed factor eased 0.1 per frame back toward 1.0.
 void EaseSpeedFactor(float* factor);

@@ -5,6 +5,7 @@
 // follower in word 87.
 #include "game/enemies/formation.h"
 
+#include "engine/audio/sound.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
@@ -194,7 +195,7 @@ void Unlink(Actor* a) {
 }
 
 void Explode(Actor* a, const Vec3& v) {
-  const EnemyBlast blast = {12.0f, 8.0f, 8, 2, 0, 1.0f, 6, 0.98f, 4, 1.0f, 100, 15, true, {}, 0.97f};
+  const EnemyBlast blast = {12.0f, 8.0f, 8, 2, 0, 1.0f, 6, 0.98f, kSoundBokan, 1.0f, 100, 15, true, {}, 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a, v));
   a->age = 0;
   a->Word(kWordDying) = 1;

@@ -3,6 +3,7 @@
 // badly damaged, and sink blinking for 8 frames when destroyed.
 #include "game/enemies/helicopters.h"
 
+#include "engine/audio/sound.h"
 #include "engine/graphics/billboards.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/random.h"
@@ -170,7 +171,7 @@ Vec3 ThrustVector(const Actor* a) {
 
 void Explode(Actor* a) {
   const HelicopterKind& kind = KindOf(a);
-  const EnemyBlast blast = {kind.explosionSize, kind.explosionSize, 6, 6, kind.fragmentCount, 1.0f, 3, 0.9f, 5,
+  const EnemyBlast blast = {kind.explosionSize, kind.explosionSize, 6, 6, kind.fragmentCount, 1.0f, 3, 0.9f, kSoundBom05a,
                             1.1f, 125, 30, true, {}, 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
   a->age = 0;

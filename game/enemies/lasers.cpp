@@ -10,14 +10,14 @@
 #include "game/enemies/enemy_kit.h"
 #include "game/play_scene.h"
 #include "game/player_shots.h"
+#include "platform/video.h"
 
 using namespace laser_words;
 
 namespace {
 
-constexpr int kSoundBeamFires = 20;
-constexpr int kSoundBoltLaunch = 13;
-constexpr int kDestBlendOne = 2;
+constexpr int kSoundBeamFires = kSoundBasi;
+constexpr int kSoundBoltLaunch = kSoundHyupa2;
 constexpr float kBoltScreenMargin = 256.0f;
 constexpr float kBoltFlightHeight = 60.0f;
 constexpr int kBoltArmedAge = 5;
@@ -236,7 +236,7 @@ void AddTrailGlow(Actor* a) {
                                          a->position.z + jitter[2]);
     gBillboardList->SetBillboardColor(b, 1.0f, 0.4f, 0.2f);
     gBillboardList->SetBillboardAlpha(b, 1.0f);
-    gBillboardList->SetBillboardBlend(b, kDestBlendOne);
+    gBillboardList->SetBillboardBlend(b, plat::kBlendOne);
     gBillboardList->SetBillboardScale(b, size);
     set.billboards[i] = b;
     set.owners[i] = OwnerWord(a);

@@ -10,7 +10,6 @@
 #include "game/camera_rig.h"
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
-#include "game/effects/explosions.h"
 #include "game/effects/sparks.h"
 #include "game/enemies/bullets.h"
 #include "game/enemies/enemy_kit.h"
@@ -55,15 +54,15 @@ struct SmallEnemyKind {
 
 const SmallEnemyKind kKinds[] = {
     {&SmallEnemy1Type, kSmallEnemy1, false, 0.0f, 1.0f, 0.4f, 0.2f, 120.0f, 2500,
-     12.0f, 8.0f, 8, 2, 0, 6, 0.98f, 4, 1.0f, 100, 15, 5, 1.0f, 5},
+     12.0f, 8.0f, 8, 2, 0, 6, 0.98f, kSoundBokan, 1.0f, 100, 15, 5, 1.0f, 5},
     {&SmallEnemy2Type, kSmallEnemy2, false, 32.0f, 2.0f, 0.2f, 0.25f, 100.0f, 7500,
-     12.0f, 8.0f, 8, 2, 0, 6, 0.98f, 4, 1.0f, 100, 15, 6, 1.0f, 5},
+     12.0f, 8.0f, 8, 2, 0, 6, 0.98f, kSoundBokan, 1.0f, 100, 15, 6, 1.0f, 5},
     {&SmallEnemy3Type, kSmallEnemy3, true, 0.0f, 0.0f, 0.3f, 0.12f, 180.0f, 30000,
-     24.0f, 16.0f, 6, 8, 4, 4, 0.9f, 5, 1.1f, 125, 30, 20, 1.8f, 15},
+     24.0f, 16.0f, 6, 8, 4, 4, 0.9f, kSoundBom05a, 1.1f, 125, 30, 20, 1.8f, 15},
     {&SmallEnemy4Type, kSmallEnemy4, false, 0.0f, 0.0f, 0.3f, 0.14f, 0.0f, 65000,
-     20.0f, 12.0f, 4, 8, 4, 4, 0.9f, 6, 1.2f, 150, 45, 40, 2.0f, 20},
+     20.0f, 12.0f, 4, 8, 4, 4, 0.9f, kSoundBom05b, 1.2f, 150, 45, 40, 2.0f, 20},
     {&TankType, kTank, true, 0.0f, 0.0f, 0.3f, 0.1f, 200.0f, 45000,
-     20.0f, 12.0f, 6, 12, 4, 4, 0.9f, 6, 1.1f, 125, 30, 30, 1.8f, 15},
+     20.0f, 12.0f, 6, 12, 4, 4, 0.9f, kSoundBom05b, 1.1f, 125, 30, 30, 1.8f, 15},
 };
 
 const SmallEnemyKind* KindOf(const ActorType* type) {
@@ -73,7 +72,8 @@ const SmallEnemyKind* KindOf(const ActorType* type) {
   return nullptr;
 }
 
-int Draw(int n) { return NextRandom() % n; }
+// One counted draw of the main stream, reduced to 0 .. n - 1.
+int RandomBelow(int n) { return NextRandom() % n; }
 
 // ------------------------------------------------------------------ set-up
 void SpawnShadow(Actor* a) {
@@ -163,16 +163,16 @@ void ShowDamage(Actor* a, const SmallEnemyKind& kind) {
 }
 
 void Fire(Actor* a, const SmallEnemyKind& kind, float d) {
-  const int chance = Draw(3);
+  const int chance = RandomBelow(3);
   if (chance != 0 || gStageState != kStagePlaying) return;
   if (kind.variant == kSmallEnemy3) {
-    const int missile = Draw(8);
+    const int missile = RandomBelow(8);
     if (missile == 0 && a->age % 4 == 0 && MayFireAt(a, d, 100.0f)) {
       FireMissile(1, a->position.x, a->position.y + 10.0f, a->position.z, a, 0.0f, 0.05f, 0.0f, -1.0f, 0.0f,
                   a->rotation.x, a->rotation.y, a->rotation.z);
     }
   } else if (kind.variant == kSmallEnemy1 || kind.variant == kSmallEnemy2) {
-    const int shot = Draw(5);
+    const int shot = RandomBelow(5);
     if (shot == 0 && a->age % 3 == 0 && MayFireAt(a, d, 120.0f)) {
       const Vec3& p = a->position;
       if (kind.variant == kSmallEnemy1) {
@@ -185,34 +185,18 @@ void Fire(Actor* a, const SmallEnemyKind& kind, float d) {
 }
 
 void Steer(Actor* a, const SmallEnemyKind& kind) {
-  const int chance = Draw(3);
+  const int chance = RandomBelow(3);
   if (chance != 0 || a->Word(kWordAvoiding) != 0) return;
   const Vec3 target = PointAheadOfPlayer(kind.steerAhead);
   TurnAndBank(a, SteerTowardPointByStep(a, target, a->Word(kWordTurnStep)), a->Word(kWordBankRate));
 }
 
 void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
-  const float y = kind.grounded ? 0.0f : a->position.y;
-  Actor* e = SpawnActor(&ExplosionType, a->position.x, y, a->position.z, nullptr, nullptr);
-  if (e != nullptr) {
-    ExplosionParams p;
-    p.size = kind.blastSize;
-    p.rise = kind.blastRise;
-    p.spin = static_cast<float>(Draw(kind.spinRange) - kind.spinRange / 2);
-    p.fireCount = kind.fireCount;
-    p.fragmentCount = kind.fragmentCount;
-    p.particleScale = 1.0f;
-    p.perFrame = kind.perFrame;
-    p.smokeFraction = kind.smokeFraction;
-    p.fragmentScale = 1.0f;
-    p.velocity = a->velocity + thrust;
-    p.fireTexture = 1;
-    p.flashVariant = 0;
-    WriteExplosionParams(e, p);
-    PlaySoundEffect(kind.sound);
-    SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, kind.sparkSpeed, kind.sparkLife,
-                    kind.sparkCount, p.velocity.x, p.velocity.y, p.velocity.z, 0.97f, 1);
-  }
+  const EnemyBlast blast = {kind.blastSize,  kind.blastRise, kind.spinRange,     kind.fireCount, kind.fragmentCount,
+                            1.0f,            kind.perFrame,  kind.smokeFraction, kind.sound,     kind.sparkSpeed,
+                            kind.sparkLife,  kind.sparkCount, true,              {},             0.97f,
+                            kind.grounded};
+  SpawnEnemyBlast(a, blast, a->velocity + thrust);
   a->age = 0;
   a->Word(kWordDying) = 1;
   ThrowDebris(a, kind.debris, kind.debrisFactor, a->Word(kWordThrust));

@@ -77,7 +77,7 @@ void SetUpSnakeHead(Actor* a) {
 
 // The head's and the segments' blasts differ only in size and fire.
 EnemyBlast SnakeBlast(float size, int fireCount, int perFrame) {
-  return {size, size, 8, fireCount, 0, 0.85f, perFrame, 0.95f, 5, 2.0f, 100, 10, false, {0.97f, 0.0f, 0.0f}, 0.93f};
+  return {size, size, 8, fireCount, 0, 0.85f, perFrame, 0.95f, kSoundBom05a, 2.0f, 100, 10, false, {0.97f, 0.0f, 0.0f}, 0.93f};
 }
 
 void ExplodeSnakeHead(Actor* a) {
@@ -324,7 +324,7 @@ void CheckShieldItemPickup(Actor* item) {
   }
   gShieldGauge->hitPoints = shield;
   gShieldValue = shield;
-  PlaySoundEffect(19);
+  PlaySoundEffect(kSoundSinpi5);
   item->step = 2;
 }
 
