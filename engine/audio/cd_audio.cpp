@@ -6,7 +6,7 @@
 #include "platform/cdaudio.h"
 #include "platform/mixer.h"
 
-plat::CdDevice* gCdDeviceId = nullptr;
+plat::CdDevice* gCdDevice = nullptr;
 int32_t gCdOpen = 0;
 int32_t gCdTrackCount = 0;
 int32_t gCurrentCdTrack = 0;
@@ -23,8 +23,8 @@ namespace {
 std::string gCdSource;  // empty: the system's drive
 
 void CloseCdDevice() {
-  delete gCdDeviceId;
-  gCdDeviceId = nullptr;
+  delete gCdDevice;
+  gCdDevice = nullptr;
   gCdOpen = 0;
 }
 
@@ -36,19 +36,19 @@ int TrackByte(int track) { return static_cast<uint8_t>(track); }
 void SetCdAudioSource(const char* source) { gCdSource = source != nullptr ? source : ""; }
 
 int OpenCdAudio() {
-  gCdDeviceId = plat::CdDevice::Open(gCdSource.empty() ? nullptr : gCdSource.c_str());
-  if (gCdDeviceId == nullptr) {
+  gCdDevice = plat::CdDevice::Open(gCdSource.empty() ? nullptr : gCdSource.c_str());
+  if (gCdDevice == nullptr) {
     gCdOpen = 0;
     return 0;
   }
   gCdOpen = 1;
-  if (!gCdDeviceId->SetTimeFormat(plat::CdTimeFormat::kTrackMinuteSecondFrame) ||
-      !gCdDeviceId->SetTimeFormat(plat::CdTimeFormat::kTrackMinuteSecondFrame)) {
+  if (!gCdDevice->SetTimeFormat(plat::CdTimeFormat::kTrackMinuteSecondFrame) ||
+      !gCdDevice->SetTimeFormat(plat::CdTimeFormat::kTrackMinuteSecondFrame)) {
     CloseCdDevice();
     return 0;
   }
   int count = 0;
-  if (!gCdDeviceId->GetTrackCount(&count)) {
+  if (!gCdDevice->GetTrackCount(&count)) {
     CloseCdDevice();
     gCdTrackCount = 0;
     return 0;
@@ -66,9 +66,9 @@ int PlayCdTrack(int track) {
   if (gCdOpen == 0) return 1;
   bool played;
   if (track < gCdTrackCount) {
-    played = gCdDeviceId->Play(TrackByte(track), TrackByte(track + 1), gWindow);
+    played = gCdDevice->Play(TrackByte(track), TrackByte(track + 1), gWindow);
   } else if (track == gCdTrackCount) {
-    played = gCdDeviceId->Play(TrackByte(track), 0, gWindow);  // the last track: to the end of the disc
+    played = gCdDevice->Play(TrackByte(track), 0, gWindow);  // the last track: to the end of the disc
   } else {
     return 1;
   }
@@ -76,7 +76,7 @@ int PlayCdTrack(int track) {
 }
 
 void StopCdAudio() {
-  if (gCdOpen != 0) gCdDeviceId->Stop();
+  if (gCdOpen != 0) gCdDevice->Stop();
 }
 
 int OpenMixer() {

@@ -13,7 +13,7 @@ class CdDevice;
 class MixerDevice;
 }  // namespace plat
 
-extern plat::CdDevice* gCdDeviceId;  // the open CD device, null when closed
+extern plat::CdDevice* gCdDevice;  // the open CD device, null when closed
 extern int32_t gCdOpen;              // 0/1
 extern int32_t gCdTrackCount;        // tracks on the disc; 0 when none or unreadable
 extern int32_t gCurrentCdTrack;      // the track last asked for; replayed on its notice

@@ -10,7 +10,7 @@
 #include "platform/maths.h"
 #include "platform/window.h"
 
-plat::GraphicsSystem* gDirect3D = nullptr;
+plat::GraphicsSystem* gGraphicsSystem = nullptr;
 plat::Device* gDevice = nullptr;
 plat::PresentParams gPresentParams;
 int32_t gWindowedUnavailable = 0;
@@ -64,12 +64,12 @@ void ShowWarning(const char* text) { plat::ShowMessageBox(gWindow, text); }
 }  // namespace
 
 int OpenGraphics() {
-  gDirect3D = plat::GraphicsSystem::Create();
-  if (gDirect3D == nullptr) return 0;
+  gGraphicsSystem = plat::GraphicsSystem::Create();
+  if (gGraphicsSystem == nullptr) return 0;
   if (CreateRenderDevice() == 0) {
     ShowWarning(kUnsupportedResolutionText);
-    delete gDirect3D;
-    gDirect3D = nullptr;
+    delete gGraphicsSystem;
+    gGraphicsSystem = nullptr;
     return 0;
   }
   InitDeviceState();
@@ -78,7 +78,7 @@ int OpenGraphics() {
 
 int CreateRenderDevice() {
   plat::DisplayMode mode;
-  if (!gDirect3D->GetDisplayMode(&mode)) return 0;
+  if (!gGraphicsSystem->GetDisplayMode(&mode)) return 0;
   if (mode.format == plat::kFormatP8 || mode.format == plat::kFormatA8P8) {
     gWindowedUnavailable = 1;
     if (gWindowed == 1) {
@@ -110,22 +110,22 @@ int CreateRenderDevice() {
 
   // Two-sample multisampling where the device offers it; a windowed start
   // keeps its windowed presentation.
-  if (gDirect3D->SupportsMultiSample(plat::kFormatR8G8B8, false, 2)) {
+  if (gGraphicsSystem->SupportsMultiSample(plat::kFormatR8G8B8, false, 2)) {
     gPresentParams.multiSampleType = 2;
     gPresentParams.swapEffect = plat::kSwapDiscard;
   }
   gPresentParams.flags |= plat::kPresentFlagLockableBackBuffer;
 
   plat::Caps caps;
-  if (!gDirect3D->GetCaps(&caps)) return 0;
+  if (!gGraphicsSystem->GetCaps(&caps)) return 0;
   if (!caps.cubeTextures) {
     ShowWarning(kNoCubeTexturesText);
     gDeviceErrorShown = 1;
     return 0;
   }
 
-  gDevice = gDirect3D->CreateDevice(gPresentParams, plat::kHardwareVertexProcessing);
-  if (gDevice == nullptr) gDevice = gDirect3D->CreateDevice(gPresentParams, plat::kSoftwareVertexProcessing);
+  gDevice = gGraphicsSystem->CreateDevice(gPresentParams, plat::kHardwareVertexProcessing);
+  if (gDevice == nullptr) gDevice = gGraphicsSystem->CreateDevice(gPresentParams, plat::kSoftwareVertexProcessing);
   if (gDevice == nullptr) return 0;
 
   gDevice->Clear(plat::kClearTarget | plat::kClearZBuffer | plat::kClearStencil, 0xFF000000u, 1.0f, 0);
@@ -138,9 +138,9 @@ int CloseGraphics() {
     delete gDevice;
     gDevice = nullptr;
   }
-  if (gDirect3D != nullptr) {
-    delete gDirect3D;
-    gDirect3D = nullptr;
+  if (gGraphicsSystem != nullptr) {
+    delete gGraphicsSystem;
+    gGraphicsSystem = nullptr;
   }
   return 1;
 }

@@ -32,7 +32,7 @@ struct RenderStateMask {
 
 constexpr int32_t kRenderStateStackSize = 32;
 
-extern plat::GraphicsSystem* gDirect3D;
+extern plat::GraphicsSystem* gGraphicsSystem;
 extern plat::Device* gDevice;
 extern plat::PresentParams gPresentParams;
 extern int32_t gWindowedUnavailable;

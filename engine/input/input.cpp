@@ -20,7 +20,7 @@ InputWord* gReplayCursor = gReplayInputs;
 int32_t gReplayPlayback = 0;
 DemoMode gDemoMode = kDemoOff;
 
-plat::InputSystem* gDirectInput = nullptr;
+plat::InputSystem* gInputSystem = nullptr;
 plat::GamePad* gPadDevice = nullptr;
 plat::Keyboard* gKeyboardDevice = nullptr;
 
@@ -109,10 +109,10 @@ void RecordOrPlayBack() {
 void SetRawInputSource(RawInputSource source) { gRawInputSource = source; }
 
 int OpenInput() {
-  gDirectInput = plat::InputSystem::Create();
-  if (gDirectInput == nullptr) return 0;
+  gInputSystem = plat::InputSystem::Create();
+  if (gInputSystem == nullptr) return 0;
 
-  gPadDevice = gDirectInput->OpenFirstPad();
+  gPadDevice = gInputSystem->OpenFirstPad();
   if (gPadDevice != nullptr) {
     if (!gPadDevice->SetAxisRange(-1000, 1000) || !gPadDevice->Acquire()) {
       delete gPadDevice;
@@ -120,7 +120,7 @@ int OpenInput() {
     }
   }
 
-  gKeyboardDevice = gDirectInput->CreateKeyboard();
+  gKeyboardDevice = gInputSystem->CreateKeyboard();
   if (gKeyboardDevice == nullptr) return 0;
   gKeyboardDevice->Acquire();
 
@@ -140,8 +140,8 @@ int CloseInput() {
   gKeyboardDevice = nullptr;
   delete gPadDevice;
   gPadDevice = nullptr;
-  delete gDirectInput;
-  gDirectInput = nullptr;
+  delete gInputSystem;
+  gInputSystem = nullptr;
   return 1;
 }
 

@@ -66,7 +66,7 @@ extern InputWord* gReplayCursor;  // next word of gReplayInputs
 extern int32_t gReplayPlayback;   // 1 while a saved replay is being played
 extern DemoMode gDemoMode;
 
-extern plat::InputSystem* gDirectInput;
+extern plat::InputSystem* gInputSystem;
 extern plat::GamePad* gPadDevice;
 extern plat::Keyboard* gKeyboardDevice;
 

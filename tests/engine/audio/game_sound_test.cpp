@@ -36,7 +36,7 @@ TEST(GameSound, StartUpLoadsEverySoundAndShutdownReleasesTheDevices) {
   EXPECT_EQ(gLoader, nullptr);
   for (int slot = 0; slot < kSoundSlotCount; ++slot) EXPECT_EQ(gSoundSlots[slot].segment, nullptr);
   EXPECT_EQ(gKeyboardDevice, nullptr);
-  EXPECT_EQ(gDirectInput, nullptr);
+  EXPECT_EQ(gInputSystem, nullptr);
   EXPECT_EQ(gCdOpen, 0);
 }
 

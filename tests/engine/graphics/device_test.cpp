@@ -82,7 +82,7 @@ TEST_F(GameDeviceTest, OpenGivesTheBackBufferSizeAndTheStartingState) {
 
   EXPECT_EQ(CloseGraphics(), 1);
   EXPECT_EQ(gDevice, nullptr);
-  EXPECT_EQ(gDirect3D, nullptr);
+  EXPECT_EQ(gGraphicsSystem, nullptr);
 }
 
 TEST_F(GameDeviceTest, CreationFailuresShowTheirBoxesAndLeaveNothingOpen) {
@@ -139,7 +139,7 @@ TEST_F(GameDeviceTest, CreationFailuresShowTheirBoxesAndLeaveNothingOpen) {
     }
     if (c.result == 0) {
       EXPECT_EQ(gDevice, nullptr) << c.name;
-      EXPECT_EQ(gDirect3D, nullptr) << c.name;
+      EXPECT_EQ(gGraphicsSystem, nullptr) << c.name;
     } else {
       EXPECT_NE(gDevice, nullptr) << c.name;
     }

@@ -159,7 +159,7 @@ TEST_F(DeviceInputTest, CloseIsHarmlessTwice) {
   EXPECT_EQ(CloseInput(), 1);
   EXPECT_EQ(gPadDevice, nullptr);
   EXPECT_EQ(gKeyboardDevice, nullptr);
-  EXPECT_EQ(gDirectInput, nullptr);
+  EXPECT_EQ(gInputSystem, nullptr);
   EXPECT_EQ(gInputEnabled, 0);
   PollInput();  // no devices: nothing read
   EXPECT_EQ(gInputRaw, 0);
