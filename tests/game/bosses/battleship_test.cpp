@@ -5,6 +5,8 @@
 #include "engine/graphics/spline.h"
 #include "engine/system/random.h"
 #include "game/bosses/battleship.h"
+#include "game/enemies/lasers.h"
+#include "game/hud.h"
 #include "tests/game/bosses/boss_fixture.h"
 
 namespace {
@@ -62,7 +64,7 @@ TEST_F(BattleshipTest, TurretsRideTheHullInTheEntryWhichStopsTheScrollFromFrame3
     EXPECT_GT(ActorSlot(turrets[i]), kHullSlot);  // after the hull in slot order
     EXPECT_EQ(turrets[i]->type, kinds[i]);
     EXPECT_EQ(turrets[i]->Word(kTurretIndex), i + 1);
-    EXPECT_EQ(turrets[i]->Word(kTurretHull), s);
+    EXPECT_EQ(turrets[i]->Word(kWordTurretParent), s);
     EXPECT_EQ(turrets[i]->drawModeSource, s);
   }
   const Vec3 seats[3] = {{0.0f, 20.0f, -70.0f}, {0.0f, 20.0f, -35.0f}, {0.0f, 20.0f, 60.0f}};
@@ -78,7 +80,7 @@ TEST_F(BattleshipTest, TurretsRideTheHullInTheEntryWhichStopsTheScrollFromFrame3
       const Vec3 seat = s->position + Vec3TransformNormal(seats[i], s->world);
       EXPECT_NEAR(turrets[i]->position.x, seat.x, 1e-3f);
       EXPECT_NEAR(turrets[i]->position.z, seat.z, 1e-3f);
-      EXPECT_EQ(turrets[i]->Word(kTurretArmed), armed ? 1 : 0);
+      EXPECT_EQ(turrets[i]->Word(kWordTurretPermission), armed ? 1 : 0);
     }
   }
   // The curve ends broadside at rig + (0, 30, -105), indestructible still.
@@ -92,8 +94,8 @@ TEST_F(BattleshipTest, TurretsRideTheHullInTheEntryWhichStopsTheScrollFromFrame3
   EXPECT_EQ(s->hitPoints, 60000);
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->Word(kGaugeOwner), s);
-  EXPECT_EQ(gauge->Word(kGaugeMaximum), 60000);
+  EXPECT_EQ(gauge->Word(kWordOwner), s);
+  EXPECT_EQ(gauge->Word(hud_words::kWordMaxHitPoints), 60000);
 }
 
 TEST_F(BattleshipTest, AFightFrameDrawsThreeForTheTurretsAndTwoMoreWhenTheTimerRunsOut) {
@@ -188,7 +190,7 @@ TEST_F(BattleshipTest, ASurvivorLeavesOnTheExitCurveDisarmedAndPaysNothing) {
   EXPECT_EQ(s->flashTimer, strength);
   EXPECT_EQ(s->Word(kShipTurretsArmed), 0);
   // The turrets read the disarming in the same frame: a live beam shrinks.
-  for (const Actor* t : Turrets()) EXPECT_EQ(t->Word(kTurretArmed), 0);
+  for (const Actor* t : Turrets()) EXPECT_EQ(t->Word(kWordTurretPermission), 0);
   int frames = 0;
   while (s->state == kActorLive && s->type == &BattleshipType && frames < 400) {
     ASSERT_EQ(Turrets().size(), 3u);
@@ -240,9 +242,9 @@ TEST_F(BattleshipTest, OnScreenTheMiddleTurretFiresItsBeamAndTheOthersBolts) {
   ASSERT_NE(beam, nullptr);
   Actor* laser = FindActorByType(&BattleshipLaserTurretType);
   ASSERT_NE(laser, nullptr);
-  EXPECT_EQ(beam->Word(kBeamTurret), laser);
+  EXPECT_EQ(beam->Word(laser_words::kWordTurret), laser);
   EXPECT_GT(ActorSlot(beam), ActorSlot(laser));
-  EXPECT_EQ(laser->Word(kTurretBeamLive), 1);
+  EXPECT_EQ(laser->Word(kWordTurretFireState), 1);
   EXPECT_GT(bolts, 0);
   // While its beam lives the laser turret holds its aim.
   const float spin = laser->spin.y;

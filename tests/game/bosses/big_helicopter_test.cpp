@@ -33,7 +33,7 @@ class BigHelicopterTest : public BossFieldTest {
 
   static Actor* RotorOf(const Actor* h) {
     for (Actor& a : gActors) {
-      if (a.state == kActorLive && a.type == &BigHelicopterRotorType && a.Word(kRotorOwner) == h) return &a;
+      if (a.state == kActorLive && a.type == &BigHelicopterRotorType && a.Word(kWordOwner) == h) return &a;
     }
     return nullptr;
   }
@@ -50,8 +50,8 @@ TEST_F(BigHelicopterTest, SetUpMakesItsShadowAndRotorAndDrawsTheSweepDirection) 
   EXPECT_EQ(h->Word(kBossScore), 20000);
   EXPECT_EQ(h->Word(kHeliVariant), 1);
   EXPECT_FLOAT_EQ(h->Word(kHeliSpeedFactor), 1.0f);
-  ASSERT_NE(h->Word(kBossShadow), nullptr);
-  EXPECT_EQ(h->Word(kBossShadow)->Word(kShadowOwner), h);
+  ASSERT_NE(h->Word(kWordShadow), nullptr);
+  EXPECT_EQ(h->Word(kWordShadow)->Word(kWordOwner), h);
   Actor* rotor = RotorOf(h);
   ASSERT_NE(rotor, nullptr);
   RunFrames(1);

@@ -8,6 +8,7 @@
 #include "game/bosses/mid_boss1.h"
 #include "game/camera_rig.h"
 #include "game/effects/explosions.h"
+#include "game/hud.h"
 #include "tests/game/enemies/play_field_fixture.h"
 
 namespace {
@@ -58,9 +59,9 @@ TEST_F(MidBoss1Test, EntryFollowsTheCurveAroundTheRigIndestructibleThenOpensTheG
   EXPECT_TRUE(b->flags & kFlagNoDamageTint);
   EXPECT_FLOAT_EQ(b->boxMax.z, 16.0f);  // the box at 80 %
   EXPECT_FLOAT_EQ(b->boxMin.z, -24.0f);
-  ASSERT_NE(b->Word(kBossShadow), nullptr);
-  EXPECT_EQ(b->Word(kBossShadow)->type, &ShadowType);
-  EXPECT_EQ(b->Word(kBossShadow)->Word(kShadowOwner), b);
+  ASSERT_NE(b->Word(kWordShadow), nullptr);
+  EXPECT_EQ(b->Word(kWordShadow)->type, &ShadowType);
+  EXPECT_EQ(b->Word(kWordShadow)->Word(kWordOwner), b);
   for (const RefWord w : kBossExhausts) {
     ASSERT_NE(b->Word(w), nullptr);
     EXPECT_EQ(b->Word(w)->type, &ExhaustEmitterType);
@@ -92,8 +93,8 @@ TEST_F(MidBoss1Test, EntryFollowsTheCurveAroundTheRigIndestructibleThenOpensTheG
   EXPECT_FALSE(b->flags & kFlagNoDamageTint);
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->Word(kGaugeOwner), b);
-  EXPECT_EQ(gauge->Word(kGaugeMaximum), 10000);
+  EXPECT_EQ(gauge->Word(kWordOwner), b);
+  EXPECT_EQ(gauge->Word(hud_words::kWordMaxHitPoints), 10000);
 }
 
 TEST_F(MidBoss1Test, AttacksStartOnTheThirtyFirstFightFrameAndFireFullVolleys) {
