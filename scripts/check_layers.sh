@@ -2,6 +2,10 @@
 # Lists every #include that runs upward through the layers and fails on one.
 # From the bottom: platform, engine, play (game/), front end and developer
 # tools, application. A file may include its own layer and those below it.
+#   scripts/check_layers.sh [build-dir]
+# With a build directory it also proves that the build refuses such an
+# include: a file of each layer, compiled as that build compiles it, must fail
+# on an include of the layer above.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -34,3 +38,37 @@ if ((found)); then
   exit 1
 fi
 echo "check_layers: every include runs downward"
+
+[[ $# -ge 1 ]] || exit 0
+python3 - "$1/compile_commands.json" <<'PY'
+import json, shlex, subprocess, sys
+
+# A layer's file and a header of the layer above it.
+probes = [("platform/", "engine/system/random.h"), ("engine/", "game/actor.h"),
+          ("game/", "frontend/settings.h"), ("frontend/", "app/app.h"), ("tools/", "app/app.h")]
+commands = json.load(open(sys.argv[1]))
+failed = False
+for folder, upper in probes:
+    entry = next((c for c in commands if "/" + folder in c["file"] and "/tests/" not in c["file"]), None)
+    if entry is None:
+        print(f"check_layers: no compile command for {folder}", file=sys.stderr)
+        failed = True
+        continue
+    args = entry.get("arguments") or shlex.split(entry["command"])
+    flags, skip = [], False
+    for a in args[1:]:
+        if skip:
+            skip = False
+        elif a in ("-o", "-c", "-MF", "-MT", "-MQ"):
+            skip = True
+        elif a not in ("-MD", "-MMD") and a != entry["file"]:
+            flags.append(a)
+    source = f'#include "{upper}"\n'
+    run = subprocess.run([args[0], *flags, "-fsyntax-only", "-x", "c++", "-"], input=source, text=True,
+                         capture_output=True, cwd=entry["directory"])
+    if run.returncode == 0:
+        print(f"check_layers: a file of {folder} compiles with #include \"{upper}\"", file=sys.stderr)
+        failed = True
+sys.exit(1 if failed else 0)
+PY
+echo "check_layers: the build refuses an include of the layer above in every layer"
