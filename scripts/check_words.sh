@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-folders=(app engine game frontend tools tests bench)
+folders=(app engine game frontend tools tests bench fuzz)
 found=0
 report() {
   if [[ -n "$1" ]]; then
