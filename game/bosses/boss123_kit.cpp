@@ -16,6 +16,7 @@
 #include "game/enemies/enemy_kit.h"
 #include "game/enemies/enemy_parts.h"
 #include "game/enemies/steering.h"
+#include "game/hud.h"
 #include "game/play_scene.h"
 #include "game/scoring.h"
 
@@ -74,8 +75,8 @@ Vec3 HeadingForward(float headingDegrees) { return HeadingVector(headingDegrees)
 void OpenBossGauge(Actor* boss) {
   Actor* gauge = SpawnActor(&BossGaugeType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
   if (gauge == nullptr) return;
-  gauge->Word(kGaugeOwner) = boss;
-  gauge->Word(kGaugeMaximum) = boss->hitPoints;
+  gauge->Word(kWordOwner) = boss;
+  gauge->Word(hud_words::kWordMaxHitPoints) = boss->hitPoints;
 }
 
 void WriteBossBlast(Actor* explosion, const BossBlast& blast, float spin, const Vec3& velocity) {
@@ -221,7 +222,7 @@ void AttachHeavyShadow(Actor* boss) {
   boss->Word(kHeavyShadow) = nullptr;
   Actor* shadow = SpawnActor(&ShadowType, boss->position.x, 0.1f, boss->position.z, boss->type->modelFile, nullptr);
   if (shadow == nullptr) return;
-  shadow->Word(kShadowOwner) = boss;
+  shadow->Word(kWordOwner) = boss;
   boss->Word(kHeavyShadow) = shadow;
 }
 

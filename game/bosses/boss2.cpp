@@ -50,7 +50,7 @@ void AttachSerpentShadow(Actor* a) {
   a->Word(kSerpentShadow) = nullptr;
   Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, a);
   if (shadow == nullptr) return;
-  shadow->Word(kShadowOwner) = a;
+  shadow->Word(kWordOwner) = a;
   a->Word(kSerpentShadow) = shadow;
 }
 

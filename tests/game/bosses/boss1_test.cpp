@@ -4,6 +4,7 @@
 #include "game/actor_types.h"
 #include "game/bosses/boss1.h"
 #include "game/bosses/boss123_kit.h"
+#include "game/hud.h"
 #include "game/play_scene.h"
 #include "game/stage_script.h"
 #include "tests/game/bosses/stage_boss_fixture.h"
@@ -32,7 +33,7 @@ TEST_F(Boss1Test, EntryIsInvulnerableWithoutGaugeUntilTheFirstAttack) {
   EXPECT_FLOAT_EQ(b->position.y, 60.0f);
   EXPECT_FLOAT_EQ(b->boxMin.y, -20.0f);  // the box at 80 %
   ASSERT_NE(b->Word(kHeavyShadow), nullptr);
-  EXPECT_EQ(b->Word(kHeavyShadow)->Word(kShadowOwner), b);
+  EXPECT_EQ(b->Word(kHeavyShadow)->Word(kWordOwner), b);
   int frames = 0;
   while (b->step == 1 && frames < 3000) {
     EXPECT_EQ(b->hitPoints, -1) << frames;
@@ -48,8 +49,8 @@ TEST_F(Boss1Test, EntryIsInvulnerableWithoutGaugeUntilTheFirstAttack) {
   EXPECT_FALSE(b->flags & kFlagNoDamageTint);
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->Word(kGaugeOwner), b);
-  EXPECT_EQ(gauge->Word(kGaugeMaximum), 50000);
+  EXPECT_EQ(gauge->Word(kWordOwner), b);
+  EXPECT_EQ(gauge->Word(hud_words::kWordMaxHitPoints), 50000);
   // 240 to 419 frames of attack, one of them already counted off.
   EXPECT_GE(b->Word(kHeavyCountdown), 239);
   EXPECT_LE(b->Word(kHeavyCountdown), 418);

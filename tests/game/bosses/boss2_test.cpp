@@ -6,6 +6,7 @@
 #include "game/bosses/boss123_kit.h"
 #include "game/bosses/boss2.h"
 #include "game/effects/sparks.h"
+#include "game/hud.h"
 #include "game/play_scene.h"
 #include "game/stage_script.h"
 #include "tests/game/bosses/stage_boss_fixture.h"
@@ -73,7 +74,7 @@ TEST_F(SerpentTest, FirstFrameBuildsTwentyBodiesAndATailInSlotOrder) {
     EXPECT_GT(ActorSlot(s), ActorSlot(leader)) << k;
     EXPECT_EQ(s->step, 1) << k;  // the set-up ran its follow step too
     ASSERT_NE(s->Word(kSerpentShadow), nullptr);
-    EXPECT_EQ(s->Word(kSerpentShadow)->Word(kShadowOwner), s);
+    EXPECT_EQ(s->Word(kSerpentShadow)->Word(kWordOwner), s);
     leader = s;
   }
   // Twenty bodies and their shadows fill the body model's forty uses.
@@ -105,8 +106,8 @@ TEST_F(SerpentTest, HeadIsInvulnerableUntilItPassesTheRigLessFifty) {
   EXPECT_FALSE(h->flags & kFlagNoDamageTint);
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->Word(kGaugeOwner), h);
-  EXPECT_EQ(gauge->Word(kGaugeMaximum), 40000);
+  EXPECT_EQ(gauge->Word(kWordOwner), h);
+  EXPECT_EQ(gauge->Word(hud_words::kWordMaxHitPoints), 40000);
 }
 
 TEST_F(SerpentTest, SmokeAndFlamesStartAtTheirShareOfHitPoints) {

@@ -5,6 +5,7 @@
 #include "game/actor_types.h"
 #include "game/bosses/boss123_kit.h"
 #include "game/bosses/boss3.h"
+#include "game/hud.h"
 #include "game/play_scene.h"
 #include "game/stage_script.h"
 #include "tests/game/bosses/stage_boss_fixture.h"
@@ -52,7 +53,7 @@ TEST_F(Boss3Test, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
   EXPECT_NEAR(b->position.z, rig->position.z - 325.0f, 0.5f);
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
-  EXPECT_EQ(gauge->Word(kGaugeMaximum), 200000);
+  EXPECT_EQ(gauge->Word(hud_words::kWordMaxHitPoints), 200000);
   for (const RefWord& w : kBossExhausts) EXPECT_EQ(b->Word(w)->type, &ExhaustEmitterType);
 }
 

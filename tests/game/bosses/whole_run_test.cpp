@@ -46,7 +46,7 @@ void GiveUnlimitedShield() {
 Actor* BringDownBosses(int frames) {
   for (Actor& g : gActors) {
     if (g.state != kActorLive || g.type != &BossGaugeType || g.age < frames) continue;
-    Actor* boss = g.Word(kGaugeOwner);
+    Actor* boss = g.Word(kWordOwner);
     if (boss == nullptr || boss->state != kActorLive || boss->hitPoints <= 0) continue;
     boss->hitPoints = 0;
     return boss;
@@ -155,7 +155,7 @@ class WholeRunTest : public harness::GameTest {
     gFrameRate = 1;
     for (const Actor& g : gActors) {
       if (g.state != kActorLive || g.type != &BossGaugeType || g.age < 60) continue;
-      const Actor* boss = g.Word(kGaugeOwner);
+      const Actor* boss = g.Word(kWordOwner);
       for (int i = 0; i < 3; ++i) {
         if (boss == nullptr || boss->type != bosses[i] || shot[i] == 2) continue;
         if (shot[i] == 1) {
