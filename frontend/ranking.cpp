@@ -207,10 +207,10 @@ void QueueRow(int i) {
       gRanking.arrived[i] = 1;
     }
   }
-  const int X = static_cast<int>(x);
-  int Y = static_cast<int>(y);
-  const int S = static_cast<int>(spacing);
-  if (Y < 64) Y = 64;
+  const int left = static_cast<int>(x);
+  int top = static_cast<int>(y);
+  const int gap = static_cast<int>(spacing);
+  if (top < 64) top = 64;
   uint8_t c[3];
   RowColour(i, c);
   const RankEntry& row = gRankTable.rows[i];
@@ -218,13 +218,13 @@ void QueueRow(int i) {
   FormatNumber(static_cast<uint32_t>(row.rank), texts.rank, 2, '0');
   FormatNumber(static_cast<uint32_t>(row.score), texts.score, 8, '0');
   FormatNumber(static_cast<uint32_t>(row.shieldDamage), texts.damage, 3, '0');
-  const int rowY = Y + 18 * i;
-  QueueTextLine(texts.rank, X, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 0);
-  QueueTextLine(texts.score, X + 45, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 1);
-  QueueTextLine(row.name, X + 155, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 255, 0);
-  QueueTextLine(StageText(row.stageReached), X + 290, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 1);
-  QueueTextLine(texts.damage, X + 354, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 0, 1);
-  QueueTextLine(row.date, X + 418, rowY, c[0], c[1], c[2], S, 0.8f, 0.8f, 255, 0);
+  const int rowY = top + 18 * i;
+  QueueTextLine(texts.rank, left, rowY, c[0], c[1], c[2], gap, 0.8f, 0.8f, 0, 0);
+  QueueTextLine(texts.score, left + 45, rowY, c[0], c[1], c[2], gap, 0.8f, 0.8f, 0, 1);
+  QueueTextLine(row.name, left + 155, rowY, c[0], c[1], c[2], gap, 0.8f, 0.8f, 255, 0);
+  QueueTextLine(StageText(row.stageReached), left + 290, rowY, c[0], c[1], c[2], gap, 0.8f, 0.8f, 0, 1);
+  QueueTextLine(texts.damage, left + 354, rowY, c[0], c[1], c[2], gap, 0.8f, 0.8f, 0, 1);
+  QueueTextLine(row.date, left + 418, rowY, c[0], c[1], c[2], gap, 0.8f, 0.8f, 255, 0);
 }
 
 void EditNewRowName() {

@@ -151,10 +151,10 @@ uint32_t DefaultStageState(uint32_t stage, uint32_t id) {
   }
 }
 
-const char* kPresentVertexShader =
+const char* const kPresentVertexShader =
     "#version 120\n"
     "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
-const char* kPresentFragmentShader =
+const char* const kPresentFragmentShader =
     "#version 120\n"
     "uniform sampler2D image;\n"
     "uniform sampler2D ramp;\n"

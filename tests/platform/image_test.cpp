@@ -275,7 +275,7 @@ TEST(PngJpegTest, DecodeThroughTheirLibraries) {
 
 class TextureLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(device_.get(), nullptr); }
+  void SetUp() override { ASSERT_NE(device_.Get(), nullptr); }
   TestDevice device_;
 };
 
@@ -284,7 +284,7 @@ class TextureLoadTest : public ::testing::Test {
 TEST_F(TextureLoadTest, KeyedTextureWithFullChain) {
   Bytes bmp = fixtures::Bmp24Reference();
   std::unique_ptr<plat::Texture> keyed(
-      plat::CreateTextureFromFileInMemoryEx(device_.get(), bmp.data(), bmp.size(), plat::kKeyedTextureParams));
+      plat::CreateTextureFromFileInMemoryEx(device_.Get(), bmp.data(), bmp.size(), plat::kKeyedTextureParams));
   ASSERT_NE(keyed, nullptr);
   EXPECT_EQ(keyed->GetFormat(), plat::kFormatA8R8G8B8);
   ASSERT_EQ(keyed->LevelCount(), 2u);
@@ -300,7 +300,7 @@ TEST_F(TextureLoadTest, KeyedTextureWithFullChain) {
 
   // The library defaults: no key, the picture's own format.
   std::unique_ptr<plat::Texture> plain(
-      plat::CreateTextureFromFileInMemoryEx(device_.get(), bmp.data(), bmp.size(), plat::TextureLoadParams{}));
+      plat::CreateTextureFromFileInMemoryEx(device_.Get(), bmp.data(), bmp.size(), plat::TextureLoadParams{}));
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->GetFormat(), plat::kFormatX8R8G8B8);
   EXPECT_EQ(plain->LevelPixels(0)[4], 0xFF000000u);
@@ -310,14 +310,14 @@ TEST_F(TextureLoadTest, KeyedTextureWithFullChain) {
   translucent[4] = 0x80000000u;
   Bytes png = fixtures::Png(translucent, 3, 2, false);
   std::unique_ptr<plat::Texture> alpha(
-      plat::CreateTextureFromFileInMemoryEx(device_.get(), png.data(), png.size(), plat::kKeyedTextureParams));
+      plat::CreateTextureFromFileInMemoryEx(device_.Get(), png.data(), png.size(), plat::kKeyedTextureParams));
   ASSERT_NE(alpha, nullptr);
   EXPECT_EQ(alpha->LevelPixels(0)[4], 0x80000000u);
 
   Bytes junk = {1, 2, 3};
-  EXPECT_EQ(plat::CreateTextureFromFileInMemoryEx(device_.get(), junk.data(), junk.size(), plat::kKeyedTextureParams),
+  EXPECT_EQ(plat::CreateTextureFromFileInMemoryEx(device_.Get(), junk.data(), junk.size(), plat::kKeyedTextureParams),
             nullptr);
-  EXPECT_EQ(plat::CreateTextureFromFile(device_.get(), "no\\such\\picture.bmp"), nullptr);
+  EXPECT_EQ(plat::CreateTextureFromFile(device_.Get(), "no\\such\\picture.bmp"), nullptr);
 }
 
 // A cube face is the picture resized to the face with point sampling and no key.

@@ -258,7 +258,7 @@ namespace {
 // square) alone, then subset 1 (the triangle beside it) on top.
 TEST(MeshDrawTest, SubsetsDrawTheirOwnFaces) {
   TestDevice device;
-  ASSERT_NE(device.get(), nullptr);
+  ASSERT_NE(device.Get(), nullptr);
 
   std::vector<uint8_t> bytes = plat::WriteBinaryXFile(SquareAndTriangle());
   LoadedMesh m = Load(bytes.data(), bytes.size());
@@ -275,7 +275,7 @@ TEST(MeshDrawTest, SubsetsDrawTheirOwnFaces) {
     uint32_t w = 0, h = 0;
     EXPECT_TRUE(device->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0));
     EXPECT_TRUE(device->BeginScene());
-    for (uint32_t s : subsets) EXPECT_TRUE(m.mesh->DrawSubset(device.get(), s));
+    for (uint32_t s : subsets) EXPECT_TRUE(m.mesh->DrawSubset(device.Get(), s));
     EXPECT_TRUE(device->EndScene());
     EXPECT_TRUE(device->ReadBackBuffer(&pixels, &w, &h));
     return pixels;

@@ -33,7 +33,7 @@ class TestDevice {
   TestDevice(const TestDevice&) = delete;
   TestDevice& operator=(const TestDevice&) = delete;
 
-  plat::Device* get() const { return device_.get(); }
+  plat::Device* Get() const { return device_.get(); }
   plat::Device* operator->() const { return device_.get(); }
 
  private:

@@ -23,7 +23,7 @@ class DrawFixture : public testing::Test {
     gFrameRate = 60;
     gFrameDrawn = 0;
     device_ = std::make_unique<TestDevice>(640, 480);
-    gDevice = device_->get();
+    gDevice = device_->Get();
     ASSERT_NE(gDevice, nullptr);
     InitDeviceState();
     Clear();

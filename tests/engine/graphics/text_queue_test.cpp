@@ -162,9 +162,9 @@ TEST_F(TextQueueTest, CapacityLimits) {
 
   // At most 2000 characters are turned into quads; the rest is skipped.
   queue_->count = 0;
-  const std::string long_text(900, 'W');
+  const std::string longText(900, 'W');
   for (int i = 0; i < 3; ++i) {
-    queue_->QueueText(long_text.c_str(), 900, 0, 0, 255, 255, 255, 0, 255, 1.0f, 1.0f, 255, 0, 0);
+    queue_->QueueText(longText.c_str(), 900, 0, 0, 255, 255, 255, 0, 255, 1.0f, 1.0f, 255, 0, 0);
   }
   EXPECT_EQ(Build(), kTextVertexCount);
 }

@@ -31,8 +31,8 @@ uint32_t FirstPixel(const plat::Texture* t) { return t ? t->LevelPixels(0)[0] : 
 class TextureCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(device_.get(), nullptr);
-    gDevice = device_.get();
+    ASSERT_NE(device_.Get(), nullptr);
+    gDevice = device_.Get();
     dir_ = TempPath(std::string("texture_cache_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
 

@@ -127,9 +127,9 @@ TEST_F(PackStreamTest, ChunkBoundaries) {
 }
 
 struct CallbackLog {
-  static inline std::vector<std::pair<const void*, int32_t>> calls;
+  static inline std::vector<std::pair<const void*, int32_t>> gCalls;
   static void Record(void* data, int32_t length, int32_t userValue) {
-    calls.emplace_back(data, length);
+    gCalls.emplace_back(data, length);
     EXPECT_EQ(userValue, 77);
   }
 };
@@ -138,16 +138,16 @@ TEST_F(PackStreamTest, EmptyRecordCallsBackWithNoBuffer) {
   content::PackWriter pack;
   pack.AddRecord(3, nullptr, 0);
   Open(pack.Build());
-  CallbackLog::calls.clear();
+  CallbackLog::gCalls.clear();
   SeekPackEntry(3, 0);
   void* destinations[1] = {nullptr};
   PackReadCallback callbacks[1] = {CallbackLog::Record};
   int32_t users[1] = {77};
   QueuePackReads(1, destinations, nullptr, callbacks, users);
   WaitPackIdle();
-  ASSERT_EQ(CallbackLog::calls.size(), 1u);
-  EXPECT_EQ(CallbackLog::calls[0].first, nullptr);
-  EXPECT_EQ(CallbackLog::calls[0].second, 0);
+  ASSERT_EQ(CallbackLog::gCalls.size(), 1u);
+  EXPECT_EQ(CallbackLog::gCalls[0].first, nullptr);
+  EXPECT_EQ(CallbackLog::gCalls[0].second, 0);
 }
 
 TEST_F(PackStreamTest, ReadIntoCallersBufferAndLocatePastLeadingSectors) {

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The house style, checked: clang-format over every C++ file of the tree
+# (a file that would change fails), then clang-tidy's naming checks over every
+# translation unit of a build's compile_commands.json, in parallel.
+#   scripts/lint.sh [build-dir]     (default build/test, as scripts/test.sh makes it)
+#   scripts/lint.sh --fix-format    rewrites the files in the house style instead
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
+
+if [[ "${1:-}" == "--fix-format" ]]; then
+  printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 16 clang-format -i
+  exit 0
+fi
+
+build="${1:-$root/build/test}"
+if [[ ! -f "$build/compile_commands.json" ]]; then
+  echo "lint: no $build/compile_commands.json (run scripts/test.sh first)" >&2
+  exit 1
+fi
+
+printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 16 clang-format --dry-run -Werror
+echo "lint: clang-format finds the tree in the house style"
+
+# Every translation unit of ours in the build; the headers come with them.
+run-clang-tidy -p "$build" -j "$(nproc)" -quiet "^$root/(app|engine|game|frontend|tools|platform|content|tests|bench|fuzz)/" \
+  > "$build/clang-tidy.log" 2>&1 || {
+  grep -E 'error:|warning:' "$build/clang-tidy.log" | sort -u >&2
+  echo "lint: clang-tidy naming checks fail (full log in $build/clang-tidy.log)" >&2
+  exit 1
+}
+echo "lint: clang-tidy naming checks pass"
