@@ -72,9 +72,7 @@ void CountFrame() {
   gFramesThisSecond += 1;
 }
 
-bool IsPlayScene(SceneId scene) {
-  return scene == kScenePlay || scene == kSceneDemoPlay || scene == kSceneDemoRecord;
-}
+bool IsPlayScene(SceneId scene) { return scene == kScenePlay || scene == kSceneDemoPlay || scene == kSceneDemoRecord; }
 
 }  // namespace
 
@@ -162,9 +160,7 @@ void OnFpsTimerThread(void*) { OnFpsTimer(); }
 
 // The clock already counts whole milliseconds, so there is no timer
 // resolution to raise for the pacing.
-void StartFpsTimer() {
-  gFpsTimerId = plat::StartPeriodicTimer(1000, OnFpsTimerThread, nullptr);
-}
+void StartFpsTimer() { gFpsTimerId = plat::StartPeriodicTimer(1000, OnFpsTimerThread, nullptr); }
 
 void OnFpsTimer() {
   // One atomic swap: a frame counted at the tick lands in one second or the

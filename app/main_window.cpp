@@ -61,8 +61,7 @@ void CentreMainWindow() {
 
 int CreateMainWindow() {
   ComputeOuterWindowSize();
-  gWindow = plat::OpenWindow(kWindowClassName, kWindowTitle, gWindowOuterWidth, gWindowOuterHeight,
-                             MainWindowProc);
+  gWindow = plat::OpenWindow(kWindowClassName, kWindowTitle, gWindowOuterWidth, gWindowOuterHeight, MainWindowProc);
   if (gWindow == nullptr) return 0;
   gArrowCursor = plat::GetArrowCursor();
   if (gWindowed != 0) {

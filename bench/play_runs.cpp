@@ -62,14 +62,10 @@ InputWord ScriptedInput(uint32_t frame) {
 
 namespace {
 
-bool InPlay() {
-  return gCurrentScene == kScenePlay;
-}
+bool InPlay() { return gCurrentScene == kScenePlay; }
 
 // The next frame starts by presenting what the last one drew.
-bool PresentPending() {
-  return gFrameDrawn != 0 && IsDrawingFrame();
-}
+bool PresentPending() { return gFrameDrawn != 0 && IsDrawingFrame(); }
 
 // One logic frame of the scripted player.
 void ScriptedFrame(uint32_t frame) {
@@ -93,8 +89,7 @@ bool EnterStage() {
 double Percentile(std::vector<double> values, double fraction) {
   if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
-  const size_t index =
-      std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+  const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
   return values[index];
 }
 
@@ -161,7 +156,7 @@ void MeasureLogicRun(Report& report, const Options& options) {
   // the stage's loading.
   struct Kind {
     std::vector<double> ms;
-    uint64_t allocations = 0;     // the game's own
+    uint64_t allocations = 0;         // the game's own
     uint64_t libraryAllocations = 0;  // the libraries' (the renderer's shaders)
     int steadyFrames = 0;
   };
@@ -198,12 +193,11 @@ void MeasureLogicRun(Report& report, const Options& options) {
   // The logic alone, its device upkeep (the clear) included; the median
   // frame, as other work on the machine lands on a few frames.
   const double logicMedian = Percentile(logic.ms, 0.5);
-  report.Rate("logic frames without drawing (median frame)", logicMedian > 0.0 ? 1000.0 / logicMedian : 0.0,
-              "frames/s", 10000.0, ">= 10,000 frames/s");
+  report.Rate("logic frames without drawing (median frame)", logicMedian > 0.0 ? 1000.0 / logicMedian : 0.0, "frames/s",
+              10000.0, ">= 10,000 frames/s");
   report.Note("logic frames without drawing (mean frame)",
               Format("%.0f frames/s", Mean(logic.ms) > 0.0 ? 1000.0 / Mean(logic.ms) : 0.0));
-  report.Time("logic frame without drawing, 99th percentile", Percentile(logic.ms, 0.99), kFrameBudgetMs,
-              "<= 16 ms");
+  report.Time("logic frame without drawing, 99th percentile", Percentile(logic.ms, 0.99), kFrameBudgetMs, "<= 16 ms");
   report.Note("logic frame without drawing, worst", Format("%.2f ms", Percentile(logic.ms, 1.0)));
   report.Time("logic frame with drawing, mean", Mean(drawn.ms), kFrameBudgetMs, "<= 16 ms");
   report.Time("logic frame with the present, mean", Mean(present.ms), kFrameBudgetMs, "<= 16 ms");
@@ -250,8 +244,7 @@ void MeasurePlayDrawing(Report& report, const Options& options) {
       ++frames;
       return true;
     });
-    const double draws =
-        frames > 0 ? static_cast<double>(gDevice->GlDrawCount() - drawsBefore) / frames : 0.0;
+    const double draws = frames > 0 ? static_cast<double>(gDevice->GlDrawCount() - drawsBefore) / frames : 0.0;
     harness::StopGame();
     gResolution = kResolution640x480;
     // At 640x480, the window's size, half the frame is left to the rest.

@@ -22,11 +22,9 @@ class Report {
   // A time measured against a limit: met when value <= limit.
   void Time(const std::string& name, double ms, double limitMs, const std::string& target);
   // A count or size measured against a limit: met when value <= limit.
-  void Amount(const std::string& name, double value, const std::string& unit, double limit,
-              const std::string& target);
+  void Amount(const std::string& name, double value, const std::string& unit, double limit, const std::string& target);
   // A rate measured against a floor: met when value >= minimum.
-  void Rate(const std::string& name, double value, const std::string& unit, double minimum,
-            const std::string& target);
+  void Rate(const std::string& name, double value, const std::string& unit, double minimum, const std::string& target);
   // A measure that could not be taken at all counts as a miss.
   void Failed(const std::string& name, const std::string& why);
 

@@ -82,8 +82,8 @@ void QueueFrameItems(uint32_t frame) {
     gLineBatch->AddLine(colour, &from, &to);
   }
   for (int row = 0; row < kTextRows; ++row) {
-    gTextQueue->QueueText(gTextRows[row], kTextColumns, 4, static_cast<int16_t>(row * 16), 255, 255, 255, 0,
-                          255, 0.62f * gScaleX, gScaleY, static_cast<uint8_t>(row % 4), 0, 0);
+    gTextQueue->QueueText(gTextRows[row], kTextColumns, 4, static_cast<int16_t>(row * 16), 255, 255, 255, 0, 255,
+                          0.62f * gScaleX, gScaleY, static_cast<uint8_t>(row % 4), 0, 0);
   }
 }
 

@@ -82,9 +82,8 @@ struct ButtonLetter {
 };
 
 const ButtonLetter kButtonLetters[kButtonCount] = {
-    {"A", 373, 170, 255, 0, 0, 1.5f},   {"B", 398, 165, 255, 0, 0, 1.5f},
-    {"C", 423, 160, 255, 0, 0, 1.5f},   {"X", 368, 150, 255, 128, 0, 1.2f},
-    {"Y", 393, 145, 255, 128, 0, 1.2f}, {"Z", 418, 140, 255, 128, 0, 1.2f},
+    {"A", 373, 170, 255, 0, 0, 1.5f},   {"B", 398, 165, 255, 0, 0, 1.5f},   {"C", 423, 160, 255, 0, 0, 1.5f},
+    {"X", 368, 150, 255, 128, 0, 1.2f}, {"Y", 393, 145, 255, 128, 0, 1.2f}, {"Z", 418, 140, 255, 128, 0, 1.2f},
     {"L", 248, 104, 255, 255, 0, 1.5f}, {"R", 420, 104, 255, 255, 0, 1.5f},
 };
 
@@ -158,21 +157,20 @@ void DrawButtonConfigScreen() {
   gBillboardList->DrawBillboards();
   gSpriteList->DrawSprites();
   gSystemFont->DrawSystemText(kLayoutTitle, 260, 80, 0xFF909090u);
-  if (gCaptureIndex < kButtonCount)
-    gSystemFont->DrawSystemText(gButtonPrompts[gCaptureIndex], 120, 384, 0xFFFFC0C0u);
+  if (gCaptureIndex < kButtonCount) gSystemFont->DrawSystemText(gButtonPrompts[gCaptureIndex], 120, 384, 0xFFFFC0C0u);
   gDevice->EndScene();
   gFrameDrawn = 1;
 }
 
 void RunButtonConfigFrame() {
   for (const ButtonLetter& letter : kButtonLetters) {
-    gTextQueue->QueueText(letter.text, 1, letter.x, letter.y, letter.r, letter.g, letter.b, 0, 255,
-                          letter.scale, letter.scale, 255, 0, 0);
+    gTextQueue->QueueText(letter.text, 1, letter.x, letter.y, letter.r, letter.g, letter.b, 0, 255, letter.scale,
+                          letter.scale, 255, 0, 0);
   }
   if (gCaptureIndex < kButtonCount) {
     const char* prompt = kBitmapPrompts[gCaptureIndex];
-    gTextQueue->QueueText(prompt, static_cast<uint16_t>(std::strlen(prompt)), 120, 320, 255, 192, 192, 1, 255,
-                          1.2f, 1.2f, 255, 0, 0);
+    gTextQueue->QueueText(prompt, static_cast<uint16_t>(std::strlen(prompt)), 120, 320, 255, 192, 192, 1, 255, 1.2f,
+                          1.2f, 255, 0, 0);
   }
   CaptureButton();
   DrawButtonConfigScreen();

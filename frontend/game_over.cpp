@@ -43,9 +43,7 @@ bool SkipRequested() {
   return (gInputPressed & abc) != 0 || gEscapeRequest != 0;
 }
 
-void ShowGameOverPicture() {
-  gGameOverSprite = SpawnPicture("gameover.tga", &kGameOverFrame, 160.0f, 200.0f);
-}
+void ShowGameOverPicture() { gGameOverSprite = SpawnPicture("gameover.tga", &kGameOverFrame, 160.0f, 200.0f); }
 
 void SetUpGameOver() {
   ClearToBlack();

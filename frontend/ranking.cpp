@@ -184,9 +184,12 @@ void RowColour(int i, uint8_t* rgb) {
   static const uint8_t kColours[4][3] = {{255, 255, 0}, {255, 160, 128}, {160, 255, 160}, {160, 160, 255}};
   const int position = i + 1;
   int band = 3;
-  if (position == 1) band = 0;
-  else if (position <= 3) band = 1;
-  else if (position <= 10) band = 2;
+  if (position == 1)
+    band = 0;
+  else if (position <= 3)
+    band = 1;
+  else if (position <= 10)
+    band = 2;
   std::memcpy(rgb, kColours[band], 3);
   if (position != gRanking.newRow) return;
   const bool red = gRanking.leaving == 0 || gRanking.frameCount % 4 < 2;
@@ -235,9 +238,7 @@ void EditNewRowName() {
            static_cast<uint32_t>(gRanking.frameCount));
 }
 
-bool AnyMenuButtonPressed() {
-  return ButtonPressed(kButtonA) || ButtonPressed(kButtonB) || ButtonPressed(kButtonC);
-}
+bool AnyMenuButtonPressed() { return ButtonPressed(kButtonA) || ButtonPressed(kButtonB) || ButtonPressed(kButtonC); }
 
 void RunRankingButtons() {
   if (gRanking.demoFlag == 0) {
@@ -271,7 +272,8 @@ void RunNameEntryButtons() {
   SetScreenBrightness(gRanking.fade, gRanking.fade, gRanking.fade);
   SetMasterVolume(gRanking.fade + 255);
   if (gRanking.fade > -255) return;
-  if (gRanking.newRow != 0) CopyText(gLastPlayerName, sizeof gLastPlayerName, gRankTable.rows[gRanking.newRow - 1].name);
+  if (gRanking.newRow != 0)
+    CopyText(gLastPlayerName, sizeof gLastPlayerName, gRankTable.rows[gRanking.newRow - 1].name);
   WriteRankingFile();
   SetClearBlack();
   gRanking.windDown = 8;
@@ -286,7 +288,8 @@ void ShowRanking() {
   for (int i = 0; i < kRankRowCount; ++i) QueueRow(i);
   if (SlideDone() && gRanking.frameCount > gRanking.slideClock + 60) gSkipColorClear = 0;
   EditNewRowName();
-  QueueTextLine("RANK       SCORE            NAME           STAGE   DAMAGE         DATE", 51, 46, 255, 255, 255, 2, 0.6f, 0.6f, 0);
+  QueueTextLine("RANK       SCORE            NAME           STAGE   DAMAGE         DATE", 51, 46, 255, 255, 255, 2,
+                0.6f, 0.6f, 0);
   if (IsNameEntry()) {
     RunNameEntryButtons();
   } else {
@@ -387,9 +390,7 @@ int ReadRankingFile() {
   return read == 1 ? 1 : 0;
 }
 
-int WriteRankingFile() {
-  return plat::WriteFileAtomically(kRankFile, &gRankTable, sizeof gRankTable) ? 1 : 0;
-}
+int WriteRankingFile() { return plat::WriteFileAtomically(kRankFile, &gRankTable, sizeof gRankTable) ? 1 : 0; }
 
 void BuildDefaultRankTable() {
   gRankTable = {};
@@ -401,8 +402,7 @@ void BuildDefaultRankTable() {
   }
 }
 
-int InsertRankResult(int32_t score, int32_t stageReached, int32_t shieldDamage, const char* name,
-                     const char* date) {
+int InsertRankResult(int32_t score, int32_t stageReached, int32_t shieldDamage, const char* name, const char* date) {
   if (score <= gRankTable.rows[kRankRowCount - 1].score) return 0;
   int at = 0;
   while (gRankTable.rows[at].score >= score) ++at;

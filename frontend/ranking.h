@@ -11,7 +11,7 @@ struct Task;
 
 // One row of "rank.dat" (44 bytes, little-endian).
 struct RankEntry {
-  int32_t rank;          // equal scores share a rank: 1, 2, 2, 3, ...
+  int32_t rank;  // equal scores share a rank: 1, 2, 2, 3, ...
   int32_t score;
   int32_t stageReached;  // 0..2 where the run ended, 3 for all stages cleared
   int32_t shieldDamage;
@@ -52,8 +52,7 @@ void BuildDefaultRankTable();
 // Puts a result into the table below every row that scored as much or more,
 // the last row dropping off, and numbers the ranks again; the new row's
 // position 1 to 20, or 0 when the score does not beat the 20th row.
-int InsertRankResult(int32_t score, int32_t stageReached, int32_t shieldDamage, const char* name,
-                     const char* date);
+int InsertRankResult(int32_t score, int32_t stageReached, int32_t shieldDamage, const char* name, const char* date);
 void InitRankingSlideIn();
 void EvalRankingSlideIn(int t, float* x, float* y, float* spacing);
 // The ranking backdrop draws no model, so there is nothing to release.

@@ -95,8 +95,8 @@ const BrowserMessage kPlayableMessage = {
     "\x8d\xc4\x90\xb6\x89\xc2\x94\x5c\x82\xc8\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xc5\x82\xb7\x81\x42",
     "It is a file that can be replayed."};
 
-const char* const kPanelLabels[8] = {"Score:", "Name:",  "Stage:", "Damage:", "Resolution:",
-                                     "Color:", "Date:", "Version:"};
+const char* const kPanelLabels[8] = {
+    "Score:", "Name:", "Stage:", "Damage:", "Resolution:", "Color:", "Date:", "Version:"};
 const char* const kResolutionTexts[3] = {"320 * 240", "640 * 480", "1280 * 960"};
 const char* const kShipColorTexts[3] = {"Red & Blue", "Black & Yellow", "Green & Orange"};
 
@@ -329,13 +329,16 @@ void QueueInformationPanel() {
   FormatNumber(static_cast<uint32_t>(h.score), gBrowser.score, 8, '0');
   FormatNumber(static_cast<uint32_t>(h.shieldDamage), gBrowser.damage, 3, '0');
   QueueTextLine(gBrowser.score, 428, 124, 255, 255, 255, 2, 1.4f, 1.4f, 255);
-  const char* values[6] = {h.playerName, StageText(h.stageReached), gBrowser.damage,
-                           TableText(kResolutionTexts, h.resolution), TableText(kShipColorTexts, h.shipColor),
+  const char* values[6] = {h.playerName,
+                           StageText(h.stageReached),
+                           gBrowser.damage,
+                           TableText(kResolutionTexts, h.resolution),
+                           TableText(kShipColorTexts, h.shipColor),
                            h.date};
   for (int i = 0; i < 6; ++i) QueueTextLine(values[i], 428, 128 + 23 * (i + 1), 255, 255, 255, 2, 1.0f, 1.0f, 255);
   if (gTextQueue != nullptr) {
-    gTextQueue->QueueText(h.version, static_cast<uint16_t>(strnlen(h.version, sizeof h.version)), 428,
-                          128 + 23 * 7, 255, 255, 255, 2, 255, 1.0f, 1.0f, 0, 0, 0);
+    gTextQueue->QueueText(h.version, static_cast<uint16_t>(strnlen(h.version, sizeof h.version)), 428, 128 + 23 * 7,
+                          255, 255, 255, 2, 255, 1.0f, 1.0f, 0, 0, 0);
   }
 }
 

@@ -20,9 +20,8 @@
 #include "platform/window.h"
 
 int32_t* const kSettingsFileFields[kSettingsFieldCount] = {
-    &gEffectLevel,    &gShadow,         &gEnvironmentMapping, &gAfterimage,
-    &gFrameRate,      &gWindowed,       &gResolution,         &gShipColor,
-    &gViewMode,       &gStartStage,     &gMusicChoice[0],     &gMusicChoice[1],
+    &gEffectLevel,    &gShadow,         &gEnvironmentMapping, &gAfterimage,     &gFrameRate,      &gWindowed,
+    &gResolution,     &gShipColor,      &gViewMode,           &gStartStage,     &gMusicChoice[0], &gMusicChoice[1],
     &gMusicChoice[2], &gMusicChoice[3], &gMusicChoice[4],     &gMusicChoice[5],
 };
 
@@ -113,9 +112,7 @@ char gNumberTexts[kSettingsRowCount][24];
 
 const char kHelpLine[] = "\"A\": Left Select  \"B\": Right Select  \"C\": Save & Quit";
 
-int16_t RowY(int row) {
-  return static_cast<int16_t>(56 + 16 * row);
-}
+int16_t RowY(int row) { return static_cast<int16_t>(56 + 16 * row); }
 
 // x of a text centred on the middle of the screen.
 int16_t CentredX(const char* text, float scale) {

@@ -21,9 +21,8 @@
 #include "game/effects/explosions.h"
 #include "platform/window.h"
 
-
 const SceneMenuEntry gTitleMenu[kTitleMenuRows] = {
-    {"Play", kScenePlay},     {"Replay", kSceneReplayBrowser}, {"Ranking", kSceneRanking},
+    {"Play", kScenePlay},        {"Replay", kSceneReplayBrowser}, {"Ranking", kSceneRanking},
     {"Setting", kSceneSettings}, {"Button", kSceneButtonConfig},  {"Quit", kSceneTitle},
 };
 
@@ -156,8 +155,7 @@ void ShowPrompt(Task* task) {
   if (gTitleIdleFrames % 20 < 10) {
     const uint16_t length = sizeof kPrompt - 1;
     const int x = static_cast<int>(gScreenWidth / 2.0f) - MeasureText(kPrompt, length, 1, 1.0f) / 2;
-    gTextQueue->QueueText(kPrompt, length, static_cast<int16_t>(x), 360, 255, 255, 255, 1, 255, 1.0f, 1.0f, 255, 0,
-                          1);
+    gTextQueue->QueueText(kPrompt, length, static_cast<int16_t>(x), 360, 255, 255, 255, 1, 255, 1.0f, 1.0f, 255, 0, 1);
   }
   if (MenuButtonPressed()) {
     gTitleMenuOpen = 1;
@@ -193,7 +191,8 @@ void ChooseMenuRow(Task* task) {
 void QueueMenuRows() {
   for (int row = 0; row < kTitleMenuRows; ++row) {
     const bool current = row == gTitleMenuCursor;
-    QueueTextLine(gTitleMenu[row].label, 267, 320 + 20 * row, current ? 255 : 208, current ? 255 : 208, current ? 0 : 208, 1, 1.2f, 1.0f);
+    QueueTextLine(gTitleMenu[row].label, 267, 320 + 20 * row, current ? 255 : 208, current ? 255 : 208,
+                  current ? 0 : 208, 1, 1.2f, 1.0f);
   }
 }
 
@@ -242,9 +241,9 @@ void AddTitleParticle(ParticleSet& set) {
   gBillboardList->SetBillboardBlend(billboard, plat::kBlendOne);
   gBillboardList->SetBillboardScale(billboard, 80.0f);
   set.billboards[slot] = billboard;
-  set.valuesA[slot] = 1.0f;    // colour
-  set.valuesB[slot] = 0.02f;   // alpha
-  set.valuesC[slot] = 80.0f;   // size
+  set.valuesA[slot] = 1.0f;   // colour
+  set.valuesB[slot] = 0.02f;  // alpha
+  set.valuesC[slot] = 80.0f;  // size
   set.valuesD[slot] = speed;
   set.owners[slot] = reinterpret_cast<intptr_t>(gCurrentActor);
 }

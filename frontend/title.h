@@ -40,11 +40,11 @@ constexpr int32_t kTitleIdleLimit = 1080;
 extern const SceneMenuEntry gTitleMenu[kTitleMenuRows];
 
 // The title's state: kept in file globals, readable for the tests.
-extern SceneId gTitleNextScene;     // the scene entered when the title leaves
-extern int32_t gTitleIdleFrames;    // frames at the prompt; held at 0 with the menu open
-extern int32_t gTitleFade;          // offset of the closing fade to white, 0 to 376
-extern int32_t gTitleMenuCursor;    // 0 to 5; kept between visits
-extern InputWord gTitleRepeatInput; // the auto-repeated input word of the frame
+extern SceneId gTitleNextScene;      // the scene entered when the title leaves
+extern int32_t gTitleIdleFrames;     // frames at the prompt; held at 0 with the menu open
+extern int32_t gTitleFade;           // offset of the closing fade to white, 0 to 376
+extern int32_t gTitleMenuCursor;     // 0 to 5; kept between visits
+extern InputWord gTitleRepeatInput;  // the auto-repeated input word of the frame
 
 // The particle set of the title's smoke actor.
 constexpr IntWord kWordTitleParticleSet{60};

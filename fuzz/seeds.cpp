@@ -125,7 +125,8 @@ void WriteReaderSeeds(const datagen::DataSet& set, const fs::path& root) {
   allFiles.insert(allFiles.end(), set.sounds.begin(), set.sounds.end());
 
   const fs::path pictures = root / "picture";
-  for (const char* suffix : {".bmp", ".tga", ".dds", ".png", ".jpg"}) WriteFromSet(pictures, Smallest(allFiles, suffix, 2));
+  for (const char* suffix : {".bmp", ".tga", ".dds", ".png", ".jpg"})
+    WriteFromSet(pictures, Smallest(allFiles, suffix, 2));
   const datagen::Picture small = SmallPicture(12, 9);
   Write(pictures / "small.bmp", datagen::EncodeBmp(small));
   Write(pictures / "small.tga", datagen::EncodeTga(small));

@@ -2,8 +2,9 @@
 
 // Every record with a model shares it from the model cache and finds its
 // textures under "model\"; records without one have no directory. No record
-// sets a lifetime.
+// sets a lifetime. One record per line, so that the table reads across.
 
+// clang-format off
 const ActorType TitleParticlesType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, UpdateTitleParticles};
 const ActorType CameraRigType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, UpdateCameraRig};
 const ActorType ShieldGaugeType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, UpdateShieldGauge};

@@ -25,8 +25,12 @@ struct ViewLayout {
   Vec3 corners[4];
 };
 
-constexpr ViewLayout k3DLayout = {200.0f, 50.0f, {{-160.0f, 0.0f, -110.0f}, {160.0f, 0.0f, -110.0f}, {-65.0f, 0.0f, 110.0f}, {65.0f, 0.0f, 110.0f}}};
-constexpr ViewLayout kTopLayout = {240.0f, 80.0f, {{-130.0f, 0.0f, -100.0f}, {130.0f, 0.0f, -100.0f}, {-130.0f, 0.0f, 100.0f}, {130.0f, 0.0f, 100.0f}}};
+constexpr ViewLayout k3DLayout = {
+    200.0f, 50.0f, {{-160.0f, 0.0f, -110.0f}, {160.0f, 0.0f, -110.0f}, {-65.0f, 0.0f, 110.0f}, {65.0f, 0.0f, 110.0f}}};
+constexpr ViewLayout kTopLayout = {
+    240.0f,
+    80.0f,
+    {{-130.0f, 0.0f, -100.0f}, {130.0f, 0.0f, -100.0f}, {-130.0f, 0.0f, 100.0f}, {130.0f, 0.0f, 100.0f}}};
 
 Vec3 RigForward() { return {gRigRotation.m[2][0], gRigRotation.m[2][1], gRigRotation.m[2][2]}; }
 
@@ -76,9 +80,7 @@ void MoveRig(Actor* rig) {
 
 }  // namespace
 
-bool IsTopViewLayout() {
-  return gViewMode == kViewTop && gCurrentScene == kScenePlay && gReplayPlayback == 0;
-}
+bool IsTopViewLayout() { return gViewMode == kViewTop && gCurrentScene == kScenePlay && gReplayPlayback == 0; }
 
 Vec3 CameraRigPosition() { return gCameraRig ? gCameraRig->position : Vec3{}; }
 

@@ -27,11 +27,11 @@ bool PointInBox(const Vec3& p, const Vec3& boxMin, const Vec3& boxMax) {
 // What the query needs of self, worked out once per call.
 struct SelfShape {
   bool box;
-  Vec3 centre;        // sphere: world centre
-  float radius;       // sphere: 0.8 of the model radius
-  bool invertible;    // box: whether self's world has an inverse
-  Matrix inverse;     // box: world to self's model space
-  Vec3 corners[8];    // box: self's corners in the world
+  Vec3 centre;      // sphere: world centre
+  float radius;     // sphere: 0.8 of the model radius
+  bool invertible;  // box: whether self's world has an inverse
+  Matrix inverse;   // box: world to self's model space
+  Vec3 corners[8];  // box: self's corners in the world
 };
 
 SelfShape DescribeSelf(const Actor* self) {

@@ -231,8 +231,8 @@ void FollowOwner(Actor* a) {
   const int hitPoints = owner->hitPoints > 0 ? owner->hitPoints : 0;
   float bar = 0.0f;
   if (maxHitPoints > 0) {
-    bar = static_cast<float>(static_cast<int>((l.maxWidth - 4.0f) * static_cast<float>(hitPoints) /
-                                              static_cast<float>(maxHitPoints)));
+    bar = static_cast<float>(
+        static_cast<int>((l.maxWidth - 4.0f) * static_cast<float>(hitPoints) / static_cast<float>(maxHitPoints)));
   }
   if (hitPoints > 0 && bar <= 0.0f) bar = 1.0f;
   r.frames[kGaugeBar].width = bar;
@@ -357,7 +357,8 @@ void QueueWarningText(Actor* a) {
     if (x2 > a->Word(kWordLine2X)) x2 = a->Word(kWordLine2X);
   }
   gTextQueue->QueueText(line1, len1, static_cast<int16_t>(x1), 132, 255, 255, 191, 0, 255, 1.0f, 1.0f, 0, 0, 1);
-  gTextQueue->QueueText(kApproachingLine, len2, static_cast<int16_t>(x2), 156, 255, 95, 16, 0, 255, 1.0f, 1.0f, 0, 0, 1);
+  gTextQueue->QueueText(kApproachingLine, len2, static_cast<int16_t>(x2), 156, 255, 95, 16, 0, 255, 1.0f, 1.0f, 0, 0,
+                        1);
 }
 
 }  // namespace

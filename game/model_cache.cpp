@@ -14,6 +14,7 @@
 #include "platform/image.h"
 #include "platform/mesh.h"
 
+// clang-format off
 const ModelPreloadEntry gModelPreloadList[] = {
     {"model\\", "model\\myship.x", 2},    {"model\\", "model\\myship2.x", 2},   {"model\\", "model\\myship3.x", 2},
     {"model\\", "model\\ebomb.x", 16},    {"model\\", "model\\jtama.x", 80},    {"model\\", "model\\zako1.x", 30},
@@ -30,6 +31,7 @@ const ModelPreloadEntry gModelPreloadList[] = {
     {"model\\", "model\\hahen2.x", 300},  {"model\\", "model\\item.x", 8},      {"model\\", "model\\laser.x", 6},
     {"model\\", "model\\iwa.x", 60},      {nullptr, nullptr, 0},
 };
+// clang-format on
 
 ModelCacheEntry gModelCache[kModelCacheSize];
 int32_t gModelsLoaded = 0;
@@ -108,8 +110,7 @@ namespace {
 // A model texture is a loose file: the directory followed by the texture's
 // own file name, or the name as stored when there is no directory. A name or
 // path longer than its limit (terminator included) loads nothing.
-plat::Texture* LoadMaterialTexture(const std::string& name, const char* directory, size_t nameLimit,
-                                   size_t pathLimit) {
+plat::Texture* LoadMaterialTexture(const std::string& name, const char* directory, size_t nameLimit, size_t pathLimit) {
   if (name.empty()) return nullptr;
   char path[kMaxModelPath];
   if (pathLimit > sizeof(path)) pathLimit = sizeof(path);
@@ -178,9 +179,8 @@ int LoadModel(const char* file, const char* directory, ModelData* out, size_t na
   auto load = [file](std::vector<uint32_t>* adjacency, std::vector<plat::MeshMaterial>* materials,
                      uint32_t* materialCount, plat::Mesh** mesh) {
     const plat::XDataObject* object = OpenModelXFile(file);
-    const bool ok = object != nullptr &&
-                    plat::LoadMeshFromXof(object, plat::kMeshManaged, gDevice, adjacency, materials, materialCount,
-                                          mesh) >= 0;
+    const bool ok = object != nullptr && plat::LoadMeshFromXof(object, plat::kMeshManaged, gDevice, adjacency,
+                                                               materials, materialCount, mesh) >= 0;
     CloseModelXFile();
     return ok;
   };
@@ -255,7 +255,8 @@ plat::Material gDrawModeMaterials[6];
 
 namespace {
 
-plat::Material MakeMaterial(plat::ColorValue diffuse, plat::ColorValue ambient, plat::ColorValue specular, float power) {
+plat::Material MakeMaterial(plat::ColorValue diffuse, plat::ColorValue ambient, plat::ColorValue specular,
+                            float power) {
   plat::Material m;
   m.diffuse = diffuse;
   m.ambient = ambient;

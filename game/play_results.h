@@ -23,7 +23,7 @@ extern int32_t gKills;            // awards of 0 points or more
 extern int32_t gTimeBonus;        // the last stage's time bonus
 extern int32_t gStageReached;     // 0..2, 3 when every stage was cleared
 extern char gFinishDate[kFinishDateSize];
-extern int32_t gStageIndex;       // 0..2
-extern int32_t gStartedLater;     // 1 when the run started past the first stage
-extern int32_t gStartStage;       // the first stage of a run from the title (a setting)
-extern int32_t gReplayResult;     // ReplayResult
+extern int32_t gStageIndex;    // 0..2
+extern int32_t gStartedLater;  // 1 when the run started past the first stage
+extern int32_t gStartStage;    // the first stage of a run from the title (a setting)
+extern int32_t gReplayResult;  // ReplayResult

@@ -411,14 +411,14 @@ void QueueReport() {
     SpawnActor(&EndingBarrageType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
   }
   const int32_t values[6] = {std::abs(gTotalScore), std::abs(gStageScore), gTimeBonus,
-                             gShieldDamage,          gChargeBombsUsed,     gKills};
+                             gShieldDamage,         gChargeBombsUsed,      gKills};
   for (int i = 0; i < 6; ++i) {
     const ReportRow& row = kReportRows[i];
-    gTextQueue->QueueText(row.label, Length(row.label), 120, row.y, row.labelColor[0], row.labelColor[1], row.labelColor[2], 0,
-              alpha, 1.2f, 1.2f, 0, 0, 1);
+    gTextQueue->QueueText(row.label, Length(row.label), 120, row.y, row.labelColor[0], row.labelColor[1],
+                          row.labelColor[2], 0, alpha, 1.2f, 1.2f, 0, 0, 1);
     FormatNumber(static_cast<uint32_t>(values[i]), gReportValues[i], 8, ' ');
-    gTextQueue->QueueText(gReportValues[i], 8, 400, row.y, row.valueColor[0], row.valueColor[1], row.valueColor[2], 2, alpha, 1.2f,
-              1.2f, 0, 1, 1);
+    gTextQueue->QueueText(gReportValues[i], 8, 400, row.y, row.valueColor[0], row.valueColor[1], row.valueColor[2], 2,
+                          alpha, 1.2f, 1.2f, 0, 1, 1);
   }
 }
 
@@ -563,8 +563,8 @@ void ChooseNextScene() {
     } else if (GoesOnToNextStage()) {
       gStageIndex += 1;
     } else {
-      const bool match = gSelectedReplayHeader.score == gTotalScore &&
-                         gSelectedReplayHeader.shieldDamage == gShieldDamage;
+      const bool match =
+          gSelectedReplayHeader.score == gTotalScore && gSelectedReplayHeader.shieldDamage == gShieldDamage;
       EndReplay(match ? kReplayResultMatch : kReplayResultMismatch);
     }
     StopCdAudio();

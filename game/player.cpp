@@ -281,9 +281,11 @@ void ShowChargeCountdown(Actor* a) {
     StopChargeUp(a);
   } else {
     const int length = std::snprintf(gChargeText, sizeof gChargeText, "%d", 5 - n);
-    gTextQueue->QueueText(gChargeText, static_cast<uint16_t>(length), x, y, 128, 255, 128, 0, 255, 1.5f, 1.5f, 255, 0, 1);
+    gTextQueue->QueueText(gChargeText, static_cast<uint16_t>(length), x, y, 128, 255, 128, 0, 255, 1.5f, 1.5f, 255, 0,
+                          1);
     if (a->Word(kWordChargeUp) == nullptr) {
-      a->Word(kWordChargeUp) = SpawnActor(&ChargeUpEffectType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
+      a->Word(kWordChargeUp) =
+          SpawnActor(&ChargeUpEffectType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
     }
   }
 }

@@ -26,9 +26,7 @@ constexpr float kMassNotThrown = 100000.0f;
 const AnimFrame kBombLightFrame = {0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2.0f, 0};
 const AnimFrame kChargeGlowFrame = {0.0f, 0.0f, 1.0f, 1.0f, 20.0f, 20.0f, -10.0f, -10.0f, 0};
 
-Vec3 StoredVelocity(const Actor* a) {
-  return a->Vec(kWordVelocity);
-}
+Vec3 StoredVelocity(const Actor* a) { return a->Vec(kWordVelocity); }
 
 void StoreVelocity(Actor* a, const Vec3& v) {
   a->Word(kWordVelocity.X()) = v.x;
@@ -51,8 +49,8 @@ void SetUpShot(Actor* a) {
   const Matrix m = MatrixRotationY(a->rotation.y * kDegreesToRadians);
   const Vec3 ahead = {m.m[2][0], m.m[2][1], m.m[2][2]};
   StoreVelocity(a, -ahead * 6.0f + gScrollDelta);
-  SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 0.0f, 1.0f, 0.0f, 0.2f, 12, 3, 0.0f, 0.0f, -1.0f,
-                  0.93f, 1);
+  SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 0.0f, 1.0f, 0.0f, 0.2f, 12, 3, 0.0f, 0.0f, -1.0f, 0.93f,
+                  1);
   a->step = 1;
 }
 
@@ -65,8 +63,8 @@ void FlyShot(Actor* a) {
     a->hitPoints = 0;
   }
   if (a->hitPoints == 0) {
-    SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 0.0f, 1.0f, 0.0f, 1.0f, 24, 5, 0.0f, 0.0f, 0.0f,
-                    0.93f, 1);
+    SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 0.0f, 1.0f, 0.0f, 1.0f, 24, 5, 0.0f, 0.0f, 0.0f, 0.93f,
+                    1);
     a->step = 2;
   } else if (a->position.z < FarEdgeZ() - 50.0f) {
     a->step = 2;

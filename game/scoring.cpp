@@ -87,8 +87,8 @@ void QueuePopup(const ScorePopup& p) {
     gTextQueue->QueueText(p.text, p.textLength, x, y, 0, 255, 0, 1, alpha, p.scaleX, p.scaleY, 255, 0, 1);
     if (p.multiplier != 1) {
       const int16_t sx = static_cast<int16_t>(x + MeasureText(p.text, p.textLength, 1, p.scaleX));
-      gTextQueue->QueueText(p.suffix, static_cast<uint16_t>(std::strlen(p.suffix)), sx, y, 0, 255, 0, 1, alpha, p.scaleX,
-                p.scaleY, 255, 0, 1);
+      gTextQueue->QueueText(p.suffix, static_cast<uint16_t>(std::strlen(p.suffix)), sx, y, 0, 255, 0, 1, alpha,
+                            p.scaleX, p.scaleY, 255, 0, 1);
     }
   } else {
     gTextQueue->QueueText(p.text, p.textLength, x, y, 255, 0, 0, 1, alpha, p.scaleX, p.scaleY, 255, 0, 1);

@@ -188,8 +188,8 @@ char gMaxBillboardText[16];
 
 void QueueCounter(char* buffer, size_t size, int value, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b) {
   std::snprintf(buffer, size, "%d", value);
-  gTextQueue->QueueText(buffer, static_cast<uint16_t>(std::strlen(buffer)), x, y, r, g, b, 0, 255, 0.8f, 0.8f, 255,
-                        0, 0);
+  gTextQueue->QueueText(buffer, static_cast<uint16_t>(std::strlen(buffer)), x, y, r, g, b, 0, 255, 0.8f, 0.8f, 255, 0,
+                        0);
 }
 
 void ShowDeveloperCounters() {

@@ -165,9 +165,9 @@ class Performance::State : public AudioSource {
       if (synth_ != nullptr) fluid_synth_all_sounds_off(synth_, -1);
       return;
     }
-    voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
-                                 [segment](const Voice& v) { return v.segment == segment; }),
-                  voices_.end());
+    voices_.erase(
+        std::remove_if(voices_.begin(), voices_.end(), [segment](const Voice& v) { return v.segment == segment; }),
+        voices_.end());
     if (pending_ == segment) pending_ = nullptr;
     if (song_.segment == segment) {
       song_ = Song{};
@@ -195,6 +195,7 @@ class Performance::State : public AudioSource {
   void Send(const MidiEvent& e) {
     if (synth_ == nullptr) return;
     const int channel = e.status & 0x0F;
+    // clang-format off
     switch (e.status & 0xF0) {
       case 0x80: fluid_synth_noteoff(synth_, channel, e.data1); break;
       case 0x90: fluid_synth_noteon(synth_, channel, e.data1, e.data2); break;
@@ -205,6 +206,7 @@ class Performance::State : public AudioSource {
       case 0xE0: fluid_synth_pitch_bend(synth_, channel, e.data1 | e.data2 << 7); break;
       default: break;
     }
+    // clang-format on
   }
 
   // A new song starts from the General MIDI defaults; the old one's notes are released.
@@ -383,8 +385,7 @@ SegmentData* DecodeWave(const void* bytes, size_t size) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
   if (rw == nullptr || SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) return nullptr;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kMixChannels,
-                        kMixRate) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kMixChannels, kMixRate) < 0) {
     SDL_FreeWAV(buffer);
     return nullptr;
   }

@@ -3,13 +3,13 @@
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <strings.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,7 +38,7 @@ struct Track {
 
 struct CdDevice::Player : AudioSource {
   CdIo_t* cdio = nullptr;
-  std::mutex cdLock;  // guards cdio
+  std::mutex cdLock;          // guards cdio
   std::vector<Track> tracks;  // index 0 is track 1
   lsn_t leadOut = 0;
   bool haveDisc = false;
@@ -203,9 +203,7 @@ CdDevice::~CdDevice() {
   delete player_;
 }
 
-bool CdDevice::SetTimeFormat(CdTimeFormat format) {
-  return format == CdTimeFormat::kTrackMinuteSecondFrame;
-}
+bool CdDevice::SetTimeFormat(CdTimeFormat format) { return format == CdTimeFormat::kTrackMinuteSecondFrame; }
 
 bool CdDevice::GetTrackCount(int* count) {
   if (!player_->haveDisc) return false;

@@ -117,9 +117,8 @@ std::vector<std::string> ListFiles(const char* gamePattern) {
       matches.push_back(name);
     }
   }
-  std::stable_sort(matches.begin(), matches.end(), [](const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-  });
+  std::stable_sort(matches.begin(), matches.end(),
+                   [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
   return matches;
 }
 

@@ -96,8 +96,7 @@ std::vector<char32_t> DecodeShiftJis(const char* text) {
 
 class Font {
  public:
-  Font(Device* targetDevice, FT_Library fontLibrary, FT_Face fontFace, Texture* glyphAtlas, int width,
-       int height)
+  Font(Device* targetDevice, FT_Library fontLibrary, FT_Face fontFace, Texture* glyphAtlas, int width, int height)
       : device(targetDevice),
         library(fontLibrary),
         face(fontFace),
@@ -275,9 +274,8 @@ void Font::Draw(const char* text, int left, int top, int right, int bottom, uint
   if (vertices.empty()) return;
 
   // Draw with states of our own and give the caller's back afterwards.
-  static constexpr RenderState kStates[] = {kRsAlphaBlendEnable, kRsSrcBlend,     kRsDestBlend,
-                                            kRsZEnable,          kRsCullMode,     kRsAlphaTestEnable,
-                                            kRsFogEnable,        kRsStencilEnable};
+  static constexpr RenderState kStates[] = {kRsAlphaBlendEnable, kRsSrcBlend,        kRsDestBlend, kRsZEnable,
+                                            kRsCullMode,         kRsAlphaTestEnable, kRsFogEnable, kRsStencilEnable};
   static constexpr uint32_t kValues[] = {1, kBlendSrcAlpha, kBlendInvSrcAlpha, 0, kCullNone, 0, 0, 0};
   static constexpr TextureStageState kStageStates[] = {kTssColorOp,
                                                        kTssColorArg1,
@@ -347,8 +345,7 @@ int CreateFont(Device* device, int cellWidth, int cellHeight, Font** out) {
     FT_Done_FreeType(library);
     return 0;
   }
-  Texture* atlas =
-      device != nullptr ? device->CreateTexture(kAtlasSize, kAtlasSize, 1, kFormatA8R8G8B8) : nullptr;
+  Texture* atlas = device != nullptr ? device->CreateTexture(kAtlasSize, kAtlasSize, 1, kFormatA8R8G8B8) : nullptr;
   if (atlas == nullptr) {
     FT_Done_Face(face);
     FT_Done_FreeType(library);
@@ -363,8 +360,6 @@ void DrawFontText(Font* font, const char* text, int left, int top, int right, in
   font->Draw(text, left, top, right, bottom, argb);
 }
 
-void ReleaseFont(Font* font) {
-  delete font;
-}
+void ReleaseFont(Font* font) { delete font; }
 
 }  // namespace plat

@@ -128,7 +128,8 @@ Image ResizeImage(const Image& image, uint32_t width, uint32_t height, TextureFi
         value = image.pixels[sy * image.width + sx];
       } else {
         float fx = (static_cast<float>(x) + 0.5f) * static_cast<float>(image.width) / static_cast<float>(width) - 0.5f;
-        float fy = (static_cast<float>(y) + 0.5f) * static_cast<float>(image.height) / static_cast<float>(height) - 0.5f;
+        float fy =
+            (static_cast<float>(y) + 0.5f) * static_cast<float>(image.height) / static_cast<float>(height) - 0.5f;
         value = Bilinear(image, fx, fy);
       }
       out.pixels[static_cast<size_t>(y) * width + x] = value;
@@ -173,8 +174,8 @@ Texture* CreateTextureFromFile(Device* device, const char* path) {
   return CreateTextureFromFileEx(device, path, TextureLoadParams{});
 }
 
-bool LoadCubeFaceFromFileInMemory(CubeTexture* cube, CubeFace face, uint32_t level, const void* data,
-                                  size_t size, TextureFilter filter, uint32_t colorKey) {
+bool LoadCubeFaceFromFileInMemory(CubeTexture* cube, CubeFace face, uint32_t level, const void* data, size_t size,
+                                  TextureFilter filter, uint32_t colorKey) {
   Image image;
   if (!cube || level >= cube->LevelCount() || !DecodeImage(data, size, &image)) return false;
   ApplyColorKey(&image, colorKey);

@@ -36,8 +36,8 @@ bool DecodePng(const uint8_t* data, size_t size, Image* out);
 bool DecodeJpeg(const uint8_t* data, size_t size, Image* out);
 
 struct TextureLoadParams {
-  uint32_t width = 0;   // 0: the picture's
-  uint32_t height = 0;  // 0: the picture's
+  uint32_t width = 0;      // 0: the picture's
+  uint32_t height = 0;     // 0: the picture's
   uint32_t mipLevels = 0;  // 0: the full chain down to 1 by 1
   // kFormatUnknown: A8R8G8B8 for pictures with alpha, else X8R8G8B8.
   Format format = kFormatUnknown;
@@ -48,8 +48,7 @@ struct TextureLoadParams {
 
 // What the texture cache loads every picture with: the picture's size, the
 // full chain, A8R8G8B8, linear filters, opaque black keyed out.
-constexpr TextureLoadParams kKeyedTextureParams{0, 0, 0, kFormatA8R8G8B8, kFilterLinear, kFilterLinear,
-                                                0xFF000000u};
+constexpr TextureLoadParams kKeyedTextureParams{0, 0, 0, kFormatA8R8G8B8, kFilterLinear, kFilterLinear, 0xFF000000u};
 
 // Textures from a picture in memory or in a file (a game file name, found
 // through the file name resolver). NULL when the picture cannot be read.
@@ -63,8 +62,8 @@ Texture* CreateTextureFromFile(Device* device, const char* path);
 // the filter (the sky cube's point filter unless told otherwise); pixels
 // equal to a non-zero colour key become transparent black. False when the
 // data is not a picture.
-bool LoadCubeFaceFromFileInMemory(CubeTexture* cube, CubeFace face, uint32_t level, const void* data,
-                                  size_t size, TextureFilter filter = kFilterPoint, uint32_t colorKey = 0);
+bool LoadCubeFaceFromFileInMemory(CubeTexture* cube, CubeFace face, uint32_t level, const void* data, size_t size,
+                                  TextureFilter filter = kFilterPoint, uint32_t colorKey = 0);
 
 // The picture resized to width by height: point sampling, or bilinear.
 Image ResizeImage(const Image& image, uint32_t width, uint32_t height, TextureFilter filter);

@@ -109,7 +109,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image* out) {
   if (!ReadInfo(data, size, &info)) return false;
   const bool topDown = info.height < 0;
   const int64_t height = topDown ? -info.height : info.height;
-  if (info.width <= 0 || height <= 0 || !StartImage(out, static_cast<uint64_t>(info.width), static_cast<uint64_t>(height))) {
+  if (info.width <= 0 || height <= 0 ||
+      !StartImage(out, static_cast<uint64_t>(info.width), static_cast<uint64_t>(height))) {
     return false;
   }
   const uint32_t w = out->width, hgt = out->height;

@@ -132,8 +132,8 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out) {
     for (size_t k = 0; k < bytes; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
     uint32_t a = alpha ? MaskedChannel(v, masks[3], 0xFF) : 0xFF;
     if (flags & kPfRgb) {
-      out->pixels[i] = Argb(a, MaskedChannel(v, masks[0], 0), MaskedChannel(v, masks[1], 0),
-                            MaskedChannel(v, masks[2], 0));
+      out->pixels[i] =
+          Argb(a, MaskedChannel(v, masks[0], 0), MaskedChannel(v, masks[1], 0), MaskedChannel(v, masks[2], 0));
     } else if (flags & kPfLuminance) {
       uint32_t l = MaskedChannel(v, masks[0], 0);
       out->pixels[i] = Argb(a, l, l, l);

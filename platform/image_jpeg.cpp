@@ -36,8 +36,7 @@ bool Run(JpegDecode& d, const uint8_t* data, size_t size, Image* out) {
   d.cinfo.out_color_space = JCS_RGB;
   if (!StartImage(out, d.cinfo.image_width, d.cinfo.image_height)) return false;
   jpeg_start_decompress(&d.cinfo);
-  if (d.cinfo.output_components != 3 || d.cinfo.output_width != out->width ||
-      d.cinfo.output_height != out->height) {
+  if (d.cinfo.output_components != 3 || d.cinfo.output_width != out->width || d.cinfo.output_height != out->height) {
     return false;
   }
   d.row.resize(static_cast<size_t>(out->width) * 3);

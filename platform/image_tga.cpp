@@ -51,7 +51,8 @@ bool DecodeTga(const uint8_t* data, size_t size, Image* out) {
     uint32_t entryBytes = (mapBits + 7) / 8;
     if (mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) return false;
     if (at + static_cast<size_t>(mapLength) * entryBytes > size) return false;
-    for (uint32_t i = 0; i < mapLength; ++i) map.push_back(ReadColor(data + at + i * entryBytes, entryBytes, mapBits == 15 ? 0 : alphaBits));
+    for (uint32_t i = 0; i < mapLength; ++i)
+      map.push_back(ReadColor(data + at + i * entryBytes, entryBytes, mapBits == 15 ? 0 : alphaBits));
     at += static_cast<size_t>(mapLength) * entryBytes;
   }
   uint32_t pixelBytes;
@@ -73,7 +74,7 @@ bool DecodeTga(const uint8_t* data, size_t size, Image* out) {
   if (total > (rle ? left / (1 + pixelBytes) * 128 : left / pixelBytes)) return false;
   if (!StartImage(out, width, height)) return false;
   out->hasAlpha = alphaBits > 0 && (kind == kTgaTrueColor ? depth == 16 || depth == 32
-                                                         : kind == kTgaMapped && (mapBits == 16 || mapBits == 32));
+                                                          : kind == kTgaMapped && (mapBits == 16 || mapBits == 32));
 
   bool failed = false;
   auto decode = [&](const uint8_t* p) -> uint32_t {

@@ -1,11 +1,11 @@
 #include "platform/mesh.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <strings.h>
-#include <tuple>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "platform/xfile.h"
@@ -268,8 +268,8 @@ Mesh* BuildMesh(const MeshBuild& b, uint32_t options) {
   }
   if (source.size() > 65535) return nullptr;
 
-  Mesh* mesh = new Mesh(options, fvf, static_cast<uint32_t>(source.size()),
-                        static_cast<uint32_t>(b.corners.size() / 3));
+  Mesh* mesh =
+      new Mesh(options, fvf, static_cast<uint32_t>(source.size()), static_cast<uint32_t>(b.corners.size() / 3));
   VertexLayout layout = LayoutOf(fvf);
   uint8_t* out = static_cast<uint8_t*>(mesh->LockVertexBuffer());
   for (size_t v = 0; v < source.size(); ++v, out += layout.stride) {
@@ -343,8 +343,8 @@ int Deliver(Mesh* built, const std::vector<MeshMaterial>& mats, std::vector<uint
   return 0;
 }
 
-int LoadWholeFile(XFile* file, uint32_t options, std::vector<uint32_t>* adjacency,
-                  std::vector<MeshMaterial>* materials, uint32_t* materialCount, Mesh** mesh) {
+int LoadWholeFile(XFile* file, uint32_t options, std::vector<uint32_t>* adjacency, std::vector<MeshMaterial>* materials,
+                  uint32_t* materialCount, Mesh** mesh) {
   std::vector<MeshBuild> parts;
   std::vector<Matrix> transforms;
   const XDataObject* object = nullptr;
@@ -405,7 +405,8 @@ Mesh* Mesh::CloneMeshFVF(uint32_t options, uint32_t fvf) const {
   Mesh* clone = new Mesh(options, fvf, vertexCount_, GetNumFaces());
   const uint8_t* src = vertices_.data();
   uint8_t* dst = clone->vertices_.data();
-  const uint32_t positionBytes = ((fvf & kFvfPositionMask) == kFvfXyzRhw && (fvf_ & kFvfPositionMask) == kFvfXyzRhw) ? 16 : 12;
+  const uint32_t positionBytes =
+      ((fvf & kFvfPositionMask) == kFvfXyzRhw && (fvf_ & kFvfPositionMask) == kFvfXyzRhw) ? 16 : 12;
   for (uint32_t v = 0; v < vertexCount_; ++v, src += from.stride, dst += to.stride) {
     std::memcpy(dst + to.position, src + from.position, positionBytes);
     if (from.normal >= 0 && to.normal >= 0) std::memcpy(dst + to.normal, src + from.normal, 12);
@@ -501,9 +502,8 @@ std::vector<uint32_t> GenerateAdjacency(const Mesh& mesh) {
   return adjacency;
 }
 
-int LoadMeshFromXof(const XDataObject* object, uint32_t options, Device* device,
-                    std::vector<uint32_t>* adjacency, std::vector<MeshMaterial>* materials,
-                    uint32_t* materialCount, Mesh** mesh) {
+int LoadMeshFromXof(const XDataObject* object, uint32_t options, Device* device, std::vector<uint32_t>* adjacency,
+                    std::vector<MeshMaterial>* materials, uint32_t* materialCount, Mesh** mesh) {
   if (!mesh) return -1;
   *mesh = nullptr;
   MeshBuild build;

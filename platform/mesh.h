@@ -92,9 +92,8 @@ std::vector<uint32_t> GenerateAdjacency(const Mesh& mesh);
 // when it has MeshTextureCoords. Returns 0 and sets the outputs (any may be
 // NULL except `mesh`); returns -1 on a malformed or oversized mesh (more than
 // 65535 vertices), leaving *mesh NULL.
-int LoadMeshFromXof(const XDataObject* object, uint32_t options, Device* device,
-                    std::vector<uint32_t>* adjacency, std::vector<MeshMaterial>* materials,
-                    uint32_t* materialCount, Mesh** mesh);
+int LoadMeshFromXof(const XDataObject* object, uint32_t options, Device* device, std::vector<uint32_t>* adjacency,
+                    std::vector<MeshMaterial>* materials, uint32_t* materialCount, Mesh** mesh);
 // The same for a whole .X file (a game file name): every mesh in it, at top level
 // or inside frames (moved by the frames' transforms), joined into one.
 int LoadMeshFromX(const char* path, uint32_t options, Device* device, std::vector<uint32_t>* adjacency,

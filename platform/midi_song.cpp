@@ -62,9 +62,8 @@ int DataBytesOf(uint8_t status) {
   return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
 }
 
-bool ParseTrack(Reader track, uint32_t* order, std::vector<TickEvent>* events,
-                std::vector<TempoAt>* tempos, uint32_t* endTick, int* beatDenominatorPower,
-                bool* haveSignature) {
+bool ParseTrack(Reader track, uint32_t* order, std::vector<TickEvent>* events, std::vector<TempoAt>* tempos,
+                uint32_t* endTick, int* beatDenominatorPower, bool* haveSignature) {
   uint32_t tick = 0;
   uint8_t running = 0;
   while (track.Has(1)) {
@@ -116,8 +115,8 @@ bool ParseTrack(Reader track, uint32_t* order, std::vector<TickEvent>* events,
 
 int64_t MidiSong::FrameOfTick(uint32_t tick) const {
   // The last tempo change at or before the tick; the map always starts at tick 0.
-  auto it = std::upper_bound(tempos.begin(), tempos.end(), tick,
-                             [](uint32_t t, const TempoChange& c) { return t < c.tick; });
+  auto it =
+      std::upper_bound(tempos.begin(), tempos.end(), tick, [](uint32_t t, const TempoChange& c) { return t < c.tick; });
   const TempoChange& c = *(it - 1);
   const int64_t micros = static_cast<int64_t>(tick - c.tick) * c.microsPerQuarter;  // below 2^52
   // micros x rate can pass 2^63 for a long, slow song: split the division so

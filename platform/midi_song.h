@@ -20,8 +20,8 @@ struct MidiSong {
   std::vector<MidiEvent> events;  // sorted by frame, file order within a frame
   int64_t lengthFrames = 0;       // end of the longest track
   uint32_t lengthTicks = 0;
-  uint32_t ticksPerBeat = 0;      // from the time signature in force at the start (4/4 when none)
-  uint16_t division = 0;          // ticks per quarter note
+  uint32_t ticksPerBeat = 0;  // from the time signature in force at the start (4/4 when none)
+  uint16_t division = 0;      // ticks per quarter note
   int sampleRate = 44100;
   // Tempo map: from tick `tick` on, `microsPerQuarter` holds; `frame` is where it begins.
   struct TempoChange {

@@ -25,7 +25,7 @@ std::atomic<uint32_t> gMasterValue{kMasterVolumeMax};
 // once to just reach it, and afterwards recovers smoothly to 1. Below the
 // ceiling nothing is changed, so quiet passages keep their level and never
 // pump, and a single sound plays exactly as loud as it is.
-constexpr float kCeiling = 0.8912509f;   // -1 dBFS
+constexpr float kCeiling = 0.8912509f;    // -1 dBFS
 constexpr float kReleaseSeconds = 0.15f;  // time constant of the recovery
 float gLimiterGain = 1.0f;                // guarded by gMixerLock
 
@@ -66,8 +66,7 @@ void MixLocked(int16_t* out, int frames) {
 
 void SDLCALL AudioCallback(void*, Uint8* stream, int length) {
   std::lock_guard<std::mutex> lock(gMixerLock);
-  MixLocked(reinterpret_cast<int16_t*>(stream),
-            length / static_cast<int>(sizeof(int16_t) * kMixChannels));
+  MixLocked(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t) * kMixChannels));
 }
 
 }  // namespace

@@ -92,12 +92,25 @@ constexpr uint32_t kRenderStateCount = 256;  // ids are below this
 
 // Values of the render states above.
 enum : uint32_t {
-  kCullNone = 1, kCullCw = 2, kCullCcw = 3,
-  kShadeFlat = 1, kShadeGouraud = 2,
-  kFillPoint = 1, kFillWireframe = 2, kFillSolid = 3,
-  kCmpNever = 1, kCmpLess = 2, kCmpEqual = 3, kCmpLessEqual = 4,
-  kCmpGreater = 5, kCmpNotEqual = 6, kCmpGreaterEqual = 7, kCmpAlways = 8,
-  kMaterialSourceMaterial = 0, kMaterialSourceColor1 = 1, kMaterialSourceColor2 = 2,
+  kCullNone = 1,
+  kCullCw = 2,
+  kCullCcw = 3,
+  kShadeFlat = 1,
+  kShadeGouraud = 2,
+  kFillPoint = 1,
+  kFillWireframe = 2,
+  kFillSolid = 3,
+  kCmpNever = 1,
+  kCmpLess = 2,
+  kCmpEqual = 3,
+  kCmpLessEqual = 4,
+  kCmpGreater = 5,
+  kCmpNotEqual = 6,
+  kCmpGreaterEqual = 7,
+  kCmpAlways = 8,
+  kMaterialSourceMaterial = 0,
+  kMaterialSourceColor1 = 1,
+  kMaterialSourceColor2 = 2,
 };
 
 enum Blend : uint32_t {
@@ -175,7 +188,11 @@ enum : uint32_t {
 };
 
 enum : uint32_t {
-  kTtffDisable = 0, kTtffCount1 = 1, kTtffCount2 = 2, kTtffCount3 = 3, kTtffCount4 = 4,
+  kTtffDisable = 0,
+  kTtffCount1 = 1,
+  kTtffCount2 = 2,
+  kTtffCount3 = 3,
+  kTtffCount4 = 4,
   kTtffProjected = 256,
 };
 
@@ -516,11 +533,9 @@ class Device {
   void SetVertexShader(uint32_t fvf);
   uint32_t GetVertexShader() const;
   bool DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
-  bool DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
-                       uint32_t stride);
-  bool DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
-                              uint32_t primitiveCount, const uint16_t* indices,
-                              const void* vertices, uint32_t stride);
+  bool DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
+  bool DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
+                              const uint16_t* indices, const void* vertices, uint32_t stride);
 
   // Brightness: the ramp through which presented pixels pass.
   void SetGammaRamp(const GammaRamp& ramp);
@@ -577,11 +592,11 @@ class GraphicsSystem {
 // For tests: faults the graphics system reports from now on.
 struct GraphicsTestFaults {
   bool displayModeFails = false;
-  bool paletteDesktop = false;      // the desktop is 8-bit palettised
+  bool paletteDesktop = false;  // the desktop is 8-bit palettised
   bool noCubeTextures = false;
   uint32_t failDeviceCreations = 0;  // the next n CreateDevice calls fail
-  bool failCreate = false;          // GraphicsSystem::Create fails
-  bool offerTwoSamples = false;     // two-sample multisampling is reported available
+  bool failCreate = false;           // GraphicsSystem::Create fails
+  bool offerTwoSamples = false;      // two-sample multisampling is reported available
 };
 void SetGraphicsTestFaults(const GraphicsTestFaults& faults);
 

@@ -17,6 +17,7 @@ namespace {
 // a type the device does not draw.
 uint64_t ElementCount(PrimitiveType type, uint32_t primitiveCount) {
   uint64_t n = primitiveCount;
+  // clang-format off
   switch (type) {
     case kPrimPointList: return n;
     case kPrimLineList: return n * 2;
@@ -26,6 +27,7 @@ uint64_t ElementCount(PrimitiveType type, uint32_t primitiveCount) {
     case kPrimTriangleFan: return n + 2;
     default: return 0;
   }
+  // clang-format on
 }
 
 // The elements of the primitives as a list: strips keep every triangle's
@@ -115,9 +117,8 @@ Matrix NormalMatrixOf(const Matrix& m) {
 
 }  // namespace
 
-void DeviceImpl::ConvertVertices(const uint8_t* vertices, uint32_t stride, uint32_t count,
-                                 const VertexLayout& layout, bool worldSpace,
-                                 std::vector<GlVertex>* out) {
+void DeviceImpl::ConvertVertices(const uint8_t* vertices, uint32_t stride, uint32_t count, const VertexLayout& layout,
+                                 bool worldSpace, std::vector<GlVertex>* out) {
   if (worldSpace && layout.normal >= 0 && (!normalMatrixValid || !(normalSource == world))) {
     normalMatrix = NormalMatrixOf(world);
     normalSource = world;
@@ -200,9 +201,8 @@ void SetClientArray(GlCache& cache, uint32_t slot, GLenum array, bool on) {
 
 }  // namespace
 
-void DeviceImpl::SubmitGl(GLenum mode, const GlVertex* vertices, uint32_t count,
-                          const uint32_t* indices, uint32_t indexCount, bool pretransformed,
-                          bool useWorld, const VertexLayout& layout) {
+void DeviceImpl::SubmitGl(GLenum mode, const GlVertex* vertices, uint32_t count, const uint32_t* indices,
+                          uint32_t indexCount, bool pretransformed, bool useWorld, const VertexLayout& layout) {
   bool hasNormal = layout.normal >= 0;
   bool hasDiffuse = layout.diffuse >= 0;
   bool hasSpecular = layout.specular >= 0;
@@ -254,9 +254,8 @@ void DeviceImpl::Flush() {
   batch.vertices.clear();
 }
 
-bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices,
-                      uint32_t stride, const uint16_t* indices, uint32_t vertexLimit,
-                      bool fromMemory) {
+bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
+                      const uint16_t* indices, uint32_t vertexLimit, bool fromMemory) {
   if (!inScene) {
     WarnOnce("draw-outside-scene", "draw outside a scene refused", type);
     return false;
@@ -286,8 +285,7 @@ bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t
     if (batch.active && (batch.mode != mode || batch.layout != &layout)) Flush();
     std::vector<GlVertex>& staged = scratch;
     staged.clear();
-    ConvertVertices(vertices, stride, static_cast<uint32_t>(elements), layout, !layout.pretransformed,
-                    &staged);
+    ConvertVertices(vertices, stride, static_cast<uint32_t>(elements), layout, !layout.pretransformed, &staged);
     batch.active = true;
     batch.mode = mode;
     batch.layout = &layout;
@@ -313,8 +311,8 @@ bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t
   std::vector<GlVertex>& converted = scratch;
   converted.clear();
   ConvertVertices(vertices + static_cast<size_t>(first) * stride, stride, count, layout, false, &converted);
-  SubmitGl(mode, converted.data(), count, order.data(), static_cast<uint32_t>(order.size()),
-           layout.pretransformed, !layout.pretransformed, layout);
+  SubmitGl(mode, converted.data(), count, order.data(), static_cast<uint32_t>(order.size()), layout.pretransformed,
+           !layout.pretransformed, layout);
   return true;
 }
 

@@ -129,6 +129,7 @@ uint32_t RenderStateGroup(uint32_t id) {
 bool KnownStageState(uint32_t id) { return id >= 1 && id < kTextureStageStateCount && id != 12; }
 
 uint32_t DefaultStageState(uint32_t stage, uint32_t id) {
+  // clang-format off
   switch (id) {
     case kTssColorOp: return stage == 0 ? kTopModulate : kTopDisable;
     case kTssColorArg1: return kTaTexture;
@@ -149,6 +150,7 @@ uint32_t DefaultStageState(uint32_t stage, uint32_t id) {
     case kTssResultArg: return kTaCurrent;
     default: return 0;
   }
+  // clang-format on
 }
 
 const char* const kPresentVertexShader =
@@ -223,8 +225,7 @@ void ApplyWindowMode(SDL_Window* window, bool windowed) {
   SDL_SetWindowFullscreen(window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-bool ResolveBackBufferSize(SDL_Window* window, const PresentParams& params, uint32_t* width,
-                           uint32_t* height) {
+bool ResolveBackBufferSize(SDL_Window* window, const PresentParams& params, uint32_t* width, uint32_t* height) {
   *width = params.backBufferWidth;
   *height = params.backBufferHeight;
   if (params.windowed && (*width == 0 || *height == 0)) {
@@ -346,8 +347,7 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
   d->params = params;
   d->width = width;
   d->height = height;
-  d->hasProvokingVertex =
-      epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_EXT_provoking_vertex");
+  d->hasProvokingVertex = epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_EXT_provoking_vertex");
   if (!d->CreateBackBuffer()) {
     delete device;
     return nullptr;
@@ -370,8 +370,8 @@ bool DeviceImpl::CreateBackBuffer() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
-               0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
+               GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
   glGenRenderbuffers(1, &depthStencil);
   glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
@@ -381,8 +381,7 @@ bool DeviceImpl::CreateBackBuffer() {
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                            depthStencil);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     std::fprintf(stderr, "video: the back buffer is incomplete\n");
     return false;
@@ -563,11 +562,9 @@ bool Device::Present() {
   if (d->gammaIdentity || d->gammaProgram == 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
     // Turned over: the framebuffer's first row is the top of the picture.
-    glBlitFramebuffer(0, static_cast<GLint>(d->height), static_cast<GLint>(d->width), 0, x, y,
-                      x + w, y + h, GL_COLOR_BUFFER_BIT,
-                      (w == static_cast<int>(d->width) && h == static_cast<int>(d->height))
-                          ? GL_NEAREST
-                          : GL_LINEAR);
+    glBlitFramebuffer(0, static_cast<GLint>(d->height), static_cast<GLint>(d->width), 0, x, y, x + w, y + h,
+                      GL_COLOR_BUFFER_BIT,
+                      (w == static_cast<int>(d->width) && h == static_cast<int>(d->height)) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   } else {
     if (d->gammaTexture == 0) glGenTextures(1, &d->gammaTexture);
@@ -597,10 +594,14 @@ bool Device::Present() {
     glViewport(x, y, w, h);
     glUseProgram(d->gammaProgram);
     glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0.0f, 1.0f); glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 1.0f); glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(0.0f, 0.0f); glVertex2f(-1.0f, 1.0f);
-    glTexCoord2f(1.0f, 0.0f); glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, 1.0f);
     glEnd();
     glUseProgram(0);
   }
@@ -636,8 +637,7 @@ bool Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFFFFFFFFu);
-  glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-               static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+  glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
                static_cast<float>(argb & 0xFF) / 255.0f, 1.0f);
   glClearDepth(std::clamp(z, 0.0f, 1.0f));
   glClearStencil(static_cast<GLint>(stencil & 0xFF));
@@ -700,12 +700,22 @@ void Device::SetTransform(TransformType type, const Matrix& m) {
 void Device::GetTransform(TransformType type, Matrix* m) const {
   if (m == nullptr) return;
   switch (type) {
-    case kTransformWorld: *m = impl_->world; return;
-    case kTransformView: *m = impl_->view; return;
-    case kTransformProjection: *m = impl_->projection; return;
+    case kTransformWorld:
+      *m = impl_->world;
+      return;
+    case kTransformView:
+      *m = impl_->view;
+      return;
+    case kTransformProjection:
+      *m = impl_->projection;
+      return;
     case kTransformTexture0:
-    case kTransformTexture1: *m = impl_->textureMatrix[type - kTransformTexture0]; return;
-    default: *m = Matrix::Identity(); return;
+    case kTransformTexture1:
+      *m = impl_->textureMatrix[type - kTransformTexture0];
+      return;
+    default:
+      *m = Matrix::Identity();
+      return;
   }
 }
 
@@ -748,9 +758,7 @@ bool Device::LightEnable(uint32_t index, bool enable) {
   return true;
 }
 
-bool Device::GetLightEnable(uint32_t index) const {
-  return index < kMaxLights && impl_->lightEnabled[index];
-}
+bool Device::GetLightEnable(uint32_t index) const { return index < kMaxLights && impl_->lightEnabled[index]; }
 
 void Device::SetMaterial(const Material& material) {
   DeviceImpl* d = impl_;
@@ -917,20 +925,17 @@ bool Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t pr
   uint64_t offset = static_cast<uint64_t>(startVertex) * d->streamStride;
   if (offset >= d->stream->Size()) return false;
   uint32_t available = static_cast<uint32_t>((d->stream->Size() - offset) / d->streamStride);
-  return d->Draw(type, primitiveCount, d->stream->Data() + offset, d->streamStride, nullptr,
-                 available, false);
+  return d->Draw(type, primitiveCount, d->stream->Data() + offset, d->streamStride, nullptr, available, false);
 }
 
-bool Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
-                             uint32_t stride) {
+bool Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
   if (vertices == nullptr || stride == 0) return false;
-  return impl_->Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, nullptr,
-                     0xFFFFFFFFu, true);
+  return impl_->Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, nullptr, 0xFFFFFFFFu, true);
 }
 
 bool Device::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
-                                    uint32_t primitiveCount, const uint16_t* indices,
-                                    const void* vertices, uint32_t stride) {
+                                    uint32_t primitiveCount, const uint16_t* indices, const void* vertices,
+                                    uint32_t stride) {
   if (vertices == nullptr || indices == nullptr || stride == 0) return false;
   return impl_->Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, indices,
                      minIndex + vertexCount, false);

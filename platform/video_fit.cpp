@@ -28,8 +28,7 @@ void WindowPixelSize(SDL_Window* window, int* width, int* height) {
     ::Window root = 0;
     int x = 0, y = 0;
     unsigned int w = 0, h = 0, border = 0, depth = 0;
-    if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border,
-                     &depth) != 0) {
+    if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth) != 0) {
       *width = static_cast<int>(w);
       *height = static_cast<int>(h);
       return;

@@ -34,7 +34,7 @@ PresentRect FitPicture(int windowWidth, int windowHeight, uint32_t pictureWidth,
 // A vertex format decoded once: byte offsets of each component (-1 absent).
 struct VertexLayout {
   uint32_t fvf = 0;
-  uint32_t stride = 0;   // natural size of one vertex
+  uint32_t stride = 0;  // natural size of one vertex
   bool valid = false;
   bool pretransformed = false;  // XYZRHW
   int normal = -1;
@@ -56,11 +56,11 @@ struct GlVertex {
 
 // Groups of state that the apply step brings to GL when marked dirty.
 enum : uint32_t {
-  kDirtyRaster = 1u << 0,     // depth, cull, blend, shade, fill
-  kDirtyLighting = 1u << 1,   // lighting on/off, ambient, model, material
-  kDirtyLights = 1u << 2,     // light parameters (depend on the view)
+  kDirtyRaster = 1u << 0,    // depth, cull, blend, shade, fill
+  kDirtyLighting = 1u << 1,  // lighting on/off, ambient, model, material
+  kDirtyLights = 1u << 2,    // light parameters (depend on the view)
   kDirtyTransforms = 1u << 3,
-  kDirtyStage0 = 1u << 4,     // combiner, binding, sampler, texgen of stage 0
+  kDirtyStage0 = 1u << 4,  // combiner, binding, sampler, texgen of stage 0
   kDirtyStage1 = 1u << 5,
   kDirtyAll = 0xFFFFFFFFu,
 };
@@ -100,7 +100,7 @@ struct GlCache {
 // Collected draws from memory, drawn as one GL draw when flushed.
 struct DrawBatch {
   bool active = false;
-  GLenum mode = 0;            // GL_TRIANGLES or GL_LINES or GL_POINTS
+  GLenum mode = 0;  // GL_TRIANGLES or GL_LINES or GL_POINTS
   const VertexLayout* layout = nullptr;
   std::vector<GlVertex> vertices;
 };
@@ -118,8 +118,8 @@ struct DeviceImpl {
   bool hasProvokingVertex = false;
 
   // Loss.
-  bool lost = false;            // lost, cannot be reset yet
-  bool needsReset = false;      // lost, can be reset now
+  bool lost = false;        // lost, cannot be reset yet
+  bool needsReset = false;  // lost, can be reset now
   bool simulatedLoss = false;
   bool windowHadFocus = false;
   bool inScene = false;
@@ -167,8 +167,7 @@ struct DeviceImpl {
 
   // video_state.cpp
   void MarkDirty(uint32_t groups) { dirty |= groups; }
-  void ApplyState(bool pretransformed, bool useWorld, bool hasNormal, bool hasDiffuse,
-                  bool hasSpecular, bool hasTex);
+  void ApplyState(bool pretransformed, bool useWorld, bool hasNormal, bool hasDiffuse, bool hasSpecular, bool hasTex);
   void ApplyRaster();
   void ApplyLighting(bool lit, bool hasDiffuse, bool hasSpecular);
   void ApplyLights();
@@ -184,13 +183,13 @@ struct DeviceImpl {
   bool Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
             const uint16_t* indices, uint32_t vertexLimit, bool fromMemory);
   void FlushIfBound(const BaseTexture* texture);
-  void SubmitGl(GLenum mode, const GlVertex* vertices, uint32_t count, const uint32_t* indices,
-                uint32_t indexCount, bool pretransformed, bool useWorld, const VertexLayout& layout);
+  void SubmitGl(GLenum mode, const GlVertex* vertices, uint32_t count, const uint32_t* indices, uint32_t indexCount,
+                bool pretransformed, bool useWorld, const VertexLayout& layout);
   // Converts vertices [0, count) to the backend's layout into out;
   // worldSpace takes positions and normals through the world matrix.
-  void ConvertVertices(const uint8_t* vertices, uint32_t stride, uint32_t count,
-                       const VertexLayout& layout, bool worldSpace, std::vector<GlVertex>* out);
-  Matrix normalMatrix;        // inverse transpose of normalSource's 3x3
+  void ConvertVertices(const uint8_t* vertices, uint32_t stride, uint32_t count, const VertexLayout& layout,
+                       bool worldSpace, std::vector<GlVertex>* out);
+  Matrix normalMatrix;  // inverse transpose of normalSource's 3x3
   Matrix normalSource;
   bool normalMatrixValid = false;
 };

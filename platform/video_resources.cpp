@@ -37,8 +37,7 @@ VertexLayout BuildLayout(uint32_t fvf) {
   } else {
     return layout;  // no position, or a blended position: not drawn
   }
-  const uint32_t known = kFvfPositionMask | kFvfNormal | kFvfPSize | kFvfDiffuse | kFvfSpecular |
-                         kFvfTexCountMask;
+  const uint32_t known = kFvfPositionMask | kFvfNormal | kFvfPSize | kFvfDiffuse | kFvfSpecular | kFvfTexCountMask;
   if ((fvf & ~known) != 0) return layout;
   if ((fvf & kFvfNormal) != 0) {
     if (layout.pretransformed) return layout;
@@ -99,8 +98,7 @@ uint32_t LevelSize(uint32_t size, uint32_t level) { return std::max(1u, size >> 
 
 }  // namespace
 
-BaseTexture::BaseTexture(bool cube, Format format, uint32_t levels)
-    : cube_(cube), format_(format), levels_(levels) {}
+BaseTexture::BaseTexture(bool cube, Format format, uint32_t levels) : cube_(cube), format_(format), levels_(levels) {}
 
 BaseTexture::~BaseTexture() {
   if (glName_ != 0 && glContextSerial_ == gGlContextSerial && gGlContextSerial != 0) {
@@ -157,8 +155,7 @@ CubeTexture::CubeTexture(uint32_t edge, uint32_t levels, Format format)
   pixels_.resize(6 * static_cast<size_t>(LevelCount()));
   for (uint32_t face = 0; face < 6; ++face) {
     for (uint32_t level = 0; level < LevelCount(); ++level) {
-      pixels_[face * LevelCount() + level].assign(static_cast<size_t>(Edge(level)) * Edge(level),
-                                                  0xFF000000u);
+      pixels_[face * LevelCount() + level].assign(static_cast<size_t>(Edge(level)) * Edge(level), 0xFF000000u);
     }
   }
 }

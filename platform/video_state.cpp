@@ -13,9 +13,8 @@ namespace {
 
 // The caps whose enable bit the cache tracks.
 constexpr GLenum kCaps[] = {
-    GL_DEPTH_TEST, GL_BLEND,  GL_CULL_FACE, GL_LIGHTING, GL_NORMALIZE, GL_COLOR_MATERIAL,
-    GL_ALPHA_TEST, GL_COLOR_SUM, GL_LIGHT0, GL_LIGHT1,   GL_LIGHT2,    GL_LIGHT3,
-    GL_LIGHT4,     GL_LIGHT5, GL_LIGHT6,    GL_LIGHT7,
+    GL_DEPTH_TEST, GL_BLEND,  GL_CULL_FACE, GL_LIGHTING, GL_NORMALIZE, GL_COLOR_MATERIAL, GL_ALPHA_TEST, GL_COLOR_SUM,
+    GL_LIGHT0,     GL_LIGHT1, GL_LIGHT2,    GL_LIGHT3,   GL_LIGHT4,    GL_LIGHT5,         GL_LIGHT6,     GL_LIGHT7,
 };
 static_assert(sizeof kCaps / sizeof kCaps[0] == sizeof(GlCache::enabled) / sizeof(uint32_t));
 
@@ -51,10 +50,10 @@ void ArgbToFloats(uint32_t argb, float out[4]) {
 // from the top, as the back buffer is read and as the game's pixel rules
 // expect (column-major, for glLoadMatrixf).
 constexpr float kClipFixup[16] = {
-    1.0f, 0.0f, 0.0f, 0.0f,   //
-    0.0f, -1.0f, 0.0f, 0.0f,  //
-    0.0f, 0.0f, 2.0f, 0.0f,   //
-    0.0f, 0.0f, -1.0f, 1.0f,  //
+    1.0f, 0.0f,  0.0f,  0.0f,  //
+    0.0f, -1.0f, 0.0f,  0.0f,  //
+    0.0f, 0.0f,  2.0f,  0.0f,  //
+    0.0f, 0.0f,  -1.0f, 1.0f,  //
 };
 
 }  // namespace
@@ -62,6 +61,7 @@ constexpr float kClipFixup[16] = {
 // --- mappings, one per enumeration -----------------------------------------------
 
 GLenum GlBlendFactor(uint32_t blend) {
+  // clang-format off
   switch (blend) {
     case kBlendZero: return GL_ZERO;
     case kBlendOne: return GL_ONE;
@@ -78,9 +78,11 @@ GLenum GlBlendFactor(uint32_t blend) {
       WarnOnce("blend", "blend factor not supported", blend);
       return GL_ONE;
   }
+  // clang-format on
 }
 
 GLenum GlCompareFunc(uint32_t cmp) {
+  // clang-format off
   switch (cmp) {
     case kCmpNever: return GL_NEVER;
     case kCmpLess: return GL_LESS;
@@ -94,19 +96,23 @@ GLenum GlCompareFunc(uint32_t cmp) {
       WarnOnce("compare", "compare function not supported", cmp);
       return GL_LEQUAL;
   }
+  // clang-format on
 }
 
 GLenum GlShadeModel(uint32_t shade) { return shade == kShadeFlat ? GL_FLAT : GL_SMOOTH; }
 
 GLenum GlPolygonMode(uint32_t fill) {
+  // clang-format off
   switch (fill) {
     case kFillPoint: return GL_POINT;
     case kFillWireframe: return GL_LINE;
     default: return GL_FILL;
   }
+  // clang-format on
 }
 
 GLenum GlWrapMode(uint32_t address) {
+  // clang-format off
   switch (address) {
     case kAddressWrap: return GL_REPEAT;
     case kAddressMirror: return GL_MIRRORED_REPEAT;
@@ -116,6 +122,7 @@ GLenum GlWrapMode(uint32_t address) {
       WarnOnce("address", "texture address mode not supported", address);
       return GL_REPEAT;
   }
+  // clang-format on
 }
 
 // Filter 0 (none) as a minification or magnification filter is drawn as point.
@@ -132,6 +139,7 @@ GLenum GlMagFilter(uint32_t magFilter) {
 
 GLenum GlCombineOp(uint32_t op, float* scale) {
   *scale = 1.0f;
+  // clang-format off
   switch (op) {
     case kTopSelectArg1:
     case kTopSelectArg2: return GL_REPLACE;
@@ -146,9 +154,11 @@ GLenum GlCombineOp(uint32_t op, float* scale) {
       WarnOnce("texture-op", "texture operation not supported", op);
       return GL_MODULATE;
   }
+  // clang-format on
 }
 
 GLenum GlCombineSource(uint32_t arg, uint32_t stage) {
+  // clang-format off
   switch (arg & kTaSelectMask) {
     case kTaDiffuse: return GL_PRIMARY_COLOR;
     case kTaCurrent: return stage == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS;
@@ -158,6 +168,7 @@ GLenum GlCombineSource(uint32_t arg, uint32_t stage) {
       WarnOnce("texture-arg", "texture argument not supported", arg);
       return GL_PRIMARY_COLOR;
   }
+  // clang-format on
 }
 
 GLenum GlCombineOperand(uint32_t arg, bool alpha) {
@@ -256,9 +267,9 @@ void DeviceImpl::PrepareTexture(BaseTexture* texture) {
   } else {
     auto* flat = static_cast<Texture*>(texture);
     for (uint32_t level = 0; level < flat->LevelCount(); ++level) {
-      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), internal,
-                   static_cast<GLsizei>(flat->Width(level)), static_cast<GLsizei>(flat->Height(level)), 0,
-                   GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, flat->LevelPixels(level));
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), internal, static_cast<GLsizei>(flat->Width(level)),
+                   static_cast<GLsizei>(flat->Height(level)), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                   flat->LevelPixels(level));
     }
   }
   texture->dirty_ = false;
@@ -266,9 +277,8 @@ void DeviceImpl::PrepareTexture(BaseTexture* texture) {
 
 namespace {
 
-void SetSampler(BaseTexture* texture, GLenum target, uint32_t minFilter, uint32_t magFilter,
-                uint32_t wrapS, uint32_t wrapT, uint32_t* cachedMin, uint32_t* cachedMag,
-                uint32_t* cachedS, uint32_t* cachedT) {
+void SetSampler(BaseTexture* texture, GLenum target, uint32_t minFilter, uint32_t magFilter, uint32_t wrapS,
+                uint32_t wrapT, uint32_t* cachedMin, uint32_t* cachedMag, uint32_t* cachedS, uint32_t* cachedT) {
   if (*cachedMin != minFilter) {
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
     *cachedMin = minFilter;
@@ -400,8 +410,7 @@ void DeviceImpl::ApplyLighting(bool lit, bool hasDiffuse, bool hasSpecular) {
   }
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, values);
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.power, 0.0f, 128.0f));
-  bool track = hasDiffuse && rs[kRsColorVertex] != 0 &&
-               rs[kRsDiffuseMaterialSource] == kMaterialSourceColor1;
+  bool track = hasDiffuse && rs[kRsColorVertex] != 0 && rs[kRsDiffuseMaterialSource] == kMaterialSourceColor1;
   if (track) {
     if (cache.colorMaterial != GL_DIFFUSE) {
       glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
@@ -457,10 +466,22 @@ void DeviceImpl::ApplyMatrices(bool pretransformed, bool useWorld) {
       float w = static_cast<float>(width);
       float h = static_cast<float>(height);
       float ortho[16] = {
-          2.0f / w, 0.0f, 0.0f, 0.0f,                    //
-          0.0f, 2.0f / h, 0.0f, 0.0f,                    //
-          0.0f, 0.0f, 2.0f, 0.0f,                        //
-          1.0f / w - 1.0f, 1.0f / h - 1.0f, -1.0f, 1.0f  //
+          2.0f / w,
+          0.0f,
+          0.0f,
+          0.0f,  //
+          0.0f,
+          2.0f / h,
+          0.0f,
+          0.0f,  //
+          0.0f,
+          0.0f,
+          2.0f,
+          0.0f,  //
+          1.0f / w - 1.0f,
+          1.0f / h - 1.0f,
+          -1.0f,
+          1.0f  //
       };
       SetMatrixMode(cache, GL_PROJECTION);
       glLoadMatrixf(ortho);
@@ -477,8 +498,8 @@ void DeviceImpl::ApplyMatrices(bool pretransformed, bool useWorld) {
     SetMatrixMode(cache, GL_PROJECTION);
     glLoadMatrixf(kClipFixup);
     glMultMatrixf(&projection.m[0][0]);
-    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
-               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
+               static_cast<GLsizei>(viewport.height));
     glDepthRange(viewport.minZ, viewport.maxZ);
     cache.projectionKey = 2;
     cache.modelviewKey = GlCache::kUnknown;
@@ -537,8 +558,7 @@ void DeviceImpl::ApplyStage(uint32_t stage, bool pretransformed, bool hasTex) {
     PrepareTexture(texture);
   }
   GLenum glTarget = static_cast<GLenum>(target);
-  SetSampler(texture, glTarget,
-             GlMinFilter(ss[kTssMinFilter], ss[kTssMipFilter], texture->LevelCount() > 1),
+  SetSampler(texture, glTarget, GlMinFilter(ss[kTssMinFilter], ss[kTssMipFilter], texture->LevelCount() > 1),
              GlMagFilter(ss[kTssMagFilter]), GlWrapMode(ss[kTssAddressU]), GlWrapMode(ss[kTssAddressV]),
              &texture->glMinFilter_, &texture->glMagFilter_, &texture->glWrapS_, &texture->glWrapT_);
 
@@ -632,8 +652,8 @@ void DeviceImpl::ApplyStage(uint32_t stage, bool pretransformed, bool hasTex) {
   }
 }
 
-void DeviceImpl::ApplyState(bool pretransformed, bool useWorld, bool hasNormal, bool hasDiffuse,
-                            bool hasSpecular, bool hasTex) {
+void DeviceImpl::ApplyState(bool pretransformed, bool useWorld, bool hasNormal, bool hasDiffuse, bool hasSpecular,
+                            bool hasTex) {
   uint32_t vertexKey = (pretransformed ? 1u : 0u) | (hasNormal ? 2u : 0u) | (hasDiffuse ? 4u : 0u) |
                        (hasSpecular ? 8u : 0u) | (hasTex ? 16u : 0u);
   if (!appliedValid || vertexKey != appliedVertexKey) {
@@ -643,8 +663,8 @@ void DeviceImpl::ApplyState(bool pretransformed, bool useWorld, bool hasNormal, 
     appliedValid = true;
   }
   if ((dirty & kDirtyRaster) != 0) ApplyRaster();
-  if ((dirty & kDirtyLighting) != 0) ApplyLighting(renderStates[kRsLighting] != 0 && !pretransformed,
-                                                   hasDiffuse, hasSpecular);
+  if ((dirty & kDirtyLighting) != 0)
+    ApplyLighting(renderStates[kRsLighting] != 0 && !pretransformed, hasDiffuse, hasSpecular);
   if ((dirty & kDirtyLights) != 0 && !pretransformed) {
     ApplyLights();
     dirty &= ~kDirtyLights;

@@ -39,8 +39,8 @@ Window* gMainWindow = nullptr;
 Cursor gArrow;
 Cursor* gCurrentCursor = nullptr;
 int gCursorCount = 0;
-std::deque<Message> gQueue;           // window thread only
-uint64_t gQueuePolls = 0;             // window thread only
+std::deque<Message> gQueue;  // window thread only
+uint64_t gQueuePolls = 0;    // window thread only
 Uint32 gMessageEventType = static_cast<Uint32>(-1);
 
 // ---- instance lock ----
@@ -68,6 +68,7 @@ void CloseFromWindowSystem(Window* window) {
 void ConvertWindowEvent(const SDL_WindowEvent& event) {
   Window* window = WindowFromId(event.windowID);
   if (window == nullptr) return;
+  // clang-format off
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: Enqueue(window, kMsgActivate, kActivateActive, 0); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: Enqueue(window, kMsgActivate, kActivateInactive, 0); break;
@@ -79,16 +80,18 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE: CloseFromWindowSystem(window); break;
     default: break;
   }
+  // clang-format on
 }
 
 void ConvertEvent(const SDL_Event& event) {
   if (event.type == gMessageEventType) {
     Window* window = event.user.windowID == 0 ? nullptr : WindowFromId(event.user.windowID);
     if (event.user.windowID != 0 && window == nullptr) return;  // its window is gone
-    Enqueue(window, static_cast<MessageKind>(event.user.code),
-            reinterpret_cast<intptr_t>(event.user.data1), reinterpret_cast<intptr_t>(event.user.data2));
+    Enqueue(window, static_cast<MessageKind>(event.user.code), reinterpret_cast<intptr_t>(event.user.data1),
+            reinterpret_cast<intptr_t>(event.user.data2));
     return;
   }
+  // clang-format off
   switch (event.type) {
     case SDL_WINDOWEVENT: ConvertWindowEvent(event.window); break;
     case SDL_KEYDOWN:
@@ -110,6 +113,7 @@ void ConvertEvent(const SDL_Event& event) {
     case SDL_QUIT: CloseFromWindowSystem(gMainWindow); break;
     default: break;
   }
+  // clang-format on
 }
 
 void PumpEvents() {
@@ -169,8 +173,7 @@ bool AcquireInstanceLock(const char* className) {
 
 // ---- Window ----
 
-Window* OpenWindow(const char* className, const char* title, int outerWidth, int outerHeight,
-                   WindowProc proc) {
+Window* OpenWindow(const char* className, const char* title, int outerWidth, int outerHeight, WindowProc proc) {
   (void)className;
   if (gMainWindow != nullptr || proc == nullptr) return nullptr;
   // Video stays up once started, so that a later window in the same process
@@ -189,8 +192,8 @@ Window* OpenWindow(const char* className, const char* title, int outerWidth, int
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   int clientWidth = outerWidth - 2 * GetDialogFrameWidth();
   int clientHeight = outerHeight - 2 * GetDialogFrameHeight() - GetCaptionHeight();
-  SDL_Window* sdl = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientWidth,
-                                     clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  SDL_Window* sdl = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight,
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
   if (sdl == nullptr) return nullptr;
   auto* window = new Window;
   window->sdl = sdl;

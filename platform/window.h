@@ -18,8 +18,8 @@ struct Cursor;
 
 enum MessageKind : int32_t {
   kMsgNone = 0,
-  kMsgActivate,       // wParam: kActivateInactive / kActivateActive / kActivateClickActive
-  kMsgSize,           // wParam: kSizeRestored / kSizeMinimized
+  kMsgActivate,  // wParam: kActivateInactive / kActivateActive / kActivateClickActive
+  kMsgSize,      // wParam: kSizeRestored / kSizeMinimized
   kMsgPaint,
   kMsgClose,
   kMsgDestroy,
@@ -28,8 +28,8 @@ enum MessageKind : int32_t {
   kMsgKeyDown,        // wParam: key code (kKeyEscape, else kKeyOther)
   kMsgKeyUp,
   kMsgMoving,
-  kMsgCdNotify,       // wParam: kCdNotifySuccessful / kCdNotifyAborted / kCdNotifyFailed
-  kMsgQuit,           // wParam: the exit code
+  kMsgCdNotify,  // wParam: kCdNotifySuccessful / kCdNotifyAborted / kCdNotifyFailed
+  kMsgQuit,      // wParam: the exit code
 };
 
 constexpr intptr_t kActivateInactive = 0;
@@ -70,8 +70,7 @@ std::string InstanceLockPath(const char* className);
 
 // Opens the window hidden, with an OpenGL-capable surface whose client area
 // is the outer size less the frame metrics. Null on failure.
-Window* OpenWindow(const char* className, const char* title, int outerWidth, int outerHeight,
-                   WindowProc proc);
+Window* OpenWindow(const char* className, const char* title, int outerWidth, int outerHeight, WindowProc proc);
 void CloseWindow(Window* window);
 Window* GetMainWindow();  // the first window opened and not closed, or null
 
@@ -80,7 +79,7 @@ Window* GetMainWindow();  // the first window opened and not closed, or null
 int GetDialogFrameWidth();
 int GetDialogFrameHeight();
 int GetCaptionHeight();
-int GetScreenWidth();   // desktop size in pixels
+int GetScreenWidth();  // desktop size in pixels
 int GetScreenHeight();
 
 void MoveWindow(Window* window, int x, int y);

@@ -45,8 +45,8 @@ class Tokenizer {
     return v;
   }
   uint32_t U32() {
-    uint32_t v = static_cast<uint32_t>(p_[0]) | static_cast<uint32_t>(p_[1]) << 8 |
-                 static_cast<uint32_t>(p_[2]) << 16 | static_cast<uint32_t>(p_[3]) << 24;
+    uint32_t v = static_cast<uint32_t>(p_[0]) | static_cast<uint32_t>(p_[1]) << 8 | static_cast<uint32_t>(p_[2]) << 16 |
+                 static_cast<uint32_t>(p_[3]) << 24;
     p_ += 4;
     return v;
   }
@@ -166,14 +166,30 @@ class Tokenizer {
     char c = static_cast<char>(*p_);
     Token tok;
     switch (c) {
-      case '{': ++p_; return Punct(kXTokenOBrace);
-      case '}': ++p_; return Punct(kXTokenCBrace);
-      case '(': ++p_; return Punct(kXTokenOParen);
-      case ')': ++p_; return Punct(kXTokenCParen);
-      case '[': ++p_; return Punct(kXTokenOBracket);
-      case ']': ++p_; return Punct(kXTokenCBracket);
-      case ',': ++p_; return Punct(kXTokenComma);
-      case ';': ++p_; return Punct(kXTokenSemicolon);
+      case '{':
+        ++p_;
+        return Punct(kXTokenOBrace);
+      case '}':
+        ++p_;
+        return Punct(kXTokenCBrace);
+      case '(':
+        ++p_;
+        return Punct(kXTokenOParen);
+      case ')':
+        ++p_;
+        return Punct(kXTokenCParen);
+      case '[':
+        ++p_;
+        return Punct(kXTokenOBracket);
+      case ']':
+        ++p_;
+        return Punct(kXTokenCBracket);
+      case ',':
+        ++p_;
+        return Punct(kXTokenComma);
+      case ';':
+        ++p_;
+        return Punct(kXTokenSemicolon);
       case '<': {
         const uint8_t* close = static_cast<const uint8_t*>(std::memchr(p_, '>', static_cast<size_t>(end_ - p_)));
         if (!close) return Error();
@@ -384,8 +400,8 @@ std::unique_ptr<XFile> XFile::FromMemory(const void* data, size_t size) {
   std::unique_ptr<XFile> file(new XFile());
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   file->reader_->bytes.assign(bytes + kHeaderSize, bytes + size);
-  file->reader_->tokens = std::make_unique<Tokenizer>(file->reader_->bytes.data(), file->reader_->bytes.size(),
-                                                      binary, doubles);
+  file->reader_->tokens =
+      std::make_unique<Tokenizer>(file->reader_->bytes.data(), file->reader_->bytes.size(), binary, doubles);
   return file;
 }
 

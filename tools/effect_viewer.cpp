@@ -151,12 +151,14 @@ void QueueViewerText(int slot, const char* text, int x, int y, uint8_t r, uint8_
 // ---- Scene -------------------------------------------------------------------
 
 void RunEffectViewerScene() {
+  // clang-format off
   switch (gSceneStep) {
     case 0: StepSetUpScene(); break;
     case 1: StepRunScene(); break;
     case 2: StepLeaveScene(); break;
     default: break;
   }
+  // clang-format on
 }
 
 // ---- Grid --------------------------------------------------------------------
@@ -239,8 +241,8 @@ void RunEffectViewerTask(Task* task) {
   RespawnExplosion();
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", gEffectViewerGridSpacing);
-  QueueViewerText(0, text, static_cast<int>(gScreenWidth - 76.8f), static_cast<int>(gScreenHeight - 32.0f), 255,
-                  255, 255);
+  QueueViewerText(0, text, static_cast<int>(gScreenWidth - 76.8f), static_cast<int>(gScreenHeight - 32.0f), 255, 255,
+                  255);
   DrawEffectViewerFrame();
 }
 
@@ -272,13 +274,19 @@ void StepOrbitControls(const OrbitControls& c, uint32_t held) {
   }
 
   float& pv = *c.pitchVelocity;
-  if (!a && down) pv = fminf(pv + 0.1f, 4.0f);
-  else if (!a && up) pv = fmaxf(pv - 0.1f, -4.0f);
-  else pv = Decay(pv, 0.1f);
+  if (!a && down)
+    pv = fminf(pv + 0.1f, 4.0f);
+  else if (!a && up)
+    pv = fmaxf(pv - 0.1f, -4.0f);
+  else
+    pv = Decay(pv, 0.1f);
   float& yv = *c.yawVelocity;
-  if (!a && right) yv = fminf(yv + 0.1f, 4.0f);
-  else if (!a && left) yv = fmaxf(yv - 0.1f, -4.0f);
-  else yv = Decay(yv, 0.1f);
+  if (!a && right)
+    yv = fminf(yv + 0.1f, 4.0f);
+  else if (!a && left)
+    yv = fmaxf(yv - 0.1f, -4.0f);
+  else
+    yv = Decay(yv, 0.1f);
 
   Vec3& ang = *c.angles;
   ang.x += pv;
@@ -290,8 +298,10 @@ void StepOrbitControls(const OrbitControls& c, uint32_t held) {
     pv = 0.0f;
   }
   ang.y += yv;
-  if (ang.y > 180.0f) ang.y -= 360.0f;
-  else if (ang.y < -180.0f) ang.y += 360.0f;
+  if (ang.y > 180.0f)
+    ang.y -= 360.0f;
+  else if (ang.y < -180.0f)
+    ang.y += 360.0f;
 
   if (a) {
     const float s = d * 0.006f;
@@ -301,13 +311,19 @@ void StepOrbitControls(const OrbitControls& c, uint32_t held) {
     if (l) PanTarget(backV * (s * 1.2f));
     if (r) PanTarget(-backV * (s * 1.2f));
     if (down) {
-      if (left) PanTarget(-rightV * diag - upV * diag);
-      else if (right) PanTarget(rightV * diag - upV * diag);
-      else PanTarget(-upV * s);
+      if (left)
+        PanTarget(-rightV * diag - upV * diag);
+      else if (right)
+        PanTarget(rightV * diag - upV * diag);
+      else
+        PanTarget(-upV * s);
     } else if (up) {
-      if (left) PanTarget(-rightV * diag + upV * diag);
-      else if (right) PanTarget(rightV * diag + upV * diag);
-      else PanTarget(upV * s);
+      if (left)
+        PanTarget(-rightV * diag + upV * diag);
+      else if (right)
+        PanTarget(rightV * diag + upV * diag);
+      else
+        PanTarget(upV * s);
     } else if (left) {
       PanTarget(-rightV * s);
     } else if (right) {
@@ -343,8 +359,8 @@ void RunEffectViewerCameraTask(Task* task) {
     gEffectViewerZoomStep = 0.08f;
     task->step = 1;
   }
-  const OrbitControls c{&gEffectViewerDistance,      &gEffectViewerZoomVelocity, &gEffectViewerPitchVelocity,
-                        &gEffectViewerYawVelocity,   &gEffectViewerCameraAngles, gEffectViewerZoomStep};
+  const OrbitControls c{&gEffectViewerDistance,    &gEffectViewerZoomVelocity, &gEffectViewerPitchVelocity,
+                        &gEffectViewerYawVelocity, &gEffectViewerCameraAngles, gEffectViewerZoomStep};
   StepOrbitControls(c, static_cast<uint32_t>(gInputHeld));
   gEffectViewerCameraOffset = Vec3(0.0f, 0.0f, gEffectViewerDistance);
   QueueOrbitReadouts(gEffectViewerDistance);

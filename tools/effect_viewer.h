@@ -9,14 +9,14 @@
 struct Actor;
 struct Task;
 
-extern Actor* gEffectViewerActor;        // the explosion under test; null before the first spawn
-extern float gEffectViewerGridSpacing;   // 10 once the grid is filled
-extern Vec3 gEffectViewerCameraOffset;   // (0, 0, distance)
-extern Vec3 gEffectViewerCameraAngles;   // pitch, yaw, roll in degrees
-extern float gEffectViewerDistance;      // orbit distance, 0.2 to 499.9
-extern float gEffectViewerZoomStep;      // 0.08
-extern float gEffectViewerZoomVelocity;  // distance change per frame
-extern float gEffectViewerPitchVelocity; // degrees per frame
+extern Actor* gEffectViewerActor;         // the explosion under test; null before the first spawn
+extern float gEffectViewerGridSpacing;    // 10 once the grid is filled
+extern Vec3 gEffectViewerCameraOffset;    // (0, 0, distance)
+extern Vec3 gEffectViewerCameraAngles;    // pitch, yaw, roll in degrees
+extern float gEffectViewerDistance;       // orbit distance, 0.2 to 499.9
+extern float gEffectViewerZoomStep;       // 0.08
+extern float gEffectViewerZoomVelocity;   // distance change per frame
+extern float gEffectViewerPitchVelocity;  // degrees per frame
 extern float gEffectViewerYawVelocity;
 
 constexpr int kViewerGridVertices = 124;

@@ -55,8 +55,8 @@ constexpr char kXFileDir[] = ".\\XFILE\\";
 constexpr int kSlotSpacing = 0, kSlotOffsetY = 8, kSlotMenu = 9;
 
 struct MenuLocal {
-  int32_t infoCursor;   // row 0 or 8
-  int32_t blink;        // the marker's timer
+  int32_t infoCursor;  // row 0 or 8
+  int32_t blink;       // the marker's timer
   int32_t chooserCursor;
   int32_t chooserTop;
 };
@@ -106,8 +106,10 @@ void StepRunScene() {
   RunTasks();
   if (gInputPressed == gButtonMasks.masks[kButtonY]) {
     gXFileEnvToggle = 1 - gXFileEnvToggle;
-    if (gXFileEnvToggle) EnableEnvironmentMap();
-    else DisableEnvironmentMap();
+    if (gXFileEnvToggle)
+      EnableEnvironmentMap();
+    else
+      DisableEnvironmentMap();
   }
   if (!gXFileMenuOpen && Pressed(kButtonX)) {
     AddTask(RunXFileViewerMenuTask);
@@ -313,12 +315,14 @@ void CloseMenu(Task* task) {
 // ---- Scene -------------------------------------------------------------------
 
 void RunXFileViewerScene() {
+  // clang-format off
   switch (gSceneStep) {
     case 0: StepSetUpScene(); break;
     case 1: StepRunScene(); break;
     case 2: StepLeaveScene(); break;
     default: break;
   }
+  // clang-format on
 }
 
 // ---- Grid --------------------------------------------------------------------
@@ -338,9 +342,7 @@ void DrawXFileViewerGrid() { DrawViewerGrid(); }
 
 void ComputeXFileViewerCameraBasis(Vec3* right, Vec3* up, Vec3* back) { ComputeOrbitCameraBasis(right, up, back); }
 
-void DrawXFileViewerCross() {
-  DrawViewerCross(gXFileModel.sphereRadius, gXFileModel.sphereRadius * 0.75f);
-}
+void DrawXFileViewerCross() { DrawViewerCross(gXFileModel.sphereRadius, gXFileModel.sphereRadius * 0.75f); }
 
 // ---- Loading -----------------------------------------------------------------
 
@@ -393,19 +395,23 @@ void RunXFileViewerTask(Task* task) {
 }
 
 void RunXFileViewerCameraTask(Task* task) {
+  // clang-format off
   switch (task->step) {
     case 0: ResetViewerCamera(task); break;
     case 1: FrameViewerCamera(task); break;
     default: StepViewerCamera(task); break;
   }
+  // clang-format on
 }
 
 void RunXFileViewerMenuTask(Task* task) {
   MenuLocal* m = TaskLocal<MenuLocal>(task);
+  // clang-format off
   switch (task->step) {
     case 0: SetUpMenu(task, m); break;
     case 1: RunInfoPage(task, m); break;
     case 2: RunChooser(task, m); break;
     default: CloseMenu(task); break;
   }
+  // clang-format on
 }

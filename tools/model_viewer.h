@@ -15,12 +15,12 @@ constexpr int kXFileNameSize = 128;
 extern PreviewModel gXFileModel;
 extern char gXFileList[kXFileListCapacity][kXFileNameSize];
 extern int32_t gXFileCount;
-extern int32_t gXFileCurrent;      // kept between visits
-extern int32_t gXFileReload;       // set by the chooser, served by the model task
+extern int32_t gXFileCurrent;  // kept between visits
+extern int32_t gXFileReload;   // set by the chooser, served by the model task
 extern float gXFileWidth, gXFileHeight, gXFileDepth;
 extern int32_t gXFileVertexCount, gXFileFaceCount;
-extern Vec3 gXFileModelOffset;     // lifts the model onto the grid
-extern float gXFileModelAngle;     // radians about Y
+extern Vec3 gXFileModelOffset;  // lifts the model onto the grid
+extern float gXFileModelAngle;  // radians about Y
 extern int32_t gXFileAutoRotate;
 extern int32_t gXFileEnvToggle;
 extern int32_t gXFileMenuOpen;

@@ -71,14 +71,12 @@ int WriteBmpPicture(std::FILE* file, const uint32_t* pixels, int32_t width, int3
 }
 
 void SaveScreenshot() {
-  if ((gInputPressed & gButtonMasks.masks[kButtonR]) == 0 || (gInputHeld & gButtonMasks.masks[kButtonL]) == 0)
-    return;
+  if ((gInputPressed & gButtonMasks.masks[kButtonR]) == 0 || (gInputHeld & gButtonMasks.masks[kButtonL]) == 0) return;
   const int32_t width = static_cast<int32_t>(gScreenWidth);
   const int32_t height = static_cast<int32_t>(gScreenHeight);
   std::vector<uint32_t> pixels;
   uint32_t bufferWidth = 0, bufferHeight = 0;
-  if (gDevice == nullptr || width <= 0 || height <= 0 ||
-      !gDevice->ReadBackBuffer(&pixels, &bufferWidth, &bufferHeight))
+  if (gDevice == nullptr || width <= 0 || height <= 0 || !gDevice->ReadBackBuffer(&pixels, &bufferWidth, &bufferHeight))
     return;
   // The rectangle to save must lie inside the back buffer.
   if (bufferWidth < static_cast<uint32_t>(width) || bufferHeight < static_cast<uint32_t>(height)) return;

@@ -15,26 +15,16 @@
 #include "platform/window.h"
 
 const SceneMenuEntry gTestMenu[kTestMenuRows] = {
-    {"Start Game", kScenePlay},
-    {"X File Viewer", kSceneXFileViewer},
-    {"Play Demo", kSceneDemoPlay},
-    {"Recoading Demo", kSceneDemoRecord},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"...", kSceneTestMenu},
-    {"Make KEY MAP File", kSceneButtonConfig},
-    {"Option", kSceneOptionMenu},
-    {"Exit", kSceneLogo},
+    {"Start Game", kScenePlay},    {"X File Viewer", kSceneXFileViewer},
+    {"Play Demo", kSceneDemoPlay}, {"Recoading Demo", kSceneDemoRecord},
+    {"...", kSceneTestMenu},       {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},       {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},       {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},       {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},       {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},       {"...", kSceneTestMenu},
+    {"...", kSceneTestMenu},       {"Make KEY MAP File", kSceneButtonConfig},
+    {"Option", kSceneOptionMenu},  {"Exit", kSceneLogo},
 };
 
 const char* const gOptionMenuLabels[kTestMenuRows] = {

@@ -21,9 +21,9 @@ constexpr int kTestMenuRows = 20;
 extern const SceneMenuEntry gTestMenu[kTestMenuRows];
 extern const char* const gOptionMenuLabels[kTestMenuRows];
 
-extern int32_t gTestMenuCursor;    // 0..19, kept between visits
-extern SceneId gTestMenuChoice;    // the scene of the picked row
-extern InputWord gTestMenuInput;   // the frame's repeated input of both menus
+extern int32_t gTestMenuCursor;   // 0..19, kept between visits
+extern SceneId gTestMenuChoice;   // the scene of the picked row
+extern InputWord gTestMenuInput;  // the frame's repeated input of both menus
 
 void RunTestMenuScene();
 void RunOptionMenuScene();

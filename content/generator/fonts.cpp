@@ -21,11 +21,11 @@ namespace {
 // What each code above the printable ASCII range shows: symbols for 0x7F to
 // 0x9F, the Latin-1 letters and signs of the same code from 0xA1 on.
 char32_t CharacterOf(int code) {
-  static const char32_t kSymbols[33] = {
-      U'\u25A0', U'\u2190', U'\u2191', U'\u2192', U'\u2193', U'\u2194', U'\u2195', U'\u25A1', U'\u25B2',
-      U'\u25B3', U'\u25BC', U'\u25BD', U'\u25C6', U'\u25C7', U'\u25CB', U'\u25CF', U'\u2605', U'\u2606',
-      U'\u2660', U'\u2663', U'\u2665', U'\u2666', U'\u266A', U'\u266B', U'\u263A', U'\u263C', U'\u2302',
-      U'\u2713', U'\u2715', U'\u2295', U'\u2297', U'\u221E', U'\u00A7'};
+  static const char32_t kSymbols[33] = {U'\u25A0', U'\u2190', U'\u2191', U'\u2192', U'\u2193', U'\u2194', U'\u2195',
+                                        U'\u25A1', U'\u25B2', U'\u25B3', U'\u25BC', U'\u25BD', U'\u25C6', U'\u25C7',
+                                        U'\u25CB', U'\u25CF', U'\u2605', U'\u2606', U'\u2660', U'\u2663', U'\u2665',
+                                        U'\u2666', U'\u266A', U'\u266B', U'\u263A', U'\u263C', U'\u2302', U'\u2713',
+                                        U'\u2715', U'\u2295', U'\u2297', U'\u221E', U'\u00A7'};
   if (code < 0x7F) return static_cast<char32_t>(code);
   if (code <= 0x9F) return kSymbols[code - 0x7F];
   if (code == 0xA0) return U'\u2022';
@@ -135,12 +135,14 @@ void FitInto(const GlyphImage& g, int x0, int y0, int x1, int y1, float tx0, flo
 int GlyphAdvance(int code) { return (code >= 0x20 && code <= 0xDD) ? GlyphWidth(static_cast<uint8_t>(code)) : 0; }
 
 int GlyphDrop(int code) {
+  // clang-format off
   switch (code) {
     case ',': return 1;
     case 'g': return 4;
     case 'j': case 'p': case 'q': case 'y': case 0xB5: case 0xCD: return 3;
     default: return 0;
   }
+  // clang-format on
 }
 
 Picture BuildGlyphSheet() {

@@ -153,9 +153,12 @@ void MeshBuilder::Ellipsoid(V3 c, V3 r, int rings, int segments, int material) {
   for (int i = 0; i < rings; ++i)
     for (int j = 0; j < segments; ++j) {
       const V3 a = point(i, j), b = point(i, j + 1), cc = point(i + 1, j + 1), d = point(i + 1, j);
-      if (i == 0) Triangle(a, cc, d, material);
-      else if (i == rings - 1) Triangle(a, b, d, material);
-      else Quad(a, b, cc, d, material);
+      if (i == 0)
+        Triangle(a, cc, d, material);
+      else if (i == rings - 1)
+        Triangle(a, b, d, material);
+      else
+        Quad(a, b, cc, d, material);
     }
 }
 

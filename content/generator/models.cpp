@@ -99,14 +99,15 @@ ModelMesh SmallCraft(float length, float span, const MeshMaterial& main, const M
   const int glass = b.Material(Paint(0.8f, 0.2f, 0.1f, "", 60.0f));
   const float half = length * 0.5f;
   const float girth = 0.16f * length > 1.1f ? 1.1f : 0.16f * length;
-  b.Loft({{-half, 0.0f, 0.0f}, {-half * 0.5f, girth * 0.8f, girth * 0.6f}, {half * 0.4f, girth, girth * 0.7f},
+  b.Loft({{-half, 0.0f, 0.0f},
+          {-half * 0.5f, girth * 0.8f, girth * 0.6f},
+          {half * 0.4f, girth, girth * 0.7f},
           {half, girth * 0.6f, girth * 0.5f}},
          6, body);
   b.Ellipsoid({0.0f, girth * 0.6f, -half * 0.35f}, {girth * 0.5f, girth * 0.45f, half * 0.25f}, 4, 6, glass);
   Mirrored(b, [&] {
     if (swept)
-      b.Plate({{0.4f, half * 0.3f}, {span, -half * 0.1f}, {span, half * 0.2f}, {0.4f, half * 0.9f}}, -0.1f, 0.1f,
-              wing);
+      b.Plate({{0.4f, half * 0.3f}, {span, -half * 0.1f}, {span, half * 0.2f}, {0.4f, half * 0.9f}}, -0.1f, 0.1f, wing);
     else
       b.Plate({{0.4f, -half * 0.2f}, {span, half * 0.8f}, {span, half}, {0.4f, half}}, -0.1f, 0.1f, wing);
     b.Plate({{0.3f, half * 0.6f}, {0.5f, half * 0.7f}, {0.5f, half}, {0.3f, half}}, 0.2f, girth + 0.8f, wing);
@@ -121,7 +122,9 @@ ModelMesh GroundCraft(const MeshMaterial& main, const MeshMaterial& trim) {
   const int hull = b.Material(main);
   const int rack = b.Material(trim);
   const int dark = b.Material(Paint(0.15f, 0.15f, 0.15f));
-  b.Loft({{-10.0f, 2.0f, 1.0f, 0.0f, -1.0f}, {-6.0f, 4.0f, 2.5f, 0.0f, -0.5f}, {6.0f, 4.0f, 2.5f, 0.0f, -0.5f},
+  b.Loft({{-10.0f, 2.0f, 1.0f, 0.0f, -1.0f},
+          {-6.0f, 4.0f, 2.5f, 0.0f, -0.5f},
+          {6.0f, 4.0f, 2.5f, 0.0f, -0.5f},
           {10.0f, 3.0f, 2.0f, 0.0f, -1.0f}},
          8, hull);
   b.Box({-3.5f, -4.0f, -8.0f}, {-2.0f, -2.5f, 9.0f}, dark);
@@ -204,7 +207,9 @@ ModelMesh Tank() {
   MeshBuilder b;
   const int hull = b.Material(Paint(0.6f, 0.55f, 0.35f, "panel.bmp"));
   const int track = b.Material(Paint(0.15f, 0.14f, 0.12f));
-  b.Loft({{-8.0f, 3.5f, 1.5f, 0.0f, 1.5f}, {-6.0f, 4.0f, 3.0f, 0.0f, 2.0f}, {7.0f, 4.0f, 3.0f, 0.0f, 2.0f},
+  b.Loft({{-8.0f, 3.5f, 1.5f, 0.0f, 1.5f},
+          {-6.0f, 4.0f, 3.0f, 0.0f, 2.0f},
+          {7.0f, 4.0f, 3.0f, 0.0f, 2.0f},
           {8.0f, 3.5f, 2.0f, 0.0f, 2.0f}},
          8, hull);
   b.Box({-1.5f, 4.5f, -1.5f}, {1.5f, 5.0f, 1.5f}, hull);
@@ -258,8 +263,8 @@ ModelMesh MidBoss1() {
   b.Ellipsoid({0.0f, 5.0f, -4.0f}, {3.5f, 3.5f, 6.0f}, 4, 8, trim);
   Mirrored(b, [&] {
     b.Tube(6.085f, -4.2f, -20.0f, -16.681f, 1.0f, 1.2f, 6, dark);
-    b.Loft({{-12.0f, 0.0f, 0.0f, 9.5f, -4.0f}, {-6.0f, 1.0f, 1.7f, 9.5f, -4.0f}, {17.517f, 1.0f, 1.7f, 9.5f, -4.0f}},
-           6, trim);
+    b.Loft({{-12.0f, 0.0f, 0.0f, 9.5f, -4.0f}, {-6.0f, 1.0f, 1.7f, 9.5f, -4.0f}, {17.517f, 1.0f, 1.7f, 9.5f, -4.0f}}, 6,
+           trim);
     b.Plate({{5.0f, -8.0f}, {9.5f, -2.0f}, {9.5f, 10.0f}, {5.0f, 12.0f}}, -3.0f, -1.0f, hull);
   });
   return b.Finish();
@@ -377,9 +382,7 @@ ModelMesh SerpentPiece(int piece) {
   } else if (piece == 1) {
     b.Loft({{-12.5f, 7.0f, 5.0f}, {-8.0f, 10.0f, 7.0f}, {8.0f, 10.0f, 7.0f}, {12.5f, 7.0f, 5.0f}}, 8, shell);
     b.Tube(0.0f, 0.0f, -2.0f, 2.0f, 10.5f, 10.5f, 8, joint);
-    Mirrored(b, [&] {
-      b.Plate({{9.0f, -3.0f}, {16.0f, -1.0f}, {16.0f, 1.0f}, {9.0f, 3.0f}}, -8.0f, -6.0f, joint);
-    });
+    Mirrored(b, [&] { b.Plate({{9.0f, -3.0f}, {16.0f, -1.0f}, {16.0f, 1.0f}, {9.0f, 3.0f}}, -8.0f, -6.0f, joint); });
   } else {
     b.Loft({{-12.5f, 7.0f, 5.0f}, {0.0f, 5.0f, 4.0f}, {14.0f, 2.0f, 2.0f}}, 8, shell);
     Mirrored(b, [&] { b.Plate({{1.0f, 12.0f}, {8.0f, 18.0f}, {6.0f, 22.0f}, {1.0f, 16.0f}}, -1.0f, 1.0f, joint); });

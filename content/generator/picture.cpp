@@ -35,8 +35,7 @@ std::uint32_t PackColour(const Colour& c) {
          (static_cast<std::uint32_t>(ToByte(c.g)) << 8) | ToByte(c.b);
 }
 
-Picture::Picture(int w, int h, std::uint32_t fill)
-    : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+Picture::Picture(int w, int h, std::uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
 
 void Picture::Set(int x, int y, const Colour& c) { Set(x, y, PackColour(c)); }
 
@@ -167,9 +166,9 @@ Bytes EncodeDds(const Picture& p) {
   Put32(out, 0);  // depth
   Put32(out, 0);  // mip levels
   for (int i = 0; i < 11; ++i) Put32(out, 0);
-  Put32(out, 32);           // pixel format size
-  Put32(out, 0x40 | 0x1);   // RGB with alpha
-  Put32(out, 0);            // no four-cc
+  Put32(out, 32);          // pixel format size
+  Put32(out, 0x40 | 0x1);  // RGB with alpha
+  Put32(out, 0);           // no four-cc
   Put32(out, 32);
   Put32(out, 0x00FF0000u);
   Put32(out, 0x0000FF00u);

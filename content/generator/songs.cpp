@@ -21,9 +21,9 @@ enum class Groove { kRock, kDriving, kSparse, kFrantic, kMarch, kSoft };
 struct SongPlan {
   const char* name;
   int bpm;
-  int root;                     // MIDI note of the key's tonic (middle octave)
-  std::array<int, 7> scale;     // semitones of the seven degrees
-  std::array<int, 8> chords;    // scale degree of each bar's chord, repeated
+  int root;                   // MIDI note of the key's tonic (middle octave)
+  std::array<int, 7> scale;   // semitones of the seven degrees
+  std::array<int, 8> chords;  // scale degree of each bar's chord, repeated
   int leadProgram, padProgram, bassProgram;
   Groove groove;
   std::uint32_t seed;
@@ -58,15 +58,21 @@ struct Event {
 class Track {
  public:
   explicit Track(int channel) : channel_(channel) {}
-  void Program(int program) { Add(0, 1, {static_cast<std::uint8_t>(0xC0 | channel_), static_cast<std::uint8_t>(program)}); }
+  void Program(int program) {
+    Add(0, 1, {static_cast<std::uint8_t>(0xC0 | channel_), static_cast<std::uint8_t>(program)});
+  }
   void Control(int number, int value) {
-    Add(0, 1, {static_cast<std::uint8_t>(0xB0 | channel_), static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(value)});
+    Add(0, 1,
+        {static_cast<std::uint8_t>(0xB0 | channel_), static_cast<std::uint8_t>(number),
+         static_cast<std::uint8_t>(value)});
   }
   // A note from tick for length ticks, cut at the end of the song.
   void Note(int tick, int length, int pitch, int velocity) {
     const int end = std::min(tick + length, kBars * kTicksPerBar);
     if (tick >= end || pitch < 0 || pitch > 127) return;
-    Add(tick, 1, {static_cast<std::uint8_t>(0x90 | channel_), static_cast<std::uint8_t>(pitch), static_cast<std::uint8_t>(velocity)});
+    Add(tick, 1,
+        {static_cast<std::uint8_t>(0x90 | channel_), static_cast<std::uint8_t>(pitch),
+         static_cast<std::uint8_t>(velocity)});
     Add(end, 0, {static_cast<std::uint8_t>(0x80 | channel_), static_cast<std::uint8_t>(pitch), 0});
   }
   void Meta(int tick, int type, std::vector<std::uint8_t> data) {
@@ -124,12 +130,32 @@ void Drums(Track& t, const SongPlan& s) {
   const char* snare = "....x.......x...";
   const char* hat = "x.x.x.x.x.x.x.x.";
   switch (s.groove) {
-    case Groove::kRock: kick = "x.....x.x......."; break;
-    case Groove::kDriving: kick = "x...x...x...x..."; hat = "xxxxxxxxxxxxxxxx"; break;
-    case Groove::kSparse: kick = "x.........x....."; snare = "............x..."; hat = "x...x...x...x..."; break;
-    case Groove::kFrantic: kick = "x.x...x.x.x...x."; snare = "....x..x....x..x"; hat = "xxxxxxxxxxxxxxxx"; break;
-    case Groove::kMarch: kick = "x.......x...x..."; snare = "....x.x.....x.xx"; break;
-    case Groove::kSoft: kick = "x.........x....."; snare = "....x.......x..."; hat = "x..xx..xx..xx..x"; break;
+    case Groove::kRock:
+      kick = "x.....x.x.......";
+      break;
+    case Groove::kDriving:
+      kick = "x...x...x...x...";
+      hat = "xxxxxxxxxxxxxxxx";
+      break;
+    case Groove::kSparse:
+      kick = "x.........x.....";
+      snare = "............x...";
+      hat = "x...x...x...x...";
+      break;
+    case Groove::kFrantic:
+      kick = "x.x...x.x.x...x.";
+      snare = "....x..x....x..x";
+      hat = "xxxxxxxxxxxxxxxx";
+      break;
+    case Groove::kMarch:
+      kick = "x.......x...x...";
+      snare = "....x.x.....x.xx";
+      break;
+    case Groove::kSoft:
+      kick = "x.........x.....";
+      snare = "....x.......x...";
+      hat = "x..xx..xx..xx..x";
+      break;
   }
   const int snareNote = s.groove == Groove::kSoft ? 37 : 38;
   for (int bar = 0; bar < kBars; ++bar) {
@@ -165,7 +191,8 @@ void Bass(Track& t, const SongPlan& s) {
         t.Note(base, kTicksPerBar - 60, root, 90);
         break;
       case Groove::kSoft:
-        for (int i = 0; i < 4; ++i) t.Note(base + i * kTicksPerQuarter, kTicksPerQuarter - 40, i == 2 ? fifth : root, 80);
+        for (int i = 0; i < 4; ++i)
+          t.Note(base + i * kTicksPerQuarter, kTicksPerQuarter - 40, i == 2 ? fifth : root, 80);
         break;
       default:
         for (int i = 0; i < 8; ++i)
@@ -208,9 +235,9 @@ void Melody(Track& t, const SongPlan& s) {
                                    "x.......x...x.x.", "x..x..x.x.......", "x.x.x.x.x...x..."};
   const int rhythmCount = static_cast<int>(sizeof(kRhythms) / sizeof(kRhythms[0]));
   struct MotifNote {
-    int step;     // sixteenth within the two bars
-    int offset;   // scale steps from the chord root
-    int length;   // in sixteenths
+    int step;    // sixteenth within the two bars
+    int offset;  // scale steps from the chord root
+    int length;  // in sixteenths
   };
   auto makeMotif = [&]() {
     std::vector<MotifNote> motif;
@@ -245,8 +272,9 @@ void Melody(Track& t, const SongPlan& s) {
 std::vector<std::uint8_t> Compose(const SongPlan& s) {
   Track tempo(0);
   const std::uint32_t microseconds = 60000000u / static_cast<std::uint32_t>(s.bpm);
-  tempo.Meta(0, 0x51, {static_cast<std::uint8_t>(microseconds >> 16), static_cast<std::uint8_t>(microseconds >> 8),
-                       static_cast<std::uint8_t>(microseconds)});
+  tempo.Meta(0, 0x51,
+             {static_cast<std::uint8_t>(microseconds >> 16), static_cast<std::uint8_t>(microseconds >> 8),
+              static_cast<std::uint8_t>(microseconds)});
   tempo.Meta(0, 0x58, {4, 2, 24, 8});
   std::vector<std::uint8_t> name(s.name, s.name + std::char_traits<char>::length(s.name));
   tempo.Meta(0, 0x03, name);
@@ -272,7 +300,18 @@ std::vector<std::uint8_t> Compose(const SongPlan& s) {
   if (s.arpeggio) Arpeggio(arp, s);
   Drums(drums, s);
 
-  std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 6,
+  std::vector<std::uint8_t> file = {'M',
+                                    'T',
+                                    'h',
+                                    'd',
+                                    0,
+                                    0,
+                                    0,
+                                    6,
+                                    0,
+                                    1,
+                                    0,
+                                    6,
                                     static_cast<std::uint8_t>(kTicksPerQuarter >> 8),
                                     static_cast<std::uint8_t>(kTicksPerQuarter & 0xFF)};
   for (const Track* t : {&tempo, &lead, &pad, &bass, &arp, &drums}) {
@@ -305,8 +344,10 @@ void AddSongs(DataSet& set) {
   for (const SongPlan& s : kSongs) {
     const std::string name = s.name;
     // Songs under midi\ are loose files; the others go into the sound archive.
-    if (name.rfind("midi\\", 0) == 0) set.loose.push_back({name, Compose(s)});
-    else set.sounds.push_back({name, Compose(s)});
+    if (name.rfind("midi\\", 0) == 0)
+      set.loose.push_back({name, Compose(s)});
+    else
+      set.sounds.push_back({name, Compose(s)});
   }
 }
 

@@ -20,8 +20,8 @@ float SmoothStep(float e0, float e1, float x) {
 
 // Lettering: a glow of the glow colour, then the letters filled with a
 // vertical gradient from top to bottom, on black.
-Picture Lettering(const std::u32string& text, FontStyle style, int w, int h, const Colour& top,
-                  const Colour& bottom, const Colour& glow, int glowRadius) {
+Picture Lettering(const std::u32string& text, FontStyle style, int w, int h, const Colour& top, const Colour& bottom,
+                  const Colour& glow, int glowRadius) {
   const Mask letters = RenderTextMask(style, text, h, w, h);
   const Mask halo = BlurMask(letters, glowRadius);
   Picture p(w, h, 0xFF000000u);
@@ -48,11 +48,13 @@ void Paste(Picture& dst, const Picture& src, int x0, int y0) {
 // the texture's.
 Picture Presents() {
   Picture p(222, 76, 0xFF000000u);
-  Paste(p, Lettering(U"KORVANDRAKE TEAM", FontStyle::kBold, 222, 42, {1.0f, 0.95f, 0.6f}, {1.0f, 0.6f, 0.2f},
-                     {0.5f, 0.2f, 0.05f}, 2),
+  Paste(p,
+        Lettering(U"KORVANDRAKE TEAM", FontStyle::kBold, 222, 42, {1.0f, 0.95f, 0.6f}, {1.0f, 0.6f, 0.2f},
+                  {0.5f, 0.2f, 0.05f}, 2),
         0, 6);
-  Paste(p, Lettering(U"presents", FontStyle::kBook, 222, 28, {0.9f, 0.9f, 0.95f}, {0.7f, 0.75f, 0.9f},
-                     {0.1f, 0.15f, 0.35f}, 2),
+  Paste(p,
+        Lettering(U"presents", FontStyle::kBook, 222, 28, {0.9f, 0.9f, 0.95f}, {0.7f, 0.75f, 0.9f},
+                  {0.1f, 0.15f, 0.35f}, 2),
         0, 46);
   return Resized(p, 256, 128);
 }
@@ -72,8 +74,8 @@ Picture GameOver() {
 // "tex\warning.tga": the word between two bands of hazard stripes.
 Picture Warning() {
   Picture p(400, 128, 0xFF000000u);
-  Paste(p, Lettering(U"WARNING", FontStyle::kBold, 400, 80, {1.0f, 1.0f, 0.6f}, {1.0f, 0.3f, 0.1f},
-                     {0.8f, 0.1f, 0.0f}, 3),
+  Paste(p,
+        Lettering(U"WARNING", FontStyle::kBold, 400, 80, {1.0f, 1.0f, 0.6f}, {1.0f, 0.3f, 0.1f}, {0.8f, 0.1f, 0.0f}, 3),
         0, 24);
   for (int band = 0; band < 2; ++band) {
     const int y0 = band == 0 ? 4 : 108;
@@ -238,7 +240,8 @@ void FireCell(Picture& p, int col, int row, float t, bool grey, std::uint32_t se
 
 Picture EffectSheet1() {
   Picture p(256, 256, 0x00000000u);
-  for (int i = 0; i < 8; ++i) FireCell(p, i, 0, static_cast<float>(i) / 7.0f, false, 100u + static_cast<std::uint32_t>(i));
+  for (int i = 0; i < 8; ++i)
+    FireCell(p, i, 0, static_cast<float>(i) / 7.0f, false, 100u + static_cast<std::uint32_t>(i));
   return p;
 }
 
@@ -270,7 +273,8 @@ Picture EffectSheet2() {
       const float n = TileNoise(std::atan2(dy, dx) / (2.0f * kPi) * 16.0f + 16.0f, 0.5f, 16, 300u);
       p.Set(192 + x, 32 + y, Colour{0.95f, 0.95f, 0.95f, a * (0.6f + 0.4f * n)});
     }
-  for (int i = 0; i < 8; ++i) FireCell(p, i, 7, static_cast<float>(i) / 7.0f, true, 400u + static_cast<std::uint32_t>(i));
+  for (int i = 0; i < 8; ++i)
+    FireCell(p, i, 7, static_cast<float>(i) / 7.0f, true, 400u + static_cast<std::uint32_t>(i));
   return p;
 }
 
@@ -303,7 +307,7 @@ Picture Plating(std::uint32_t seed, float base, float contrast) {
     for (int x = 0; x < 128; ++x) {
       const float n = TileFractal(static_cast<float>(x) / 32.0f, static_cast<float>(y) / 32.0f, 4, 3, seed);
       float v = base + (n - 0.5f) * contrast;
-      if (x % 32 == 0 || y % 32 == 0) v *= 0.6f;       // panel seams
+      if (x % 32 == 0 || y % 32 == 0) v *= 0.6f;                                      // panel seams
       if ((x % 32 == 4 || x % 32 == 28) && (y % 32 == 4 || y % 32 == 28)) v *= 0.5f;  // rivets
       p.Set(x, y, Colour{v, v, v * 1.03f, 1.0f});
     }

@@ -14,16 +14,16 @@ class MixerDevice;
 }  // namespace plat
 
 extern plat::CdDevice* gCdDevice;  // the open CD device, null when closed
-extern int32_t gCdOpen;              // 0/1
-extern int32_t gCdTrackCount;        // tracks on the disc; 0 when none or unreadable
-extern int32_t gCurrentCdTrack;      // the track last asked for; replayed on its notice
+extern int32_t gCdOpen;            // 0/1
+extern int32_t gCdTrackCount;      // tracks on the disc; 0 when none or unreadable
+extern int32_t gCurrentCdTrack;    // the track last asked for; replayed on its notice
 
-extern plat::MixerDevice* gMixer;    // mixer device 0, opened once
-extern uint32_t gVolumeControlId;    // the master volume control; 0xFFFFFFFF until found
+extern plat::MixerDevice* gMixer;  // mixer device 0, opened once
+extern uint32_t gVolumeControlId;  // the master volume control; 0xFFFFFFFF until found
 extern uint32_t gVolumeMin;
 extern uint32_t gVolumeMax;
-extern int32_t gStartVolume;         // the master volume at start-up, 0..255
-extern int32_t gStartVolumeRead;     // 1 once gStartVolume holds a value read from the mixer
+extern int32_t gStartVolume;      // the master volume at start-up, 0..255
+extern int32_t gStartVolumeRead;  // 1 once gStartVolume holds a value read from the mixer
 
 constexpr uint32_t kNoVolumeControl = 0xFFFFFFFFu;
 

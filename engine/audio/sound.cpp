@@ -9,15 +9,13 @@
 SoundSlot gSoundSlots[kSoundSlotCount];
 
 const char* const gSoundNames[kLoadedSoundCount] = {
-    "bang01a.wav",      "bomb.wav",          "bom09a.wav",       "air01.wav",
-    "bokan.wav",        "bom05a.wav",        "bom05b.wav",       "kin.wav",
-    "bom12a.wav",       "bang01.wav",        "jet01.wav",        "jet02.wav",
-    "bashi.wav",        "hyupa2.wav",        "bubu.wav",         "bashi2.wav",
-    "gasa.wav",         "neko.wav",          "win.wav",          "sinpi5.wav",
-    "basi.wav",         "dstage01.mid",      "dstage02.mid",     "dstage03.mid",
-    "dboss.mid",        "dlastboss.mid",     "dentry.mid",       "midi\\stage01.mid",
-    "midi\\stage02.mid", "midi\\stage03.mid", "midi\\boss.mid",   "midi\\lastboss.mid",
-    "midi\\entry.mid",
+    "bang01a.wav",    "bomb.wav",           "bom09a.wav",        "air01.wav",         "bokan.wav",
+    "bom05a.wav",     "bom05b.wav",         "kin.wav",           "bom12a.wav",        "bang01.wav",
+    "jet01.wav",      "jet02.wav",          "bashi.wav",         "hyupa2.wav",        "bubu.wav",
+    "bashi2.wav",     "gasa.wav",           "neko.wav",          "win.wav",           "sinpi5.wav",
+    "basi.wav",       "dstage01.mid",       "dstage02.mid",      "dstage03.mid",      "dboss.mid",
+    "dlastboss.mid",  "dentry.mid",         "midi\\stage01.mid", "midi\\stage02.mid", "midi\\stage03.mid",
+    "midi\\boss.mid", "midi\\lastboss.mid", "midi\\entry.mid",
 };
 
 plat::Performance* gPerformance = nullptr;

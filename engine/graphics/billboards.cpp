@@ -18,15 +18,13 @@ BombLight gBombLights[kBombLightCount];
 
 namespace {
 
-bool IsShown(const Billboard& b) {
-  return b.state == kAnimFinished || b.state == kAnimPlaying;
-}
+bool IsShown(const Billboard& b) { return b.state == kAnimFinished || b.state == kAnimPlaying; }
 
 // The right, up and look rows of a billboard that turns toward the camera or
 // along its direction.
 void FacingRows(const Billboard& b, Vec3* right, Vec3* up, Vec3* look) {
-  *look = b.orientation == kBillboardFaceDirection ? Vec3Normalize(b.direction)
-                                                   : Vec3Normalize(gCameraEye - b.position);
+  *look =
+      b.orientation == kBillboardFaceDirection ? Vec3Normalize(b.direction) : Vec3Normalize(gCameraEye - b.position);
   if (look->y == 1.0f) {
     *right = {1.0f, 0.0f, 0.0f};
   } else if (look->y == -1.0f) {
@@ -59,9 +57,7 @@ void ProjectToViewport(const Vec3* world, float out[2]) {
   out[1] = (v.y / v.z * h / 2.0f) / kHalfFovTan + h / 2.0f;
 }
 
-BillboardList::BillboardList() {
-  ResetBillboards();
-}
+BillboardList::BillboardList() { ResetBillboards(); }
 
 Billboard* BillboardList::At(int index) {
   if (index < 0 || index >= kBillboardCapacity) return nullptr;
@@ -81,16 +77,14 @@ void BillboardList::ResetBillboards() {
   }
 }
 
-int BillboardList::SpawnBillboard(const char* textureName, const AnimFrame* frames, int frameCount,
-                                  int loop) {
+int BillboardList::SpawnBillboard(const char* textureName, const AnimFrame* frames, int frameCount, int loop) {
   for (int i = 0; i < kBillboardCapacity; ++i) {
     Billboard& b = billboards[i];
     if (b.state != kAnimFree) continue;
     b.state = kAnimHidden;
     b.flags = 0;
-    b.texture = textureName != nullptr && gTextureCache != nullptr
-                    ? gTextureCache->GetCachedTexture(textureName)
-                    : nullptr;
+    b.texture =
+        textureName != nullptr && gTextureCache != nullptr ? gTextureCache->GetCachedTexture(textureName) : nullptr;
     b.filter = 2;
     b.r = b.g = b.b = b.a = 1.0f;
     b.destBlend = 6;
@@ -207,8 +201,8 @@ void BillboardList::SetBillboardFlags(int index, int flags) {
   if (Billboard* b = At(index)) b->flags = flags;
 }
 
-void BillboardList::SetBillboardCorners(int index, const Vec3* topLeft, const Vec3* bottomLeft,
-                                        const Vec3* topRight, const Vec3* bottomRight) {
+void BillboardList::SetBillboardCorners(int index, const Vec3* topLeft, const Vec3* bottomLeft, const Vec3* topRight,
+                                        const Vec3* bottomRight) {
   if (Billboard* b = At(index)) {
     b->corners[0] = *topLeft;
     b->corners[1] = *bottomLeft;
@@ -315,8 +309,8 @@ void BillboardList::DrawBillboards() {
   if (count == 0 || !IsDrawingFrame()) return;
   SortBillboardKeys();
 
-  QuadStates states = BeginQuadStates(kWorldVertexFvf, nullptr, plat::kFilterLinear, plat::kFilterLinear,
-                                      plat::kBlendInvSrcAlpha);
+  QuadStates states =
+      BeginQuadStates(kWorldVertexFvf, nullptr, plat::kFilterLinear, plat::kFilterLinear, plat::kBlendInvSrcAlpha);
   const bool alternate = gEffectLevel >= 1;
   const int parity = gBillboardDrawCount & 1;
   for (int p = 0; p < count; ++p) {
@@ -348,10 +342,6 @@ void ResetParticleSets() {
   }
 }
 
-int AllocParticleSet() {
-  return TakeFirstFree(gParticleSets);
-}
+int AllocParticleSet() { return TakeFirstFree(gParticleSets); }
 
-int AllocBombLight() {
-  return TakeFirstFree(gBombLights);
-}
+int AllocBombLight() { return TakeFirstFree(gBombLights); }

@@ -45,8 +45,7 @@ void ApplyCamera() {
 }
 
 void OrbitCamera(const Vec3* offset, const Vec3* anglesDeg) {
-  Matrix rotation = MatrixRotationYawPitchRoll(DegToRad(anglesDeg->y), DegToRad(anglesDeg->x),
-                                               DegToRad(anglesDeg->z));
+  Matrix rotation = MatrixRotationYawPitchRoll(DegToRad(anglesDeg->y), DegToRad(anglesDeg->x), DegToRad(anglesDeg->z));
   Matrix translation = MatrixTranslation(gCameraTarget.x, gCameraTarget.y, gCameraTarget.z);
   Matrix m = MatrixMultiply(rotation, translation);
   Vec4 eye = Vec3Transform(*offset, m);

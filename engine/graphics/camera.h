@@ -7,13 +7,13 @@
 
 #include "platform/maths.h"
 
-extern Vec3 gCameraEye;          // (0, 0, 200) at start
-extern Vec3 gCameraTarget;       // the look-at point, (0, 0, 0) at start
-extern Vec3 gCameraUp;           // (0, 1, 0) at start
-extern Matrix gViewMatrix;       // view transform last built
-extern Matrix gProjectionMatrix; // projection last built
-extern float gFarDistance;       // far clip distance, 500 (5000 for deep views)
-extern int32_t gHeadlight;       // 1: light 1 follows the view direction; 0: it is off
+extern Vec3 gCameraEye;           // (0, 0, 200) at start
+extern Vec3 gCameraTarget;        // the look-at point, (0, 0, 0) at start
+extern Vec3 gCameraUp;            // (0, 1, 0) at start
+extern Matrix gViewMatrix;        // view transform last built
+extern Matrix gProjectionMatrix;  // projection last built
+extern float gFarDistance;        // far clip distance, 500 (5000 for deep views)
+extern int32_t gHeadlight;        // 1: light 1 follows the view direction; 0: it is off
 
 // Stores eye and look-at point, sets the up vector to (0, 1, 0), applies.
 void SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ);

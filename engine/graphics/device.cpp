@@ -232,8 +232,8 @@ void SetScreenBrightness(int red, int green, int blue) {
   gDevice->SetGammaRamp(gGammaRamp);
 }
 
-int LoadSkyCube(const char* positiveX, const char* negativeX, const char* positiveY,
-                const char* negativeY, const char* positiveZ, const char* negativeZ) {
+int LoadSkyCube(const char* positiveX, const char* negativeX, const char* positiveY, const char* negativeY,
+                const char* positiveZ, const char* negativeZ) {
   // A cube left from an earlier load (the next stage loads again) is
   // released rather than lost.
   delete gEnvCubeTexture;

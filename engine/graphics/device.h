@@ -54,7 +54,7 @@ int PushRenderStates(const RenderStateMask* mask);
 int PopRenderStates(const RenderStateMask* mask);
 // Offsets from -255 to +255 per channel; 0, 0, 0 is neutral.
 void SetScreenBrightness(int red, int green, int blue);
-int LoadSkyCube(const char* positiveX, const char* negativeX, const char* positiveY,
-                const char* negativeY, const char* positiveZ, const char* negativeZ);
+int LoadSkyCube(const char* positiveX, const char* negativeX, const char* positiveY, const char* negativeY,
+                const char* positiveZ, const char* negativeZ);
 void EnableEnvironmentMap();
 void DisableEnvironmentMap();

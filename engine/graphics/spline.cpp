@@ -27,8 +27,7 @@ SplineScratch gFreeScratch;
 
 // Fills the spacings, the three diagonals and the right-hand sides of the
 // system for the interior knots (row r stands for knot r + 1).
-void PrepareSpline(SplineScratch& s, const float* knots, const float* values, float* spacings, int channels,
-                   int n) {
+void PrepareSpline(SplineScratch& s, const float* knots, const float* values, float* spacings, int channels, int n) {
   for (int k = 1; k < n; ++k) spacings[k] = knots[k] - knots[k - 1];
   for (int r = 0; r <= n - 3; ++r) {
     s.sub[r] = spacings[r + 1];
@@ -76,9 +75,7 @@ void SplinePath::InitSplinePath(const float* knotTimes, const float* keyValues, 
   valid = 1;
 }
 
-void SplinePath::SolveSplinePath() {
-  SolvePrepared(gPathScratch, &secondDerivatives[0][0], channels, knotCount);
-}
+void SplinePath::SolveSplinePath() { SolvePrepared(gPathScratch, &secondDerivatives[0][0], channels, knotCount); }
 
 int SplinePath::EvaluateSplinePath(int t, float* out) const {
   if (valid == 0) return -1;
@@ -86,8 +83,8 @@ int SplinePath::EvaluateSplinePath(int t, float* out) const {
   return 0;
 }
 
-void InitSpline(const float* knots, const float* values, float* spacings, float* secondDerivatives,
-                int channels, int n) {
+void InitSpline(const float* knots, const float* values, float* spacings, float* secondDerivatives, int channels,
+                int n) {
   PrepareSpline(gFreeScratch, knots, values, spacings, channels, n);
   SolveSpline(secondDerivatives, channels, n);
 }
@@ -110,8 +107,8 @@ int EvaluateSpline(int t, const float* knots, const float* values, const float* 
   for (int c = 0; c < channels; ++c) {
     const float* y = ChannelRow(values, c);
     const float* m = ChannelRow(secondDerivatives, c);
-    out[c] = (a * a * a * m[i - 1] + b * b * b * m[i]) / (6.0f * h) +
-             a * (y[i - 1] / h - m[i - 1] * h / 6.0f) + b * (y[i] / h - m[i] * h / 6.0f);
+    out[c] = (a * a * a * m[i - 1] + b * b * b * m[i]) / (6.0f * h) + a * (y[i - 1] / h - m[i - 1] * h / 6.0f) +
+             b * (y[i] / h - m[i] * h / 6.0f);
   }
   return 1;
 }

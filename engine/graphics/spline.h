@@ -34,8 +34,8 @@ struct SplinePath {
 
 // Computes the spacings into the caller's array and solves for the second
 // derivatives (rows of 20 per channel).
-void InitSpline(const float* knots, const float* values, float* spacings, float* secondDerivatives,
-                int channels, int n);
+void InitSpline(const float* knots, const float* values, float* spacings, float* secondDerivatives, int channels,
+                int n);
 // Solves with the right-hand sides prepared by the last InitSpline.
 void SolveSpline(float* secondDerivatives, int channels, int n);
 // 1 when out was written, 0 when t lies past the last knot (out untouched).

@@ -44,12 +44,10 @@ void ApplyItemStates(QuadStates& current, int32_t destBlend, int32_t filter, pla
   }
 }
 
-void EndQuadStates() {
-  PopRenderStates(&kQuadStates);
-}
+void EndQuadStates() { PopRenderStates(&kQuadStates); }
 
-void StepAnimation(int32_t& state, const AnimFrame* frames, int32_t frameCount, int32_t loop,
-                   int32_t& currentFrame, int32_t& framesLeft) {
+void StepAnimation(int32_t& state, const AnimFrame* frames, int32_t frameCount, int32_t loop, int32_t& currentFrame,
+                   int32_t& framesLeft) {
   if (state == kAnimFree || state == kAnimFinished) return;
   state = kAnimPlaying;
   if (framesLeft < 0) return;
@@ -68,9 +66,7 @@ void StepAnimation(int32_t& state, const AnimFrame* frames, int32_t frameCount, 
   framesLeft -= 1;
 }
 
-SpriteList::SpriteList() {
-  ResetSprites();
-}
+SpriteList::SpriteList() { ResetSprites(); }
 
 Sprite* SpriteList::At(int index) {
   if (index < 0 || index >= kSpriteCapacity) return nullptr;
@@ -81,17 +77,15 @@ void SpriteList::ResetSprites() {
   for (Sprite& s : sprites) s = Sprite{};
 }
 
-int SpriteList::SpawnSprite(const char* textureName, const AnimFrame* frames, int frameCount, int loop,
-                            int layer) {
+int SpriteList::SpawnSprite(const char* textureName, const AnimFrame* frames, int frameCount, int loop, int layer) {
   for (int i = 0; i < kSpriteCapacity; ++i) {
     if (sprites[i].state != kAnimFree) continue;
     Sprite& s = sprites[i];
     s = Sprite{};
     s.state = kAnimHidden;
     s.layer = layer;
-    s.texture = textureName != nullptr && gTextureCache != nullptr
-                    ? gTextureCache->GetCachedTexture(textureName)
-                    : nullptr;
+    s.texture =
+        textureName != nullptr && gTextureCache != nullptr ? gTextureCache->GetCachedTexture(textureName) : nullptr;
     s.frames = frames;
     s.frameCount = frameCount & 0xFF;
     s.loop = loop;
@@ -163,8 +157,8 @@ void SpriteList::SetSpriteFlags(int index, int flags) {
   if (Sprite* s = At(index)) s->flags = flags;
 }
 
-void SpriteList::SetSpriteCorners(int index, const float* topLeft, const float* bottomLeft,
-                                  const float* topRight, const float* bottomRight) {
+void SpriteList::SetSpriteCorners(int index, const float* topLeft, const float* bottomLeft, const float* topRight,
+                                  const float* bottomRight) {
   Sprite* s = At(index);
   if (s == nullptr) return;
   const float* corners[4] = {topLeft, bottomLeft, topRight, bottomRight};
@@ -256,8 +250,8 @@ void SpriteList::DrawSprites() {
   int list[kSpriteCapacity];
   const int n = CollectSpriteDrawList(list);
   if (n == 0) return;
-  QuadStates states = BeginQuadStates(kScreenVertexFvf, nullptr, plat::kFilterLinear, plat::kFilterLinear,
-                                      plat::kBlendInvSrcAlpha);
+  QuadStates states =
+      BeginQuadStates(kScreenVertexFvf, nullptr, plat::kFilterLinear, plat::kFilterLinear, plat::kBlendInvSrcAlpha);
   for (int k = 0; k < n; ++k) {
     const Sprite& s = sprites[list[k]];
     ApplyItemStates(states, s.destBlend, s.filter, s.texture);

@@ -79,8 +79,8 @@ inline bool HasCurrentFrame(const AnimFrame* frames, int32_t currentFrame) {
 
 // Steps an animation once: shared by sprites and billboards. Free and
 // finished ones are left alone; a fresh one shows frame 0 from its first step.
-void StepAnimation(int32_t& state, const AnimFrame* frames, int32_t frameCount, int32_t loop,
-                   int32_t& currentFrame, int32_t& framesLeft);
+void StepAnimation(int32_t& state, const AnimFrame* frames, int32_t frameCount, int32_t loop, int32_t& currentFrame,
+                   int32_t& framesLeft);
 
 // Setters ignore an index outside the list, such as the -1 of a failed spawn.
 class SpriteList {

@@ -5,9 +5,7 @@
 
 SystemFont* gSystemFont = nullptr;
 
-SystemFont::~SystemFont() {
-  ReleaseSystemFont();
-}
+SystemFont::~SystemFont() { ReleaseSystemFont(); }
 
 int32_t SystemFont::CreateSystemFont(plat::Device* device, int cellWidth, int cellHeight) {
   ReleaseSystemFont();

@@ -127,9 +127,9 @@ TextQueue::~TextQueue() {
   fontTexture = nullptr;
 }
 
-void TextQueue::QueueText(const char* text, uint16_t length, int16_t x, int16_t y, uint8_t r, uint8_t g,
-                          uint8_t b, uint8_t spacing, uint8_t alpha, float scaleX, float scaleY,
-                          uint8_t layer, uint8_t fixedPitch, uint8_t dimLeadingZeros) {
+void TextQueue::QueueText(const char* text, uint16_t length, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b,
+                          uint8_t spacing, uint8_t alpha, float scaleX, float scaleY, uint8_t layer, uint8_t fixedPitch,
+                          uint8_t dimLeadingZeros) {
   if (count >= kTextQueueCapacity) return;
   TextItem& item = items[count];
   item.text = text;
@@ -149,9 +149,7 @@ void TextQueue::QueueText(const char* text, uint16_t length, int16_t x, int16_t 
   ++count;
 }
 
-void TextQueue::QuickSortTextKeys(int lo, int hi) {
-  QuickSortDescendingKeys(keys, order, lo, hi);
-}
+void TextQueue::QuickSortTextKeys(int lo, int hi) { QuickSortDescendingKeys(keys, order, lo, hi); }
 
 void TextQueue::SortTextItems() {
   for (int i = 0; i < count; ++i) {
@@ -179,8 +177,7 @@ int TextQueue::BuildTextVertices(ScreenVertex* out) {
       const uint8_t code = static_cast<uint8_t>(item.text[k]);
       const int width = GlyphWidth(code);
       if (item.fixedPitch != 0) {
-        penX =
-            static_cast<float>(item.x) + pitch * static_cast<float>(k) + static_cast<float>((10 - width) / 2);
+        penX = static_cast<float>(item.x) + pitch * static_cast<float>(k) + static_cast<float>((10 - width) / 2);
       }
       leading = leading && code == '0' && k != item.length - 1;
       const float drop = static_cast<float>(BaselineDrop(code)) * gScaleY;

@@ -45,8 +45,8 @@ class TextQueue {
   // Queues a string at (x, y) in 640 by 480 terms; does nothing with 256
   // strings already queued this frame.
   void QueueText(const char* text, uint16_t length, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b,
-                 uint8_t spacing, uint8_t alpha, float scaleX, float scaleY, uint8_t layer,
-                 uint8_t fixedPitch, uint8_t dimLeadingZeros);
+                 uint8_t spacing, uint8_t alpha, float scaleX, float scaleY, uint8_t layer, uint8_t fixedPitch,
+                 uint8_t dimLeadingZeros);
 
   // Once per logic frame: sorts by layer, fills the vertex buffer, draws it on
   // drawing frames, and empties the queue whether drawn or not.

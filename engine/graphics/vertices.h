@@ -26,8 +26,7 @@ struct WorldVertex {
   float u, v;
 };
 static_assert(sizeof(WorldVertex) == 28);
-constexpr uint32_t kWorldVertexFvf =
-    plat::kFvfXyz | plat::kFvfDiffuse | plat::kFvfSpecular | plat::kFvfTex1;  // 0x1C2
+constexpr uint32_t kWorldVertexFvf = plat::kFvfXyz | plat::kFvfDiffuse | plat::kFvfSpecular | plat::kFvfTex1;  // 0x1C2
 
 // A colour of floats 0 to 1 as alpha, red, green, blue bytes, most significant
 // first: each component times 255, truncated toward zero, kept to 8 bits.

@@ -74,8 +74,8 @@ void ReadDemoInput(int* word) {
 void WriteDemoInput(const int* word) {
   if (gDemoFile == nullptr) return;
   const uint32_t v = static_cast<uint32_t>(*word);
-  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                            static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 24)};
   const size_t count = std::fwrite(bytes, sizeof bytes, 1, gDemoFile);
   if (count != 1) ReportError("録画データ書き込みに失敗", static_cast<int>(count));
 }

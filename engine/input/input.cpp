@@ -32,9 +32,8 @@ constexpr int kPadAcquireAttempts = 3;
 RawInputSource gRawInputSource = nullptr;
 
 const char* const kButtonReadErrors[kButtonCount] = {
-    "Aボタン読み込みに失敗", "Bボタン読み込みに失敗", "Cボタン読み込みに失敗",
-    "Xボタン読み込みに失敗", "Yボタン読み込みに失敗", "Zボタン読み込みに失敗",
-    "Lボタン読み込みに失敗", "Rボタン読み込みに失敗",
+    "Aボタン読み込みに失敗", "Bボタン読み込みに失敗", "Cボタン読み込みに失敗", "Xボタン読み込みに失敗",
+    "Yボタン読み込みに失敗", "Zボタン読み込みに失敗", "Lボタン読み込みに失敗", "Rボタン読み込みに失敗",
 };
 
 // Acquires the controller again, retrying while the window is active, and
@@ -210,10 +209,9 @@ void ReadButtonMaskFile(std::FILE* file) {
       SetDefaultButtonMasks();
       return;
     }
-    gButtonMasks.masks[i] = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) |
-                                                 static_cast<uint32_t>(bytes[1]) << 8 |
-                                                 static_cast<uint32_t>(bytes[2]) << 16 |
-                                                 static_cast<uint32_t>(bytes[3]) << 24);
+    gButtonMasks.masks[i] =
+        static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                             static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
   }
   UseDefaultsUnlessMenusWork();
 }

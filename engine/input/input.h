@@ -54,12 +54,12 @@ enum DemoMode : int32_t {
 
 constexpr int32_t kReplayInputCount = 100000;  // 27 min 46 s at 60 frames a second
 
-extern InputWord gInputRaw;       // the live word of this frame, before any substitution
-extern InputWord gInputHeld;      // the word the game uses this frame
-extern InputWord gInputPrevious;  // gInputHeld of the previous frame
-extern InputWord gInputPressed;   // bits newly down this frame
-extern int32_t gInputEnabled;     // bit 0 clear: the live word counts as 0
-extern int32_t gInputRepeatCount; // frame counter of the auto-repeat
+extern InputWord gInputRaw;        // the live word of this frame, before any substitution
+extern InputWord gInputHeld;       // the word the game uses this frame
+extern InputWord gInputPrevious;   // gInputHeld of the previous frame
+extern InputWord gInputPressed;    // bits newly down this frame
+extern int32_t gInputEnabled;      // bit 0 clear: the live word counts as 0
+extern int32_t gInputRepeatCount;  // frame counter of the auto-repeat
 extern ButtonMap gButtonMasks;
 extern InputWord gReplayInputs[kReplayInputCount];
 extern InputWord* gReplayCursor;  // next word of gReplayInputs

@@ -61,8 +61,8 @@ void PackStream::QueueLocateRequest(int entry, int extraSectors) {
   Append(new PackRequest{kPackLocate, nullptr, nullptr, nullptr, 0, static_cast<int32_t>(sector), nullptr});
 }
 
-void PackStream::QueueReadRequests(int count, void** destinations, int32_t* lengthSlots,
-                                   PackReadCallback* callbacks, int32_t* userValues) {
+void PackStream::QueueReadRequests(int count, void** destinations, int32_t* lengthSlots, PackReadCallback* callbacks,
+                                   int32_t* userValues) {
   if (!destinations) return;
   for (int i = 0; i < count; ++i) {
     int32_t* slot = lengthSlots ? &lengthSlots[i] : nullptr;

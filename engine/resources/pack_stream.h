@@ -30,7 +30,7 @@ using PackReadCallback = void (*)(void* data, int32_t length, int32_t userValue)
 
 struct PackRequest {
   int32_t kind;
-  void* destination;  // NULL: the pump allocates L rounded up to 4 bytes with new[] and stores it here
+  void* destination;   // NULL: the pump allocates L rounded up to 4 bytes with new[] and stores it here
   int32_t* lengthOut;  // -1 while queued, L when complete, -1 again on failure
   PackReadCallback callback;
   int32_t userValue;
@@ -100,7 +100,7 @@ class PackStream {
 
   // What the checks against the file need.
   int64_t fileSize = 0;
-  bool positioned = false;       // a locate has set currentSector since the last failure
+  bool positioned = false;        // a locate has set currentSector since the last failure
   int64_t readPointerOffset = 0;  // file offset of the word at readPointer
   int64_t lastChunkBytes = 0;     // bytes the last chunk read delivered
 

@@ -36,15 +36,15 @@ constexpr int kSceneCount = 16;
 
 // ---- Frame globals -------------------------------------------------------
 
-extern plat::Window* gWindow;         // the main window
-extern int32_t gWindowOuterWidth;     // outer size for the client area of the
-extern int32_t gWindowOuterHeight;    // current back buffer
+extern plat::Window* gWindow;       // the main window
+extern int32_t gWindowOuterWidth;   // outer size for the client area of the
+extern int32_t gWindowOuterHeight;  // current back buffer
 
-extern int32_t gAppActive;      // the window is active
-extern int32_t gMinimized;      // minimised or deactivated: no logic frames
-extern int32_t gHalted;         // the frame step does nothing
-extern int32_t gEscapeRequest;  // cancel the running scene (Esc outside the title)
-extern int32_t gEscapeReleased; // Esc released since its last handled press
+extern int32_t gAppActive;       // the window is active
+extern int32_t gMinimized;       // minimised or deactivated: no logic frames
+extern int32_t gHalted;          // the frame step does nothing
+extern int32_t gEscapeRequest;   // cancel the running scene (Esc outside the title)
+extern int32_t gEscapeReleased;  // Esc released since its last handled press
 
 extern SceneId gCurrentScene;    // scene whose function runs next frame
 extern SceneId gSceneThisFrame;  // gCurrentScene just before the scene ran
@@ -58,16 +58,16 @@ extern int32_t gFrameDrawn;      // something was rendered since the last presen
 extern int32_t gSkipColorClear;  // clear depth and stencil only (afterimage)
 extern uint8_t gClearColor[3];   // red, green, blue of the clear colour
 
-extern uint32_t gFrameCounter;                 // logic frames (play zeroes it per stage)
-extern std::atomic<int32_t> gFramesThisSecond; // frames since the last timer tick
-extern std::atomic<int32_t> gFramesPerSecond;  // frames counted in the last second
-extern int32_t gInstantFps;       // 1000 / gFrameDeltaMs, 0 for a delta of 0
-extern uint32_t gFrameDeltaMs;    // milliseconds between the last two frames
-extern uint32_t gLastFrameTime;   // clock at the end of the last device upkeep
-extern int32_t gFrameWorkMs;      // time spent in the frame (overlay only)
-extern int32_t gLogicRate;        // logic frames per second (60)
-extern uint32_t gFrameIntervalMs; // 1000 / gLogicRate
-extern int32_t gFrameRate;        // drawn frames per second: 60, 30, 20 or 15
+extern uint32_t gFrameCounter;                  // logic frames (play zeroes it per stage)
+extern std::atomic<int32_t> gFramesThisSecond;  // frames since the last timer tick
+extern std::atomic<int32_t> gFramesPerSecond;   // frames counted in the last second
+extern int32_t gInstantFps;                     // 1000 / gFrameDeltaMs, 0 for a delta of 0
+extern uint32_t gFrameDeltaMs;                  // milliseconds between the last two frames
+extern uint32_t gLastFrameTime;                 // clock at the end of the last device upkeep
+extern int32_t gFrameWorkMs;                    // time spent in the frame (overlay only)
+extern int32_t gLogicRate;                      // logic frames per second (60)
+extern uint32_t gFrameIntervalMs;               // 1000 / gLogicRate
+extern int32_t gFrameRate;                      // drawn frames per second: 60, 30, 20 or 15
 
 extern float gScreenWidth, gScreenHeight;  // back-buffer size in pixels
 extern float gScaleX, gScaleY;             // back-buffer size / 640 x 480

@@ -8,8 +8,8 @@
 extern int32_t gRandomCallCount;  // counted draws since the last reseed
 
 // Main stream: state = state * 214013 + 2531011, result (state >> 16) & 0x7FFF.
-void ReseedRandom();   // state 1, count 0
-int NextRandom();      // one counted draw, 0..32767
+void ReseedRandom();        // state 1, count 0
+int NextRandom();           // one counted draw, 0..32767
 int DrawRandomUncounted();  // one draw from the same state, not counted
 
 // Effect stream: seed = (seed * 109 + 1021) & 0x7FFF; the result is the seed.

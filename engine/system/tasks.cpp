@@ -65,9 +65,7 @@ Task* AddTaskInRange(TaskRoutine routine, uint16_t firstSlot, uint16_t slotCount
   return AddFirstFree(routine, firstSlot, static_cast<int>(firstSlot) + slotCount);
 }
 
-Task* AddTaskFrom(TaskRoutine routine, int startSlot) {
-  return AddFirstFree(routine, startSlot, kTaskSlotCount);
-}
+Task* AddTaskFrom(TaskRoutine routine, int startSlot) { return AddFirstFree(routine, startSlot, kTaskSlotCount); }
 
 Task* SetTaskAt(TaskRoutine routine, int slot) {
   if (slot < 0 || slot >= kTaskSlotCount) return nullptr;
@@ -115,8 +113,8 @@ void DrawTaskBar(uint32_t frameMs) {
   const float left = w - barWidth - 12.0f * w / 640.0f;
   const float top = 0.0f;
   // The budget of a frame is 1000 / gInstantFps ms: infinite when it is 0.
-  float height = gInstantFps == 0 ? 0.0f
-                                  : static_cast<float>(frameMs) / (1000.0f / static_cast<float>(gInstantFps)) * h;
+  float height =
+      gInstantFps == 0 ? 0.0f : static_cast<float>(frameMs) / (1000.0f / static_cast<float>(gInstantFps)) * h;
   uint32_t colour = kBarBlue;
   if (height > h) {
     height = h;

@@ -3,10 +3,10 @@
 // that hull is in its release step or its slot no longer holds it.
 #include "game/bosses/battleship.h"
 
-#include "engine/system/frame_state.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/spline.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
@@ -210,9 +210,7 @@ void SetupBattleshipEntryPath() {
   LoadBossPath(gBattleshipPath, kEntryPath, &gBattleshipPathTime, &gBattleshipPathEnd);
 }
 
-void SetupBattleshipExitPath() {
-  LoadBossPath(gBattleshipPath, kExitPath, &gBattleshipPathTime, &gBattleshipPathEnd);
-}
+void SetupBattleshipExitPath() { LoadBossPath(gBattleshipPath, kExitPath, &gBattleshipPathTime, &gBattleshipPathEnd); }
 
 Actor* StepBattleshipPath(Actor* ship) { return StepBossPath(gBattleshipPath, &gBattleshipPathTime, ship); }
 

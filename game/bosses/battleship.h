@@ -24,7 +24,7 @@ constexpr IntWord kShipTurretsArmed{79};
 // clears it when it ends).
 constexpr IntWord kTurretHullDying{60};  // the hull's word 60, every frame
 constexpr FloatWord kTurretAimStep{72};
-constexpr IntWord kTurretIndex{89};      // 1, 2 or 3 from the bow
+constexpr IntWord kTurretIndex{89};  // 1, 2 or 3 from the bow
 
 extern SplinePath* gBattleshipPath;
 extern int32_t gBattleshipPathTime;

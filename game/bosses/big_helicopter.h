@@ -15,8 +15,8 @@ constexpr FloatWord kHeliTurnStep{72};
 constexpr FloatWord kHeliTurnFactor{73};
 constexpr IntWord kHeliFiring{74};
 constexpr IntWord kHeliLastSteer{75};
-constexpr IntWord kHeliSweep{76};  // +1 or -1
-constexpr IntWord kHeliShots{77};  // in the current sweep
+constexpr IntWord kHeliSweep{76};   // +1 or -1
+constexpr IntWord kHeliShots{77};   // in the current sweep
 constexpr IntWord kHeliSerial{78};  // which helicopter this is, for its rotor
 constexpr IntWord kHeliVariant{89};
 

@@ -48,9 +48,17 @@ constexpr int32_t kScore = 1200000;
 constexpr int32_t kReturnEscapeAge = 3600;
 constexpr float kMaxSpin = 14.0f;
 
-const HeavyBoss kBoss1 = {&gBoss1Heading, &gBoss1HeadingRate, &gBoss1TargetDistance, &gBoss1BlastCount,
-                            kHold, kSinking, kFinalBlasts, kRelease,
-                            {25.0f, 20.0f, 10, 3, 1.0f, 4, 0.7f, 0}, 50, 200};
+const HeavyBoss kBoss1 = {&gBoss1Heading,
+                          &gBoss1HeadingRate,
+                          &gBoss1TargetDistance,
+                          &gBoss1BlastCount,
+                          kHold,
+                          kSinking,
+                          kFinalBlasts,
+                          kRelease,
+                          {25.0f, 20.0f, 10, 3, 1.0f, 4, 0.7f, 0},
+                          50,
+                          200};
 
 const RefWord kExhausts[2] = {kBoss1ExhaustFront, kBoss1ExhaustBack};
 

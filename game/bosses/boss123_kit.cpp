@@ -132,8 +132,8 @@ void SinkHeavy(const HeavyBoss& h, Actor* boss) {
     const int dz = NextRandom() % 40 - 20;
     const int dx = NextRandom() % 40 - 20;
     const Vec3& p = boss->position;
-    Actor* e = SpawnActor(&ExplosionType, p.x + static_cast<float>(dx), p.y, p.z + static_cast<float>(dz), nullptr,
-                          nullptr);
+    Actor* e =
+        SpawnActor(&ExplosionType, p.x + static_cast<float>(dx), p.y, p.z + static_cast<float>(dz), nullptr, nullptr);
     if (e != nullptr) {
       const int spin = NextRandom() % 4 - 2;
       WriteBossBlast(e, h.sinkBlast, static_cast<float>(spin), boss->velocity);
@@ -166,8 +166,8 @@ void BlastHeavy(const HeavyBoss& h, Actor* boss) {
     const int dz = NextRandom() % 50 - 25;
     const int dx = NextRandom() % 50 - 25;
     const Vec3& p = boss->position;
-    Actor* e = SpawnActor(&ExplosionType, p.x + static_cast<float>(dx), p.y, p.z + static_cast<float>(dz), nullptr,
-                          nullptr);
+    Actor* e =
+        SpawnActor(&ExplosionType, p.x + static_cast<float>(dx), p.y, p.z + static_cast<float>(dz), nullptr, nullptr);
     if (e != nullptr) {
       BossBlast blast = {0.0f, 0.0f, 30, 4, 1.2f, 4, 0.7f, 2};
       blast.size = static_cast<float>(NextRandom() % 20 + 40);

@@ -48,9 +48,17 @@ constexpr int32_t kScore = 2400000;
 constexpr float kTurretMountX = 8.455f;
 constexpr float kTurretMountZ = 53.406f;
 
-const HeavyBoss kBoss3 = {&gBoss3Heading, &gBoss3HeadingRate, &gBoss3TargetDistance, &gBoss3BlastCount,
-                            kHold, kSinking, kFinalBlasts, kRelease,
-                            {35.0f, 30.0f, 12, 3, 1.0f, 4, 0.7f, 0}, 70, 220};
+const HeavyBoss kBoss3 = {&gBoss3Heading,
+                          &gBoss3HeadingRate,
+                          &gBoss3TargetDistance,
+                          &gBoss3BlastCount,
+                          kHold,
+                          kSinking,
+                          kFinalBlasts,
+                          kRelease,
+                          {35.0f, 30.0f, 12, 3, 1.0f, 4, 0.7f, 0},
+                          70,
+                          220};
 
 // The four engine exhausts are kept in kBossExhausts (words 82 to 85).
 
@@ -216,8 +224,8 @@ void FireMissileVolley(Actor* a) {
   const Vec3 p = a->position;
   const Vec3 r = a->rotation;
   for (const Launcher& l : kMissilePorts) {
-    FireMissile(1, p.x + l.offset.x, p.y + l.offset.y, p.z + l.offset.z, a, 2.5f, 0.08f, l.direction.x,
-                l.direction.y, l.direction.z, r.x, r.y + 180.0f, r.z);
+    FireMissile(1, p.x + l.offset.x, p.y + l.offset.y, p.z + l.offset.z, a, 2.5f, 0.08f, l.direction.x, l.direction.y,
+                l.direction.z, r.x, r.y + 180.0f, r.z);
   }
 }
 

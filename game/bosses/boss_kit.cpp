@@ -1,8 +1,8 @@
 #include "game/bosses/boss_kit.h"
 
-#include "engine/system/frame_state.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/spline.h"
+#include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
@@ -134,9 +134,7 @@ void ApplyBossHeadingRate(Actor* boss) {
   boss->Word(kBossHeadingRate) *= gMotionDamping;
 }
 
-void ThrustBoss(Actor* boss) {
-  boss->velocity -= HeadingVector(boss->Word(kBossHeading)) * boss->Word(kBossThrust);
-}
+void ThrustBoss(Actor* boss) { boss->velocity -= HeadingVector(boss->Word(kBossHeading)) * boss->Word(kBossThrust); }
 
 void TurnBossNose(Actor* boss, int turn, float step) {
   if (turn < 0) {
@@ -151,8 +149,8 @@ void RunChainBlast(Actor* boss, const ChainBlast& chain) {
   const int dz = NextRandom() % chain.spreadZ - chain.spreadZ / 2;
   const int dx = NextRandom() % chain.spreadX - chain.spreadX / 2;
   const Vec3 at = boss->position;
-  Actor* e = SpawnActor(&ExplosionType, at.x + static_cast<float>(dx), at.y, at.z + static_cast<float>(dz), nullptr,
-                        nullptr);
+  Actor* e =
+      SpawnActor(&ExplosionType, at.x + static_cast<float>(dx), at.y, at.z + static_cast<float>(dz), nullptr, nullptr);
   if (e == nullptr) return;
   ExplosionParams p;
   const int size = NextRandom() % 20;
@@ -174,8 +172,7 @@ void RunChainBlast(Actor* boss, const ChainBlast& chain) {
   PlaySoundEffect(kBossSoundBlast);
   const float greens[4] = {0.4f, 0.8f, 0.4f, 0.8f};
   for (float g : greens) {
-    SpawnSparkSpray(at.x, at.y, at.z, 1.0f, g, 0.0f, 6.0f, 180, 60, p.velocity.x, p.velocity.y, p.velocity.z, 0.97f,
-                    1);
+    SpawnSparkSpray(at.x, at.y, at.z, 1.0f, g, 0.0f, 6.0f, 180, 60, p.velocity.x, p.velocity.y, p.velocity.z, 0.97f, 1);
   }
   ThrowDebris(boss, chain.debris, 1.5f, 1.5f);
   const int32_t before = boss->Word(kBossBlastCount);

@@ -34,9 +34,9 @@ constexpr int kFightFrames = 1500;
 // yaw and roll in degrees.
 constexpr float kPathTimes[] = {0.0f, 60.0f, 90.0f, 120.0f, 150.0f, 180.0f};
 constexpr float kPathKeyTable[][kBossPathChannels] = {
-    {25.0f, 80.0f, 150.0f, -12.0f, 0.0f, 40.0f},     {-15.0f, 40.0f, 15.0f, -9.0f, 0.0f, 0.0f},
-    {-55.0f, 20.0f, -15.0f, -6.0f, -60.0f, -10.0f},  {-45.0f, 0.0f, -45.0f, -3.0f, -120.0f, -10.0f},
-    {-15.0f, 0.0f, -40.0f, -1.5f, -160.0f, -5.0f},   {0.0f, 0.0f, -35.0f, 0.0f, -180.0f, 0.0f},
+    {25.0f, 80.0f, 150.0f, -12.0f, 0.0f, 40.0f},    {-15.0f, 40.0f, 15.0f, -9.0f, 0.0f, 0.0f},
+    {-55.0f, 20.0f, -15.0f, -6.0f, -60.0f, -10.0f}, {-45.0f, 0.0f, -45.0f, -3.0f, -120.0f, -10.0f},
+    {-15.0f, 0.0f, -40.0f, -1.5f, -160.0f, -5.0f},  {0.0f, 0.0f, -35.0f, 0.0f, -180.0f, 0.0f},
 };
 constexpr BossPathKeys kEntryPath = {kPathTimes, kPathKeyTable, 6};
 
@@ -78,8 +78,8 @@ void SetUpMidBoss1(Actor* a) {
   a->Word(kBossMultiplier) = 1;
   for (int i = 0; i < 4; ++i) {
     const Exhaust& e = kExhausts[i];
-    a->Word(kBossExhausts[i]) = SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, 6.0f, 0.2f,
-                                                    e.velocity.x, e.velocity.y, e.velocity.z);
+    a->Word(kBossExhausts[i]) = SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, 6.0f, 0.2f, e.velocity.x,
+                                                    e.velocity.y, e.velocity.z);
   }
   gMidBoss1Path = &gMidBoss1PathStore;
   SetupMidBoss1Path();

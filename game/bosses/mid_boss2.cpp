@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "engine/system/frame_state.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/spline.h"
+#include "engine/system/frame_state.h"
 #include "game/actor.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
@@ -52,12 +52,12 @@ struct Launcher {
 };
 // 0 to 5 launch light missiles, 6 to 11 heavy ones.
 constexpr Launcher kLaunchers[12] = {
-    {{-10.0f, -6.0f, 10.0f}, {0.0f, 1.0f, -0.5f}},  {{10.0f, -6.0f, 10.0f}, {0.0f, 1.0f, -0.5f}},
-    {{-30.0f, -6.0f, 10.0f}, {0.5f, 1.0f, -0.5f}},  {{30.0f, -6.0f, 10.0f}, {-0.5f, 1.0f, -0.5f}},
-    {{-50.0f, -6.0f, 10.0f}, {1.0f, 1.0f, -0.5f}},  {{50.0f, -6.0f, 10.0f}, {-1.0f, 1.0f, -0.5f}},
-    {{-45.0f, -6.0f, -20.0f}, {0.5f, 0.0f, 1.0f}},  {{45.0f, -6.0f, -20.0f}, {-0.5f, 0.0f, 1.0f}},
-    {{-50.0f, -6.0f, -30.0f}, {1.0f, 0.0f, 0.5f}},  {{50.0f, -6.0f, -30.0f}, {-1.0f, 0.0f, 0.5f}},
-    {{-55.0f, -6.0f, -10.0f}, {1.0f, 0.0f, 0.0f}},  {{55.0f, -6.0f, -10.0f}, {-1.0f, 0.0f, 0.0f}},
+    {{-10.0f, -6.0f, 10.0f}, {0.0f, 1.0f, -0.5f}}, {{10.0f, -6.0f, 10.0f}, {0.0f, 1.0f, -0.5f}},
+    {{-30.0f, -6.0f, 10.0f}, {0.5f, 1.0f, -0.5f}}, {{30.0f, -6.0f, 10.0f}, {-0.5f, 1.0f, -0.5f}},
+    {{-50.0f, -6.0f, 10.0f}, {1.0f, 1.0f, -0.5f}}, {{50.0f, -6.0f, 10.0f}, {-1.0f, 1.0f, -0.5f}},
+    {{-45.0f, -6.0f, -20.0f}, {0.5f, 0.0f, 1.0f}}, {{45.0f, -6.0f, -20.0f}, {-0.5f, 0.0f, 1.0f}},
+    {{-50.0f, -6.0f, -30.0f}, {1.0f, 0.0f, 0.5f}}, {{50.0f, -6.0f, -30.0f}, {-1.0f, 0.0f, 0.5f}},
+    {{-55.0f, -6.0f, -10.0f}, {1.0f, 0.0f, 0.0f}}, {{55.0f, -6.0f, -10.0f}, {-1.0f, 0.0f, 0.0f}},
 };
 
 struct Fan {

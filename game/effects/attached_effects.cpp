@@ -147,9 +147,7 @@ void RunExhaust(Actor* a) {
 
 // ---- Trail ----------------------------------------------------------------
 
-void FreeTrailRecord(Actor* a) {
-  gTrailRecords[a->Word(kWordRecord)].inUse = 0;
-}
+void FreeTrailRecord(Actor* a) { gTrailRecords[a->Word(kWordRecord)].inUse = 0; }
 
 void StartTrail(Actor* a) {
   a->Word(kWordStopRequest) = 0;
@@ -199,8 +197,7 @@ void BuildRibbon(Actor* a) {
     if (h < 0) return;
     list.SetBillboardFlags(h, kBillboardWorldCorners);
     list.SetBillboardCorners(h, &rec.hist1[j], &rec.hist2[j], &rec.hist1[j + 1], &rec.hist2[j + 1]);
-    list.SetBillboardColor(h, a->Word(kWordTrailColor.X()), a->Word(kWordTrailColor.Y()),
-                           a->Word(kWordTrailColor.Z()));
+    list.SetBillboardColor(h, a->Word(kWordTrailColor.X()), a->Word(kWordTrailColor.Y()), a->Word(kWordTrailColor.Z()));
     list.SetBillboardBlend(h, 2);
     const float alpha = 1.0f - static_cast<float>(j) / static_cast<float>(rec.current);
     list.SetBillboardAlpha(h, alpha);
@@ -288,8 +285,7 @@ void RunSmoke(Actor* a, bool rising) {
     const Actor* owner = a->Word(kWordOwner);
     // Destroyed owners stop their smoke; parts that take their looks from
     // another actor (turrets, segments) keep smoking.
-    const bool ownerGone =
-        owner->state == kActorRelease || (owner->hitPoints <= 0 && owner->drawModeSource == nullptr);
+    const bool ownerGone = owner->state == kActorRelease || (owner->hitPoints <= 0 && owner->drawModeSource == nullptr);
     if (!rising && ownerGone) a->Word(kWordStopRequest) = 1;
     if (a->Word(kWordStopRequest) == 0) a->position = owner->position;
   }
@@ -314,8 +310,7 @@ void RunSmokeEmitter(bool rising) {
   }
 }
 
-Actor* SpawnSmoke(const ActorType* type, Actor* owner, float offX, float offY, float offZ, float r, float g,
-                  float b) {
+Actor* SpawnSmoke(const ActorType* type, Actor* owner, float offX, float offY, float offZ, float r, float g, float b) {
   Actor* a = SpawnActor(type, 0.0f, 0.0f, 0.0f, nullptr, owner);
   if (a == nullptr) return nullptr;
   a->Word(kWordOwner) = owner;
@@ -387,8 +382,8 @@ void DetachShadow(Actor* owner, Actor* shadow) {
 
 // ---- Spawners and pools ---------------------------------------------------
 
-Actor* SpawnExhaustEmitter(Actor* owner, float offX, float offY, float offZ, float size, float fadePerFrame,
-                           float velX, float velY, float velZ) {
+Actor* SpawnExhaustEmitter(Actor* owner, float offX, float offY, float offZ, float size, float fadePerFrame, float velX,
+                           float velY, float velZ) {
   Actor* a = SpawnActor(&ExhaustEmitterType, 0.0f, 0.0f, 0.0f, nullptr, owner);
   if (a == nullptr) return nullptr;
   a->Word(kWordOwner) = owner;
@@ -400,8 +395,8 @@ Actor* SpawnExhaustEmitter(Actor* owner, float offX, float offY, float offZ, flo
   return a;
 }
 
-Actor* SpawnTrail(Actor* owner, float p1x, float p1y, float p1z, float p2x, float p2y, float p2z, int length,
-                  float r, float g, float b) {
+Actor* SpawnTrail(Actor* owner, float p1x, float p1y, float p1z, float p2x, float p2y, float p2z, int length, float r,
+                  float g, float b) {
   if (gRigSpeed > 1.5f) return nullptr;
   Actor* a = SpawnActor(&TrailType, 0.0f, 0.0f, 0.0f, nullptr, owner);
   if (a == nullptr) return nullptr;

@@ -17,8 +17,8 @@ constexpr int kTrailHistory = 80;
 // The recent world positions of a trail's two ribbon edges.
 struct TrailRecord {
   uint8_t inUse;
-  Vec3 p1;  // edge point 1 in owner space
-  Vec3 p2;  // edge point 2 in owner space
+  Vec3 p1;                    // edge point 1 in owner space
+  Vec3 p2;                    // edge point 2 in owner space
   Vec3 hist1[kTrailHistory];  // world positions of p1, newest first
   Vec3 hist2[kTrailHistory];
   int32_t current;  // points in use
@@ -27,12 +27,12 @@ struct TrailRecord {
 
 extern TrailRecord gTrailRecords[kTrailRecordCount];
 
-Actor* SpawnExhaustEmitter(Actor* owner, float offX, float offY, float offZ, float size, float fadePerFrame,
-                           float velX, float velY, float velZ);
+Actor* SpawnExhaustEmitter(Actor* owner, float offX, float offY, float offZ, float size, float fadePerFrame, float velX,
+                           float velY, float velZ);
 // Null while the camera rig runs faster than 1.5 units per frame (the entry
 // run). The length is kept to 0..80 points.
-Actor* SpawnTrail(Actor* owner, float p1x, float p1y, float p1z, float p2x, float p2y, float p2z, int length,
-                  float r, float g, float b);
+Actor* SpawnTrail(Actor* owner, float p1x, float p1y, float p1z, float p2x, float p2y, float p2z, int length, float r,
+                  float g, float b);
 Actor* SpawnSmokeEmitter(Actor* owner, float offX, float offY, float offZ, float r, float g, float b);
 Actor* SpawnRisingSmokeEmitter(Actor* owner, float offX, float offY, float offZ, float r, float g, float b);
 // Frees every trail record (stage set-up).

@@ -34,7 +34,14 @@ constexpr int kFirstParticleSlot = 2;
 
 // One cell of a strip: 2.5 by 2.5 units, column i of the 8 across the sheet.
 constexpr AnimFrame Cell(int i, float top, float bottom, int32_t ticks) {
-  return {0.125f * static_cast<float>(i), top, 0.125f * static_cast<float>(i + 1), bottom, 2.5f, 2.5f, -1.25f, -1.25f,
+  return {0.125f * static_cast<float>(i),
+          top,
+          0.125f * static_cast<float>(i + 1),
+          bottom,
+          2.5f,
+          2.5f,
+          -1.25f,
+          -1.25f,
           ticks};
 }
 
@@ -88,8 +95,8 @@ float AtLeastZero(float v) { return v < 0.0f ? 0.0f : v; }
 bool FinishSlot(ParticleSet& set, int i) { return effects::FinishParticle(set, i, set.valuesB[i]); }
 
 // Fills a slot's values and gives the slot to its owner.
-void FillSlot(ParticleSet& set, int i, int h, const Actor* owner, float tint, float alpha, float rotation,
-              float scale, float speed) {
+void FillSlot(ParticleSet& set, int i, int h, const Actor* owner, float tint, float alpha, float rotation, float scale,
+              float speed) {
   set.billboards[i] = h;
   set.valuesA[i] = tint;
   set.valuesB[i] = alpha;
@@ -113,8 +120,7 @@ void StartExplosion(Actor* a) {
   // A flash-only explosion (no emission frames) has no steps to divide into.
   a->Word(kWordRadiusStep) = fireCount != 0 ? size / static_cast<float>(fireCount) : 0.0f;
   a->Word(kWordCurrentSpin) = a->Word(kWordSpin);
-  a->Word(kWordSpinDecay) =
-      fireCount != 0 ? a->Word(kWordSpin) / static_cast<float>(fireCount * 8) * 0.35f : 0.0f;
+  a->Word(kWordSpinDecay) = fireCount != 0 ? a->Word(kWordSpin) / static_cast<float>(fireCount * 8) * 0.35f : 0.0f;
   a->Word(kWordEmission) = 0;
   for (int n = 0; n < a->Word(kWordFragmentCount); ++n) {
     Actor* f = SpawnActor(&ExplosionFragmentType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
@@ -378,8 +384,7 @@ void DropFire(Actor* a, ParticleSet& set, int k) {
   BillboardList& list = *gBillboardList;
   const int turn = NextRandom() % 360;
   const float rotation = static_cast<float>(turn);
-  const float scale =
-      (1.0f - static_cast<float>(k) / static_cast<float>(a->Word(kWordFireCount))) * 2.0f + 1.5f;
+  const float scale = (1.0f - static_cast<float>(k) / static_cast<float>(a->Word(kWordFireCount))) * 2.0f + 1.5f;
   list.SetBillboardColor(h, 1.0f, 0.0f, 0.0f);
   list.SetBillboardBlend(h, 2);
   const int jx = NextRandom() % 10;

@@ -68,8 +68,8 @@ constexpr IntWord kWordBlock{70};
 // Charge-up words.
 constexpr IntWord kWordChargeStop{60};
 // Flame-arc words.
-constexpr VecWord kWordStart{62};   // 62..64
-constexpr VecWord kWordEnd{65};     // 65..67
+constexpr VecWord kWordStart{62};  // 62..64
+constexpr VecWord kWordEnd{65};    // 65..67
 constexpr IntWord kWordToGrow{68};
 constexpr FloatWord kWordSize{69};
 constexpr VecWord kWordAnchor{71};  // 71..73

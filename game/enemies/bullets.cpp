@@ -26,9 +26,7 @@ constexpr float kMissileScreenMargin = 256.0f;
 constexpr int kShooterGraceFrames = 30;
 constexpr int kMissileHomingFrames = 180;
 
-Vec3 StoredDirection(const Actor* a) {
-  return a->Vec(kWordDirection);
-}
+Vec3 StoredDirection(const Actor* a) { return a->Vec(kWordDirection); }
 
 void StoreDirection(Actor* a, const Vec3& d) {
   a->Word(kWordDirection.X()) = d.x;
@@ -57,8 +55,8 @@ const BulletKind kBullet2 = {16.0f, {1.0f, 0.7f, 0.7f}, false};
 const BulletKind kBullet = {24.0f, {1.0f, 1.0f, 0.0f}, true};
 
 void SprayBulletSparks(const Actor* a, const Vec3& color) {
-  SpawnSparkSpray(a->position.x, a->position.y, a->position.z, color.x, color.y, color.z, 1.0f, 24, 5, 0.0f, 0.0f,
-                  0.0f, 0.93f, 1);
+  SpawnSparkSpray(a->position.x, a->position.y, a->position.z, color.x, color.y, color.z, 1.0f, 24, 5, 0.0f, 0.0f, 0.0f,
+                  0.93f, 1);
 }
 
 void AimBullet(Actor* a, const BulletKind& kind) {

@@ -7,7 +7,7 @@
 
 // The words every flying enemy keeps in the same place, read by the shared
 // steering pieces (enemy_parts.h) and by the scoring of shots.
-constexpr IntWord kWordDying{60};          // set once the enemy is shot down
+constexpr IntWord kWordDying{60};  // set once the enemy is shot down
 constexpr FloatWord kWordThrust{62};
 constexpr FloatWord kWordSpeedFactor{63};  // eased back to 1 after a swerve
 constexpr IntWord kWordAvoiding{69};       // swerving round an obstacle ahead
@@ -20,7 +20,7 @@ constexpr RefWord kWordRightExhaust{85};
 constexpr RefWord kWordTrail{86};
 constexpr RefWord kWordSmoke{87};
 constexpr IntWord kWordVariant{89};
-constexpr IntWord kWordMultiplier{90};     // score multiplier of the kill
+constexpr IntWord kWordMultiplier{90};  // score multiplier of the kill
 constexpr IntWord kWordScore{91};
 
 // Takes damage off a victim that still has hit points, never below 0.

@@ -104,7 +104,8 @@ void TurnRotor(Actor* a) {
   a->Word(kWordRotorAngle) -= 67.0f;
   if (a->Word(kWordRotorAngle) < 0.0f) a->Word(kWordRotorAngle) += 360.0f;
   const Vec3 up = Row(a->world, 1);
-  for (int i = 0; i < kBladeCount; ++i) list->SetBillboardDirection(a->Word(kWordFirstBlade.Offset(i)), up.x, up.y, up.z);
+  for (int i = 0; i < kBladeCount; ++i)
+    list->SetBillboardDirection(a->Word(kWordFirstBlade.Offset(i)), up.x, up.y, up.z);
 }
 
 void ShowDamage(Actor* a) {
@@ -117,8 +118,8 @@ void FireMissileVolley(Actor* a, float d) {
   const int gate = NextRandom() % 3;
   if (gate != 0 || a->age % 4 != 0) return;
   if (MayFireAt(a, d, 80.0f)) {
-    FireMissile(0, a->position.x, a->position.y - 8.0f, a->position.z, a, 0.5f, 0.08f, 0.0f, 1.0f, 0.0f,
-                a->rotation.x, a->rotation.y, a->rotation.z);
+    FireMissile(0, a->position.x, a->position.y - 8.0f, a->position.z, a, 0.5f, 0.08f, 0.0f, 1.0f, 0.0f, a->rotation.x,
+                a->rotation.y, a->rotation.z);
   }
   a->Word(kWordSpeedFactor) = 0.0f;
 }
@@ -161,9 +162,7 @@ void SteerHeading(Actor* a) {
   }
 }
 
-void TurnNose(Actor* a) {
-  TurnAndBank(a, SteerTowardPoint(a, PlayerPosition()), a->Word(kWordBankRate));
-}
+void TurnNose(Actor* a) { TurnAndBank(a, SteerTowardPoint(a, PlayerPosition()), a->Word(kWordBankRate)); }
 
 Vec3 ThrustVector(const Actor* a) {
   return HeadingVector(a->Word(kWordHeading)) * (a->Word(kWordThrust) * a->Word(kWordSpeedFactor));
@@ -171,8 +170,21 @@ Vec3 ThrustVector(const Actor* a) {
 
 void Explode(Actor* a) {
   const HelicopterKind& kind = KindOf(a);
-  const EnemyBlast blast = {kind.explosionSize, kind.explosionSize, 6, 6, kind.fragmentCount, 1.0f, 3, 0.9f, kSoundBom05a,
-                            1.1f, 125, 30, true, {}, 0.97f};
+  const EnemyBlast blast = {kind.explosionSize,
+                            kind.explosionSize,
+                            6,
+                            6,
+                            kind.fragmentCount,
+                            1.0f,
+                            3,
+                            0.9f,
+                            kSoundBom05a,
+                            1.1f,
+                            125,
+                            30,
+                            true,
+                            {},
+                            0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
   a->age = 0;
   a->Word(kWordDying) = 1;

@@ -29,12 +29,12 @@ struct BeamKind {
   const ActorType* turretType;
   int aimFrames;
   int fireFrames;
-  float width;        // the pulse flickers just around it
+  float width;  // the pulse flickers just around it
   float shrinkStep;
   bool followsWhileFiring;
   bool stopsOnPermission;
   bool clearsTurretAge;
-  bool armsTurret;    // sets the turret's fire state 3 when it starts firing
+  bool armsTurret;  // sets the turret's fire state 3 when it starts firing
 };
 const BeamKind kBattleshipBeam = {&BattleshipLaserTurretType, 30, 90, 30.0f, 1.0f, false, true, true, false};
 const BeamKind kLastBossBeam = {&Boss3TurretType, 60, 30, 12.0f, 2.0f, true, false, false, true};
@@ -148,9 +148,7 @@ void RunBeam(const BeamKind& kind) {
 }
 
 // ------------------------------------------------------------------- bolts
-Vec3 BoltVelocity(const Actor* a) {
-  return a->Vec(kWordVelocity);
-}
+Vec3 BoltVelocity(const Actor* a) { return a->Vec(kWordVelocity); }
 
 void StoreBoltVelocity(Actor* a, const Vec3& v) {
   a->Word(kWordVelocity.X()) = v.x;

@@ -52,6 +52,7 @@ struct SmallEnemyKind {
   int32_t framesToRelease;
 };
 
+// clang-format off
 const SmallEnemyKind kKinds[] = {
     {&SmallEnemy1Type, kSmallEnemy1, false, 0.0f, 1.0f, 0.4f, 0.2f, 120.0f, 2500,
      12.0f, 8.0f, 8, 2, 0, 6, 0.98f, kSoundBokan, 1.0f, 100, 15, 5, 1.0f, 5},
@@ -64,6 +65,7 @@ const SmallEnemyKind kKinds[] = {
     {&TankType, kTank, true, 0.0f, 0.0f, 0.3f, 0.1f, 200.0f, 45000,
      20.0f, 12.0f, 6, 12, 4, 4, 0.9f, kSoundBom05b, 1.1f, 125, 30, 30, 1.8f, 15},
 };
+// clang-format on
 
 const SmallEnemyKind* KindOf(const ActorType* type) {
   for (const SmallEnemyKind& k : kKinds) {
@@ -99,8 +101,8 @@ bool Attach(Actor* a, const SmallEnemyKind& kind) {
     default: {
       // The ground vehicles raise dust: sand-coloured on the first stage.
       const bool sand = gStageIndex == 0;
-      a->Word(kWordSmoke) = SpawnSmokeEmitter(a, 0.0f, -4.0f, 10.0f, sand ? 0.6f : 0.7f, sand ? 0.5f : 0.7f,
-                                             sand ? 0.3f : 0.7f);
+      a->Word(kWordSmoke) =
+          SpawnSmokeEmitter(a, 0.0f, -4.0f, 10.0f, sand ? 0.6f : 0.7f, sand ? 0.5f : 0.7f, sand ? 0.3f : 0.7f);
       break;
     }
   }
@@ -133,7 +135,8 @@ bool SetUpSmallEnemy(Actor* a, const SmallEnemyKind& kind) {
   a->Word(kWordThrust) = 0.0f;
   a->Word(kWordPushed) = 0;
   a->Word(kWordAvoiding) = 0;
-  for (RefWord word : {kWordLeftExhaust, kWordRightExhaust, kWordTrail, kWordSmoke, kWordShadow}) a->Word(word) = nullptr;
+  for (RefWord word : {kWordLeftExhaust, kWordRightExhaust, kWordTrail, kWordSmoke, kWordShadow})
+    a->Word(word) = nullptr;
   a->Word(kWordSpeedFactor) = 1.0f;
   SpawnShadow(a);
   a->Word(kWordVariant) = kind.variant;
@@ -192,9 +195,21 @@ void Steer(Actor* a, const SmallEnemyKind& kind) {
 }
 
 void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
-  const EnemyBlast blast = {kind.blastSize,  kind.blastRise, kind.spinRange,     kind.fireCount, kind.fragmentCount,
-                            1.0f,            kind.perFrame,  kind.smokeFraction, kind.sound,     kind.sparkSpeed,
-                            kind.sparkLife,  kind.sparkCount, true,              {},             0.97f,
+  const EnemyBlast blast = {kind.blastSize,
+                            kind.blastRise,
+                            kind.spinRange,
+                            kind.fireCount,
+                            kind.fragmentCount,
+                            1.0f,
+                            kind.perFrame,
+                            kind.smokeFraction,
+                            kind.sound,
+                            kind.sparkSpeed,
+                            kind.sparkLife,
+                            kind.sparkCount,
+                            true,
+                            {},
+                            0.97f,
                             kind.grounded};
   SpawnEnemyBlast(a, blast, a->velocity + thrust);
   a->age = 0;

@@ -31,9 +31,7 @@ namespace {
 
 constexpr int kSnakePieces = 13;  // twelve bodies and the tail
 
-bool IsSnakePiece(const Actor* a) {
-  return IsLiveOfType(a, &SnakeHeadType) || IsLiveOfType(a, &SnakeBodyType);
-}
+bool IsSnakePiece(const Actor* a) { return IsLiveOfType(a, &SnakeHeadType) || IsLiveOfType(a, &SnakeBodyType); }
 
 // The piece ahead, while its slot still holds the head or a body segment.
 Actor* PieceAhead(Actor* a) {
@@ -77,7 +75,8 @@ void SetUpSnakeHead(Actor* a) {
 
 // The head's and the segments' blasts differ only in size and fire.
 EnemyBlast SnakeBlast(float size, int fireCount, int perFrame) {
-  return {size, size, 8, fireCount, 0, 0.85f, perFrame, 0.95f, kSoundBom05a, 2.0f, 100, 10, false, {0.97f, 0.0f, 0.0f}, 0.93f};
+  return {size, size, 8,     fireCount,           0,    0.85f, perFrame, 0.95f, kSoundBom05a, 2.0f,
+          100,  10,   false, {0.97f, 0.0f, 0.0f}, 0.93f};
 }
 
 void ExplodeSnakeHead(Actor* a) {
@@ -244,9 +243,7 @@ void RunTurret(Actor* a) {
 
 // ---- Rock ------------------------------------------------------------------
 
-Vec3 RockDrift(const Actor* a) {
-  return a->Vec(kWordDriftDirection) * a->Word(kWordDrift);
-}
+Vec3 RockDrift(const Actor* a) { return a->Vec(kWordDriftDirection) * a->Word(kWordDrift); }
 
 void SetUpRock(Actor* a) {
   a->position.y = 60.0f;

@@ -169,12 +169,9 @@ TEST(TrackSceneChangeTest, PlayEntryResetsDependOnTheSceneLeft) {
     bool resultsCleared, wordsCleared;
     int32_t stageIndex, startedLater;
   } cases[] = {
-      {kSceneTitle, kScenePlay, 2, true, true, 2, 1},
-      {kSceneTitle, kScenePlay, 0, true, true, 0, 0},
-      {kSceneTitle, kSceneDemoPlay, 2, true, true, 0, 7},
-      {kSceneTitle, kSceneDemoRecord, 1, true, true, 0, 7},
-      {kSceneReplayBrowser, kScenePlay, 2, true, false, 0, 7},
-      {kSceneTestMenu, kSceneDemoRecord, 2, true, false, 5, 7},
+      {kSceneTitle, kScenePlay, 2, true, true, 2, 1},          {kSceneTitle, kScenePlay, 0, true, true, 0, 0},
+      {kSceneTitle, kSceneDemoPlay, 2, true, true, 0, 7},      {kSceneTitle, kSceneDemoRecord, 1, true, true, 0, 7},
+      {kSceneReplayBrowser, kScenePlay, 2, true, false, 0, 7}, {kSceneTestMenu, kSceneDemoRecord, 2, true, false, 5, 7},
       {kScenePlay, kScenePlay, 2, false, false, 5, 7},  // next stage: no change
       {kSceneTitle, kSceneSettings, 2, false, false, 5, 7},
   };
@@ -192,8 +189,7 @@ TEST(TrackSceneChangeTest, PlayEntryResetsDependOnTheSceneLeft) {
     SCOPED_TRACE(testing::Message() << int(c.from) << " -> " << int(c.to));
     bool changed = c.from != c.to;
     EXPECT_EQ(gPreviousScene, changed ? c.from : SceneId{kSceneLogo});
-    EXPECT_EQ(gTotalScore == 0 && gShieldDamage == 0 && gChargeBombsUsed == 0 && gKills == 0,
-              c.resultsCleared);
+    EXPECT_EQ(gTotalScore == 0 && gShieldDamage == 0 && gChargeBombsUsed == 0 && gKills == 0, c.resultsCleared);
     EXPECT_EQ(gReplayCursor == gReplayInputs, c.resultsCleared);
     EXPECT_EQ(gReplayInputs[0] == 0 && gReplayInputs[kReplayInputCount - 1] == 0, c.wordsCleared);
     EXPECT_EQ(gStageIndex, c.stageIndex);

@@ -97,11 +97,9 @@ TEST_F(InstanceTest, SecondStartEndsAtOnceWhileAnotherHoldsTheLock) {
 
 TEST_F(InstanceTest, WithoutARuntimeDirectoryTheLockCarriesTheUserId) {
   unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(plat::InstanceLockPath("Korvand Window"),
-            "/tmp/Korvand_Window-" + std::to_string(getuid()) + ".lock");
+  EXPECT_EQ(plat::InstanceLockPath("Korvand Window"), "/tmp/Korvand_Window-" + std::to_string(getuid()) + ".lock");
   setenv("XDG_RUNTIME_DIR", "", 1);  // empty is unset
-  EXPECT_EQ(plat::InstanceLockPath("Korvand Window"),
-            "/tmp/Korvand_Window-" + std::to_string(getuid()) + ".lock");
+  EXPECT_EQ(plat::InstanceLockPath("Korvand Window"), "/tmp/Korvand_Window-" + std::to_string(getuid()) + ".lock");
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ bool XServer::Start(int width, int height, bool windowManager) {
       dup2(null, 2);
       const std::string fd = std::to_string(ready[1]);
       const std::string name = ":" + std::to_string(n);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-             "-displayfd", fd.c_str(), static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset", "-displayfd",
+             fd.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
@@ -138,13 +138,12 @@ bool XServer::Start(int width, int height, bool windowManager) {
     return false;
   }
   home_ = pattern;
-  manager_ = Spawn({"openbox", "--sm-disable"},
-                   {"DISPLAY=" + display, "HOME=" + home_, "XDG_CONFIG_HOME=" + home_,
-                    "XDG_CACHE_HOME=" + home_, "XDG_RUNTIME_DIR=" + home_});
+  manager_ = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + display, "HOME=" + home_, "XDG_CONFIG_HOME=" + home_,
+                                                 "XDG_CACHE_HOME=" + home_, "XDG_RUNTIME_DIR=" + home_});
   // It manages the screen once it has named itself on the root window.
   for (int i = 0; i < 500; ++i) {
-    if (Output("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
-            .find("window id") != std::string::npos) {
+    if (Output("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+        std::string::npos) {
       return true;
     }
     usleep(20000);

@@ -3,8 +3,8 @@
 // its own; and the switch of the game's video from headless to that display.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace realwindow {
 

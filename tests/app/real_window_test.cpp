@@ -202,8 +202,8 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 class RealWindowScreenTest : public RealWindowTest, public testing::WithParamInterface<Case> {};
 
 INSTANTIATE_TEST_SUITE_P(Screens, RealWindowScreenTest,
-                         testing::Values(Case{1024, 768, false}, Case{1024, 768, true},
-                                         Case{1920, 1080, false}, Case{1920, 1080, true}),
+                         testing::Values(Case{1024, 768, false}, Case{1024, 768, true}, Case{1920, 1080, false},
+                                         Case{1920, 1080, true}),
                          CaseName);
 
 TEST_P(RealWindowScreenTest, WindowedTheWindowShowsTheBackBufferAsItIs) {

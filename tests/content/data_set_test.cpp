@@ -154,8 +154,8 @@ std::map<std::string, std::vector<uint8_t>> ReadTree(const std::filesystem::path
 }
 
 TEST(DataSetGenerator, GeneratingTwiceGivesTheSameBytes) {
-  const std::filesystem::path root = std::filesystem::path(testing::TempDir()) /
-                                     ("korvan_datagen_twice_" + std::to_string(getpid()));
+  const std::filesystem::path root =
+      std::filesystem::path(testing::TempDir()) / ("korvan_datagen_twice_" + std::to_string(getpid()));
   std::filesystem::remove_all(root);
   const std::vector<std::string> first = datagen::WriteDataSet(datagen::BuildDataSet(), (root / "a").string());
   datagen::WriteDataSet(datagen::BuildDataSet(), (root / "b").string());

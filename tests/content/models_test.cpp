@@ -30,8 +30,7 @@ LoadedModel LoadModel(const std::string& name) {
   }
   CloseModelXFile();
   if (m.mesh) {
-    plat::ComputeBoundingSphere(m.mesh->Vertices(), m.mesh->GetNumVertices(), m.mesh->GetFVF(), &m.centre,
-                                &m.radius);
+    plat::ComputeBoundingSphere(m.mesh->Vertices(), m.mesh->GetNumVertices(), m.mesh->GetFVF(), &m.centre, &m.radius);
     plat::ComputeBoundingBox(m.mesh->Vertices(), m.mesh->GetNumVertices(), m.mesh->GetFVF(), &m.boxMin, &m.boxMax);
   }
   return m;
@@ -64,7 +63,8 @@ TEST_F(Models, EveryModelLoadsWithNormalsFacingOutward) {
       const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
       ASSERT_GT(n[0] * a[3] + n[1] * a[4] + n[2] * a[5], 0.0) << name << " face " << f;
       volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                 a[2] * (b[0] * c[1] - b[1] * c[0])) / 6.0;
+                 a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                6.0;
       ASSERT_LT(m.mesh->Attributes()[f], m.materials.size()) << name;
     }
     // Closed parts wound outward enclose a positive volume.
@@ -94,8 +94,11 @@ struct SizeHint {
 };
 
 TEST_F(Models, BoundsFitTheAttachmentPointsOfEachKind) {
-  const std::vector<Vec3> fighter = {{0.745f, -0.056f, 5.461f}, {-0.745f, -0.056f, 5.461f}, {3.0f, -1.0f, -5.0f},
-                                     {-3.0f, -0.5f, -5.0f},     {0.0f, 0.0f, -5.0f}};
+  const std::vector<Vec3> fighter = {{0.745f, -0.056f, 5.461f},
+                                     {-0.745f, -0.056f, 5.461f},
+                                     {3.0f, -1.0f, -5.0f},
+                                     {-3.0f, -0.5f, -5.0f},
+                                     {0.0f, 0.0f, -5.0f}};
   const std::vector<SizeHint> hints = {
       {"model\\myship.x", 5.0f, 9.0f, fighter},
       {"model\\myship2.x", 5.0f, 9.0f, fighter},
@@ -117,24 +120,56 @@ TEST_F(Models, BoundsFitTheAttachmentPointsOfEachKind) {
       {"model\\snake_h.x", 4.0f, 8.0f, {}},
       {"model\\snake_b.x", 4.0f, 8.0f, {}},
       {"model\\snake_t.x", 4.0f, 8.0f, {}},
-      {"model\\mboss1.x", 18.0f, 35.0f,
-       {{6.085f, -5.041f, -16.681f}, {-6.085f, -5.041f, -16.681f}, {10.51f, -5.734f, 17.517f}, {-10.51f, -5.734f, 17.517f}}},
-      {"model\\mboss2.x", 45.0f, 80.0f,
-       {{14.114f, -2.5f, 44.577f}, {-27.658f, -2.5f, 36.967f}, {61.5f, -2.5f, 20.0f}, {-61.5f, -2.5f, 20.0f},
-        {-61.498f, 0.0f, 19.357f}, {47.069f, 0.0f, 31.709f}, {-50.0f, -6.0f, -30.0f}, {55.0f, -6.0f, -10.0f}}},
-      {"model\\senkan1.x", 80.0f, 130.0f,
-       {{0.0f, 20.0f, -70.0f}, {0.0f, 20.0f, -35.0f}, {0.0f, 20.0f, 60.0f}, {-44.89f, 0.0f, 31.7f}, {-47.071f, 0.0f, 52.5f}}},
+      {"model\\mboss1.x",
+       18.0f,
+       35.0f,
+       {{6.085f, -5.041f, -16.681f},
+        {-6.085f, -5.041f, -16.681f},
+        {10.51f, -5.734f, 17.517f},
+        {-10.51f, -5.734f, 17.517f}}},
+      {"model\\mboss2.x",
+       45.0f,
+       80.0f,
+       {{14.114f, -2.5f, 44.577f},
+        {-27.658f, -2.5f, 36.967f},
+        {61.5f, -2.5f, 20.0f},
+        {-61.5f, -2.5f, 20.0f},
+        {-61.498f, 0.0f, 19.357f},
+        {47.069f, 0.0f, 31.709f},
+        {-50.0f, -6.0f, -30.0f},
+        {55.0f, -6.0f, -10.0f}}},
+      {"model\\senkan1.x",
+       80.0f,
+       130.0f,
+       {{0.0f, 20.0f, -70.0f},
+        {0.0f, 20.0f, -35.0f},
+        {0.0f, 20.0f, 60.0f},
+        {-44.89f, 0.0f, 31.7f},
+        {-47.071f, 0.0f, 52.5f}}},
       {"model\\senkanH.x", 10.0f, 20.0f, {{0.0f, 5.0f, -25.0f}}},
       {"model\\senkanH2.x", 5.0f, 15.0f, {}},
-      {"model\\boss1.x", 50.0f, 80.0f,
-       {{25.0f, 0.0f, 32.0f}, {-25.0f, 0.0f, -32.0f}, {40.0f, -25.0f, 0.0f}, {-40.0f, -25.0f, 0.0f},
-        {60.0f, -25.0f, -20.0f}, {-60.0f, -25.0f, -20.0f}, {0.0f, 0.0f, 30.0f}}},
+      {"model\\boss1.x",
+       50.0f,
+       80.0f,
+       {{25.0f, 0.0f, 32.0f},
+        {-25.0f, 0.0f, -32.0f},
+        {40.0f, -25.0f, 0.0f},
+        {-40.0f, -25.0f, 0.0f},
+        {60.0f, -25.0f, -20.0f},
+        {-60.0f, -25.0f, -20.0f},
+        {0.0f, 0.0f, 30.0f}}},
       {"model\\boss2_h.x", 20.0f, 40.0f, {{0.0f, 0.0f, -35.0f}}},
       {"model\\boss2_b.x", 12.0f, 25.0f, {{0.0f, 0.0f, -12.5f}, {0.0f, 0.0f, 12.5f}}},
       {"model\\boss2_t.x", 12.0f, 30.0f, {}},
-      {"model\\boss3.x", 60.0f, 110.0f,
-       {{23.403f, -4.333f, 44.257f}, {-44.849f, -5.293f, 38.37f}, {8.455f, 0.0f, 53.406f}, {-8.455f, 0.0f, 53.406f},
-        {80.0f, -25.0f, 30.0f}, {-40.0f, -25.0f, 0.0f}}},
+      {"model\\boss3.x",
+       60.0f,
+       110.0f,
+       {{23.403f, -4.333f, 44.257f},
+        {-44.849f, -5.293f, 38.37f},
+        {8.455f, 0.0f, 53.406f},
+        {-8.455f, 0.0f, 53.406f},
+        {80.0f, -25.0f, 30.0f},
+        {-40.0f, -25.0f, 0.0f}}},
       {"model\\missile1.x", 2.0f, 4.0f, {{0.0f, 0.0f, -2.5f}}},
       {"model\\missile2.x", 2.0f, 4.0f, {{0.0f, 0.0f, -2.5f}}},
       {"model\\missile3.x", 2.0f, 4.0f, {{0.0f, 0.0f, -2.5f}}},
@@ -155,9 +190,8 @@ TEST_F(Models, BoundsFitTheAttachmentPointsOfEachKind) {
     for (const Vec3& p : h.points) {
       EXPECT_TRUE(p.x >= m.boxMin.x - 0.5f && p.x <= m.boxMax.x + 0.5f && p.y >= m.boxMin.y - 0.5f &&
                   p.y <= m.boxMax.y + 0.5f && p.z >= m.boxMin.z - 0.5f && p.z <= m.boxMax.z + 0.5f)
-          << h.model << ": (" << p.x << ", " << p.y << ", " << p.z << ") outside (" << m.boxMin.x << ", "
-          << m.boxMin.y << ", " << m.boxMin.z << ")-(" << m.boxMax.x << ", " << m.boxMax.y << ", " << m.boxMax.z
-          << ")";
+          << h.model << ": (" << p.x << ", " << p.y << ", " << p.z << ") outside (" << m.boxMin.x << ", " << m.boxMin.y
+          << ", " << m.boxMin.z << ")-(" << m.boxMax.x << ", " << m.boxMax.y << ", " << m.boxMax.z << ")";
     }
   }
 }

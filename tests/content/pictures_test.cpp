@@ -55,8 +55,8 @@ struct Region {
 TEST_F(Pictures, EveryAnimationCellAndGlowHasArt) {
   std::vector<Region> regions;
   for (int i = 0; i < 8; ++i) {
-    regions.push_back({"tex\\effect1.tga", 0.125f * i, 0.0f, 0.125f * (i + 1), 0.125f});     // fire strip A
-    regions.push_back({"tex\\effect2.dds", 0.125f * i, 0.875f, 0.125f * (i + 1), 1.0f});     // fire strip B
+    regions.push_back({"tex\\effect1.tga", 0.125f * i, 0.0f, 0.125f * (i + 1), 0.125f});  // fire strip A
+    regions.push_back({"tex\\effect2.dds", 0.125f * i, 0.875f, 0.125f * (i + 1), 1.0f});  // fire strip B
   }
   for (int i = 0; i < 6; ++i) regions.push_back({"tex\\effect2.dds", 0.125f * i, 0.125f, 0.125f * (i + 1), 0.25f});
   regions.push_back({"tex\\effect2.dds", 0.75f, 0.125f, 1.0f, 0.375f});  // the ground ring
@@ -132,7 +132,8 @@ TEST_F(Pictures, PicturesOnBlackShowArtAndKeyTheirBackground) {
 
 int ChannelDistance(uint32_t a, uint32_t b) {
   int d = 0;
-  for (int shift : {0, 8, 16}) d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+  for (int shift : {0, 8, 16})
+    d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
   return d;
 }
 
@@ -158,7 +159,8 @@ TEST_F(Pictures, FloorsTileAndSkyFacesMeetWithoutSeams) {
     const plat::Image im = Decode(floor);
     ASSERT_GT(im.width, 1u) << floor;
     for (bool across : {true, false})
-      EXPECT_LE(MeanStep(im, across, true), 2.0 * MeanStep(im, across, false) + 1.0) << floor << (across ? " across" : " down");
+      EXPECT_LE(MeanStep(im, across, true), 2.0 * MeanStep(im, across, false) + 1.0)
+          << floor << (across ? " across" : " down");
   }
   const plat::Image side = Decode("tex\\side.bmp"), sky = Decode("tex\\sky.bmp");
   ASSERT_GT(side.width, 1u);

@@ -8,9 +8,7 @@
 
 #include "tests/harness/harness.h"
 
-inline std::string WorkFile(const char* name) {
-  return harness::WorkDir() + "/" + name;
-}
+inline std::string WorkFile(const char* name) { return harness::WorkDir() + "/" + name; }
 
 inline void WriteWords(const char* name, const std::vector<int32_t>& words, size_t byteCount = SIZE_MAX) {
   std::vector<uint8_t> bytes;

@@ -62,8 +62,7 @@ inline int PixelsUnlike(const std::vector<uint32_t>& pixels, int x0, int y0, int
     for (int x = x0; x < x1; ++x) {
       const uint32_t p = harness::Pixel(pixels, x, y);
       const int dr = Red(p) - Red(colour), dg = Green(p) - Green(colour), db = Blue(p) - Blue(colour);
-      if (dr > tolerance || dr < -tolerance || dg > tolerance || dg < -tolerance || db > tolerance ||
-          db < -tolerance) {
+      if (dr > tolerance || dr < -tolerance || dg > tolerance || dg < -tolerance || db > tolerance || db < -tolerance) {
         ++n;
       }
     }

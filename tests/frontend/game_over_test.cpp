@@ -90,8 +90,8 @@ TEST_F(GameOverTest, NextSceneByScoreAndStartStage) {
     SceneId next;
     int frames;  // set-up, the picture's 121 frames, the leave
   } cases[] = {
-      {0, 1, 0, kSceneNameEntry, 123}, {1, 0, 0, kSceneTitle, 123},       {2, -500, 0, kSceneTitle, 123},
-      {1, 9999, 1, kSceneTitle, 123},  {0, 9999, 2, kSceneTitle, 123},    {3, 0, 0, kSceneTitle, 723},
+      {0, 1, 0, kSceneNameEntry, 123}, {1, 0, 0, kSceneTitle, 123},    {2, -500, 0, kSceneTitle, 123},
+      {1, 9999, 1, kSceneTitle, 123},  {0, 9999, 2, kSceneTitle, 123}, {3, 0, 0, kSceneTitle, 723},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.reached << " " << c.score << " " << c.startStage);

@@ -312,8 +312,8 @@ TEST_F(TitleTest, EachMenuRowLeadsToItsScene) {
   struct Case {
     int row;
     SceneId scene;
-  } cases[] = {{0, kScenePlay},     {1, kSceneReplayBrowser}, {2, kSceneRanking},
-               {3, kSceneSettings}, {4, kSceneButtonConfig}};
+  } cases[] = {
+      {0, kScenePlay}, {1, kSceneReplayBrowser}, {2, kSceneRanking}, {3, kSceneSettings}, {4, kSceneButtonConfig}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     gTitleMenuOpen = 0;

@@ -69,8 +69,8 @@ TEST_F(PreviewModelTest, TextureNamesOverThirtyOneCharactersAreNotLoaded) {
       std::filesystem::path(testing::TempDir()) / ("korvan_preview_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "DATA");
-  const std::string fits(27, 'a');   // 31 characters with ".bmp"
-  const std::string longer(28, 'b'); // 32
+  const std::string fits(27, 'a');    // 31 characters with ".bmp"
+  const std::string longer(28, 'b');  // 32
   const datagen::Bytes bmp = datagen::EncodeBmp(datagen::Picture(4, 4, 0xFF00FF00u));
   for (const std::string& name : {fits, longer}) {
     std::ofstream(dir / "DATA" / (name + ".bmp"), std::ios::binary)

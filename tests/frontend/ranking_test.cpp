@@ -189,7 +189,7 @@ TEST_F(RankingTest, TheNameIsEditedAfterTheSlideInAndSavedAfterTheFade) {
   gWindowed = 0;
   harness::QueueInput({kC});
   harness::RunFrames(100);
-  EXPECT_EQ(gGammaRamp.red[255], (255 - 200) * 255);  // 2 darker a frame from the press
+  EXPECT_EQ(gGammaRamp.red[255], (255 - 200) * 255);      // 2 darker a frame from the press
   EXPECT_EQ(ReadBytes(RankPath()), DefaultTableBytes());  // written only when the fade is over
   EXPECT_STRNE(gLastPlayerName, "AB8A");
   const int rest = RunUntilScene(kSceneSaveReplay, 100);

@@ -46,9 +46,7 @@ inline int32_t GetInt(const Bytes& b, size_t at) {
   std::memcpy(&v, &b[at], 4);
   return v;
 }
-inline void PutText(Bytes& b, size_t at, const char* text) {
-  std::memcpy(&b[at], text, std::strlen(text) + 1);
-}
+inline void PutText(Bytes& b, size_t at, const char* text) { std::memcpy(&b[at], text, std::strlen(text) + 1); }
 inline std::string GetText(const Bytes& b, size_t at, size_t size) {
   const char* p = reinterpret_cast<const char*>(&b[at]);
   return std::string(p, strnlen(p, size));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/graphics/device.h"
 #include "engine/input/input.h"
 #include "frontend/ranking.h"
 #include "frontend/replay_browser.h"
@@ -15,7 +16,6 @@
 #include "frontend/settings.h"
 #include "frontend/title.h"
 #include "game/play_results.h"
-#include "engine/graphics/device.h"
 #include "game/play_scene.h"
 #include "tests/frontend/records_fixture.h"
 
@@ -77,8 +77,8 @@ TEST_F(ReplayBrowserTest, HeadersAreCheckedAndTheListSortedBestScoreFirst) {
   for (const Case& c : cases) PutReplay(c.name, c.bytes);
   EnterBrowser();
   ASSERT_EQ(gReplayCount, 8);
-  const char* order[] = {"F900.REP", "H_OLD.REP", "E500.REP", "G500.REP",
-                         "A_SHORT.REP", "B_FF.REP", "C_MARK.REP", "D_HEAD.REP"};
+  const char* order[] = {"F900.REP",    "H_OLD.REP", "E500.REP",   "G500.REP",
+                         "A_SHORT.REP", "B_FF.REP",  "C_MARK.REP", "D_HEAD.REP"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(ListedName(i), order[i]) << i;
   for (const Case& c : cases) {
     for (int i = 0; i < gReplayCount; ++i) {
@@ -294,11 +294,10 @@ TEST_F(ReplayBrowserTest, TheCursorWrapsAndScrollsByTwelveRows) {
     int cursor, top;
   };
   const Case cases[] = {
-      {13, kInputUp, 1, 12, 12},   // the 13th alone at the top
-      {12, kInputUp, 1, 11, 11},   // the 12th, the only visible row
-      {5, kInputUp, 1, 4, 0},
-      {13, kInputDown, 12, 12, 1},  // the 13th scrolls the list by one
-      {13, kInputDown, 13, 0, 0},   // down from the last row: back to the top
+      {13, kInputUp, 1, 12, 12},                                // the 13th alone at the top
+      {12, kInputUp, 1, 11, 11},                                // the 12th, the only visible row
+      {5, kInputUp, 1, 4, 0},     {13, kInputDown, 12, 12, 1},  // the 13th scrolls the list by one
+      {13, kInputDown, 13, 0, 0},                               // down from the last row: back to the top
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(ReplayDir());

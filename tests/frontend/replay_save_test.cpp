@@ -87,9 +87,9 @@ TEST_F(SaveReplayTest, RunsCodeEveryChangeAndDecodeBackWithinTheRecord) {
     int32_t lastWord;
   };
   const Case cases[] = {
-      {{5, 99999}, 1, -1},             // short of the end: the last frame stays
+      {{5, 99999}, 1, -1},               // short of the end: the last frame stays
       {{5, 99999, 6, 0, 6, -3}, 1, -1},  // empty and negative runs write nothing
-      {{5, 99999, 6, 2}, 0, 6},        // one word too many: the record ends full
+      {{5, 99999, 6, 2}, 0, 6},          // one word too many: the record ends full
   };
   for (const Case& c : cases) {
     std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), -1);

@@ -52,8 +52,9 @@ class SavesUnderFaultsTest : public harness::GameTest {
   // than n. After each failed save the old bytes must be there and no
   // temporary file; `afterFailure` checks what else the game keeps. Returns
   // the bytes the save that ran whole wrote.
-  Bytes SaveUnderFaults(const char* file, const Bytes& old, const std::function<void()>& save, int stride = 1,
-                        const std::function<void()>& afterFailure = [] {}) {
+  Bytes SaveUnderFaults(
+      const char* file, const Bytes& old, const std::function<void()>& save, int stride = 1,
+      const std::function<void()>& afterFailure = [] {}) {
     const std::string path = InWorkDir(file);
     WriteBytes(path, old);
     int failures = 0;

@@ -115,10 +115,7 @@ TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
       // colour keep what was read.
       {"short", {4, 0, 0, 0, 15, 1, 0, 2, 1}, 34, {0, 1, 1, 1, 60, 0, 0, 2, 0, 0, -2, -2, -2, -2, -2, -2}},
       // Six values: resolution and colour keep the values they had (2 and 1 here).
-      {"short before the resolution",
-       {4, 0, 0, 0, 15, 1},
-       24,
-       {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
+      {"short before the resolution", {4, 0, 0, 0, 15, 1}, 24, {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
       {"missing", {}, 0, {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
       // Every value that is none of its field's choices falls back to the
       // field's default; any track an audio disc can hold is a choice.
@@ -266,8 +263,7 @@ TEST_F(SettingsTest, EveryRowStepsItsValueAndTheFileHoldsThem) {
   Press(kB, 3);  // Default -> OFF -> MIDI -> Default
   Press(kC);
   harness::RunFrames(1);
-  EXPECT_EQ(ReadWords("setting.dat"),
-            (std::vector<int32_t>{4, 0, 1, 0, 15, 0, 2, 2, 1, 2, -1, 0, -2, -2, -2, -2}));
+  EXPECT_EQ(ReadWords("setting.dat"), (std::vector<int32_t>{4, 0, 1, 0, 15, 0, 2, 2, 1, 2, -1, 0, -2, -2, -2, -2}));
 }
 
 TEST_F(SettingsTest, MusicRowsCycleThroughTheCdTracksAndRepeatWhileHeld) {

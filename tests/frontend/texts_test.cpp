@@ -51,8 +51,7 @@ TEST(FrontEndTextsTest, JapaneseTextsDecodeToTheScreensWording) {
   }
   const char* const letters[kButtonCount] = {"Ａ", "Ｂ", "Ｃ", "Ｘ", "Ｙ", "Ｚ", "Ｌ", "Ｒ"};
   for (int i = 0; i < kButtonCount; ++i) {
-    EXPECT_EQ(ShiftJisToUtf8(gButtonPrompts[i]),
-              std::string(letters[i]) + "ボタンに設定するボタンを押してください");
+    EXPECT_EQ(ShiftJisToUtf8(gButtonPrompts[i]), std::string(letters[i]) + "ボタンに設定するボタンを押してください");
   }
 }
 

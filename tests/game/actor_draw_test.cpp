@@ -150,7 +150,8 @@ TEST_F(ActorDrawTest, ReflectiveActorsShowTheSkyCube) {
   gEnvCubeTexture = gDevice->CreateCubeTexture(4, 1, plat::kFormatX8R8G8B8);
   ASSERT_NE(gEnvCubeTexture, nullptr);
   const std::vector<uint32_t> red(16, 0xFFFF0000);
-  for (uint32_t face = 0; face < 6; ++face) gEnvCubeTexture->WriteFace(static_cast<plat::CubeFace>(face), 0, red.data());
+  for (uint32_t face = 0; face < 6; ++face)
+    gEnvCubeTexture->WriteFace(static_cast<plat::CubeFace>(face), 0, red.data());
   Spawn(kCategoryEnemy, 10, "model\\grey.x", kFlagEnvironmentMapped);
 
   // Twice the cube's red times the lit grey.

@@ -44,9 +44,7 @@ class ActorPoolTest : public testing::Test {
     gTestTurn = nullptr;
   }
 
-  static void ClearCache() {
-    std::memset(static_cast<void*>(gModelCache), 0, sizeof(gModelCache));
-  }
+  static void ClearCache() { std::memset(static_cast<void*>(gModelCache), 0, sizeof(gModelCache)); }
 
   // Puts a cache entry for `file` with a stand-in mesh at `index`.
   static ModelCacheEntry* AddCacheEntry(int index, const char* file, int capacity, float radius = 0.0f) {

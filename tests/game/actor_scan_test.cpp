@@ -12,10 +12,10 @@ namespace {
 using ActorScanTest = ActorPoolTest;
 
 const ActorType kTypes[] = {
-    MakeTestType(kCategoryEnemy),        MakeTestType(kCategoryEnemy),
-    MakeTestType(kCategoryEnemyBullet),  MakeTestType(kCategoryPlayerShot),
-    MakeTestType(kCategoryPlayerShip),   MakeTestType(kCategoryNone),
-    MakeTestType(kCategoryShadow),       MakeTestType(kCategoryEnemy | kCategoryDebris),
+    MakeTestType(kCategoryEnemy),       MakeTestType(kCategoryEnemy),
+    MakeTestType(kCategoryEnemyBullet), MakeTestType(kCategoryPlayerShot),
+    MakeTestType(kCategoryPlayerShip),  MakeTestType(kCategoryNone),
+    MakeTestType(kCategoryShadow),      MakeTestType(kCategoryEnemy | kCategoryDebris),
 };
 constexpr int kTypeCount = sizeof kTypes / sizeof kTypes[0];
 const uint32_t kMasks[] = {kCategoryEnemy,

@@ -65,11 +65,40 @@ TEST_F(ActorTest, SlotOrderDecidesWhenSpawnedAndReleasedActorsRun) {
 
   EXPECT_EQ(freeSeenBySlot7, kActorFree);
   const std::vector<Turn> expected = {
-      {0, 0}, {0, 2}, {0, 3}, {0, 4},  {0, 5},  {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}, {0, 11},
+      {0, 0},
+      {0, 2},
+      {0, 3},
+      {0, 4},
+      {0, 5},
+      {0, 6},
+      {0, 7},
+      {0, 8},
+      {0, 9},
+      {0, 10},
+      {0, 11},
       // The child in slot 0, before its spawner, has its first turn next
       // frame; slot 3, released by slot 7, runs once more and is then freed.
-      {1, 0}, {1, 2}, {1, 3}, {1, 4},  {1, 5},  {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11},
-      {2, 0}, {2, 2}, {2, 4}, {2, 5},  {2, 6},  {2, 7}, {2, 8}, {2, 9}, {2, 10}, {2, 11},
+      {1, 0},
+      {1, 2},
+      {1, 3},
+      {1, 4},
+      {1, 5},
+      {1, 6},
+      {1, 7},
+      {1, 8},
+      {1, 9},
+      {1, 10},
+      {1, 11},
+      {2, 0},
+      {2, 2},
+      {2, 4},
+      {2, 5},
+      {2, 6},
+      {2, 7},
+      {2, 8},
+      {2, 9},
+      {2, 10},
+      {2, 11},
   };
   EXPECT_EQ(turns, expected);
   EXPECT_EQ(gActors[3].state, kActorFree);
@@ -168,10 +197,14 @@ TEST_F(ActorTest, OutsideActiveAreaOnlyForEnemies) {
     bool outside;
   };
   const Case cases[] = {
-      {kCategoryEnemy, {0, 0, -611}, true},   {kCategoryEnemy, {0, 0, -609}, false},
-      {kCategoryEnemy, {0, 0, 211}, true},    {kCategoryEnemy, {0, 0, 209}, false},
-      {kCategoryEnemy, {-361, 0, 0}, true},   {kCategoryEnemy, {359, 0, 0}, false},
-      {kCategoryEnemy, {361, 0, 0}, true},    {kCategoryEnemyBullet, {0, 0, -5000}, true},
+      {kCategoryEnemy, {0, 0, -611}, true},
+      {kCategoryEnemy, {0, 0, -609}, false},
+      {kCategoryEnemy, {0, 0, 211}, true},
+      {kCategoryEnemy, {0, 0, 209}, false},
+      {kCategoryEnemy, {-361, 0, 0}, true},
+      {kCategoryEnemy, {359, 0, 0}, false},
+      {kCategoryEnemy, {361, 0, 0}, true},
+      {kCategoryEnemyBullet, {0, 0, -5000}, true},
       {kCategoryEnemy | kCategoryEnemyBullet, {0, 0, -5000}, true},
   };
   for (const Case& c : cases) {
@@ -182,8 +215,7 @@ TEST_F(ActorTest, OutsideActiveAreaOnlyForEnemies) {
     const bool enemy = c.category == kCategoryEnemy;
     if (enemy && !c.outside) a->flags |= kFlagOutsideActiveArea;  // cleared again when inside
     UpdateActors();
-    EXPECT_EQ((a->flags & kFlagOutsideActiveArea) != 0, enemy && c.outside)
-        << c.position.x << " " << c.position.z;
+    EXPECT_EQ((a->flags & kFlagOutsideActiveArea) != 0, enemy && c.outside) << c.position.x << " " << c.position.z;
     FreeActor(a);
   }
 }

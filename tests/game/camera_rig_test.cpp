@@ -84,7 +84,7 @@ TEST_F(CameraRigTest, CornersFollowTheLookAtPointAndLayout) {
     bool top;
   };
   const Case cases[] = {
-      {kScenePlay, kView3D, 0, false},     {kScenePlay, kViewTop, 0, true}, {kScenePlay, kViewTop, 1, false},
+      {kScenePlay, kView3D, 0, false},      {kScenePlay, kViewTop, 0, true},   {kScenePlay, kViewTop, 1, false},
       {kSceneDemoPlay, kViewTop, 0, false}, {kSceneTitle, kViewTop, 0, false},
   };
   for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 // the number of random draws and the live actors after every frame. A change
 // that alters one bit of a logic frame shows here as the first frame that
 // differs. KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces anew instead.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,8 +35,8 @@ InputWord GoldenInput(uint32_t frame) {
   if (phase == 2) word |= kInputRight;
   if (frame / 80 % 3 == 1) word |= kInputUp;
   if (frame / 80 % 3 == 2) word |= kInputDown;
-  if (frame % 100 == 10) word |= 0x2;  // B: the angle toggle
-  if (frame % 12 < 2) word |= 0x1;     // taps of A
+  if (frame % 100 == 10) word |= 0x2;                        // B: the angle toggle
+  if (frame % 12 < 2) word |= 0x1;                           // taps of A
   if (frame % 700 >= 500 && frame % 700 < 620) word |= 0x1;  // a full charge
   return word;
 }

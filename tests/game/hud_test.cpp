@@ -1,8 +1,8 @@
 // The gauges and the boss warning as actors of the pool.
+#include "game/hud.h"
 #include "engine/graphics/sprites.h"
 #include "frontend/settings.h"
 #include "game/actor_types.h"
-#include "game/hud.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/player.h"
@@ -14,8 +14,8 @@ using namespace hud_words;
 namespace {
 
 void UpdateBoss() {}
-const ActorType TestBossType = {kCategoryEnemy, 0, 1000, 0, 0, nullptr, nullptr, {0, 0, 0}, 10.0f, 100000.0f,
-                                UpdateBoss};
+const ActorType TestBossType = {kCategoryEnemy, 0,         1000,  0,         0,         nullptr,
+                                nullptr,        {0, 0, 0}, 10.0f, 100000.0f, UpdateBoss};
 
 class HudTest : public PlayHarness {
  protected:
@@ -48,7 +48,7 @@ TEST_F(HudTest, TheShieldGaugeShowsOneSegmentPerHitLeft) {
   Pass();
   EXPECT_EQ(gauge->hitPoints, 20);
   EXPECT_EQ(ShownSprites(), 22);  // frame, back and 20 segments
-  gShieldDamage = 2;  // two hits in one frame
+  gShieldDamage = 2;              // two hits in one frame
   Pass();
   EXPECT_EQ(gauge->hitPoints, 19);
   EXPECT_EQ(gShieldValue, 19);
@@ -82,8 +82,8 @@ TEST_F(HudTest, TheShieldStartsFullOnlyAtTheFirstStageOfARun) {
   struct Case {
     int32_t replay, stageIndex, startStage, demo;
     int32_t expected;
-  } cases[] = {{0, 0, 0, 0, 20}, {0, 1, 0, 0, 7}, {0, 1, 1, 0, 20}, {1, 1, 1, 0, 7}, {1, 0, 1, 0, 20},
-               {0, 2, 0, kDemoPlayback, 20}};
+  } cases[] = {{0, 0, 0, 0, 20}, {0, 1, 0, 0, 7},  {0, 1, 1, 0, 20},
+               {1, 1, 1, 0, 7},  {1, 0, 1, 0, 20}, {0, 2, 0, kDemoPlayback, 20}};
   for (const Case& c : cases) {
     ResetActors(nullptr);
     gSpriteList->ResetSprites();

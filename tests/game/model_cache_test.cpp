@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "app/app.h"
+#include "content/generator/picture.h"
 #include "frontend/settings.h"
 #include "platform/video.h"
-#include "content/generator/picture.h"
 #include "tests/game/model_fixture.h"
 
 namespace {
@@ -31,9 +31,10 @@ plat::XMeshDesc LopsidedBox() {
 TEST_F(ModelCacheTest, ABadRowLeavesOnlyItselfEmpty) {
   AddModel("model\\box.x", LopsidedBox());
   AddModel("model\\square.x", SquareModel(0, 1, 0));
-  const ModelPreloadEntry list[] = {
-      {"model\\", "model\\missing.x", 3}, {"model\\", "model\\box.x", 2}, {"model\\", "model\\square.x", 1},
-      {nullptr, nullptr, 0}};
+  const ModelPreloadEntry list[] = {{"model\\", "model\\missing.x", 3},
+                                    {"model\\", "model\\box.x", 2},
+                                    {"model\\", "model\\square.x", 1},
+                                    {nullptr, nullptr, 0}};
   LoadModelCache(list);
 
   EXPECT_EQ(gModelCache[0].mesh, nullptr);
@@ -102,7 +103,8 @@ TEST_F(ModelCacheTest, PrivateModelBelongsToTheActor) {
 TEST_F(ModelCacheTest, TextureNamesFromTheModelLoseTheirDirectories) {
   // A loose picture under model\ in a working directory of our own.
   const std::filesystem::path saved = std::filesystem::current_path();
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("korvan_model_textures_" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("korvan_model_textures_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "model");
   const datagen::Bytes bmp = datagen::EncodeBmp(datagen::Picture(4, 4, 0xFFFF0000u));

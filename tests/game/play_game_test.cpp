@@ -50,7 +50,6 @@ TEST_F(PlayGameTest, TheFighterEntersMovesAndFires) {
   EXPECT_GT(differing, static_cast<int>(pixels.size() / 50));
 }
 
-
 TEST_F(PlayGameTest, AStageAtAnotherResolutionSwitchesTheScreenAndBack) {
   gResolution = kResolution1280x960;
   harness::EnterScene(kScenePlay, kSceneTitle);

@@ -45,9 +45,11 @@ constexpr int kMatchScore = 5000;
 const NextSceneCase kNextSceneCases[] = {
     // A game: the next stage while the total is above 0, else the title.
     {"report goes on", kScenePlay, kSceneTitle, 0, kStageReport, 0, 0, kView3D, 0, 1, 0, 0, kScenePlay, 1, 0, 0},
-    {"stage 2 report goes on", kScenePlay, kSceneTitle, 0, kStageReport, 0, 1, kView3D, 0, 9, 0, 0, kScenePlay, 2, 0, 0},
+    {"stage 2 report goes on", kScenePlay, kSceneTitle, 0, kStageReport, 0, 1, kView3D, 0, 9, 0, 0, kScenePlay, 2, 0,
+     0},
     {"report at 0 ends", kScenePlay, kSceneTitle, 0, kStageReport, 0, 0, kView3D, 0, 0, 0, 0, kSceneTitle, 0, 0, 0},
-    {"negative report ends", kScenePlay, kSceneTitle, 0, kStageReport, 0, 1, kView3D, 0, -5, 0, 0, kSceneTitle, 1, 0, 0},
+    {"negative report ends", kScenePlay, kSceneTitle, 0, kStageReport, 0, 1, kView3D, 0, -5, 0, 0, kSceneTitle, 1, 0,
+     0},
     {"last report, 3D", kScenePlay, kSceneTitle, 0, kStageReport, 0, 2, kView3D, 0, -5, 0, 0, kSceneGameOver, 2, 0, 0},
     {"last report, top view", kScenePlay, kSceneTitle, 0, kStageReport, 0, 2, kViewTop, 0, 9, 0, 0, kSceneTitle, 2, 0,
      0},

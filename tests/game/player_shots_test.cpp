@@ -15,8 +15,8 @@ using namespace shot_words;
 namespace {
 
 void UpdateTarget() {}
-const ActorType TestToughEnemyType = {kCategoryEnemy, 0, 10000, 10, 0, nullptr, nullptr, {0, 0, 0}, 5.0f, 1000.0f,
-                                      UpdateTarget};
+const ActorType TestToughEnemyType = {kCategoryEnemy, 0,         10000, 10,      0,           nullptr,
+                                      nullptr,        {0, 0, 0}, 5.0f,  1000.0f, UpdateTarget};
 
 class PlayerShotsTest : public PlayHarness {
  protected:

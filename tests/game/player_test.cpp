@@ -221,7 +221,8 @@ TEST_F(ContrailTest, RibbonsTrailTheEntryAndFadeOutInPlay) {
   EXPECT_EQ(ContrailQuads(), 0);  // one point of history
   Frames(40);
   EXPECT_EQ(ContrailQuads(), 58);  // two ribbons of 29 quads
-  const Billboard& quad = gBillboardList->billboards[gParticleSets[gPlayerActor->Word(player_words::kWordParticleSet)].billboards[0]];
+  const Billboard& quad =
+      gBillboardList->billboards[gParticleSets[gPlayerActor->Word(player_words::kWordParticleSet)].billboards[0]];
   EXPECT_EQ(quad.flags & kBillboardWorldCorners, kBillboardWorldCorners);
   EXPECT_FLOAT_EQ(quad.b, 1.0f);
   EXPECT_FLOAT_EQ(std::fabs(quad.corners[1].x - quad.corners[0].x), 1.2f);

@@ -25,7 +25,7 @@ void UpdateScoringTarget() {
     a->state = kActorRelease;
   }
 }
-const ActorType ScoringTargetType = {kCategoryEnemy, 0, 30, 10, 0, nullptr, nullptr, {0, 0, 0}, 6.0f, 1000.0f,
+const ActorType ScoringTargetType = {kCategoryEnemy,     0, 30, 10, 0, nullptr, nullptr, {0, 0, 0}, 6.0f, 1000.0f,
                                      UpdateScoringTarget};
 
 // A homing mine that hits the fighter when it reaches it.
@@ -46,8 +46,7 @@ void UpdateHomingMine() {
   to = Vec3Normalize(to) * 3.0f;
   a->position += to + Vec3{wobble, 0.0f, 0.0f};
 }
-const ActorType HomingMineType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0, 0, 0}, 0.0f, 0.0f,
-                                  UpdateHomingMine};
+const ActorType HomingMineType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0, 0, 0}, 0.0f, 0.0f, UpdateHomingMine};
 
 struct FrameTrace {
   int32_t score, damage, draws;
@@ -60,9 +59,9 @@ InputWord ScriptedInput(uint32_t frame) {
   if (phase == 0) word |= kInputLeft;
   if (phase == 2) word |= kInputRight;
   if (frame / 70 % 3 == 1) word |= kInputUp;
-  if (frame % 90 == 10) word |= 0x2;                  // B: the angle toggle
-  if (frame % 120 < 3) word |= 0x1;                   // a tap of A: one bomb
-  if (frame >= 600 && frame < 720) word |= 0x1;       // a full charge
+  if (frame % 90 == 10) word |= 0x2;             // B: the angle toggle
+  if (frame % 120 < 3) word |= 0x1;              // a tap of A: one bomb
+  if (frame >= 600 && frame < 720) word |= 0x1;  // a full charge
   return word;
 }
 

@@ -82,7 +82,8 @@ TEST_F(ScoringTest, AwardsCountKillsAndHitsAndSizeTheirPopups) {
   struct Case {
     int points, multiplier;
     float scale;
-  } cases[] = {{9999, 1, 1.0f}, {10000, 1, 1.25f}, {5000, 2, 1.25f}, {50000, 1, 1.5f}, {0, 1, 1.5f}, {-100000, 1, 1.5f}};
+  } cases[] = {{9999, 1, 1.0f},  {10000, 1, 1.25f}, {5000, 2, 1.25f},
+               {50000, 1, 1.5f}, {0, 1, 1.5f},      {-100000, 1, 1.5f}};
   int kills = 0, hits = 0;
   for (const Case& c : cases) {
     AwardScore(c.points, nullptr, nullptr, c.multiplier);

@@ -63,7 +63,8 @@ TEST_F(StageFloorTest, GridSnapsTowardZeroAndStaysFixedInTheWorld) {
     float rigZ;
     float nearZ;
   };
-  const Case cases[] = {{0, 0, 150}, {0, -49.9f, 150}, {0, -50, 100}, {0, -75, 100}, {0, 75, 200}, {30, -1234.5f, -1050}};
+  const Case cases[] = {{0, 0, 150},   {0, -49.9f, 150}, {0, -50, 100},
+                        {0, -75, 100}, {0, 75, 200},     {30, -1234.5f, -1050}};
   for (const Case& c : cases) {
     PlaceRig(c.rigX, c.rigZ);
     BuildGroundGrid(1, 2, 3);

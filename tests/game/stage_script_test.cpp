@@ -43,7 +43,7 @@ TEST_F(StageScriptTest, RowsFireWhenTheClockReachesThem) {
 
   gStageClock = 4;
   AdvanceStageScript();
-  const std::vector<const ActorType*> waves = {&SmallEnemy1WaveType, &SmallEnemy2WaveType, &SmallEnemy3WaveType,
+  const std::vector<const ActorType*> waves = {&SmallEnemy1WaveType, &SmallEnemy2WaveType,  &SmallEnemy3WaveType,
                                                &SmallEnemy4WaveType, &FormationSpawnerType, &BigHelicopterWaveType};
   EXPECT_EQ(Spawned(), waves);
   EXPECT_EQ(gActors[1].position, Vec3(10, 0, -300));

@@ -55,7 +55,8 @@ TEST_F(AtomicFileTest, ACommittedFileReplacesTheOldOneWholeThroughItsGameName) {
   std::fputs("one", file.Stream());
   ASSERT_TRUE(file.Commit());
   EXPECT_EQ(Read("Replay/kv001.rep"), "new one");
-  EXPECT_EQ(fs::status("Replay/kv001.rep").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status("Replay/kv001.rep").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
   EXPECT_FALSE(file.IsOpen());
 }

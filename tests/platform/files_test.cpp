@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files_atomic.h"
 #include <unistd.h>
+#include "platform/files_atomic.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -48,7 +48,7 @@ TEST_F(FilesTest, ResolveMatchesExistingComponentsWithoutRegardToCase) {
       {".\\REPLAY\\KV001.REP", "Replay/kv001.rep"},
       {"replay\\kv003.rep", "Replay/KV003.REP"},
       {"MODEL\\SUB\\SHIP.x", "model/Sub/Ship.X"},
-      {".\\REPLAY\\KV004.REP", "Replay/KV004.REP"},        // new file keeps its case
+      {".\\REPLAY\\KV004.REP", "Replay/KV004.REP"},  // new file keeps its case
       {"Missing\\Deeper\\File.Bin", "Missing/Deeper/File.Bin"},
       {"model/sub/../SUB/ship.x", "model/Sub/../Sub/Ship.X"},
       {"setting.dat", "setting.dat"},
@@ -58,8 +58,7 @@ TEST_F(FilesTest, ResolveMatchesExistingComponentsWithoutRegardToCase) {
 }
 
 TEST_F(FilesTest, ListingIsCaseInsensitiveAndSorted) {
-  EXPECT_EQ(plat::ListFiles(".\\REPLAY\\*.REP"),
-            (std::vector<std::string>{"kv001.rep", "kv002.Rep", "KV003.REP"}));
+  EXPECT_EQ(plat::ListFiles(".\\REPLAY\\*.REP"), (std::vector<std::string>{"kv001.rep", "kv002.Rep", "KV003.REP"}));
   EXPECT_EQ(plat::ListFiles("replay\\KV00?.rep").size(), 3u);
   EXPECT_EQ(plat::ListFiles(".\\MODEL\\SUB\\*.x"), (std::vector<std::string>{"Ship.X"}));
   EXPECT_TRUE(plat::ListFiles(".\\XFILE\\*.X").empty());
@@ -71,8 +70,8 @@ TEST_F(FilesTest, NamesFromDataFilesLoseTheirDirectories) {
     const char* name;
     const char* stripped;
   } cases[] = {
-      {"..\\..\\tex\\a.bmp", "a.bmp"}, {"/etc/passwd", "passwd"}, {"tex/..", ""},
-      {"..", ""},                      {"plain.tga", "plain.tga"}, {"a\\b/c.x", "c.x"},
+      {"..\\..\\tex\\a.bmp", "a.bmp"}, {"/etc/passwd", "passwd"}, {"tex/..", ""}, {"..", ""},
+      {"plain.tga", "plain.tga"},      {"a\\b/c.x", "c.x"},
   };
   for (const Case& c : cases) EXPECT_EQ(plat::StripDirectories(c.name), c.stripped) << c.name;
 }
@@ -84,7 +83,7 @@ TEST_F(FilesTest, OpenCreateAndRemoveThroughGameNames) {
   in >> text;
   EXPECT_EQ(text, "new");  // written over the existing file, not beside it
   EXPECT_EQ(plat::OpenFileForRead("replay\\nothere.rep"), nullptr);
-  EXPECT_EQ(plat::OpenFileForRead("REPLAY"), nullptr);              // a folder
+  EXPECT_EQ(plat::OpenFileForRead("REPLAY"), nullptr);                 // a folder
   EXPECT_FALSE(plat::WriteFileAtomically("NOFOLDER\\x.dat", "x", 1));  // folders are not created
   EXPECT_FALSE(fs::exists("NOFOLDER"));
   EXPECT_TRUE(plat::FileExists("REPLAY\\KV002.REP"));

@@ -38,7 +38,7 @@ Bytes IndexedRows(uint32_t bits, const std::vector<std::vector<uint8_t>>& rowsBo
 TEST(BmpTest, EveryDepthDecodesToTheReference) {
   const std::vector<uint32_t>& ref = Reference();
   std::vector<uint32_t> palette = {ref[4], ref[0], ref[1], ref[2], ref[3], ref[5]};  // index 0 is black
-  const std::vector<std::vector<uint8_t>> indices = {{4, 0, 5}, {1, 2, 3}};  // bottom row first
+  const std::vector<std::vector<uint8_t>> indices = {{4, 0, 5}, {1, 2, 3}};          // bottom row first
 
   Bytes rows32;
   Bytes rows16;
@@ -139,8 +139,8 @@ TEST(TgaTest, EveryKindDecodesToTheReference) {
   translucent[4] = 0x00000000u;
   // RLE over the bottom row then the top: one repeated black is not in the
   // reference, so use raw packets and a run of the two whites.
-  Bytes rle24 = {0x80 | 0, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x20, 0x40, 0x80, 0x02, 0x00, 0x00, 0xFF,
-                 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00};
+  Bytes rle24 = {0x80 | 0, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x20, 0x40, 0x80,
+                 0x02,     0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00};
   Bytes mappedRows = {3, 4, 5, 0, 1, 2};
   std::vector<uint32_t> map = {ref[0], ref[1], ref[2], ref[3], ref[4], ref[5]};
   Bytes grey = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
@@ -152,13 +152,15 @@ TEST(TgaTest, EveryKindDecodesToTheReference) {
     bool alpha;
   } cases[] = {
       {"24-bit bottom-up", fixtures::Tga(2, 24, 0, TrueColorPixels(24, true, ref)), ref, false},
-      {"32-bit top-down with alpha", fixtures::Tga(2, 32, 0x28, TrueColorPixels(32, false, translucent)),
-       translucent, true},
+      {"32-bit top-down with alpha", fixtures::Tga(2, 32, 0x28, TrueColorPixels(32, false, translucent)), translucent,
+       true},
       {"24-bit run-length", fixtures::Tga(10, 24, 0, rle24), ref, false},
       {"colour-mapped", fixtures::Tga(1, 8, 0, mappedRows, map, 24), ref, false},
       {"colour-mapped run-length", fixtures::Tga(9, 8, 0x20, {0x02, 0, 1, 2, 0x02, 3, 4, 5}, map, 24), ref, false},
-      {"grey, right to left", fixtures::Tga(3, 8, 0x30, grey),
-       {0xFF303030u, 0xFF202020u, 0xFF101010u, 0xFF606060u, 0xFF505050u, 0xFF404040u}, false},
+      {"grey, right to left",
+       fixtures::Tga(3, 8, 0x30, grey),
+       {0xFF303030u, 0xFF202020u, 0xFF101010u, 0xFF606060u, 0xFF505050u, 0xFF404040u},
+       false},
   };
   for (const auto& c : cases) {
     bool alpha = !c.alpha;
@@ -209,7 +211,8 @@ TEST(DdsTest, UncompressedAndCompressedSurfaces) {
   translucent[2] = 0x400000FFu;
   for (uint32_t c : translucent) fixtures::Put32(argb, c);
   Bytes rgb;
-  for (uint32_t c : ref) rgb.insert(rgb.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)});
+  for (uint32_t c : ref)
+    rgb.insert(rgb.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)});
   const uint32_t rgbMasks[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0};
   bool alpha = false;
   EXPECT_EQ(Decode(fixtures::Dds(3, 2, 0x41, 0, 32, argbMasks, argb), &alpha), translucent);

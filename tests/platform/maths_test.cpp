@@ -31,8 +31,7 @@ TEST(Maths, YawPitchRollAppliesRollThenPitchThenYaw) {
   const Matrix ypr = MatrixRotationYawPitchRoll(yaw, pitch, roll);
   const Vec3 v{0.2f, 0.5f, -0.9f};
   const Vec3 stepwise = Vec3TransformNormal(
-      Vec3TransformNormal(Vec3TransformNormal(v, MatrixRotationZ(roll)), MatrixRotationX(pitch)),
-      MatrixRotationY(yaw));
+      Vec3TransformNormal(Vec3TransformNormal(v, MatrixRotationZ(roll)), MatrixRotationX(pitch)), MatrixRotationY(yaw));
   ExpectVecNear(Vec3TransformNormal(v, ypr), stepwise);
 }
 

@@ -26,8 +26,8 @@ struct LoadedMesh {
 LoadedMesh Load(const void* data, size_t size) {
   LoadedMesh out;
   plat::Mesh* mesh = nullptr;
-  int result = plat::LoadMeshFromXInMemory(data, size, plat::kMeshManaged, nullptr, &out.adjacency,
-                                           &out.materials, &out.materialCount, &mesh);
+  int result = plat::LoadMeshFromXInMemory(data, size, plat::kMeshManaged, nullptr, &out.adjacency, &out.materials,
+                                           &out.materialCount, &mesh);
   EXPECT_EQ(result == 0, mesh != nullptr);
   out.mesh.reset(mesh);
   return out;
@@ -39,7 +39,8 @@ LoadedMesh Load(const std::string& text) { return Load(text.data(), text.size())
 plat::XMeshDesc SquareAndTriangle() {
   plat::XMeshDesc desc;
   desc.positions = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {2.0f, 0.5f, 1.0f}};
-  desc.normals = {{0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}};
+  desc.normals = {
+      {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}};
   desc.texCoords = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}};
   desc.faces = {{0, 1, 2, 3}, {1, 4, 2}};
   plat::XMaterialDesc hull;
@@ -94,9 +95,9 @@ TEST(MeshTest, TextAndBinaryFilesOfOneMeshGiveTheSameMesh) {
     EXPECT_FLOAT_EQ(hull.emissive.b, 0.125f);
     EXPECT_EQ(hull.ambient.r + hull.ambient.g + hull.ambient.b + hull.ambient.a, 0.0f);
     // The square's halves share their diagonal; the triangle shares the edge 1-2.
-    EXPECT_EQ(m->adjacency, (std::vector<uint32_t>{plat::kNoAdjacentFace, 2, 1, 0, plat::kNoAdjacentFace,
-                                                   plat::kNoAdjacentFace, plat::kNoAdjacentFace,
-                                                   plat::kNoAdjacentFace, 0}));
+    EXPECT_EQ(m->adjacency,
+              (std::vector<uint32_t>{plat::kNoAdjacentFace, 2, 1, 0, plat::kNoAdjacentFace, plat::kNoAdjacentFace,
+                                     plat::kNoAdjacentFace, plat::kNoAdjacentFace, 0}));
   }
   ASSERT_EQ(std::memcmp(a.mesh->Vertices(), b.mesh->Vertices(), 5 * sizeof(Vertex112)), 0);
   Vertex112 v4;
@@ -132,7 +133,8 @@ TEST(MeshTest, VertexFormatsSplitsDefaultsAndFrames) {
       "Frame Outer { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 10,0,0,1;; }\n"
       "  Frame Inner { FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,5,0,1;; }\n"
       "    Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } } }\n"
-      "Mesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; } } }\n");
+      "Mesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; Material { 1;0;0;1;; 0; 0;0;0;; "
+      "0;0;0;; } } }\n");
   ASSERT_TRUE(framed.mesh);
   ASSERT_EQ(framed.mesh->GetNumVertices(), 6u);
   ASSERT_EQ(framed.materialCount, 2u);
@@ -168,10 +170,10 @@ TEST(MeshTest, LoadsALooseFileByItsGameName) {
 
 TEST(MeshTest, MalformedMeshesFailToLoad) {
   for (const char* body : {
-           "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }",      // index past the vertices
-           "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 2;0,1;; }",        // a face of two corners
-           "Mesh { 4000000000; 0;0;0;; 0; }",                       // more vertices than values
-           "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 2; 3;0,1,2;; }",      // fewer faces than counted
+           "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }",  // index past the vertices
+           "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 2;0,1;; }",    // a face of two corners
+           "Mesh { 4000000000; 0;0;0;; 0; }",                   // more vertices than values
+           "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 2; 3;0,1,2;; }",  // fewer faces than counted
            "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 1;; } }",
            "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; } }",
            "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; } }",

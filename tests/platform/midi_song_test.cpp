@@ -9,8 +9,20 @@
 namespace {
 
 std::vector<uint8_t> Header(uint16_t tracks, uint16_t division) {
-  return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, static_cast<uint8_t>(tracks),
-          static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division)};
+  return {'M',
+          'T',
+          'h',
+          'd',
+          0,
+          0,
+          0,
+          6,
+          0,
+          1,
+          0,
+          static_cast<uint8_t>(tracks),
+          static_cast<uint8_t>(division >> 8),
+          static_cast<uint8_t>(division)};
 }
 
 void AddTrack(std::vector<uint8_t>* file, const std::vector<uint8_t>& body) {
@@ -24,13 +36,13 @@ void AddTrack(std::vector<uint8_t>* file, const std::vector<uint8_t>& body) {
 // from tick 960, 6/8 time) and a note track using running status.
 std::vector<uint8_t> TwoTrackSong() {
   std::vector<uint8_t> file = Header(2, 480);
-  AddTrack(&file, {0x00, 0xFF, 0x58, 0x04, 6, 3, 24, 8,              // 6/8
-                   0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,         // 500000 us
-                   0x87, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,   // tick 960: 250000 us
+  AddTrack(&file, {0x00, 0xFF, 0x58, 0x04, 6,    3,    24,   8,     // 6/8
+                   0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,        // 500000 us
+                   0x87, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,  // tick 960: 250000 us
                    0x00, 0xFF, 0x2F, 0x00});
-  AddTrack(&file, {0x83, 0x60, 0x90, 60, 100,   // tick 480: note on
-                   0x83, 0x60, 64, 100,         // tick 960: running status
-                   0x87, 0x40, 0x80, 60, 0,     // tick 1920: note off
+  AddTrack(&file, {0x83, 0x60, 0x90, 60, 100,  // tick 480: note on
+                   0x83, 0x60, 64, 100,        // tick 960: running status
+                   0x87, 0x40, 0x80, 60, 0,    // tick 1920: note off
                    0x00, 0xFF, 0x2F, 0x00});
   return file;
 }
@@ -87,7 +99,7 @@ TEST(MidiSong, DamagedFilesAreRefusedWithoutOverrun) {
 // quarter and the slowest tempo. Its length is still placed exactly.
 TEST(MidiSong, PlacesTheEndOfAVeryLongSlowSong) {
   std::vector<uint8_t> file = Header(1, 1);
-  AddTrack(&file, {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF,   // 16777215 us a quarter
+  AddTrack(&file, {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF,    // 16777215 us a quarter
                    0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00});  // end at tick 0x0FFFFFFF
   plat::MidiSong song;
   ASSERT_TRUE(plat::ParseMidiSong(file.data(), file.size(), 44100, &song));
@@ -101,8 +113,8 @@ TEST(MidiSong, PlacesTheEndOfAVeryLongSlowSong) {
 // after a late frame is found as surely as an early one.
 TEST(MidiSong, FindsBeatsLateInASongOfManyBeats) {
   std::vector<uint8_t> file = Header(1, 1);
-  AddTrack(&file, {0x00, 0xFF, 0x58, 0x04, 4, 6, 24, 8,       // 4/64
-                   0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x01,  // 1 us a quarter
+  AddTrack(&file, {0x00, 0xFF, 0x58, 0x04, 4,    6,    24,   8,  // 4/64
+                   0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x01,     // 1 us a quarter
                    0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00});
   plat::MidiSong song;
   ASSERT_TRUE(plat::ParseMidiSong(file.data(), file.size(), 44100, &song));

@@ -74,8 +74,7 @@ inline Bytes Bmp24Reference() {
 
 // A Targa file of the reference picture.
 inline Bytes Tga(uint8_t type, uint32_t depth, uint8_t descriptor, const Bytes& pixelData,
-                 const std::vector<uint32_t>& map = {}, uint32_t mapBits = 0, uint32_t width = 3,
-                 uint32_t height = 2) {
+                 const std::vector<uint32_t>& map = {}, uint32_t mapBits = 0, uint32_t width = 3, uint32_t height = 2) {
   Bytes b = {2, static_cast<uint8_t>(map.empty() ? 0 : 1), type};
   Put16(b, 0);
   Put16(b, static_cast<uint32_t>(map.size()));
@@ -142,7 +141,8 @@ inline Bytes Png(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t h
     for (uint32_t y = 0; y < height; ++y) {
       for (uint32_t x = 0; x < width; ++x) {
         uint32_t c = pixels[y * width + x];
-        colors.push_back(png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
+        colors.push_back(
+            png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
         alphas.push_back(static_cast<png_byte>(c >> 24));
         rows[y].push_back(static_cast<uint8_t>(y * width + x));
       }

@@ -79,8 +79,8 @@ class VideoTest : public ::testing::Test {
   }
 
   // A screen-space rectangle as a two-triangle strip.
-  void DrawRect(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.5f,
-                float u0 = 0.0f, float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f) {
+  void DrawRect(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.5f, float u0 = 0.0f,
+                float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f) {
     ScreenVertex quad[4] = {
         {x0, y0, z, 1.0f, color, 0, u0, v0},
         {x1, y0, z, 1.0f, color, 0, u1, v0},
@@ -227,9 +227,8 @@ TEST_F(VideoTest, CullModesFollowTheWindingOnScreen) {
                               {50, 10, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
                               {10, 50, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}};
     // World triangle: left-top, right-top, left-bottom as seen by the camera.
-    ColorVertex world[3] = {{-3, 3, 0, 0xFFFFFFFFu, 0, 0, 0},
-                            {3, 3, 0, 0xFFFFFFFFu, 0, 0, 0},
-                            {-3, -3, 0, 0xFFFFFFFFu, 0, 0, 0}};
+    ColorVertex world[3] = {
+        {-3, 3, 0, 0xFFFFFFFFu, 0, 0, 0}, {3, 3, 0, 0xFFFFFFFFu, 0, 0, 0}, {-3, -3, 0, 0xFFFFFFFFu, 0, 0, 0}};
     if (c.reversed) {
       std::swap(screen[1], screen[2]);
       std::swap(world[1], world[2]);
@@ -281,8 +280,8 @@ TEST_F(VideoTest, LitTriangleTakesDiffuseAmbientAndSpecular) {
   device_->SetLight(0, light);
   device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
   device_->BeginScene();
-  device_->DrawIndexedPrimitiveUP(plat::kPrimTriangleList, 0, 3, 1, std::array<uint16_t, 3>{0, 1, 2}.data(),
-                                  triangle, sizeof(MeshVertex));
+  device_->DrawIndexedPrimitiveUP(plat::kPrimTriangleList, 0, 3, 1, std::array<uint16_t, 3>{0, 1, 2}.data(), triangle,
+                                  sizeof(MeshVertex));
   device_->EndScene();
   EXPECT_NEAR(Channel(Pixel(Pixels(), 65, 45), 16), 32, 2);
   device_->SetRenderState(plat::kRsLighting, 0);
@@ -301,13 +300,15 @@ TEST_F(VideoTest, ScreenDepthSharesTheProjectedDepthScale) {
   // The depth of the world plane z = 0 seen from 10 away.
   Vec4 clip = Vec3Transform(Vec3(0.0f, 0.0f, -10.0f), projection);
   float depth = clip.z / clip.w;
-  ColorVertex quad[4] = {{-9, 9, 0, 0xFF00FF00u, 0, 0, 0}, {9, 9, 0, 0xFF00FF00u, 0, 0, 0},
-                         {-9, -9, 0, 0xFF00FF00u, 0, 0, 0}, {9, -9, 0, 0xFF00FF00u, 0, 0, 0}};
+  ColorVertex quad[4] = {{-9, 9, 0, 0xFF00FF00u, 0, 0, 0},
+                         {9, 9, 0, 0xFF00FF00u, 0, 0, 0},
+                         {-9, -9, 0, 0xFF00FF00u, 0, 0, 0},
+                         {9, -9, 0, 0xFF00FF00u, 0, 0, 0}};
   device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
   device_->BeginScene();
   device_->SetVertexShader(kColorFvf);
   device_->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(ColorVertex));
-  DrawRect(0.0f, 0.0f, 40.0f, 40.0f, 0xFFFF0000u, depth - 0.001f);     // in front
+  DrawRect(0.0f, 0.0f, 40.0f, 40.0f, 0xFFFF0000u, depth - 0.001f);       // in front
   DrawRect(100.0f, 60.0f, 140.0f, 100.0f, 0xFF0000FFu, depth + 0.001f);  // behind
   device_->EndScene();
   std::vector<uint32_t> pixels = Pixels();
@@ -326,11 +327,12 @@ void DrawManyQuads(Device* device) {
   device->BeginScene();
   for (int i = 0; i < 200; ++i) {
     float fi = static_cast<float>(i);
-    Matrix world = MatrixMultiply(MatrixRotationZ(fi * 0.1f), MatrixTranslation(sinf(fi) * 5.0f, cosf(fi * 0.7f) * 4.0f, 0.0f));
+    Matrix world =
+        MatrixMultiply(MatrixRotationZ(fi * 0.1f), MatrixTranslation(sinf(fi) * 5.0f, cosf(fi * 0.7f) * 4.0f, 0.0f));
     device->SetTransform(plat::kTransformWorld, world);
     uint32_t color = 0x40000000u | (static_cast<uint32_t>(i * 37) & 0xFFFFFFu);
-    ColorVertex quad[4] = {{-1, 1, 0, color, 0, 0, 0}, {1, 1, 0, color, 0, 0, 0},
-                           {-1, -1, 0, color, 0, 0, 0}, {1, -1, 0, color, 0, 0, 0}};
+    ColorVertex quad[4] = {
+        {-1, 1, 0, color, 0, 0, 0}, {1, 1, 0, color, 0, 0, 0}, {-1, -1, 0, color, 0, 0, 0}, {1, -1, 0, color, 0, 0, 0}};
     device->SetVertexShader(kColorFvf);
     device->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(ColorVertex));
     if (i % 4 == 0) {
@@ -410,10 +412,10 @@ TEST_F(VideoTest, ReflectionVectorPicksTheCubeFaceFacingIt) {
     Vec3 normal;
     uint32_t centre;  // the face seen at the centre of the screen
   } cases[] = {
-      {Vec3(0, 0, 1), 0xFFFFFF00u},  // +Z, its right half (u > 0.5 just right of centre)
-      {Vec3(s, 0, s), 0xFFFF0000u},  // +X
+      {Vec3(0, 0, 1), 0xFFFFFF00u},   // +Z, its right half (u > 0.5 just right of centre)
+      {Vec3(s, 0, s), 0xFFFF0000u},   // +X
       {Vec3(-s, 0, s), 0xFF800000u},  // -X
-      {Vec3(0, s, s), 0xFF00FF00u},  // +Y
+      {Vec3(0, s, s), 0xFF00FF00u},   // +Y
       {Vec3(0, -s, s), 0xFF008000u},  // -Y
   };
   for (const Case& c : cases) {
@@ -429,7 +431,8 @@ TEST_F(VideoTest, ReflectionVectorPicksTheCubeFaceFacingIt) {
     EXPECT_EQ(Pixel(pixels, 82, 60), c.centre) << c.normal.x << "," << c.normal.y;
   }
   // The left half of the +Z face shows left of the centre.
-  MeshVertex quad[4] = {{-3, 3, 0, 0, 0, 1, 0, 0}, {3, 3, 0, 0, 0, 1, 0, 0}, {-3, -3, 0, 0, 0, 1, 0, 0}, {3, -3, 0, 0, 0, 1, 0, 0}};
+  MeshVertex quad[4] = {
+      {-3, 3, 0, 0, 0, 1, 0, 0}, {3, 3, 0, 0, 0, 1, 0, 0}, {-3, -3, 0, 0, 0, 1, 0, 0}, {3, -3, 0, 0, 0, 1, 0, 0}};
   device_->BeginScene();
   device_->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(MeshVertex));
   device_->EndScene();
@@ -479,7 +482,7 @@ TEST_F(VideoTest, DrawsThatCannotBeMadeFail) {
   device_->SetStreamSource(0, buffer.get(), sizeof(ColorVertex));
   EXPECT_TRUE(device_->DrawPrimitive(plat::kPrimLineList, 0, 2));
   EXPECT_FALSE(device_->DrawPrimitive(plat::kPrimLineList, 1, 2));  // past the end
-  buffer.reset();                                                  // unbinds itself
+  buffer.reset();                                                   // unbinds itself
   EXPECT_FALSE(device_->DrawPrimitive(plat::kPrimLineList, 0, 1));
   const uint16_t indices[3] = {0, 1, 7};
   EXPECT_FALSE(device_->DrawIndexedPrimitiveUP(plat::kPrimTriangleList, 0, 3, 1, indices, v, sizeof v[0]));
@@ -523,8 +526,10 @@ TEST_F(VideoTest, StreamDrawsAndSpecularAdd) {
   device_->SetVertexShader(kScreenFvf);
   device_->SetStreamSource(0, buffer.get(), sizeof(ScreenVertex));
   ASSERT_TRUE(device_->DrawPrimitive(plat::kPrimLineList, 0, 1));
-  ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0}, {20, 0, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0},
-                          {0, 20, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0}, {20, 20, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0}};
+  ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0},
+                          {20, 0, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0},
+                          {0, 20, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0},
+                          {20, 20, 0.5f, 1, 0xFF400000u, 0xFF002000u, 0, 0}};
   device_->SetRenderState(plat::kRsSpecularEnable, 1);
   device_->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(ScreenVertex));
   device_->EndScene();

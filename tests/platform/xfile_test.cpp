@@ -114,8 +114,8 @@ TEST(XFileTest, BinaryWriterReadsBackAsTheTextOfTheSameMesh) {
 }
 
 TEST(XFileTest, RefusesOtherFormatsAndStopsAtABrokenObject) {
-  for (const char* header : {"xof 0302tzip0032", "xof 0302bzip0032", "xof 0302txt 0016", "xox 0302txt 0032",
-                             "xof 0302txt"}) {
+  for (const char* header :
+       {"xof 0302tzip0032", "xof 0302bzip0032", "xof 0302txt 0016", "xox 0302txt 0032", "xof 0302txt"}) {
     std::string data = std::string(header) + "\nHeader { 1; 0; 1; }\n";
     if (std::strlen(header) < 16) data = header;
     EXPECT_EQ(plat::XFile::FromMemory(data.data(), data.size()), nullptr) << header;
@@ -124,8 +124,8 @@ TEST(XFileTest, RefusesOtherFormatsAndStopsAtABrokenObject) {
   const struct {
     const char* body;
     size_t good;
-  } cases[] = {{"Header { 1; 0; 1; ", 1}, {"Header { 1; 0; \"open }", 1}, {"Header 1; }", 1}, {"{ }", 1},
-               {"Mesh { 1; <1234 }", 1}, {"Header { 1; } }", 2}, {"Mesh { 1; 2.5.5e; }", 1}};
+  } cases[] = {{"Header { 1; 0; 1; ", 1}, {"Header { 1; 0; \"open }", 1}, {"Header 1; }", 1},        {"{ }", 1},
+               {"Mesh { 1; <1234 }", 1},  {"Header { 1; } }", 2},         {"Mesh { 1; 2.5.5e; }", 1}};
   for (const auto& [body, good] : cases) {
     std::string data = std::string("xof 0302txt 0032\nMaterial m { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n") + body;
     auto file = plat::XFile::FromMemory(data.data(), data.size());

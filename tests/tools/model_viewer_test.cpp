@@ -58,8 +58,8 @@ class ModelViewerTest : public harness::GameTest {
     harness::GameTest::TearDown();
   }
   static void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   static InputWord Mask(int button) { return gButtonMasks.masks[button]; }
   // A press of `word` for one frame, then one frame with nothing held.

@@ -37,8 +37,8 @@ TEST(BmpWriterTest, HeadersForScreenSizes) {
     int32_t w, h;
     uint32_t stride, fileSize;
   };
-  const Case cases[] = {{640, 480, 1920, 921654}, {1280, 960, 3840, 3686454}, {322, 2, 968, 54 + 968 * 2},
-                        {1, 1, 4, 58}};
+  const Case cases[] = {
+      {640, 480, 1920, 921654}, {1280, 960, 3840, 3686454}, {322, 2, 968, 54 + 968 * 2}, {1, 1, 4, 58}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
     EXPECT_EQ(BmpStride(c.w), c.stride);
@@ -51,9 +51,21 @@ TEST(BmpWriterTest, HeadersForScreenSizes) {
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(b[1], 'M');
     const uint32_t expected[][3] = {
-        {2, 4, c.fileSize}, {6, 2, 0}, {8, 2, 0}, {10, 4, 54}, {14, 4, 40},
-        {18, 4, static_cast<uint32_t>(c.w)}, {22, 4, static_cast<uint32_t>(c.h)}, {26, 2, 1}, {28, 2, 24},
-        {30, 4, 0}, {34, 4, c.stride * c.h}, {38, 4, 3780}, {42, 4, 3780}, {46, 4, 0}, {50, 4, 0},
+        {2, 4, c.fileSize},
+        {6, 2, 0},
+        {8, 2, 0},
+        {10, 4, 54},
+        {14, 4, 40},
+        {18, 4, static_cast<uint32_t>(c.w)},
+        {22, 4, static_cast<uint32_t>(c.h)},
+        {26, 2, 1},
+        {28, 2, 24},
+        {30, 4, 0},
+        {34, 4, c.stride * c.h},
+        {38, 4, 3780},
+        {42, 4, 3780},
+        {46, 4, 0},
+        {50, 4, 0},
     };
     for (const auto& f : expected) {
       EXPECT_EQ(f[1] == 4 ? Read32(b, f[0]) : Read16(b, f[0]), f[2]) << "offset " << f[0];

@@ -130,8 +130,8 @@ struct RowCase {
 
 TEST_F(TestMenuTest, EachLeadingRowStartsItsSceneOneFrameAfterThePress) {
   const RowCase cases[] = {
-      {0, kScenePlay, false},        {1, kSceneXFileViewer, false}, {2, kSceneDemoPlay, false},
-      {3, kSceneDemoRecord, true},   {17, kSceneButtonConfig, false}, {18, kSceneOptionMenu, true},
+      {0, kScenePlay, false},      {1, kSceneXFileViewer, false},   {2, kSceneDemoPlay, false},
+      {3, kSceneDemoRecord, true}, {17, kSceneButtonConfig, false}, {18, kSceneOptionMenu, true},
       {19, kSceneLogo, false},
   };
   for (const RowCase& c : cases) {

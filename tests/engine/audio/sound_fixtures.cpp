@@ -55,8 +55,9 @@ std::vector<uint8_t> MakeSong(uint32_t microsPerQuarter, uint32_t lengthTicks, c
     std::vector<uint8_t> bytes;
   };
   std::vector<Event> events;
-  events.push_back({0, {0xFF, 0x51, 0x03, static_cast<uint8_t>(microsPerQuarter >> 16),
-                        static_cast<uint8_t>(microsPerQuarter >> 8), static_cast<uint8_t>(microsPerQuarter)}});
+  events.push_back({0,
+                    {0xFF, 0x51, 0x03, static_cast<uint8_t>(microsPerQuarter >> 16),
+                     static_cast<uint8_t>(microsPerQuarter >> 8), static_cast<uint8_t>(microsPerQuarter)}});
   events.push_back({0, {0xFF, 0x58, 0x04, 4, 2, 24, 8}});
   for (const Note& n : notes) {
     events.push_back({n.onTick, {0x90, n.key, 127}});
@@ -123,7 +124,8 @@ std::vector<int16_t> RenderLeft(int frames) {
 
 int Peak(const std::vector<int16_t>& samples, size_t from, size_t to) {
   int peak = 0;
-  for (size_t i = from; i < to && i < samples.size(); ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  for (size_t i = from; i < to && i < samples.size(); ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
   return peak;
 }
 

@@ -85,13 +85,15 @@ TEST_F(SoundTest, AChunkLongerThanTheFileIsRefusedBeforeAnythingIsAllocatedForIt
     const char* what;
     size_t at;  // the length word changed
     uint32_t length;
-  } cases[] = {{"data of 4 GB", 40, 0xFFFFFFF0u}, {"data one byte past the end", 40, 193}, {"fmt of 4 GB", 16, 0xFFFFFF00u}};
+  } cases[] = {
+      {"data of 4 GB", 40, 0xFFFFFFF0u}, {"data one byte past the end", 40, 193}, {"fmt of 4 GB", 16, 0xFFFFFF00u}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> bad = wave;
     for (int i = 0; i < 4; ++i) bad[c.at + i] = static_cast<uint8_t>(c.length >> (8 * i));
     plat::Segment* segment = nullptr;
-    const size_t largest = LargestAllocationDuring([&] { segment = loader.LoadSegmentFromMemory(bad.data(), bad.size()); });
+    const size_t largest =
+        LargestAllocationDuring([&] { segment = loader.LoadSegmentFromMemory(bad.data(), bad.size()); });
     EXPECT_EQ(segment, nullptr);
     EXPECT_LT(largest, 64u * 1024u);
     delete segment;

@@ -222,9 +222,9 @@ TEST_F(GameDeviceTest, MasksSaveOnlyTheTenStatesTheirBitsName) {
     plat::RenderState state;
     uint32_t before, during;
   } saved[] = {
-      {plat::kRsZEnable, 1, 0},           {plat::kRsShadeMode, 2, 1},        {plat::kRsZWriteEnable, 1, 0},
-      {plat::kRsSrcBlend, 5, 2},          {plat::kRsDestBlend, 6, 2},        {plat::kRsCullMode, 2, 1},
-      {plat::kRsAlphaBlendEnable, 1, 0},  {plat::kRsSpecularEnable, 1, 0},   {plat::kRsLighting, 1, 0},
+      {plat::kRsZEnable, 1, 0},           {plat::kRsShadeMode, 2, 1},      {plat::kRsZWriteEnable, 1, 0},
+      {plat::kRsSrcBlend, 5, 2},          {plat::kRsDestBlend, 6, 2},      {plat::kRsCullMode, 2, 1},
+      {plat::kRsAlphaBlendEnable, 1, 0},  {plat::kRsSpecularEnable, 1, 0}, {plat::kRsLighting, 1, 0},
       {plat::kRsAmbient, 0xAAAAAA, 0x10},
   };
   // Every bit set: the ten states come back, the others (named by bits of
@@ -233,9 +233,9 @@ TEST_F(GameDeviceTest, MasksSaveOnlyTheTenStatesTheirBitsName) {
   const RenderStateMask all = {0xFFFFFFFFu, 0xFFFFFFFFu};
   ASSERT_EQ(PushRenderStates(&all), 1);
   for (const Saved& s : saved) gDevice->SetRenderState(s.state, s.during);
-  gDevice->SetRenderState(plat::kRsZFunc, plat::kCmpAlways);          // bit 10 of w0
-  gDevice->SetRenderState(plat::kRsAlphaTestEnable, 1);              // bit 5 of w0
-  gDevice->SetRenderState(plat::kRsNormalizeNormals, 1);             // a bit of w1
+  gDevice->SetRenderState(plat::kRsZFunc, plat::kCmpAlways);  // bit 10 of w0
+  gDevice->SetRenderState(plat::kRsAlphaTestEnable, 1);       // bit 5 of w0
+  gDevice->SetRenderState(plat::kRsNormalizeNormals, 1);      // a bit of w1
   ASSERT_EQ(PopRenderStates(&all), 1);
   for (const Saved& s : saved) EXPECT_EQ(gDevice->GetRenderState(s.state), s.before) << s.state;
   EXPECT_EQ(gDevice->GetRenderState(plat::kRsZFunc), plat::kCmpAlways);
@@ -253,8 +253,8 @@ TEST_F(GameDeviceTest, MasksSaveOnlyTheTenStatesTheirBitsName) {
   for (const Saved& s : saved) gDevice->SetRenderState(s.state, s.during);
   ASSERT_EQ(PopRenderStates(&sprites), 1);
   for (const Saved& s : saved) {
-    bool restored = s.state == plat::kRsSrcBlend || s.state == plat::kRsDestBlend ||
-                    s.state == plat::kRsAlphaBlendEnable;
+    bool restored =
+        s.state == plat::kRsSrcBlend || s.state == plat::kRsDestBlend || s.state == plat::kRsAlphaBlendEnable;
     EXPECT_EQ(gDevice->GetRenderState(s.state), restored ? s.before : s.during) << s.state;
   }
 }
@@ -300,9 +300,9 @@ TEST_F(GameDeviceTest, BrightnessRampsInFullScreenOnly) {
 
 TEST_F(GameDeviceTest, EnvironmentMapBindsTheSkyCubeWhenTheSettingIsOn) {
   ASSERT_EQ(OpenGraphics(), 1);
-  ASSERT_EQ(LoadSkyCube("tex\\side.bmp", "tex\\side.bmp", "tex\\sky.bmp", "tex\\sky.bmp", "tex\\side.bmp",
-                        "tex\\side.bmp"),
-            1);
+  ASSERT_EQ(
+      LoadSkyCube("tex\\side.bmp", "tex\\side.bmp", "tex\\sky.bmp", "tex\\sky.bmp", "tex\\side.bmp", "tex\\side.bmp"),
+      1);
   ASSERT_NE(gEnvCubeTexture, nullptr);
   // Loading again (the next stage) replaces the cube; the leak check of the
   // test run sees the first one released.
@@ -366,9 +366,8 @@ TEST_F(GameDeviceInGameTest, FrameUpkeepResetsALostDeviceAndAppliesTheGameStateA
 TEST_F(GameDeviceInGameTest, SkyCubeFacesComeFromTheTextureArchiveByName) {
   delete gEnvCubeTexture;
   gEnvCubeTexture = nullptr;
-  ASSERT_EQ(LoadSkyCube("tex\\side.bmp", "tex\\side.bmp", "tex\\sky.bmp", "tex\\sky.bmp", "tex\\side.bmp",
-                        "nothing.bmp"),
-            1);
+  ASSERT_EQ(
+      LoadSkyCube("tex\\side.bmp", "tex\\side.bmp", "tex\\sky.bmp", "tex\\sky.bmp", "tex\\side.bmp", "nothing.bmp"), 1);
   ASSERT_NE(gEnvCubeTexture, nullptr);
   const size_t count = 256 * 256;
   auto face = [](plat::CubeFace f) {

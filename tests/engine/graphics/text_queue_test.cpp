@@ -24,10 +24,10 @@ class TextQueueTest : public testing::Test {
     gScaleX = gScaleY = 1.0f;
   }
 
-  void Queue(const char* text, int16_t x, int16_t y, uint8_t layer = 255, uint8_t dim = 1,
-             uint8_t fixedPitch = 0, uint8_t spacing = 0) {
-    queue_->QueueText(text, static_cast<uint16_t>(std::strlen(text)), x, y, 200, 100, 50, spacing, 255, 1.0f,
-                      1.0f, layer, fixedPitch, dim);
+  void Queue(const char* text, int16_t x, int16_t y, uint8_t layer = 255, uint8_t dim = 1, uint8_t fixedPitch = 0,
+             uint8_t spacing = 0) {
+    queue_->QueueText(text, static_cast<uint16_t>(std::strlen(text)), x, y, 200, 100, 50, spacing, 255, 1.0f, 1.0f,
+                      layer, fixedPitch, dim);
   }
   int Build() { return queue_->BuildTextVertices(vertices_.data()); }
   // Top-left vertex of character k in drawing order.
@@ -95,8 +95,7 @@ TEST_F(TextQueueTest, LeadingZerosDrawDim) {
     const char* pattern;  // d dim, n normal
   };
   const Case cases[] = {
-      {"00120", 1, "ddnnn"}, {"00000", 1, "ddddn"}, {"10020", 1, "nnnnn"},
-      {"0", 1, "n"},         {"00120", 0, "nnnnn"},
+      {"00120", 1, "ddnnn"}, {"00000", 1, "ddddn"}, {"10020", 1, "nnnnn"}, {"0", 1, "n"}, {"00120", 0, "nnnnn"},
   };
   for (const Case& c : cases) {
     queue_->count = 0;
@@ -105,8 +104,7 @@ TEST_F(TextQueueTest, LeadingZerosDrawDim) {
     for (size_t k = 0; k < std::strlen(c.pattern); ++k) {
       const uint32_t expected = c.pattern[k] == 'd' ? dim : normal;
       for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(vertices_[6 * k + static_cast<size_t>(i)].diffuse, expected)
-            << c.text << " character " << k;
+        EXPECT_EQ(vertices_[6 * k + static_cast<size_t>(i)].diffuse, expected) << c.text << " character " << k;
       }
     }
   }
@@ -177,9 +175,9 @@ TEST(MeasureText, Widths) {
     int16_t width;
   };
   const Case cases[] = {
-      {"A", 0, 1.0f, 10},        {"A", 1, 2.0f, 22}, {"", 0, 1.0f, 0},
-      {" 60 fps ", 1, 0.8f, 59},  // (10 + 9 + 9 + 10 + 9 + 9 + 8 + 10) * 0.8 = 59.2
-      {"\x01\xFF", 0, 1.0f, 32},  // outside the width table: 15 each
+      {"A", 0, 1.0f, 10},        {"A", 1, 2.0f, 22},
+      {"", 0, 1.0f, 0},          {" 60 fps ", 1, 0.8f, 59},  // (10 + 9 + 9 + 10 + 9 + 9 + 8 + 10) * 0.8 = 59.2
+      {"\x01\xFF", 0, 1.0f, 32},                             // outside the width table: 15 each
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MeasureText(c.text, static_cast<uint16_t>(std::strlen(c.text)), c.spacing, c.scale), c.width)

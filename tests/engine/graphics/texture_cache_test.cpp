@@ -21,8 +21,8 @@ namespace {
 
 // A 2 by 1 bitmap: the colour, then opaque black.
 fixtures::Bytes TwoPixels(uint32_t rgb) {
-  fixtures::Bytes row = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16),
-                         0, 0, 0, 0, 0};
+  fixtures::Bytes row = {
+      static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16), 0, 0, 0, 0, 0};
   return fixtures::Bmp(2, 1, 24, 0, {}, row);
 }
 

@@ -160,9 +160,9 @@ TEST_F(ArchiveTest, MountKeepsOnlyEntriesThatFit) {
   content::ArchiveWriter textures;
   for (const char* n : {"a", "b", "c", "d", "e"}) textures.Add(n, Bytes(n));
   std::vector<uint8_t> damaged = textures.Build();
-  PutU32(damaged, 16 + 16 * 1 + 8, 0xFFFFFFF0u);                            // b: offset far outside
+  PutU32(damaged, 16 + 16 * 1 + 8, 0xFFFFFFF0u);                             // b: offset far outside
   PutU32(damaged, 16 + 16 * 2 + 12, static_cast<uint32_t>(damaged.size()));  // c: size runs past the end
-  PutU32(damaged, 0, 1000000);                                              // count beyond the table
+  PutU32(damaged, 0, 1000000);                                               // count beyond the table
 
   content::ArchiveWriter models;
   for (int i = 0; i < 600; ++i) models.Add("m" + std::to_string(i), Bytes("m"));
@@ -196,8 +196,9 @@ TEST_F(ArchiveTest, OpenModelXFileFindsTheFirstMesh) {
   desc.positions = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
   desc.faces = {{0, 1, 2}};
   std::vector<uint8_t> ship = plat::WriteBinaryXFile(desc);  // a Header comes first
-  const char text[] = "xof 0302txt 0032\nMaterial m { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\nFrame f { }\n"
-                      "Mesh first { 3; 0;0;0;, 1;0;0;, 0;0;1;; 1; 3;0,1,2;; }\nMesh second { 0; 0; }\n";
+  const char text[] =
+      "xof 0302txt 0032\nMaterial m { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\nFrame f { }\n"
+      "Mesh first { 3; 0;0;0;, 1;0;0;, 0;0;1;; 1; 3;0,1,2;; }\nMesh second { 0; 0; }\n";
   const char meshless[] = "xof 0302txt 0032\nHeader { 1; 0; 1; }\n";
   const char broken[] = "xof 0302txt 0032\nHeader { 1; 0; 1; }\nMaterial { 1; <\n";
   content::ArchiveWriter models;

@@ -73,7 +73,13 @@ TEST(DamagedFilesTest, PackFiles) {
   const Bytes good = pack.Build();
   // The sector table's entries and each record's length word.
   const size_t at1 = static_cast<size_t>(pack.EntrySector(1)) * content::PackWriter::kSectorSize;
-  const std::vector<size_t> hot = {0, 4, 8, 12, at1, at1 + 4 + 5000, at1 + 4 + 5000 + 4,
+  const std::vector<size_t> hot = {0,
+                                   4,
+                                   8,
+                                   12,
+                                   at1,
+                                   at1 + 4 + 5000,
+                                   at1 + 4 + 5000 + 4,
                                    static_cast<size_t>(pack.EntrySector(2)) * content::PackWriter::kSectorSize};
   const std::string path = TempPath("damaged_pack");
   std::mt19937 rng(1234);

@@ -61,7 +61,7 @@ TEST_F(BigHelicopterTest, SetUpMakesItsShadowAndRotorAndDrawsTheSweepDirection) 
   const Vec3 at = h->position;
   RunFrames(1);
   EXPECT_FLOAT_EQ(rotor->rotation.y, 40.0f);
-  EXPECT_EQ(rotor->position.z, at.z);  // where the helicopter was before its move
+  EXPECT_EQ(rotor->position.z, at.z);    // where the helicopter was before its move
   EXPECT_FLOAT_EQ(h->rotation.z, 0.0f);  // it never banks
 }
 

@@ -3,9 +3,9 @@
 // rig and stand-in meshes for the bosses' models and their projectiles.
 #pragma once
 
-#include "engine/system/frame_state.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/sprites.h"
+#include "engine/system/frame_state.h"
 #include "game/actor_types.h"
 #include "game/bosses/boss_kit.h"
 #include "game/camera_rig.h"
@@ -59,9 +59,7 @@ class BossFieldTest : public PlayFieldTest {
   }
 
   // The camera 200 above and 150 behind the point, looking at it.
-  static void LookAt(Vec3 p) {
-    gViewMatrix = MatrixLookAtRH({p.x, p.y + 200.0f, p.z + 150.0f}, p, {0.0f, 1.0f, 0.0f});
-  }
+  static void LookAt(Vec3 p) { gViewMatrix = MatrixLookAtRH({p.x, p.y + 200.0f, p.z + 150.0f}, p, {0.0f, 1.0f, 0.0f}); }
 
   // Runs until the actor's slot no longer holds it (at most `limit` frames);
   // gives the frames run.

@@ -124,7 +124,9 @@ TEST_F(MidBoss1Test, VolleySizeFollowsStrengthAndNothingIsFiredOutsidePlay) {
     int missiles;  // for a missile choice
     int bullets;   // for a spray choice
   };
-  const Case cases[] = {{10000, kStagePlaying, 4, 20}, {5000, kStagePlaying, 4, 20}, {4999, kStagePlaying, 6, 20},
+  const Case cases[] = {{10000, kStagePlaying, 4, 20},
+                        {5000, kStagePlaying, 4, 20},
+                        {4999, kStagePlaying, 6, 20},
                         {3000, kStageEnding, 0, 0}};
   for (const Case& c : cases) {
     bool sawMissiles = false;

@@ -60,13 +60,16 @@ Actor* BringDownBosses(int frames) {
 // again once each returning boss is gone.
 struct Skip {
   int32_t stage;
-  int32_t from;  // the jump is taken at this clock or later...
+  int32_t from;           // the jump is taken at this clock or later...
   const ActorType* gone;  // ... once no actor of this type is left
   int32_t to;
 };
 constexpr Skip kSkips[] = {
-    {0, 300, nullptr, 8600},  {1, 300, nullptr, 8600},          {2, 300, nullptr, 3500},
-    {2, 3700, &Boss1ReturnType, 8900}, {2, 9100, &Boss2HeadReturnType, 14000},
+    {0, 300, nullptr, 8600},
+    {1, 300, nullptr, 8600},
+    {2, 300, nullptr, 3500},
+    {2, 3700, &Boss1ReturnType, 8900},
+    {2, 9100, &Boss2HeadReturnType, 14000},
 };
 
 void SkipWaves() {

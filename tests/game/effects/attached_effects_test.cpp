@@ -276,8 +276,8 @@ TEST_F(ShadowTest, FollowsTheOwnerOffsetByItsHeightAndFlickersAtTheFullRate) {
     int32_t frameRate;
     int32_t cooldown;
     bool hiddenEven, hiddenOdd;
-  } cases[] = {{60, 0, false, true}, {30, 0, false, false}, {15, 0, false, false}, {30, 5, true, true},
-               {60, 5, true, true}};
+  } cases[] = {
+      {60, 0, false, true}, {30, 0, false, false}, {15, 0, false, false}, {30, 5, true, true}, {60, 5, true, true}};
   for (const Case& c : cases) {
     gFrameRate = c.frameRate;
     gBombCooldown = c.cooldown;

@@ -71,8 +71,8 @@ TEST_F(ExplosionsTest, EveryEmissionFrameDrawsInTheOrderOfItsParticles) {
     EXPECT_EQ(CountWithFrames(gEffectSprites[kSpriteFireA].frames), expectedFire) << c.fireCount;
     EXPECT_EQ(CountWithFrames(gEffectSprites[kSpriteSmoke].frames), expectedSmoke) << c.fireCount;
     if (c.smokeFraction == 1.0f) {
- EXPECT_EQ(expectedSmoke, 0);
-}
+      EXPECT_EQ(expectedSmoke, 0);
+    }
     // The emission is over: no further draws while the particles fade.
     Frames(5);
     EXPECT_EQ(gRandomCallCount, expectedDraws);
@@ -159,8 +159,8 @@ TEST_F(ExplosionsTest, FlashOnlyRingOnlyNearTheGroundAndEndsWhenAllHasFaded) {
     if (c.y < 0.0f) {
       for (int i = 2; i < kParticlesPerSet; ++i) {
         if (ps.billboards[i] != -1) {
- EXPECT_GT(At(ps.billboards[i]).position.y, c.y) << i;
-}
+          EXPECT_GT(At(ps.billboards[i]).position.y, c.y) << i;
+        }
       }
     }
   }
@@ -192,12 +192,12 @@ TEST_F(ExplosionsTest, FragmentsShareTheSetWhichIsFreedOnlyWhenEverySlotIsEmpty)
     for (Actor* f : fragments) {
       if (f->state == kActorLive && !OwnedBillboards(set, f).empty()) fragmentFireSeen = true;
       if (f->state == kActorLive) {
- EXPECT_GE(f->position.y, 0.0f);
-}
+        EXPECT_GE(f->position.y, 0.0f);
+      }
     }
     if (e->state != kActorFree) {
- EXPECT_EQ(gParticleSets[set].inUse, 1);
-}
+      EXPECT_EQ(gParticleSets[set].inUse, 1);
+    }
   }
   EXPECT_TRUE(fragmentFireSeen);
   EXPECT_EQ(e->state, kActorFree);
@@ -262,7 +262,8 @@ TEST_F(ExplosionsTest, DebrisTumblesBouncesAndEndsAfterNinetyFrames) {
     Actor* d = FindActorByType(odd ? &Debris1Type : &Debris2Type);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(gRandomCallCount, 4);
-    for (float s : {d->scale.x, d->scale.y, d->scale.z}) EXPECT_FLOAT_EQ(s, static_cast<float>(ref.Next() % 400) / 200.0f + 1.0f);
+    for (float s : {d->scale.x, d->scale.y, d->scale.z})
+      EXPECT_FLOAT_EQ(s, static_cast<float>(ref.Next() % 400) / 200.0f + 1.0f);
     Frame();
     // Down 2 and onto the ground: back up at half the fall speed.
     EXPECT_EQ(d->position.y, 0.0f);

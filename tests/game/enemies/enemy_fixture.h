@@ -18,11 +18,11 @@
 #include "tests/game/play_harness.h"
 
 inline void UpdateStandInFighter() {}
-inline const ActorType StandInFighterType = {kCategoryPlayerShip, 0, -1, 0, 0, nullptr, nullptr, {0, 0, 0}, 2.0f,
-                                             1000.0f, UpdateStandInFighter};
+inline const ActorType StandInFighterType = {
+    kCategoryPlayerShip, 0, -1, 0, 0, nullptr, nullptr, {0, 0, 0}, 2.0f, 1000.0f, UpdateStandInFighter};
 inline void UpdateStandInTarget() {}
-inline const ActorType ToughTargetType = {kCategoryEnemy, 0, 10000, 0, 0, nullptr, nullptr, {0, 0, 0}, 4.0f, 1000.0f,
-                                          UpdateStandInTarget};
+inline const ActorType ToughTargetType = {
+    kCategoryEnemy, 0, 10000, 0, 0, nullptr, nullptr, {0, 0, 0}, 4.0f, 1000.0f, UpdateStandInTarget};
 
 class EnemyTest : public PlayHarness {
  protected:

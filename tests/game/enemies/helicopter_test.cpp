@@ -124,10 +124,10 @@ TEST_F(HelicopterTest, CountFlyingEnemiesNearerCountsLiveFlyingEnemiesMoreThanTe
     Vec3 at;
     int expected;
   } cases[] = {
-      {&enemy, {0.0f, 60.0f, -189.0f}, 1},   // 11 nearer
-      {&enemy, {0.0f, 60.0f, -190.0f}, 0},   // exactly 10 nearer
-      {&enemy, {0.0f, 0.0f, -150.0f}, 0},    // on the ground
-      {&enemy, {0.0f, 60.0f, -250.0f}, 0},   // farther away
+      {&enemy, {0.0f, 60.0f, -189.0f}, 1},     // 11 nearer
+      {&enemy, {0.0f, 60.0f, -190.0f}, 0},     // exactly 10 nearer
+      {&enemy, {0.0f, 0.0f, -150.0f}, 0},      // on the ground
+      {&enemy, {0.0f, 60.0f, -250.0f}, 0},     // farther away
       {&harmless, {0.0f, 60.0f, -150.0f}, 0},  // not an enemy
   };
   for (const Case& c : cases) {

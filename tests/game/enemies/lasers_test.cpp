@@ -52,19 +52,31 @@ struct BeamCase {
   std::vector<float> widths;  // the first widths while firing
   float shrinkStep;
   bool clearsTurretAge;  // else the turret's age runs on
-  int32_t hitPoints;  // of a target in the beam at the end
+  int32_t hitPoints;     // of a target in the beam at the end
 };
 
 const BeamCase kBeamCases[] = {
-    {"battleship", &LaserBeamType, &BattleshipLaserTurretType, 30, 90,
-     {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 9.5f, 10.5f, 11.5f, 12.5f, 13.5f, 14.5f, 15.5f, 16.5f, 17.5f,
-      18.5f, 19.5f, 20.5f, 21.5f, 22.5f, 23.5f, 24.5f, 25.5f, 26.5f, 27.5f, 28.5f, 29.5f, 30.5f, 29.0f, 30.0f, 28.5f,
-      29.5f, 30.5f, 29.0f},
-     1.0f, true, 10000 - 89 * 50},
-    {"last boss", &LastBossLaserBeamType, &Boss3TurretType, 60, 30,
+    {"battleship",
+     &LaserBeamType,
+     &BattleshipLaserTurretType,
+     30,
+     90,
+     {1.5f,  2.5f,  3.5f,  4.5f,  5.5f,  6.5f,  7.5f,  8.5f,  9.5f,  10.5f, 11.5f, 12.5f,
+      13.5f, 14.5f, 15.5f, 16.5f, 17.5f, 18.5f, 19.5f, 20.5f, 21.5f, 22.5f, 23.5f, 24.5f,
+      25.5f, 26.5f, 27.5f, 28.5f, 29.5f, 30.5f, 29.0f, 30.0f, 28.5f, 29.5f, 30.5f, 29.0f},
+     1.0f,
+     true,
+     10000 - 89 * 50},
+    {"last boss",
+     &LastBossLaserBeamType,
+     &Boss3TurretType,
+     60,
+     30,
      {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 9.5f, 10.5f, 11.5f, 12.5f, 11.0f, 12.0f, 10.5f, 11.5f, 12.5f,
       11.0f},
-     2.0f, false, 10000 - 29 * 50},
+     2.0f,
+     false,
+     10000 - 29 * 50},
 };
 
 TEST_F(LasersTest, ABeamAimsHarmlesslyThenFiresWithAPulsingWidthAndShrinksAway) {
@@ -200,8 +212,8 @@ TEST_F(LasersTest, ABoltClimbsToSixtyThenBrakesAndTurnsOrAcceleratesStraightOn) 
       EXPECT_FLOAT_EQ(bolt->position.z, before.z);  // no scroll while braking
     }
     if (c.brake > 0) {
-      const Vec3 toFighter = Vec3Normalize({fighter->position.x - bolt->position.x, 0.0f,
-                                            fighter->position.z - bolt->position.z});
+      const Vec3 toFighter =
+          Vec3Normalize({fighter->position.x - bolt->position.x, 0.0f, fighter->position.z - bolt->position.z});
       EXPECT_FLOAT_EQ(bolt->Word(kWordVelocity.X()), toFighter.x);
       EXPECT_FLOAT_EQ(bolt->Word(kWordVelocity.Z()), toFighter.z);
       EXPECT_EQ(bolt->Word(kWordVelocity.Y()), 0.0f);

@@ -24,11 +24,10 @@ TEST(ProbeSteering, TurnsTowardTheNearestProbeAndFavoursPlusOnTies) {
     Vec3 target;
     int toward, byStep, heading90, wide;
   } cases[] = {
-      {{0.0f, 0.0f, -10.0f}, 1, 1, 1, 1},     // behind the probes: both sides tie
-      {{0.0f, 0.0f, 10.0f}, 0, 0, -1, 1},     // straight along the probe
-      {{10.0f, 0.0f, 0.0f}, 1, 1, 0, 1},      // toward greater sin: the + probe
-      {{-10.0f, 0.0f, 0.0f}, -1, -1, 1, -1},
-      {{0.0f, 0.0f, 20000.0f}, 0, 0, -1, -1},  // both wide probes out of range
+      {{0.0f, 0.0f, -10.0f}, 1, 1, 1, 1},  // behind the probes: both sides tie
+      {{0.0f, 0.0f, 10.0f}, 0, 0, -1, 1},  // straight along the probe
+      {{10.0f, 0.0f, 0.0f}, 1, 1, 0, 1},   // toward greater sin: the + probe
+      {{-10.0f, 0.0f, 0.0f}, -1, -1, 1, -1}, {{0.0f, 0.0f, 20000.0f}, 0, 0, -1, -1},  // both wide probes out of range
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.target.x << "," << c.target.z);

@@ -142,7 +142,8 @@ TEST_F(TurretTest, ANewTankInTheOldTanksSlotIsNotRidden) {
     ASSERT_EQ(SpawnActor(&TankType, 0.0f, 0.0f, -250.0f, nullptr, tank), tank);
   };
   RunFrames(2);
-  EXPECT_EQ(oldTurret->state == kActorLive && oldTurret->type == &TankTurretType && oldTurret->Word(kWordTurretParent) == tank,
+  EXPECT_EQ(oldTurret->state == kActorLive && oldTurret->type == &TankTurretType &&
+                oldTurret->Word(kWordTurretParent) == tank,
             false);
   EXPECT_EQ(CountActorsOfType(&TankTurretType), 1);  // the new tank's own
   EXPECT_NE(TurretOf(tank), nullptr);
