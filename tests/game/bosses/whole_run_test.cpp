@@ -35,7 +35,6 @@ namespace {
 
 using namespace records_test;
 
-
 // Test only: keeps the fighter's shield full.
 void GiveUnlimitedShield() {
   if (gShieldGauge != nullptr && gShieldGauge->state == kActorLive) gShieldGauge->hitPoints = kShieldSegments;
