@@ -314,6 +314,12 @@ TEST_F(FrameTest, FailedRebuildHaltsAndNothingTouchesTheManagers) {
 namespace {
 
 TEST_F(FrameTest, OverlayQueuesTheLastSecondsCountAndTheTimerHandsItOver) {
+  // The real one-second timer would hand the count over whenever a second of
+  // wall time has passed, which a loaded machine can reach inside this test:
+  // take it out and run its callback by hand.
+  ASSERT_NE(gFpsTimerId, 0u);
+  plat::StopPeriodicTimer(gFpsTimerId);
+  gFramesThisSecond = 0;
   harness::RunFrames(5);
   EXPECT_EQ(gFramesThisSecond.load(), 5);
   OnFpsTimer();  // what the one-second timer thread runs
