@@ -103,7 +103,7 @@ void SetUp(Actor* a) {
   a->position.y = 60.0f;
   a->Word(kBossWrecked) = 0;
   a->Word(kBossThrust) = 0.0f;
-  a->Word(kHeavyPushed) = 0;
+  a->Word(kWordPushed) = 0;
   a->Word(kHeavyTurnStep) = 0.5f;
   a->Word(kBoss1SpinRate) = kMaxSpin;
   a->Word(kBossScore) = kScore;
@@ -298,10 +298,10 @@ void Tail(Actor* a) {
     float size = spinRate / kMaxSpin * 16.0f + 2.0f;
     if (size > 16.0f) size = 16.0f;
     if (spinRate == 0.0f) size = 0.0f;
-    e->Word(kEmitterSize) = size;
+    e->Word(attached_words::kWordSize) = size;
     float z = i == 0 ? spinRate / kMaxSpin * 0.5f + 0.25f : spinRate / kMaxSpin * -0.5f - 0.25f;
     if (a->step == kFinalBlasts) z *= 3.0f;
-    e->Word(kEmitterVelocityZ) = z;
+    e->Word(attached_words::kWordVelocity.Z()) = z;
   }
   FinishHeavyTurn(kBoss1, a);
   if (IsPrimary(a) && a->hitPoints == 0) gStageBossDown = 1;

@@ -15,15 +15,10 @@
 constexpr IntWord kBossWrecked{60};  // 1 once it has blown up
 
 // Words of the heavy bosses.
-constexpr IntWord kHeavyPushed{68};
 constexpr FloatWord kHeavyTurnStep{72};
 constexpr IntWord kHeavyPreviousStep{74};
 constexpr RefWord kHeavyShadow{86};
 constexpr IntWord kHeavyCountdown{89};
-
-// Words of the exhaust emitters that the stage-1 boss drives.
-constexpr FloatWord kEmitterSize{64};
-constexpr FloatWord kEmitterVelocityZ{78};
 
 // The camera rig while its slot still holds it, else null.
 Actor* LiveCameraRig();

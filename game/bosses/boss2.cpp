@@ -47,11 +47,11 @@ bool IsSerpentPart(const Actor* a) {
 }
 
 void AttachSerpentShadow(Actor* a) {
-  a->Word(kSerpentShadow) = nullptr;
+  a->Word(kWordShadow) = nullptr;
   Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, a);
   if (shadow == nullptr) return;
   shadow->Word(kWordOwner) = a;
-  a->Word(kSerpentShadow) = shadow;
+  a->Word(kWordShadow) = shadow;
 }
 
 // The next part of the chain behind `a`, after it in the pool.
@@ -81,8 +81,8 @@ void ExplodePart(Actor* a, const BossBlast& blast, int debris) {
 void EndPart(Actor* a) {
   StopAttachment(a, a->Word(kSerpentSmoke));
   a->Word(kSerpentSmoke) = nullptr;
-  DetachShadow(a, a->Word(kSerpentShadow));
-  a->Word(kSerpentShadow) = nullptr;
+  DetachShadow(a, a->Word(kWordShadow));
+  a->Word(kWordShadow) = nullptr;
   a->flags |= kFlagNoCollision | kFlagHidden;
   a->state = kActorRelease;
 }

@@ -14,7 +14,6 @@ constexpr IntWord kSerpentEscape{69};  // 0 none, 1 escaping, 2 gone far ahead
 constexpr IntWord kSerpentChain{74};   // parts still to come behind this one
 constexpr IntWord kSerpentFlame{78};   // 1 once it has thrown a flame arc
 constexpr IntWord kSerpentRoar{81};    // roar cooldown, copied down the chain
-constexpr RefWord kSerpentShadow{88};
 constexpr RefWord kSerpentSmoke{89};
 // Head words.
 constexpr FloatWord kSerpentBankLimit{70};

@@ -84,7 +84,7 @@ constexpr Launcher kMissilePorts[6] = {
 };
 
 bool OwnsTurret(const Actor* boss, const Actor* turret) {
-  return IsLiveOfType(turret, &Boss3TurretType) && turret->Word(kTurretOwner) == boss;
+  return IsLiveOfType(turret, &Boss3TurretType) && turret->Word(kWordTurretParent) == boss;
 }
 
 void SteerAhead(Actor* a, float k, float cruise, float factor) {
@@ -106,7 +106,7 @@ void SetUp(Actor* a) {
   a->boxMin *= 0.8f;
   a->Word(kBossWrecked) = 0;
   a->Word(kBossThrust) = 0.0f;
-  a->Word(kHeavyPushed) = 0;
+  a->Word(kWordPushed) = 0;
   a->Word(kHeavyTurnStep) = 0.5f;
   a->Word(kBossScore) = kScore;
   a->Word(kBossMultiplier) = 1;
@@ -122,7 +122,7 @@ void SetUp(Actor* a) {
     a->Word(turretWords[i]) = nullptr;
     Actor* t = SpawnActor(&Boss3TurretType, a->position.x, a->position.y, a->position.z, nullptr, a);
     if (t == nullptr) continue;
-    t->Word(kTurretOwner) = a;
+    t->Word(kWordTurretParent) = a;
     t->Word(kTurretIndex) = i + 1;
     a->Word(turretWords[i]) = t;
   }
@@ -233,7 +233,7 @@ void OrderTurret(Actor* a) {
   if (a->Word(kBoss3OrderTimer) == 0) {
     a->Word(kBoss3Toggle) = 1 - a->Word(kBoss3Toggle);
     Actor* t = a->Word(a->Word(kBoss3Toggle) == 1 ? kBoss3Turret1 : kBoss3Turret2);
-    if (OwnsTurret(a, t)) t->Word(kTurretFireState) = 1;
+    if (OwnsTurret(a, t)) t->Word(kWordTurretFireState) = 1;
     a->Word(kBoss3OrderTimer) = 60;
   }
   if (a->Word(kBoss3OrderTimer) > 0) a->Word(kBoss3OrderTimer) -= 1;
@@ -321,7 +321,7 @@ void SetUpTurret(Actor* t) {
 }
 
 void RideTurret(Actor* t) {
-  Actor* owner = t->Word(kTurretOwner);
+  Actor* owner = t->Word(kWordTurretParent);
   const bool present = IsLiveOfType(owner, &Boss3Type);
   t->drawModeSource = present ? owner : nullptr;
   if (!present || owner->step == kRelease) {
@@ -330,16 +330,16 @@ void RideTurret(Actor* t) {
   }
   const float side = t->Word(kTurretIndex) == 1 ? 1.0f : -1.0f;
   t->position = owner->position + Vec3TransformNormal({side * kTurretMountX, 0.0f, kTurretMountZ}, owner->world);
-  if (t->Word(kTurretFireState) == 1) {
+  if (t->Word(kWordTurretFireState) == 1) {
     Actor* beam = SpawnActor(&LastBossLaserBeamType, t->position.x, t->position.y, t->position.z, nullptr, t);
     if (beam != nullptr) {
-      beam->SetVec(kBeamMuzzle, {side * 15.0f, 0.0f, -184.0f});
-      beam->Word(kBeamTurret) = t;
+      beam->SetVec(laser_words::kWordMuzzle, {side * 15.0f, 0.0f, -184.0f});
+      beam->Word(laser_words::kWordTurret) = t;
     }
-    t->Word(kTurretFireState) = 2;
+    t->Word(kWordTurretFireState) = 2;
   }
   const Actor* fighter = LiveFighter();
-  if (t->Word(kTurretFireState) != 3 && fighter != nullptr) {
+  if (t->Word(kWordTurretFireState) != 3 && fighter != nullptr) {
     const int turn = SteerTowardPoint(t, fighter->position);
     if (turn < 0) {
       t->spin.y += t->Word(kTurretTurnStep);

@@ -16,14 +16,8 @@ constexpr RefWord kBoss3Turret1{78};
 constexpr RefWord kBoss3Turret2{79};
 
 // Turret words.
-constexpr IntWord kTurretFireState{62};  // 0 ready, 1 ordered, 2 launched, 3 firing
 constexpr FloatWord kTurretTurnStep{72};
-constexpr RefWord kTurretOwner{74};
 constexpr IntWord kTurretIndex{89};
-
-// Beam words the turrets fill in.
-constexpr VecWord kBeamMuzzle{60};
-constexpr RefWord kBeamTurret{72};
 
 extern Vec3 gBoss3Heading;
 extern Vec3 gBoss3HeadingRate;

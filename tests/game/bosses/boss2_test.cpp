@@ -73,8 +73,8 @@ TEST_F(SerpentTest, FirstFrameBuildsTwentyBodiesAndATailInSlotOrder) {
     EXPECT_EQ(s->Word(kSerpentLeader), leader) << k;
     EXPECT_GT(ActorSlot(s), ActorSlot(leader)) << k;
     EXPECT_EQ(s->step, 1) << k;  // the set-up ran its follow step too
-    ASSERT_NE(s->Word(kSerpentShadow), nullptr);
-    EXPECT_EQ(s->Word(kSerpentShadow)->Word(kWordOwner), s);
+    ASSERT_NE(s->Word(kWordShadow), nullptr);
+    EXPECT_EQ(s->Word(kWordShadow)->Word(kWordOwner), s);
     leader = s;
   }
   // Twenty bodies and their shadows fill the body model's forty uses.

@@ -5,6 +5,7 @@
 #include "game/actor_types.h"
 #include "game/bosses/boss123_kit.h"
 #include "game/bosses/boss3.h"
+#include "game/enemies/lasers.h"
 #include "game/hud.h"
 #include "game/play_scene.h"
 #include "game/stage_script.h"
@@ -36,7 +37,7 @@ TEST_F(Boss3Test, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->type, &Boss3TurretType);
     EXPECT_GT(ActorSlot(t), ActorSlot(b));
-    EXPECT_EQ(t->Word(kTurretOwner), b);
+    EXPECT_EQ(t->Word(kWordTurretParent), b);
     EXPECT_EQ(t->Word(kTurretIndex), i);
   }
   const float farZ = gPlayfieldCorners[0].z;
@@ -101,33 +102,33 @@ TEST_F(Boss3Test, TurretsLaunchBeamsOnOrderInTurnAndHoldTheirAimWhileFiring) {
   Actor* t2 = Turret(b, 2);
   // The order protocol, turret by turret.
   for (Actor* t : {t1, t2}) {
-    t->Word(kTurretFireState) = 1;
+    t->Word(kWordTurretFireState) = 1;
     RunFrames(1);
-    EXPECT_EQ(t->Word(kTurretFireState), 2);
+    EXPECT_EQ(t->Word(kWordTurretFireState), 2);
     Actor* beam = nullptr;
     for (Actor& a : gActors) {
-      if (a.state == kActorLive && a.type == &LastBossLaserBeamType && a.Word(kBeamTurret) == t) beam = &a;
+      if (a.state == kActorLive && a.type == &LastBossLaserBeamType && a.Word(laser_words::kWordTurret) == t) beam = &a;
     }
     ASSERT_NE(beam, nullptr);
     EXPECT_GT(ActorSlot(beam), ActorSlot(t));
     const float side = t == t1 ? 1.0f : -1.0f;
-    EXPECT_FLOAT_EQ(beam->Vec(kBeamMuzzle).x, 15.0f * side);
-    EXPECT_FLOAT_EQ(beam->Vec(kBeamMuzzle).y, 0.0f);
-    EXPECT_FLOAT_EQ(beam->Vec(kBeamMuzzle).z, -184.0f);
+    EXPECT_FLOAT_EQ(beam->Vec(laser_words::kWordMuzzle).x, 15.0f * side);
+    EXPECT_FLOAT_EQ(beam->Vec(laser_words::kWordMuzzle).y, 0.0f);
+    EXPECT_FLOAT_EQ(beam->Vec(laser_words::kWordMuzzle).z, -184.0f);
   }
   // A firing turret keeps its aim.
-  t1->Word(kTurretFireState) = 3;
+  t1->Word(kWordTurretFireState) = 3;
   t1->spin.y = 0.0f;
   gPlayerActor->position = {200.0f, 60.0f, -300.0f};
   for (int f = 0; f < 5; ++f) {
     const float spin = t1->spin.y;
     RunFrames(1);
-    t1->Word(kTurretFireState) = 3;
+    t1->Word(kWordTurretFireState) = 3;
     EXPECT_FLOAT_EQ(t1->spin.y, spin);
   }
 
   // Pattern 3 orders turret 1 first, then turret 2 sixty frames later.
-  for (Actor* t : {t1, t2}) t->Word(kTurretFireState) = 0;
+  for (Actor* t : {t1, t2}) t->Word(kWordTurretFireState) = 0;
   b->step = 4;
   b->Word(kBoss3Pattern) = 3;
   b->Word(kBoss3Toggle) = 0;
@@ -135,11 +136,11 @@ TEST_F(Boss3Test, TurretsLaunchBeamsOnOrderInTurnAndHoldTheirAimWhileFiring) {
   b->Word(kHeavyCountdown) = 500;
   std::vector<std::pair<int, int>> orders;  // (frame, turret index)
   for (int f = 0; f < 130; ++f) {
-    const int s1 = t1->Word(kTurretFireState);
-    const int s2 = t2->Word(kTurretFireState);
+    const int s1 = t1->Word(kWordTurretFireState);
+    const int s2 = t2->Word(kWordTurretFireState);
     RunFrames(1);
-    if (s1 != 2 && t1->Word(kTurretFireState) == 2) orders.push_back({f, 1});
-    if (s2 != 2 && t2->Word(kTurretFireState) == 2) orders.push_back({f, 2});
+    if (s1 != 2 && t1->Word(kWordTurretFireState) == 2) orders.push_back({f, 1});
+    if (s2 != 2 && t2->Word(kWordTurretFireState) == 2) orders.push_back({f, 2});
   }
   ASSERT_GE(orders.size(), 3u);
   EXPECT_EQ(orders[0].second, 1);
