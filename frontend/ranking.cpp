@@ -94,11 +94,6 @@ void SetClearBlack() {
   gClearColor[2] = 0;
 }
 
-void CopyText(char* out, size_t size, const char* text) {
-  std::strncpy(out, text, size - 1);
-  out[size - 1] = '\0';
-}
-
 void NumberRanks() {
   gRankTable.rows[0].rank = 1;
   for (int i = 1; i < kRankRowCount; ++i) {
@@ -273,7 +268,7 @@ void RunNameEntryButtons() {
   SetMasterVolume(gRanking.fade + 255);
   if (gRanking.fade > -255) return;
   if (gRanking.newRow != 0)
-    CopyText(gLastPlayerName, sizeof gLastPlayerName, gRankTable.rows[gRanking.newRow - 1].name);
+    CopyFieldText(gLastPlayerName, sizeof gLastPlayerName, gRankTable.rows[gRanking.newRow - 1].name);
   WriteRankingFile();
   SetClearBlack();
   gRanking.windDown = 8;
@@ -397,8 +392,8 @@ void BuildDefaultRankTable() {
   for (int i = 0; i < kRankRowCount; ++i) {
     RankEntry& row = gRankTable.rows[i];
     row.rank = i + 1;
-    CopyText(row.name, sizeof row.name, "__________");
-    CopyText(row.date, sizeof row.date, "--/--/-- --:--");
+    CopyFieldText(row.name, sizeof row.name, "__________");
+    CopyFieldText(row.date, sizeof row.date, "--/--/-- --:--");
   }
 }
 
@@ -412,8 +407,8 @@ int InsertRankResult(int32_t score, int32_t stageReached, int32_t shieldDamage, 
   row.score = score;
   row.stageReached = stageReached;
   row.shieldDamage = shieldDamage;
-  CopyText(row.name, sizeof row.name, name);
-  CopyText(row.date, sizeof row.date, date);
+  CopyFieldText(row.name, sizeof row.name, name);
+  CopyFieldText(row.date, sizeof row.date, date);
   NumberRanks();
   return at + 1;
 }
@@ -524,4 +519,11 @@ int CentredX(const char* text, int spacing, float scale) {
 const char* StageText(int32_t stageReached) {
   static const char* const kStages[4] = {" 1 ", " 2 ", " 3 ", "ALL"};
   return stageReached >= 0 && stageReached <= 3 ? kStages[stageReached] : "---";
+}
+
+void CopyFieldText(char* out, size_t size, const char* text) {
+  if (size == 0) return;
+  const size_t length = strnlen(text, size - 1);
+  std::memcpy(out, text, length);
+  std::memset(out + length, 0, size - length);
 }

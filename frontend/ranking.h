@@ -3,6 +3,7 @@
 // name (scene 6). The name editor is shared with the save-replay screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/input/input.h"
@@ -71,5 +72,8 @@ bool ButtonPressed(LogicalButton button);
 
 // The x that centres a text on the screen, measured at `spacing` and `scale`.
 int CentredX(const char* text, int spacing, float scale);
+// Copies at most size - 1 bytes of text into out and fills the rest of its
+// size bytes with zeros, so that a fixed field is always terminated.
+void CopyFieldText(char* out, size_t size, const char* text);
 // " 1 ", " 2 ", " 3 " or "ALL" for stages 0 to 3, "---" for any other value.
 const char* StageText(int32_t stageReached);

@@ -24,11 +24,9 @@ namespace {
 
 constexpr int kHighestReplayNumber = 999;
 
+// "KV" and the number in three digits: KV001.REP to KV999.REP.
 void FormatReplayName(int number, char* out) {
-  std::snprintf(out, kReplayFileNameSize, "KV%3d.REP", number);
-  for (int i = 2; i < 5; ++i) {
-    if (out[i] == ' ') out[i] = '0';
-  }
+  std::snprintf(out, kReplayFileNameSize, "KV%03u.REP", static_cast<unsigned>(number) % 1000u);
 }
 
 bool WriteAll(std::FILE* file, const void* data, size_t size) { return std::fwrite(data, size, 1, file) == 1; }

@@ -54,10 +54,7 @@ const FormMessage kFormMessages[3] = {
      "Do you annul the replay data?"},
 };
 
-void CopyName(char* out, const char* name) {
-  std::strncpy(out, name, kNameLength);
-  out[kNameLength] = '\0';
-}
+void CopyName(char* out, const char* name) { CopyFieldText(out, kNameLength + 1, name); }
 
 void FillSaveHeader() {
   gSaveReplayHeader = {};
