@@ -1,6 +1,10 @@
 #include "bench/heap_count.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -8,6 +12,7 @@ namespace {
 
 std::atomic<uint64_t> gAllocations{0};
 std::atomic<uint64_t> gOwnAllocations{0};
+std::atomic<bool> gTracing{false};
 
 // The program's own code lies between these two, as the linker marks them.
 extern "C" const char __executable_start[];
@@ -20,9 +25,26 @@ bool CalledFromProgram(const void* caller) {
   return at >= __executable_start && at < etext;
 }
 
-void Count(const void* caller) {
+// The call stack of an allocation, written straight to standard error
+// (backtrace_symbols_fd does not allocate).
+void WriteTrace(std::size_t size) {
+  void* frames[24];
+  const int count = backtrace(frames, 24);
+  char line[64];
+  const int length = std::snprintf(line, sizeof line, "allocation of %zu bytes:\n", size);
+  if (write(STDERR_FILENO, line, static_cast<std::size_t>(length)) < 0) return;
+  backtrace_symbols_fd(frames + 2, count - 2, STDERR_FILENO);
+}
+
+void Count(const void* caller, std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (CalledFromProgram(caller)) gOwnAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (!CalledFromProgram(caller)) return;
+  gOwnAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (gTracing.load(std::memory_order_relaxed)) {
+    gTracing.store(false);  // the trace itself may allocate on its first use
+    WriteTrace(size);
+    gTracing.store(true);
+  }
 }
 
 void* Allocate(std::size_t size) {
@@ -44,18 +66,19 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 namespace bench {
 uint64_t HeapAllocations() { return gAllocations.load(std::memory_order_relaxed); }
 uint64_t OwnHeapAllocations() { return gOwnAllocations.load(std::memory_order_relaxed); }
+void TraceOwnAllocations(bool on) { gTracing.store(on); }
 }  // namespace bench
 
 void* operator new(std::size_t size) {
-  Count(__builtin_return_address(0));
+  Count(__builtin_return_address(0), size);
   return Allocate(size);
 }
 void* operator new[](std::size_t size) {
-  Count(__builtin_return_address(0));
+  Count(__builtin_return_address(0), size);
   return Allocate(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  Count(__builtin_return_address(0));
+  Count(__builtin_return_address(0), size);
   try {
     return Allocate(size);
   } catch (...) {
@@ -63,7 +86,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  Count(__builtin_return_address(0));
+  Count(__builtin_return_address(0), size);
   try {
     return Allocate(size);
   } catch (...) {
@@ -71,11 +94,11 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   }
 }
 void* operator new(std::size_t size, std::align_val_t align) {
-  Count(__builtin_return_address(0));
+  Count(__builtin_return_address(0), size);
   return AllocateAligned(size, align);
 }
 void* operator new[](std::size_t size, std::align_val_t align) {
-  Count(__builtin_return_address(0));
+  Count(__builtin_return_address(0), size);
   return AllocateAligned(size, align);
 }
 

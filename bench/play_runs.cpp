@@ -2,6 +2,7 @@
 // stage at each resolution.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -146,6 +147,9 @@ void MeasureLogicRun(Report& report, const Options& options) {
     ScriptedFrame(static_cast<uint32_t>(frame));
   }
   harness::EnterScene(kScenePlay, kSceneTitle);
+  // The first pass's fighter is no longer the one in play: the set-up frame
+  // (which loads the stage) does not count as a frame of the running stage.
+  gPlayerActor = nullptr;
   const double setUpStart = NowMs();
   harness::RunFrames(1);
   const double setUpMs = NowMs() - setUpStart;
@@ -162,6 +166,7 @@ void MeasureLogicRun(Report& report, const Options& options) {
   };
   Kind logic, drawn, present;
   for (Kind* k : {&logic, &drawn, &present}) k->ms.reserve(static_cast<size_t>(options.logicFrames));
+  const bool trace = std::getenv("KORVAN_BENCH_TRACE_ALLOCATIONS") != nullptr;
   const double runStart = NowMs();
   int frames = 0;
   for (; frames < options.logicFrames && InPlay(); ++frames) {
@@ -169,9 +174,11 @@ void MeasureLogicRun(Report& report, const Options& options) {
     const bool steady = gPlayerActor != nullptr && gPlayerActor->step == 5;
     const uint64_t allocationsBefore = HeapAllocations();
     const uint64_t ownBefore = OwnHeapAllocations();
+    if (steady && trace) TraceOwnAllocations(true);
     const double start = NowMs();
     ScriptedFrame(static_cast<uint32_t>(frames));
     const double ms = NowMs() - start;
+    TraceOwnAllocations(false);
     Kind& kind = presents ? present : IsDrawingFrame() ? drawn : logic;
     kind.ms.push_back(ms);
     if (steady) {

@@ -11,6 +11,7 @@
 #include "engine/system/frame_state.h"
 #include "engine/system/settings_values.h"
 #include "game/actor.h"
+#include "game/effects/effect_textures.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/player.h"
@@ -311,7 +312,7 @@ bool SetUpBossWarning(Actor* a) {
   gWarningFrame = HeldFrame(400.0f * gScaleX, 128.0f * gScaleY);
   gWarningFrame.offsetX = gScaleX;
   gWarningFrame.offsetY = gScaleY;
-  const int picture = gSpriteList->SpawnSprite("tex\\warning.tga", &gWarningFrame, 1, 0, 0);
+  const int picture = gSpriteList->SpawnSprite(kWarningTexture, &gWarningFrame, 1, 0, 0);
   a->Word(kWordPicture) = picture;
   a->Word(kWordBuzzer) = 0;
   if (!HasSprite(picture)) {

@@ -13,6 +13,7 @@
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/system_font.h"
 #include "engine/graphics/text_queue.h"
+#include "engine/graphics/texture_cache.h"
 #include "engine/input/demo_stream.h"
 #include "engine/input/input.h"
 #include "engine/system/frame_state.h"
@@ -24,6 +25,7 @@
 #include "game/camera_rig.h"
 #include "game/demo_logo.h"
 #include "game/effects/attached_effects.h"
+#include "game/effects/effect_textures.h"
 #include "game/effects/sparks.h"
 #include "game/model_cache.h"
 #include "game/play_results.h"
@@ -211,6 +213,13 @@ void SpawnAngleSprite() {
   gSpriteList->SetSpriteScaleY(gAngleSprite, gScaleY);
 }
 
+// Every picture the effects may need is in the cache before the stage runs:
+// a picture loaded on its first use would cost that frame its loading time.
+void LoadEffectTextures() {
+  if (gTextureCache == nullptr) return;
+  for (const char* name : kEffectTextures) gTextureCache->GetCachedTexture(name);
+}
+
 void SetUpStage() {
   ReseedRandom();
   ReseedEffectRandom();
@@ -220,6 +229,7 @@ void SetUpStage() {
   gSpriteList->ResetSprites();
   gBillboardList->ResetBillboards();
   gLineBatch->ResetLines();
+  LoadEffectTextures();
   LoadSkyCube("tex\\side.bmp", "tex\\side.bmp", "tex\\sky.bmp", "tex\\sky.bmp", "tex\\side.bmp", "tex\\side.bmp");
   SetupStageRendering();
   DisableEnvironmentMap();

@@ -8,6 +8,7 @@
 #include "game/camera_rig.h"
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
+#include "game/effects/effect_textures.h"
 #include "game/effects/explosions.h"
 #include "game/effects/sparks.h"
 #include "game/enemies/enemy_kit.h"
@@ -92,7 +93,7 @@ bool SetUpBomb(Actor* a) {
     return false;
   }
   BombLight& l = gBombLights[light];
-  const int b = gBillboardList->SpawnBillboard("tex\\o_light.tga", &kBombLightFrame, 1, 1);
+  const int b = gBillboardList->SpawnBillboard(kLightTexture, &kBombLightFrame, 1, 1);
   if (b < 0) {
     l.billboard = -1;
     l.inUse = 0;
@@ -236,7 +237,7 @@ void RunBomb(Actor* a) {
 
 // ---------------------------------------------------------------------- glow
 bool SetUpGlow(Actor* a) {
-  const int b = gBillboardList->SpawnBillboard("tex\\charge.tga", &kChargeGlowFrame, 1, 0);
+  const int b = gBillboardList->SpawnBillboard(kChargeGlowTexture, &kChargeGlowFrame, 1, 0);
   a->Word(kWordGlowBillboard) = b;
   if (b < 0) {
     a->state = kActorRelease;

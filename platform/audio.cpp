@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int64_t kWaveBeatFrames = kMixRate / 2;  // a wave has no tempo: 120 beats a minute
 constexpr float kSynthGain = 0.5f;
+constexpr size_t kVoiceCapacity = 4096;
 
 void WarnOnce(bool* warned, const char* text) {
   if (*warned) return;
@@ -92,9 +93,10 @@ class Performance::State : public AudioSource {
     size_t nextEvent = 0;
   };
 
-  // Effects start from the game's frames: room for many at once, so that
-  // starting one does not allocate.
-  State() { voices_.reserve(64); }
+  // Effects start from the game's frames: room for far more at once than
+  // real time ever has (a run faster than real time, as the benchmark's,
+  // piles them up), so that starting one does not allocate.
+  State() { voices_.reserve(kVoiceCapacity); }
   ~State() override { ReleaseSynth(); }
 
   bool EnsureSynth() {

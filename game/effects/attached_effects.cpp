@@ -13,6 +13,7 @@
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/effects/effect_kit.h"
+#include "game/effects/effect_textures.h"
 #include "game/effects/explosions.h"
 #include "game/player.h"
 
@@ -26,7 +27,6 @@ namespace {
 const ActorType* gEffectOwnerTypes[kActorCount];
 
 const AnimFrame kRibbonFrames[] = {{0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0}};
-const char* const kGlowTexture = "tex\\b_light.tga";
 
 using effects::EmptySlot;
 using effects::FinishParticle;

@@ -17,6 +17,7 @@
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/effects/effect_kit.h"
+#include "game/effects/effect_textures.h"
 #include "game/effects/sparks.h"
 #include "game/stage_draw.h"
 
@@ -65,9 +66,8 @@ const AnimFrame kFlashFrames[1] = {{0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -
 }  // namespace
 
 const EffectSprite gEffectSprites[kEffectSpriteCount] = {
-    {"tex\\effect1.tga", kFireAFrames, 8, 0}, {"tex\\effect2.dds", kFireBFrames, 8, 0},
-    {"tex\\effect2.dds", kSmokeFrames, 6, 1}, {"tex\\effect2.dds", kRingFrames, 1, 1},
-    {"tex\\o_light.tga", kFlashFrames, 1, 1}, {"tex\\charge.dds", kFlashFrames, 1, 1},
+    {kFireTexture, kFireAFrames, 8, 0}, {kSmokeTexture, kFireBFrames, 8, 0}, {kSmokeTexture, kSmokeFrames, 6, 1},
+    {kSmokeTexture, kRingFrames, 1, 1}, {kLightTexture, kFlashFrames, 1, 1}, {kChargeFlashTexture, kFlashFrames, 1, 1},
 };
 
 namespace {

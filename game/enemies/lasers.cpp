@@ -7,6 +7,7 @@
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"
+#include "game/effects/effect_textures.h"
 #include "game/enemies/enemy_kit.h"
 #include "game/play_scene.h"
 #include "game/player_shots.h"
@@ -223,7 +224,7 @@ void AddTrailGlow(Actor* a) {
   const float size = a->Word(kWordSize);
   for (int i = 0; i < kParticlesPerSet; ++i) {
     if (set.billboards[i] != -1) continue;
-    const int b = gBillboardList->SpawnBillboard("tex\\laser.tga", &kBoltGlowFrame, 1, 1);
+    const int b = gBillboardList->SpawnBillboard(kLaserTexture, &kBoltGlowFrame, 1, 1);
     if (b < 0) return;
     float jitter[3];
     for (float& j : jitter) {
