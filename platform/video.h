@@ -560,6 +560,13 @@ class Device {
   // the gamma ramp) and read it back, row after row from the top.
   void CapturePresents(bool capture);
   bool ReadPresentedPicture(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) const;
+  // For tests: whether frames are drawn straight into the window, which the
+  // present then only swaps (it is when the window shows the back buffer as
+  // it is: same size, no gamma ramp, and a swap keeps the picture for the
+  // next frame to draw over), rather than into the back buffer's own
+  // framebuffer that the present copies into the window. Decided at each
+  // present for the frames after it.
+  bool DrawsIntoWindow() const;
 
  private:
   friend class GraphicsSystem;
@@ -597,6 +604,7 @@ struct GraphicsTestFaults {
   uint32_t failDeviceCreations = 0;  // the next n CreateDevice calls fail
   bool failCreate = false;           // GraphicsSystem::Create fails
   bool offerTwoSamples = false;      // two-sample multisampling is reported available
+  bool swapLosesPicture = false;     // the window's buffer never keeps the picture across a swap
 };
 void SetGraphicsTestFaults(const GraphicsTestFaults& faults);
 

@@ -153,63 +153,6 @@ uint32_t DefaultStageState(uint32_t stage, uint32_t id) {
   // clang-format on
 }
 
-const char* const kPresentVertexShader =
-    "#version 120\n"
-    "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = gl_Vertex; }\n";
-const char* const kPresentFragmentShader =
-    "#version 120\n"
-    "uniform sampler2D image;\n"
-    "uniform sampler2D ramp;\n"
-    "void main() {\n"
-    "  vec3 c = texture2D(image, gl_TexCoord[0].xy).rgb;\n"
-    "  vec3 i = (floor(c * 255.0 + 0.5) + 0.5) / 256.0;\n"
-    "  gl_FragColor = vec4(texture2D(ramp, vec2(i.r, 0.5)).r, texture2D(ramp, vec2(i.g, 0.5)).g,\n"
-    "                      texture2D(ramp, vec2(i.b, 0.5)).b, 1.0);\n"
-    "}\n";
-
-GLuint CompileShader(GLenum kind, const char* source) {
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[512] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "video: present shader: %s\n", log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-GLuint BuildGammaProgram() {
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, kPresentVertexShader);
-  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kPresentFragmentShader);
-  if (vs == 0 || fs == 0) {
-    if (vs != 0) glDeleteShader(vs);
-    if (fs != 0) glDeleteShader(fs);
-    return 0;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(program);
-    return 0;
-  }
-  glUseProgram(program);
-  glUniform1i(glGetUniformLocation(program, "image"), 0);
-  glUniform1i(glGetUniformLocation(program, "ramp"), 1);
-  glUseProgram(0);
-  return program;
-}
-
 bool RampIsIdentity(const GammaRamp& ramp) {
   for (uint32_t i = 0; i < 256; ++i) {
     uint16_t v = static_cast<uint16_t>(i * 257u);
@@ -237,9 +180,18 @@ bool ResolveBackBufferSize(SDL_Window* window, const PresentParams& params, uint
   return *width > 0 && *height > 0 && *width <= 8192 && *height <= 8192;
 }
 
+// Rows from the top become rows from the bottom and the other way round.
+void TurnRowsOver(uint32_t* pixels, uint32_t width, uint32_t height) {
+  for (uint32_t top = 0, bottom = height; top + 1 < bottom; ++top, --bottom) {
+    std::swap_ranges(pixels + static_cast<size_t>(top) * width, pixels + static_cast<size_t>(top + 1) * width,
+                     pixels + static_cast<size_t>(bottom - 1) * width);
+  }
+}
+
 }  // namespace
 
 void SetGraphicsTestFaults(const GraphicsTestFaults& faults) { gFaults = faults; }
+const GraphicsTestFaults& TestFaults() { return gFaults; }
 
 // One raster thread per core, Mesa's default, spends more on waking and
 // joining its threads than a 640x480 frame gives them to do; a few threads
@@ -330,7 +282,6 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
     SDL_GL_DeleteContext(context);
     return nullptr;
   }
-  SDL_GL_SetSwapInterval(params.swapEffect == kSwapCopyVSync ? 1 : 0);
 
   Device* device = new Device();
   DeviceImpl* d = device->impl_;
@@ -348,11 +299,14 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
   d->width = width;
   d->height = height;
   d->hasProvokingVertex = epoxy_gl_version() >= 32 || epoxy_has_gl_extension("GL_EXT_provoking_vertex");
+  d->hasClipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
   if (!d->CreateBackBuffer()) {
     delete device;
     return nullptr;
   }
   d->gammaProgram = BuildGammaProgram();
+  d->ProbeWindowBuffer();
+  SDL_GL_SetSwapInterval(params.swapEffect == kSwapCopyVSync ? 1 : 0);
   // Flat-shaded triangles take the colour of their first vertex.
   if (d->hasProvokingVertex) glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   d->ResetStates();
@@ -528,6 +482,9 @@ bool Device::Reset(const PresentParams& params) {
   uint32_t width = 0, height = 0;
   if (!ResolveBackBufferSize(d->window, params, &width, &height)) return false;
   if (width != d->width || height != d->height) {
+    // A new size draws into the new framebuffer object until a present
+    // finds the window of that size.
+    d->DrawInto(false);
     d->DestroyBackBuffer();
     d->width = width;
     d->height = height;
@@ -537,86 +494,6 @@ bool Device::Reset(const PresentParams& params) {
   d->params = params;
   d->needsReset = false;
   d->ResetStates();
-  return true;
-}
-
-bool Device::Present() {
-  DeviceImpl* d = impl_;
-  d->UpdateLoss();
-  if (d->lost || d->needsReset) return false;
-  d->Flush();
-  int windowWidth = 0, windowHeight = 0;
-  WindowPixelSize(d->window, &windowWidth, &windowHeight);
-  const PresentRect fit = FitPicture(windowWidth, windowHeight, d->width, d->height);
-  const int x = fit.x, y = fit.y, w = fit.width, h = fit.height;
-
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glViewport(0, 0, windowWidth, windowHeight);
-  // Only the border the picture leaves is cleared.
-  if (x > 0 || y > 0 || w < windowWidth || h < windowHeight) {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  if (d->gammaIdentity || d->gammaProgram == 0) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
-    // Turned over: the framebuffer's first row is the top of the picture.
-    glBlitFramebuffer(0, static_cast<GLint>(d->height), static_cast<GLint>(d->width), 0, x, y, x + w, y + h,
-                      GL_COLOR_BUFFER_BIT,
-                      (w == static_cast<int>(d->width) && h == static_cast<int>(d->height)) ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  } else {
-    if (d->gammaTexture == 0) glGenTextures(1, &d->gammaTexture);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, d->gammaTexture);
-    if (d->gammaTextureDirty) {
-      uint16_t texels[256 * 3];
-      for (uint32_t i = 0; i < 256; ++i) {
-        texels[i * 3 + 0] = d->gamma.red[i];
-        texels[i * 3 + 1] = d->gamma.green[i];
-        texels[i * 3 + 2] = d->gamma.blue[i];
-      }
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, texels);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      d->gammaTextureDirty = false;
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, d->colorTexture);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_ALPHA_TEST);
-    glViewport(x, y, w, h);
-    glUseProgram(d->gammaProgram);
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, 1.0f);
-    glEnd();
-    glUseProgram(0);
-  }
-  if (d->capturePresents) {
-    d->presented.resize(static_cast<size_t>(windowWidth) * static_cast<size_t>(std::max(windowHeight, 0)));
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, d->presented.data());
-    d->presentedWidth = static_cast<uint32_t>(windowWidth);
-    d->presentedHeight = static_cast<uint32_t>(windowHeight);
-  }
-  SDL_GL_SwapWindow(d->window);
-  glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
-  d->cache.Invalidate();
-  d->MarkDirty(kDirtyAll);
-  d->appliedValid = false;
   return true;
 }
 
@@ -631,8 +508,7 @@ bool Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   if (bits == 0) return false;
   const Viewport& vp = d->viewport;
   glEnable(GL_SCISSOR_TEST);
-  // Rows run from the top in the framebuffer.
-  glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+  glScissor(static_cast<GLint>(vp.x), d->GlRowOf(vp.y, vp.height), static_cast<GLsizei>(vp.width),
             static_cast<GLsizei>(vp.height));
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -875,12 +751,17 @@ bool Device::ReadBackBuffer(std::vector<uint32_t>* pixels, uint32_t* width, uint
   DeviceImpl* d = impl_;
   if (pixels == nullptr || d->lost || d->needsReset) return false;
   d->Flush();
-  // The framebuffer holds its rows from the top (see the projection fix-up).
   pixels->resize(static_cast<size_t>(d->width) * d->height);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
+  if (d->direct) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(d->windowBuffer);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
+  }
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, static_cast<GLsizei>(d->width), static_cast<GLsizei>(d->height), GL_BGRA,
                GL_UNSIGNED_INT_8_8_8_8_REV, pixels->data());
+  if (!d->RowsFromTop()) TurnRowsOver(pixels->data(), d->width, d->height);
   for (uint32_t& pixel : *pixels) pixel |= 0xFF000000u;
   if (width != nullptr) *width = d->width;
   if (height != nullptr) *height = d->height;
@@ -905,15 +786,14 @@ uint64_t Device::GlDrawCount() const { return impl_->glDraws; }
 
 void Device::CapturePresents(bool capture) { impl_->capturePresents = capture; }
 
+bool Device::DrawsIntoWindow() const { return impl_->direct; }
+
 bool Device::ReadPresentedPicture(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) const {
   const DeviceImpl* d = impl_;
   if (pixels == nullptr || d->presented.empty()) return false;
   // GL's rows run from the bottom of the window.
-  pixels->resize(d->presented.size());
-  for (uint32_t y = 0; y < d->presentedHeight; ++y) {
-    const uint32_t* src = d->presented.data() + static_cast<size_t>(d->presentedHeight - 1 - y) * d->presentedWidth;
-    std::copy(src, src + d->presentedWidth, pixels->data() + static_cast<size_t>(y) * d->presentedWidth);
-  }
+  *pixels = d->presented;
+  TurnRowsOver(pixels->data(), d->presentedWidth, d->presentedHeight);
   if (width != nullptr) *width = d->presentedWidth;
   if (height != nullptr) *height = d->presentedHeight;
   return true;

@@ -20,6 +20,10 @@ void WarnOnce(const char* key, const char* message, uint32_t value);
 // name carries another serial has to be created and uploaded again.
 extern uint32_t gGlContextSerial;
 extern DeviceImpl* gLiveDevice;
+// The faults tests have asked the graphics system to report.
+const GraphicsTestFaults& TestFaults();
+// The program that shows the back buffer through the gamma ramp (0: none).
+GLuint BuildGammaProgram();
 
 // The window's size in pixels as the window system holds it now.
 void WindowPixelSize(SDL_Window* window, int* width, int* height);
@@ -117,6 +121,23 @@ struct DeviceImpl {
   GLuint gammaTexture = 0, gammaProgram = 0;
   bool hasProvokingVertex = false;
 
+  // Where frames are drawn. Into the framebuffer object, rows from the top,
+  // which the present copies into the window; or, when the window shows the
+  // back buffer as it is, straight into the window's own colour buffer,
+  // whose rows run from the bottom, and the present only swaps. The mode
+  // changes only at a present, which carries the picture over.
+  bool direct = false;
+  bool hasClipControl = false;      // the window origin can be put at the upper left
+  GLenum windowBuffer = GL_BACK;    // the window's colour buffer that frames are drawn into
+  bool windowDepthStencil = false;  // the window has depth 24 and stencil 8 of its own
+  bool swapKeepsPicture = false;    // after a swap the window's buffer holds the picture just shown
+  uint8_t swapAgeSource = 0;        // how the window system tells that after each swap, if at all
+  // Whether the rows of the framebuffer drawn into, as glViewport, glScissor
+  // and glReadPixels count them, run from the top of the picture.
+  bool RowsFromTop() const { return !direct; }
+  // GL's first row of the rectangle of height h whose top row is y.
+  GLint GlRowOf(uint32_t y, uint32_t h) const { return static_cast<GLint>(RowsFromTop() ? y : height - y - h); }
+
   // Loss.
   bool lost = false;        // lost, cannot be reset yet
   bool needsReset = false;  // lost, can be reset now
@@ -159,6 +180,13 @@ struct DeviceImpl {
   // video_device.cpp
   bool CreateBackBuffer();
   void DestroyBackBuffer();
+  // video_present.cpp
+  void ProbeWindowBuffer();
+  bool WindowCanShowBackBuffer(int windowWidth, int windowHeight) const;
+  void CopyPicture(bool intoWindow);
+  void CopyToWindow(int windowWidth, int windowHeight);
+  void LearnSwapAge();
+  void DrawInto(bool window);
   void ResetStates();
   void ForgetTexture(BaseTexture* texture);
   void ForgetVertexBuffer(VertexBuffer* buffer);

@@ -48,7 +48,10 @@ void ArgbToFloats(uint32_t argb, float out[4]) {
 // The fixed matrix applied after the game's projection: depth 0..w becomes
 // GL's -w..w, and y is turned over so that the framebuffer holds its rows
 // from the top, as the back buffer is read and as the game's pixel rules
-// expect (column-major, for glLoadMatrixf).
+// expect (column-major, for glLoadMatrixf). Drawn into the window, whose rows
+// run from the bottom, the picture is turned over once more by the window
+// origin at the upper left (see video_present.cpp), which keeps the pixel
+// rules and the winding as they are here.
 constexpr float kClipFixup[16] = {
     1.0f, 0.0f,  0.0f,  0.0f,  //
     0.0f, -1.0f, 0.0f,  0.0f,  //
@@ -498,8 +501,8 @@ void DeviceImpl::ApplyMatrices(bool pretransformed, bool useWorld) {
     SetMatrixMode(cache, GL_PROJECTION);
     glLoadMatrixf(kClipFixup);
     glMultMatrixf(&projection.m[0][0]);
-    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
-               static_cast<GLsizei>(viewport.height));
+    glViewport(static_cast<GLint>(viewport.x), GlRowOf(viewport.y, viewport.height),
+               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
     glDepthRange(viewport.minZ, viewport.maxZ);
     cache.projectionKey = 2;
     cache.modelviewKey = GlCache::kUnknown;

@@ -185,11 +185,14 @@ Window* OpenWindow(const char* className, const char* title, int outerWidth, int
     SDL_GL_LoadLibrary(nullptr);
   }
   gMessageEventType = SDL_RegisterEvents(1);
-  // The device draws with OpenGL 2.1 into its own framebuffer object; the
-  // window's surface only receives the finished picture.
+  // The device draws with OpenGL 2.1, into its own framebuffer object or,
+  // when the window shows the back buffer as it is, into the window, which
+  // then needs the back buffer's depth and stencil (see video_present.cpp).
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   int clientWidth = outerWidth - 2 * GetDialogFrameWidth();
   int clientHeight = outerHeight - 2 * GetDialogFrameHeight() - GetCaptionHeight();
   SDL_Window* sdl = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight,

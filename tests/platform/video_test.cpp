@@ -564,6 +564,7 @@ TEST_F(VideoTest, PresentScalesToTheWindowThroughTheGammaRamp) {
     ASSERT_TRUE(device_->ReadPresentedPicture(&picture, &w, &h));
     ASSERT_EQ(w, 640u);  // the window; the back buffer is 160 by 120
     ASSERT_EQ(h, 480u);
+    EXPECT_FALSE(device_->DrawsIntoWindow());
     for (int shift : {0, 8, 16}) {
       EXPECT_NEAR(Channel(picture[200 * w + 100], shift), Channel(c.left, shift), 1) << c.step;
       EXPECT_NEAR(Channel(picture[200 * w + 500], shift), Channel(c.right, shift), 1) << c.step;
@@ -571,6 +572,243 @@ TEST_F(VideoTest, PresentScalesToTheWindowThroughTheGammaRamp) {
     // The back buffer itself is untouched by the ramp.
     EXPECT_EQ(Pixel(Pixels(), 10, 10), 0xFF80C040u);
   }
+}
+
+// Frames drawn straight into a window of the back buffer's size (the test
+// window is 640 by 480) against frames drawn into the back buffer's own
+// framebuffer, which the present copies.
+class WindowDrawingTest : public VideoTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness::OpenTestWindow());
+    Open(640, 480);
+  }
+  void TearDown() override {
+    plat::SetGraphicsTestFaults(plat::GraphicsTestFaults{});
+    VideoTest::TearDown();
+  }
+
+  // A device whose frames after its first present go into the window or not.
+  void OpenDrawingIntoWindow(bool intoWindow) {
+    plat::GraphicsTestFaults faults;
+    faults.swapLosesPicture = !intoWindow;
+    plat::SetGraphicsTestFaults(faults);
+    Open(640, 480);
+    ASSERT_FALSE(device_->DrawsIntoWindow());  // decided at a present
+    ASSERT_TRUE(device_->Present());
+    ASSERT_EQ(device_->DrawsIntoWindow(), intoWindow);
+  }
+
+  void SetLosesPicture(bool loses) {
+    plat::GraphicsTestFaults faults;
+    faults.swapLosesPicture = loses;
+    plat::SetGraphicsTestFaults(faults);
+  }
+
+  // What depends on the row order: rectangles with their edges on pixel
+  // edges and through pixel centres, interpolated colours and texels,
+  // projected triangles of both windings under each cull mode, a lit
+  // triangle, lines, and a clear and a draw in a viewport off the centre.
+  std::vector<uint32_t> DrawRowOrderScene() {
+    std::unique_ptr<plat::Texture> texture(device_->CreateTexture(2, 2, 1, plat::kFormatX8R8G8B8));
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    texture->WriteLevel(0, texels);
+    device_->Clear(plat::kClearTarget | plat::kClearZBuffer | plat::kClearStencil, 0xFF102030u, 1.0f, 0);
+    device_->SetRenderState(plat::kRsLighting, 0);
+    device_->BeginScene();
+    DrawRect(10.0f, 0.0f, 30.0f, 40.0f, 0xFFFF0000u);  // edges through pixel centres, the top row among them
+    DrawRect(3.5f, 45.5f, 7.5f, 479.5f, 0xFF00FF00u);  // edges on pixel edges down to the last row
+    DrawRect(600.0f, 470.0f, 640.0f, 480.0f, 0xFF0000FFu);
+    ScreenVertex shaded[4] = {{40, 10, 0.5f, 1, 0xFFFF0000u, 0, 0, 0},
+                              {140, 10, 0.5f, 1, 0xFF00FF00u, 0, 0, 0},
+                              {40, 90, 0.5f, 1, 0xFF0000FFu, 0, 0, 0},
+                              {140, 90, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}};
+    device_->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, shaded, sizeof(ScreenVertex));
+    device_->SetTexture(0, texture.get());
+    device_->SetTextureStageState(0, plat::kTssMagFilter, plat::kFilterLinear);
+    DrawRect(150.0f, 10.0f, 181.0f, 47.0f, 0xFFFFFFFFu);
+    device_->SetTexture(0, nullptr);
+    device_->EndScene();
+
+    SetCamera(Vec3(0.0f, 0.0f, 10.0f), Vec3(0.0f, 0.0f, 0.0f));
+    device_->BeginScene();
+    for (uint32_t cull : {plat::kCullCcw, plat::kCullCw, plat::kCullNone}) {
+      device_->SetRenderState(plat::kRsCullMode, cull);
+      const float x = static_cast<float>(cull) * 2.0f - 6.0f;
+      ColorVertex clockwise[3] = {
+          {x, 4, 0, 0xFFFFFF00u, 0, 0, 0}, {x + 1.5f, 4, 0, 0xFFFF00FFu, 0, 0, 0}, {x, 2, 0, 0xFF00FFFFu, 0, 0, 0}};
+      ColorVertex counter[3] = {clockwise[0], clockwise[2], clockwise[1]};
+      for (ColorVertex& v : counter) v.y -= 3.0f;
+      device_->SetVertexShader(kColorFvf);
+      device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, clockwise, sizeof(ColorVertex));
+      device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, counter, sizeof(ColorVertex));
+      ScreenVertex screen[3] = {{200.0f + x * 20.0f, 300, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                                {230.0f + x * 20.0f, 300, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0},
+                                {200.0f + x * 20.0f, 340, 0.5f, 1, 0xFFFFFFFFu, 0, 0, 0}};
+      device_->SetVertexShader(kScreenFvf);
+      device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, screen, sizeof(ScreenVertex));
+    }
+    device_->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+    ColorVertex lines[4] = {{-6, -4, 0, 0xFFFFFFFFu, 0, 0, 0},
+                            {6, -3, 0, 0xFFFF8000u, 0, 0, 0},
+                            {-5, -4.5f, 0, 0xFF00FF80u, 0, 0, 0},
+                            {-4, 4.5f, 0, 0xFF8000FFu, 0, 0, 0}};
+    device_->SetVertexShader(kColorFvf);
+    device_->DrawPrimitiveUP(plat::kPrimLineList, 2, lines, sizeof(ColorVertex));
+    plat::Light light;
+    light.type = plat::kLightDirectional;
+    light.diffuse = {0.8f, 0.7f, 0.5f, 0.0f};
+    light.specular = {1.0f, 1.0f, 1.0f, 0.0f};
+    light.direction = Vec3(0.3f, -0.4f, -1.0f);
+    device_->SetLight(0, light);
+    device_->LightEnable(0, true);
+    plat::Material material;
+    material.diffuse = {1.0f, 0.6f, 0.2f, 1.0f};
+    material.ambient = {1.0f, 1.0f, 1.0f, 0.0f};
+    material.specular = {0.7f, 0.7f, 0.7f, 0.0f};
+    material.power = 30.0f;
+    device_->SetMaterial(material);
+    device_->SetRenderState(plat::kRsLighting, 1);
+    device_->SetRenderState(plat::kRsSpecularEnable, 1);
+    device_->SetRenderState(plat::kRsAmbient, 0x00202020u);
+    MeshVertex lit[3] = {
+        {1, 4, -1, -0.3f, 0.2f, 1, 0, 0}, {6, 3, 0, 0.4f, 0.3f, 1, 0, 0}, {2, -1, 1, 0, -0.5f, 1, 0, 0}};
+    device_->SetVertexShader(kMeshFvf);
+    device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, lit, sizeof(MeshVertex));
+    device_->SetRenderState(plat::kRsLighting, 0);
+    device_->EndScene();
+
+    device_->SetViewport(plat::Viewport{420, 330, 150, 90, 0.0f, 1.0f});
+    device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF605040u, 1.0f, 0);
+    device_->BeginScene();
+    ColorVertex inViewport[3] = {
+        {-3, 3, 0, 0xFFFFFFFFu, 0, 0, 0}, {9, 2, 0, 0xFF00FF00u, 0, 0, 0}, {-3, -9, 0, 0xFFFF0000u, 0, 0, 0}};
+    device_->SetVertexShader(kColorFvf);
+    device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, inViewport, sizeof(ColorVertex));
+    DrawRect(0.0f, 440.0f, 640.0f, 448.0f, 0xFF808080u);  // screen vertices ignore the viewport
+    device_->EndScene();
+    device_->SetViewport(plat::Viewport{0, 0, 640, 480, 0.0f, 1.0f});
+    return Pixels();
+  }
+
+  std::vector<uint32_t> Presented() {
+    std::vector<uint32_t> picture;
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(device_->ReadPresentedPicture(&picture, &w, &h));
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 480u);
+    return picture;
+  }
+};
+
+TEST_F(WindowDrawingTest, BothWaysDrawTheSamePixelsAndShowThemAlike) {
+  std::vector<uint32_t> drawn[2], shown[2];
+  for (bool intoWindow : {false, true}) {
+    SCOPED_TRACE(intoWindow);
+    OpenDrawingIntoWindow(intoWindow);
+    drawn[intoWindow] = DrawRowOrderScene();
+    device_->CapturePresents(true);
+    ASSERT_TRUE(device_->Present());
+    shown[intoWindow] = Presented();
+  }
+  size_t differing = 0;
+  for (size_t i = 0; i < drawn[0].size(); ++i) differing += drawn[0][i] != drawn[1][i] ? 1 : 0;
+  EXPECT_EQ(differing, 0u);
+  EXPECT_TRUE(shown[0] == shown[1]);
+  EXPECT_TRUE(shown[1] == drawn[1]);
+  // The scene is what it should be: the culled faces are missing, the rest is there.
+  const std::vector<uint32_t>& p = drawn[1];
+  EXPECT_EQ(Pixel(p, 10, 0), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(p, 29, 39), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(p, 30, 39), 0xFF102030u);
+  EXPECT_EQ(Pixel(p, 4, 479), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(p, 639, 479), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(p, 420, 335), 0xFF605040u);  // the clear stays in its viewport
+  EXPECT_EQ(Pixel(p, 419, 335), 0xFF102030u);
+  EXPECT_EQ(Pixel(p, 569, 419), 0xFF605040u);
+  EXPECT_EQ(Pixel(p, 569, 420), 0xFF102030u);
+  EXPECT_EQ(Pixel(p, 100, 447), 0xFF808080u);
+  // The screen triangles run clockwise: culled only where clockwise faces are.
+  EXPECT_EQ(Pixel(p, 205, 305), 0xFFFFFFFFu);  // cull counter-clockwise
+  EXPECT_EQ(Pixel(p, 165, 305), 0xFF102030u);  // cull clockwise
+  EXPECT_EQ(Pixel(p, 125, 305), 0xFFFFFFFFu);  // cull none
+}
+
+// The afterimage draws each frame over the last picture: it has to survive
+// every present, whichever way the frames before and after it were drawn.
+TEST_F(WindowDrawingTest, ThePictureSurvivesEachPresentAndEachChangeOfWay) {
+  struct Step {
+    const char* name;
+    bool losesPicture;
+    uint16_t rampStep;  // 257: the identity
+    bool intoWindowAfter;
+  } steps[] = {
+      {"first present", false, 257, true},        {"in the window", false, 257, true},
+      {"into the framebuffer", true, 257, false}, {"in the framebuffer", true, 257, false},
+      {"back into the window", false, 257, true}, {"a ramp is set", false, 128, false},
+      {"the ramp goes", false, 257, true},
+  };
+  device_->CapturePresents(true);
+  device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+  device_->SetRenderState(plat::kRsLighting, 0);
+  auto colourOf = [](int i) { return 0xFF000000u | (0x30u + 0x20u * static_cast<uint32_t>(i)) << 16 | 0xC000u; };
+  for (int i = 0; i < static_cast<int>(std::size(steps)); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE(step.name);
+    SetLosesPicture(step.losesPicture);
+    plat::GammaRamp ramp;
+    for (int v = 0; v < 256; ++v) ramp.red[v] = ramp.green[v] = ramp.blue[v] = static_cast<uint16_t>(v * step.rampStep);
+    device_->SetGammaRamp(ramp);
+    // Only the depth is cleared: the frame adds one rectangle to the last picture.
+    device_->Clear(plat::kClearZBuffer, 0, 1.0f, 0);
+    device_->BeginScene();
+    DrawRect(20.0f + 60.0f * static_cast<float>(i), 10.0f, 60.0f + 60.0f * static_cast<float>(i), 470.0f, colourOf(i));
+    device_->EndScene();
+    ASSERT_TRUE(device_->Present());
+    EXPECT_EQ(device_->DrawsIntoWindow(), step.intoWindowAfter);
+    const std::vector<uint32_t> shown = Presented();
+    const std::vector<uint32_t> back = Pixels();
+    for (int k = 0; k <= i; ++k) {
+      const uint32_t x = 40 + 60 * static_cast<uint32_t>(k), y = 10 + 40 * static_cast<uint32_t>(k);
+      EXPECT_EQ(Pixel(back, x, y), colourOf(k)) << "rectangle " << k;
+      EXPECT_EQ(Pixel(back, x, 470), 0xFF000000u) << "rectangle " << k;
+      for (int shift : {0, 8, 16}) {
+        EXPECT_NEAR(Channel(Pixel(shown, x, y), shift), Channel(colourOf(k), shift) * step.rampStep / 257, 1)
+            << "rectangle " << k;
+      }
+    }
+  }
+}
+
+TEST_F(WindowDrawingTest, ResetsAndNewDevicesFindTheirWayBackIntoTheWindow) {
+  ASSERT_TRUE(device_->Present());
+  ASSERT_TRUE(device_->DrawsIntoWindow());
+  struct Case {
+    uint32_t width, height;
+    bool intoWindowAfterPresent;
+  } cases[] = {{640, 480, true}, {320, 240, false}, {640, 480, true}};
+  device_->SetRenderState(plat::kRsLighting, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    params_.backBufferWidth = c.width;
+    params_.backBufferHeight = c.height;
+    ASSERT_TRUE(device_->Reset(params_));
+    device_->SetRenderState(plat::kRsLighting, 0);
+    device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    DrawRect(0.0f, 0.0f, 10.0f, 5.0f, 0xFFFFFFFFu);
+    device_->EndScene();
+    std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(Pixel(pixels, 9, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(pixels, 10, 5), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, c.width - 1, c.height - 1), 0xFF000000u);
+    ASSERT_TRUE(device_->Present());
+    EXPECT_EQ(device_->DrawsIntoWindow(), c.intoWindowAfterPresent);
+  }
+  Open(640, 480);  // a new device, as a change of screen mode makes
+  EXPECT_FALSE(device_->DrawsIntoWindow());
+  ASSERT_TRUE(device_->Present());
+  EXPECT_TRUE(device_->DrawsIntoWindow());
 }
 
 }  // namespace
