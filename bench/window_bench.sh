@@ -10,6 +10,9 @@
 # started with Return, firing with a held space) runs the same way in turns
 # with the game, and the medians of both are printed side by side with their
 # ratio. This machine's speed drifts, so only figures of one run compare.
+# The last column is the median time a buffer swap takes in play: the
+# software renderer finishes the frame's drawing, and any copy into the
+# window queued before the swap, inside it.
 #
 #   bench/window_bench.sh [--peer] [--runs N] [--seconds S] [--game PATH]
 #
@@ -88,6 +91,13 @@ typedef void (*SwapFn)(void*, unsigned long);
 typedef void* (*DlsymFn)(void*, const char*);
 static SwapFn real_swap;
 static int swapped;
+static FILE* swap_log;
+
+static long long now_ns(clockid_t clock) {
+  struct timespec now;
+  clock_gettime(clock, &now);
+  return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
 static DlsymFn real_dlsym(void) {
   static DlsymFn fn;
@@ -110,7 +120,17 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
   }
   if (real_swap == NULL) real_swap = (SwapFn)real_dlsym()(RTLD_NEXT, "glXSwapBuffers");
   if (real_swap == NULL) real_swap = (SwapFn)real_dlsym()(dlopen("libGL.so.1", RTLD_LAZY), "glXSwapBuffers");
+  // Every swap's wall-clock start and its length, for the time the swap
+  // takes in play (the software renderer finishes the frame, and any copy
+  // queued before the swap, inside it).
+  const long long start = now_ns(CLOCK_REALTIME), begun = now_ns(CLOCK_MONOTONIC);
   real_swap(display, drawable);
+  const long long took = now_ns(CLOCK_MONOTONIC) - begun;
+  if (swap_log == NULL && getenv("SWAP_LOG_FILE") != NULL) swap_log = fopen(getenv("SWAP_LOG_FILE"), "w");
+  if (swap_log != NULL) {
+    fprintf(swap_log, "%lld %lld\n", start, took);
+    fflush(swap_log);
+  }
 }
 
 typedef void* (*ProcFn)(const unsigned char*);
@@ -206,7 +226,7 @@ run_one() {
   start_ns="$(now_ns)"
   XDG_RUNTIME_DIR="$dir/runtime" SDL_AUDIODRIVER=dummy \
     GALLIUM_HUD=fps GALLIUM_HUD_PERIOD=1 GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_DUMP_DIR="$dir/hud" \
-    SWAP_TIMER_FILE="$dir/first_swap" LD_PRELOAD="$work/swap_timer.so" \
+    SWAP_TIMER_FILE="$dir/first_swap" SWAP_LOG_FILE="$dir/swaps" LD_PRELOAD="$work/swap_timer.so" \
     "${cmd[@]}" > "$dir/out.log" 2>&1 &
   app_pid=$!
   cd "$work"
@@ -249,14 +269,20 @@ run_one() {
     local skip=$(((t0 - start_ns) / 1000000000 - (first_ms > 0 ? first_ms : 0) / 1000 + 1))
     fps="$(tail -n +"$((skip + 1))" "$hud" | head -n -1 | sort -g | awk '{v[NR] = $1} END {if (NR) print v[int((NR + 1) / 2)]; else print 0}')"
   fi
+  # The median length of a swap in the play phase.
+  local swap_ms=0
+  if [ -s "$dir/swaps" ]; then
+    swap_ms="$(awk -v t0="$t0" -v t1="$t1" '$1 >= t0 && $1 < t1 {print $2 / 1e6}' "$dir/swaps" | sort -g |
+      awk '{v[NR] = $1} END {if (NR) printf "%.2f", v[int((NR + 1) / 2)]; else print 0}')"
+  fi
   awk -v c0="$cpu0" -v c1="$cpu1" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v fps="$fps" -v rss="$rss" -v ff="$first_ms" \
-    'BEGIN {printf "%.2f %.1f %.0f %d\n", (c1 - c0) / hz / ((t1 - t0) / 1e9), fps, rss / 1024, ff}'
+    -v sw="$swap_ms" 'BEGIN {printf "%.2f %.1f %.0f %d %s\n", (c1 - c0) / hz / ((t1 - t0) / 1e9), fps, rss / 1024, ff, sw}'
 }
 
 median() { sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 echo "window_bench: $runs run(s) of ${seconds} s on $display, $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
-printf '%-14s %6s %12s %14s %16s\n' "run" "fps" "CPU (cores)" "max RSS (MiB)" "first frame (ms)"
+printf '%-14s %6s %12s %14s %16s %10s\n' "run" "fps" "CPU (cores)" "max RSS (MiB)" "first frame (ms)" "swap (ms)"
 : > "$work/game.txt"
 : > "$work/peer.txt"
 for i in $(seq "$runs"); do
@@ -264,22 +290,22 @@ for i in $(seq "$runs"); do
     [ "$who" = peer ] && [ "$peer" = 0 ] && continue
     line="$(run_one "$who" "$i")"
     echo "$line" >> "$work/$who.txt"
-    read -r cores fps rss first <<< "$line"
+    read -r cores fps rss first swap <<< "$line"
     name=Korvandrake
     [ "$who" = peer ] && name=chromium-bsu
-    printf '%-14s %6s %12s %14s %16s\n' "$name $i" "$fps" "$cores" "$rss" "$first"
+    printf '%-14s %6s %12s %14s %16s %10s\n' "$name $i" "$fps" "$cores" "$rss" "$first" "$swap"
   done
 done
 
 column_median() { awk -v c="$2" '{print $c}' "$work/$1.txt" | median; }
 echo
-printf '%-14s %6s %12s %14s %16s\n' "median" "fps" "CPU (cores)" "max RSS (MiB)" "first frame (ms)"
+printf '%-14s %6s %12s %14s %16s %10s\n' "median" "fps" "CPU (cores)" "max RSS (MiB)" "first frame (ms)" "swap (ms)"
 for who in game peer; do
   [ "$who" = peer ] && [ "$peer" = 0 ] && continue
   name=Korvandrake
   [ "$who" = peer ] && name=chromium-bsu
-  printf '%-14s %6s %12s %14s %16s\n' "$name" "$(column_median "$who" 2)" "$(column_median "$who" 1)" \
-    "$(column_median "$who" 3)" "$(column_median "$who" 4)"
+  printf '%-14s %6s %12s %14s %16s %10s\n' "$name" "$(column_median "$who" 2)" "$(column_median "$who" 1)" \
+    "$(column_median "$who" 3)" "$(column_median "$who" 4)" "$(column_median "$who" 5)"
 done
 
 g_fps="$(column_median game 2)"

@@ -216,6 +216,8 @@ TEST_P(RealWindowScreenTest, WindowedTheWindowShowsTheBackBufferAsItIs) {
     EXPECT_EQ(shown.height, 480u);
     EXPECT_TRUE(c.exact);
     EXPECT_EQ(c.matching, 1.0);
+    // The window shows the back buffer as it is: frames go straight into it.
+    EXPECT_TRUE(gDevice->DrawsIntoWindow());
   });
 }
 
@@ -233,6 +235,8 @@ TEST_P(RealWindowScreenTest, FullScreenTheWholePictureIsScaledAndCentred) {
       EXPECT_EQ(shown.width, static_cast<uint32_t>(k.screenWidth));
       EXPECT_EQ(shown.height, static_cast<uint32_t>(k.screenHeight));
     }
+    // Scaled, or through the full-screen brightness ramp: copied by the present.
+    EXPECT_FALSE(gDevice->DrawsIntoWindow());
     EXPECT_GE(c.matching, 0.99) << "picture at " << c.x << "," << c.y << " " << c.width << "x" << c.height
                                 << " in a window of " << shown.width << "x" << shown.height;
     EXPECT_EQ(c.litOutside, 0u);

@@ -1,6 +1,7 @@
 // A whole stage frame of the real game on the generated data set, read back
 // from the screen: the floor, the grid and the lit, reflective fighter seen
 // from the play camera.
+#include <cstdio>
 #include <set>
 #include <vector>
 
@@ -47,12 +48,26 @@ class StageFrameTest : public ::testing::Test {
  protected:
   void TearDown() override { harness::StopGame(); }
 
+  // The game started as it starts without settings (full screen), or in a
+  // window at 640 by 480.
+  static bool StartIn(bool windowed) {
+    if (windowed) {
+      gResolution = kResolution640x480;
+      gWindowed = 1;
+      std::FILE* f = std::fopen("setting.dat", "wb");
+      if (f == nullptr) return false;
+      WriteSettingsFile(f);
+      std::fclose(f);
+    }
+    return harness::BootGame() && gWindowed == (windowed ? 1 : 0);
+  }
+
   // Plays the first stage until the fighter has flown in and taken control,
   // and reads the last frame drawn. The fighter's centre on screen goes to
   // *fighter.
-  Picture PlayIntoStage(int32_t environmentMapping, int* fighterX, int* fighterY) {
+  Picture PlayIntoStage(int32_t environmentMapping, int* fighterX, int* fighterY, bool windowed = false) {
     Picture picture;
-    if (!harness::StartGame()) {
+    if (!harness::EnterFreshWorkDir() || !StartIn(windowed)) {
       ADD_FAILURE() << "start-up failed";
       return picture;
     }
@@ -121,6 +136,31 @@ TEST_F(StageFrameTest, FloorGridAndReflectiveFighter) {
   // the two differ there.
   EXPECT_GT(CountShipPixels(lit, plain, fx, fy), 20);
   EXPECT_GT(CountShipPixels(plain, lit, fx, fy), 20);
+}
+
+// In a window (no gamma ramp; the offscreen window has the back buffer's
+// size), drawn straight into the window or into the back buffer's own
+// framebuffer, which the present copies: the same frame, pixel for pixel.
+TEST_F(StageFrameTest, TheWindowAndTheBackBuffersOwnFramebufferDrawTheSameFrame) {
+  Picture pictures[2];
+  for (bool intoWindow : {true, false}) {
+    SCOPED_TRACE(intoWindow);
+    plat::GraphicsTestFaults faults;
+    faults.swapLosesPicture = !intoWindow;
+    plat::SetGraphicsTestFaults(faults);
+    int fx = 0, fy = 0;
+    pictures[intoWindow] = PlayIntoStage(1, &fx, &fy, true);
+    EXPECT_EQ(gDevice->DrawsIntoWindow(), intoWindow);
+    harness::StopGame();
+  }
+  plat::SetGraphicsTestFaults(plat::GraphicsTestFaults{});
+  ASSERT_EQ(pictures[0].pixels.size(), 640u * 480u);
+  ASSERT_EQ(pictures[1].pixels.size(), 640u * 480u);
+  size_t differing = 0;
+  for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
+    differing += pictures[0].pixels[i] != pictures[1].pixels[i] ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace
