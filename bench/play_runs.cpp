@@ -2,6 +2,7 @@
 // stage at each resolution.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -225,12 +226,42 @@ void MeasureLogicRun(Report& report, const Options& options) {
               Format("%.3g per frame", steady > 0 ? static_cast<double>(library) / steady : 0.0));
 }
 
+namespace {
+
+// The game as it starts without settings (full screen), or in a window of
+// the back buffer's size at 640x480.
+bool StartGameIn(bool windowed) {
+  if (!windowed) return harness::StartGame();
+  if (!harness::EnterFreshWorkDir()) return false;
+  gResolution = kResolution640x480;
+  gWindowed = 1;
+  std::FILE* f = std::fopen("setting.dat", "wb");
+  if (f == nullptr) return false;
+  WriteSettingsFile(f);
+  std::fclose(f);
+  return harness::BootGame() && gWindowed == 1;
+}
+
+}  // namespace
+
+// The stage drawn at each resolution full screen, where the present copies
+// the picture into the window through the brightness ramp, and at 640x480
+// in a window, where frames go straight into the window and the present
+// only swaps.
 void MeasurePlayDrawing(Report& report, const Options& options) {
-  for (const Resolution& r : kResolutions) {
-    const std::string name = Format("stage frame drawn at %s", r.name);
-    if (!harness::StartGame()) {
+  struct Run {
+    const Resolution& resolution;
+    bool windowed;
+  };
+  const Run runs[] = {
+      {kResolutions[0], false}, {kResolutions[1], false}, {kResolutions[2], false}, {kResolutions[1], true}};
+  for (const Run& run : runs) {
+    const Resolution& r = run.resolution;
+    const std::string name = Format("stage frame drawn at %s%s", r.name, run.windowed ? " in a window" : "");
+    if (!StartGameIn(run.windowed)) {
       report.Failed(name, "start-up failed");
       harness::StopGame();
+      gWindowed = 0;
       continue;
     }
     gResolution = r.setting;
@@ -241,6 +272,7 @@ void MeasurePlayDrawing(Report& report, const Options& options) {
       report.Failed(name, entered ? "wrong back-buffer size" : "play did not start");
       harness::StopGame();
       gResolution = kResolution640x480;
+      gWindowed = 0;
       continue;
     }
     const uint64_t drawsBefore = gDevice->GlDrawCount();
@@ -252,15 +284,21 @@ void MeasurePlayDrawing(Report& report, const Options& options) {
       return true;
     });
     const double draws = frames > 0 ? static_cast<double>(gDevice->GlDrawCount() - drawsBefore) / frames : 0.0;
+    const bool intoWindow = gDevice->DrawsIntoWindow();
     harness::StopGame();
     gResolution = kResolution640x480;
+    gWindowed = 0;
     // At 640x480, the window's size, half the frame is left to the rest.
     if (r.width == 640) {
       report.Time(name, ms, kFrameBudgetMs / 2.0, "<= 8 ms (half of 16 ms)");
     } else {
       report.Time(name, ms, kFrameBudgetMs, "<= 16 ms (drawing at 60/s)");
     }
-    report.Note(Format("  GL draws per stage frame at %s", r.name), Format("%.1f", draws));
+    if (run.windowed) {
+      report.Note("  drawn straight into the window", intoWindow ? "yes" : "no (copied by the present)");
+    } else {
+      report.Note(Format("  GL draws per stage frame at %s", r.name), Format("%.1f", draws));
+    }
   }
 }
 
