@@ -1,14 +1,21 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -30,15 +37,79 @@ void WarnOnce(bool* warned, const char* text) {
   std::fprintf(stderr, "audio: %s\n", text);
 }
 
+// The slow part of loading sounds (resampling the waves, reading the sound
+// font) runs here, one job after another on a thread of its own, while the
+// game goes on; whatever needs a job's result waits for it. One job at a time
+// keeps no more than one wave's working buffers in memory.
+class LoadQueue {
+ public:
+  ~LoadQueue() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !running_; });
+    lock.unlock();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  std::future<void> Add(std::function<void()> job) {
+    std::packaged_task<void()> task(std::move(job));
+    std::future<void> done = task.get_future();
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(task));
+    if (!running_) {
+      // The thread ends when it runs out of work; a new one takes over.
+      if (worker_.joinable()) worker_.join();
+      running_ = true;
+      worker_ = std::thread([this] { Work(); });
+    }
+    return done;
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!jobs_.empty()) {
+      std::packaged_task<void()> task = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+    running_ = false;
+    idle_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  std::deque<std::packaged_task<void()>> jobs_;
+  std::thread worker_;
+  bool running_ = false;
+};
+
+LoadQueue& SoundLoadQueue() {
+  static LoadQueue queue;
+  return queue;
+}
+
 }  // namespace
 
 struct SegmentData {
   bool midi = false;
-  MidiSong song;               // a MIDI segment
-  std::vector<float> samples;  // a wave: interleaved stereo at the mix rate
+  MidiSong song;  // a MIDI segment
+  // A wave at the mix rate: interleaved stereo, or a single channel where
+  // both channels are the same (a mono file), which the mixer adds to both.
+  std::vector<float> samples;
+  int channels = kMixChannels;
   int64_t waveFrames = 0;
   bool standardMidiFile = false;
   uint32_t repeats = 0;
+  // A wave's conversion to the mix format runs on the load queue; the
+  // segment waits for it before it first plays or goes.
+  std::future<void> converting;
+
+  ~SegmentData() { WaitConverted(); }
+  void WaitConverted() {
+    if (converting.valid()) converting.get();
+  }
 
   int64_t Length() const { return midi ? song.lengthFrames : waveFrames; }
   // The first beat at or after `position`, no later than the end.
@@ -75,7 +146,10 @@ bool Segment::SetRepeats(uint32_t repeats) {
 
 uint32_t Segment::Repeats() const { return data_->repeats; }
 
-int64_t Segment::LengthFrames() const { return data_->Length(); }
+int64_t Segment::LengthFrames() const {
+  data_->WaitConverted();
+  return data_->Length();
+}
 
 // ---- Performance state ---------------------------------------------------------
 
@@ -99,13 +173,39 @@ class Performance::State : public AudioSource {
   State() { voices_.reserve(kVoiceCapacity); }
   ~State() override { ReleaseSynth(); }
 
+  // The sound font takes a good part of a second to load: it loads on a
+  // thread of its own, and a song waits for it before it starts. A missing
+  // font fails here at once.
   bool EnsureSynth() {
-    if (synth_ != nullptr) return true;
+    if (synth_ != nullptr || synthLoading_.valid()) return true;
+    std::FILE* font = std::fopen(kSoundFontPath, "rb");
+    if (font == nullptr) {
+      ReportMissingFont();
+      return false;
+    }
+    std::fclose(font);
+    synthLoading_ = SoundLoadQueue().Add([this] { LoadSynth(); });
+    return true;
+  }
+
+  void WaitSynth() {
+    if (synthLoading_.valid()) synthLoading_.get();
+  }
+
+  static void ReportMissingFont() { std::fprintf(stderr, "audio: cannot load the sound font %s\n", kSoundFontPath); }
+
+  void LoadSynth() {
+    // The font's samples load in parallel when OpenMP may use every core;
+    // one thread loads them sooner on a busy machine and starts no others.
+    using SetThreadCount = void (*)(int);
+    if (auto setThreads = reinterpret_cast<SetThreadCount>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
+      setThreads(1);
+    }
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     fluid_settings_t* settings = new_fluid_settings();
-    if (settings == nullptr) return false;
+    if (settings == nullptr) return;
     fluid_settings_setnum(settings, "synth.sample-rate", kMixRate);
     fluid_settings_setnum(settings, "synth.gain", kSynthGain);
     fluid_settings_setint(settings, "synth.reverb.active", 0);
@@ -116,16 +216,16 @@ class Performance::State : public AudioSource {
     if (synth == nullptr || fluid_synth_sfload(synth, kSoundFontPath, 1) == FLUID_FAILED) {
       if (synth != nullptr) delete_fluid_synth(synth);
       delete_fluid_settings(settings);
-      std::fprintf(stderr, "audio: cannot load the sound font %s\n", kSoundFontPath);
-      return false;
+      ReportMissingFont();
+      return;
     }
     std::lock_guard<std::mutex> lock(MixerLock());
     settings_ = settings;
     synth_ = synth;
-    return true;
   }
 
   void ReleaseSynth() {
+    WaitSynth();
     fluid_synth_t* synth;
     fluid_settings_t* settings;
     {
@@ -278,10 +378,21 @@ class Performance::State : public AudioSource {
     if (song_.segment != nullptr && !song_.segment->data_->midi) {
       const SegmentData& data = *song_.segment->data_;
       const int64_t from = now - song_.start;
-      const int64_t count = std::min<int64_t>(frames, data.waveFrames - from);
-      const float* in = data.samples.data() + from * kMixChannels;
-      for (int64_t i = 0; i < count * kMixChannels; ++i) out[i] += in[i];
+      AddWave(data, from, std::min<int64_t>(frames, data.waveFrames - from), out);
     }
+  }
+
+  // Adds `count` frames of a wave from frame `from` on to the mix.
+  static void AddWave(const SegmentData& data, int64_t from, int64_t count, float* out) {
+    const float* in = data.samples.data() + from * data.channels;
+    if (data.channels == 1) {
+      for (int64_t i = 0; i < count; ++i) {
+        out[2 * i] += in[i];
+        out[2 * i + 1] += in[i];
+      }
+      return;
+    }
+    for (int64_t i = 0; i < count * kMixChannels; ++i) out[i] += in[i];
   }
 
   void MixVoices(float* out, int frames) {
@@ -292,9 +403,7 @@ class Performance::State : public AudioSource {
       bool finished = data.waveFrames <= 0;
       while (!finished && done < frames) {
         const int64_t count = std::min<int64_t>(frames - done, data.waveFrames - voice.position);
-        const float* in = data.samples.data() + voice.position * kMixChannels;
-        float* to = out + static_cast<size_t>(done) * kMixChannels;
-        for (int64_t i = 0; i < count * kMixChannels; ++i) to[i] += in[i];
+        AddWave(data, voice.position, count, out + static_cast<size_t>(done) * kMixChannels);
         done += static_cast<int>(count);
         voice.position += count;
         if (voice.position >= data.waveFrames) {
@@ -316,6 +425,7 @@ class Performance::State : public AudioSource {
 
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
+  std::future<void> synthLoading_;  // window thread only
   std::vector<Voice> voices_;
   Song song_;
   Segment* pending_ = nullptr;
@@ -379,6 +489,32 @@ bool WaveChunksFit(const uint8_t* bytes, size_t size) {
   return true;
 }
 
+// Converts a wave's samples (SDL's buffer of `length` bytes, freed here) to
+// the mix format; a wave whose channels are all the same keeps one of them.
+void ConvertWave(SegmentData* data, SDL_AudioCVT cvt, Uint8* buffer, Uint32 length) {
+  std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+  std::memcpy(work.data(), buffer, length);
+  SDL_FreeWAV(buffer);
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(length);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return;  // plays as silence
+  const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
+  // Samples shorter than one whole frame make a sound of no length too.
+  const size_t frames = converted / (sizeof(float) * kMixChannels);
+  const auto* stereo = reinterpret_cast<const float*>(work.data());
+  bool mono = true;
+  for (size_t i = 0; i < frames && mono; ++i)
+    mono = std::memcmp(&stereo[2 * i], &stereo[2 * i + 1], sizeof(float)) == 0;
+  data->channels = mono ? 1 : kMixChannels;
+  data->samples.resize(frames * static_cast<size_t>(data->channels));
+  if (mono) {
+    for (size_t i = 0; i < frames; ++i) data->samples[i] = stereo[2 * i];
+  } else if (frames > 0) {
+    std::memcpy(data->samples.data(), stereo, data->samples.size() * sizeof(float));
+  }
+  data->waveFrames = static_cast<int64_t>(frames);
+}
+
 SegmentData* DecodeWave(const void* bytes, size_t size) {
   if (!WaveChunksFit(static_cast<const uint8_t*>(bytes), size)) return nullptr;
   SDL_AudioSpec spec{};
@@ -396,19 +532,8 @@ SegmentData* DecodeWave(const void* bytes, size_t size) {
     SDL_FreeWAV(buffer);
     return new SegmentData();
   }
-  std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
-  std::memcpy(work.data(), buffer, length);
-  SDL_FreeWAV(buffer);
-  cvt.buf = work.data();
-  cvt.len = static_cast<int>(length);
-  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return nullptr;
-  const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
-  // Samples shorter than one whole frame make a sound of no length too.
-  const size_t frames = converted / (sizeof(float) * kMixChannels);
   auto* data = new SegmentData();
-  data->samples.resize(frames * kMixChannels);
-  if (frames > 0) std::memcpy(data->samples.data(), work.data(), data->samples.size() * sizeof(float));
-  data->waveFrames = static_cast<int64_t>(frames);
+  data->converting = SoundLoadQueue().Add([data, cvt, buffer, length] { ConvertWave(data, cvt, buffer, length); });
   return data;
 }
 
@@ -486,6 +611,8 @@ AudioPath* Performance::CreateStereoAudioPath(int channels) {
 
 bool Performance::PlaySegment(Segment* segment, uint32_t flags, AudioPath*) {
   if (segment == nullptr || segment->downloadedTo_ != this || !state_->mixing) return false;
+  segment->data_->WaitConverted();
+  if (segment->data_->midi) state_->WaitSynth();
   std::lock_guard<std::mutex> lock(MixerLock());
   if ((flags & kPlaySecondary) != 0) {
     state_->PlaySecondary(segment);

@@ -49,6 +49,28 @@ std::vector<uint8_t> MakeWave(int frames, int16_t level, int rate) {
   return out;
 }
 
+std::vector<uint8_t> MakeStereoWave(int frames, int16_t left, int16_t right, int rate) {
+  std::vector<uint8_t> out;
+  const uint32_t dataBytes = static_cast<uint32_t>(frames) * 4;
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  Le(out, 36 + dataBytes, 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Le(out, 16, 4);
+  Le(out, 1, 2);  // PCM
+  Le(out, 2, 2);  // stereo
+  Le(out, static_cast<uint32_t>(rate), 4);
+  Le(out, static_cast<uint32_t>(rate) * 4, 4);
+  Le(out, 4, 2);
+  Le(out, 16, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  Le(out, dataBytes, 4);
+  for (int i = 0; i < frames; ++i) {
+    Le(out, static_cast<uint16_t>(left), 2);
+    Le(out, static_cast<uint16_t>(right), 2);
+  }
+  return out;
+}
+
 std::vector<uint8_t> MakeSong(uint32_t microsPerQuarter, uint32_t lengthTicks, const std::vector<Note>& notes) {
   struct Event {
     uint32_t tick;
@@ -106,7 +128,7 @@ ScratchDirectory::~ScratchDirectory() {
   std::filesystem::remove_all(dir_);
 }
 
-std::vector<int16_t> RenderLeft(int frames) {
+std::vector<int16_t> RenderStereo(int frames) {
   std::vector<int16_t> stereo(static_cast<size_t>(frames) * 2);
   // In uneven pieces, as a device would ask for them.
   int done = 0;
@@ -117,6 +139,11 @@ std::vector<int16_t> RenderLeft(int frames) {
     done += n;
     piece = piece == 300 ? 1024 : 300;
   }
+  return stereo;
+}
+
+std::vector<int16_t> RenderLeft(int frames) {
+  const std::vector<int16_t> stereo = RenderStereo(frames);
   std::vector<int16_t> left(static_cast<size_t>(frames));
   for (size_t i = 0; i < left.size(); ++i) left[i] = stereo[2 * i];
   return left;

@@ -12,6 +12,8 @@ namespace soundtest {
 
 // A mono 16-bit wave at `rate` frames a second holding `frames` samples of `level`.
 std::vector<uint8_t> MakeWave(int frames, int16_t level, int rate = 44100);
+// The same in stereo, each channel at its own level.
+std::vector<uint8_t> MakeStereoWave(int frames, int16_t left, int16_t right, int rate = 44100);
 
 struct Note {
   uint32_t onTick;
@@ -36,7 +38,8 @@ class ScratchDirectory {
   std::filesystem::path old_, dir_;
 };
 
-// Renders `frames` frames of the mix and returns the left channel.
+// Renders `frames` frames of the mix: both channels interleaved, or the left.
+std::vector<int16_t> RenderStereo(int frames);
 std::vector<int16_t> RenderLeft(int frames);
 
 // Largest absolute sample in [from, to).

@@ -19,9 +19,11 @@ namespace {
 
 using soundtest::FirstLoud;
 using soundtest::MakeSong;
+using soundtest::MakeStereoWave;
 using soundtest::MakeWave;
 using soundtest::Peak;
 using soundtest::RenderLeft;
+using soundtest::RenderStereo;
 using soundtest::WriteFile;
 
 constexpr int kBeat120 = 22050;  // frames of a beat at 120 beats a minute
@@ -52,6 +54,31 @@ TEST_F(SoundTest, AnEffectPlaysAndOverlapsItself) {
   EXPECT_NEAR(both[600], 8000, 2);
   EXPECT_NEAR(both[999], 8000, 2);
   EXPECT_EQ(Peak(both, 1000, 1100), 0);
+}
+
+// Waves at half the mix rate are resampled; a mono one keeps one channel for
+// both sides, a stereo one keeps each.
+TEST_F(SoundTest, AMonoWavePlaysOnBothSidesAndAStereoWaveKeepsEachSide) {
+  WriteFile("bang01a.wav", MakeWave(1000, 5000, 22050));
+  WriteFile("bomb.wav", MakeStereoWave(1000, 8000, -3000, 22050));
+  ASSERT_EQ(LoadSoundSlot(0, "bang01a.wav"), 1);
+  ASSERT_EQ(LoadSoundSlot(1, "bomb.wav"), 1);
+  EXPECT_EQ(gSoundSlots[0].segment->LengthFrames(), 2000);
+  EXPECT_EQ(gSoundSlots[1].segment->LengthFrames(), 2000);
+
+  PlaySoundEffect(0);
+  std::vector<int16_t> mono = RenderStereo(800);
+  for (size_t i = 0; i < 800; ++i) ASSERT_EQ(mono[2 * i], mono[2 * i + 1]) << i;
+  EXPECT_NEAR(mono[2 * 400], 5000, 40);  // the resampler takes a little off
+
+  PlaySoundEffect(1);  // over the first one's last 1200 frames
+  std::vector<int16_t> both = RenderStereo(2200);
+  EXPECT_NEAR(both[2 * 400], 13000, 40);
+  EXPECT_NEAR(both[2 * 400 + 1], 2000, 40);
+  EXPECT_NEAR(both[2 * 1600], 8000, 40);
+  EXPECT_NEAR(both[2 * 1600 + 1], -3000, 40);
+  EXPECT_EQ(both[2 * 2100], 0);
+  EXPECT_EQ(both[2 * 2100 + 1], 0);
 }
 
 // The largest single allocation while `load` runs, through the sanitizer's
