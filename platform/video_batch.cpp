@@ -186,6 +186,106 @@ void DeviceImpl::ConvertVertices(const uint8_t* vertices, uint32_t stride, uint3
   }
 }
 
+// --- magnification ------------------------------------------------------------------
+
+bool DeviceImpl::Stage0UsesMips(GLenum mode, const VertexLayout& layout) const {
+  const uint32_t* ss = stageStates[0];
+  const BaseTexture* texture = textures[0];
+  if (mode != GL_TRIANGLES || layout.texCoord < 0 || texture == nullptr || texture->IsCube()) return false;
+  if (ss[kTssColorOp] == kTopDisable || texture->LevelCount() < 2 || ss[kTssMipFilter] == kFilterNone) return false;
+  // Only coordinates taken from the vertices as they stand can be judged.
+  if (!layout.pretransformed && ((ss[kTssTexCoordIndex] & 0xFFFF0000u) != kTciPassThru ||
+                                 (ss[kTssTextureTransformFlags] & 0xFF) != kTtffDisable)) {
+    return false;
+  }
+  // Where magnification and minification filter alike, a magnified draw
+  // looks the same with or without its mip levels.
+  return GlMagFilter(ss[kTssMagFilter]) == GlMinFilter(ss[kTssMinFilter], kFilterNone, false);
+}
+
+namespace {
+
+// A vertex where the rasteriser sees it: pixel position and 1/w, the
+// factor that perspective-correct interpolation weights attributes by.
+struct PixelVertex {
+  float x, y, q;
+};
+
+// The largest change of a texture coordinate s (in texels) per pixel step
+// along one screen axis anywhere in a triangle and up to two pixels beyond
+// its edges (the rasteriser takes its steps between the pixels of 2x2
+// blocks). Over the screen s * q and q are affine, with gradients sqGrad and
+// qGrad, and a step changes s by (sqGrad - s * qGrad) / q: the numerator is
+// affine in s, so it is largest at an extreme of s, which lies within reach
+// of the vertices' values (reach: how far s can move in two steps along
+// each axis, four texels when every step is within one), and q is at least
+// qLeast there.
+float StepBound(const float s[3], float sqGrad, float qGrad, float qLeast, float reach) {
+  float most = 0.0f;
+  for (int k = 0; k < 3; ++k) most = std::max(most, std::fabs(sqGrad - s[k] * qGrad));
+  return (most + reach * std::fabs(qGrad)) / qLeast;
+}
+
+}  // namespace
+
+bool DeviceImpl::MagnifiesStage0(const GlVertex* vertices, const std::vector<uint32_t>& elements, bool pretransformed,
+                                 bool worldSpace) const {
+  const auto* texture = static_cast<const Texture*>(textures[0]);
+  const float texelsU = static_cast<float>(texture->Width(0));
+  const float texelsV = static_cast<float>(texture->Height(0));
+  // Positions to clip space as GL takes them (row vectors), and clip space
+  // to pixels; the turn-over of y and the depth remap change no distances.
+  Matrix toClip = MatrixMultiply(view, projection);
+  if (!worldSpace) toClip = MatrixMultiply(world, toClip);
+  const float(&m)[4][4] = toClip.m;
+  const float halfWidth = 0.5f * static_cast<float>(viewport.width);
+  const float halfHeight = 0.5f * static_cast<float>(viewport.height);
+  for (size_t first = 0; first + 2 < elements.size(); first += 3) {
+    PixelVertex p[3];
+    float s[3], t[3];
+    for (int k = 0; k < 3; ++k) {
+      const GlVertex& v = vertices[elements[first + k]];
+      // Pretransformed vertices hold pixels times w.
+      float cx = v.x, cy = v.y, cw = v.w, scaleX = 1.0f, scaleY = 1.0f;
+      if (!pretransformed) {
+        cx = v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + v.w * m[3][0];
+        cy = v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + v.w * m[3][1];
+        cw = v.x * m[0][3] + v.y * m[1][3] + v.z * m[2][3] + v.w * m[3][3];
+        scaleX = halfWidth;
+        scaleY = halfHeight;
+      }
+      // Behind the eye or at it: not a plain projection.
+      if (!(cw > 0.0f) || !std::isfinite(cw)) return false;
+      const float q = 1.0f / cw;
+      p[k] = {cx * q * scaleX, cy * q * scaleY, q};
+      s[k] = v.u * texelsU;
+      t[k] = v.v * texelsV;
+    }
+    const float e1x = p[1].x - p[0].x, e1y = p[1].y - p[0].y;
+    const float e2x = p[2].x - p[0].x, e2y = p[2].y - p[0].y;
+    const float det = e1x * e2y - e1y * e2x;
+    if (det == 0.0f) continue;  // covers no pixel
+    const float inv = 1.0f / det;
+    auto gradX = [&](float f0, float f1, float f2) { return ((f1 - f0) * e2y - (f2 - f0) * e1y) * inv; };
+    auto gradY = [&](float f0, float f1, float f2) { return ((f2 - f0) * e1x - (f1 - f0) * e2x) * inv; };
+    const float qx = gradX(p[0].q, p[1].q, p[2].q), qy = gradY(p[0].q, p[1].q, p[2].q);
+    // The least q within two pixels of the triangle.
+    const float qLeast = std::min({p[0].q, p[1].q, p[2].q}) - 2.0f * (std::fabs(qx) + std::fabs(qy));
+    if (!(qLeast > 0.0f)) return false;
+    const float sq[3] = {s[0] * p[0].q, s[1] * p[1].q, s[2] * p[2].q};
+    const float tq[3] = {t[0] * p[0].q, t[1] * p[1].q, t[2] * p[2].q};
+    constexpr float kReach = 4.0f;
+    const float sx = StepBound(s, gradX(sq[0], sq[1], sq[2]), qx, qLeast, kReach);
+    const float tx = StepBound(t, gradX(tq[0], tq[1], tq[2]), qx, qLeast, kReach);
+    const float sy = StepBound(s, gradY(sq[0], sq[1], sq[2]), qy, qLeast, kReach);
+    const float ty = StepBound(t, gradY(tq[0], tq[1], tq[2]), qy, qLeast, kReach);
+    // A pixel step of at most one texel: level 0 magnified.
+    const float stepX = sx * sx + tx * tx, stepY = sy * sy + ty * ty;
+    if (!(std::max(stepX, stepY) <= 1.0f)) return false;  // NaN fails too
+  }
+  return true;
+}
+
 namespace {
 
 void SetClientArray(GlCache& cache, uint32_t slot, GLenum array, bool on) {
@@ -202,7 +302,10 @@ void SetClientArray(GlCache& cache, uint32_t slot, GLenum array, bool on) {
 }  // namespace
 
 void DeviceImpl::SubmitGl(GLenum mode, const GlVertex* vertices, uint32_t count, const uint32_t* indices,
-                          uint32_t indexCount, bool pretransformed, bool useWorld, const VertexLayout& layout) {
+                          uint32_t indexCount, bool pretransformed, bool useWorld, const VertexLayout& layout,
+                          bool magnified) {
+  drawMagnified = magnified;
+  if (drawMagnified != appliedMagnified) MarkDirty(kDirtyStage0);
   bool hasNormal = layout.normal >= 0;
   bool hasDiffuse = layout.diffuse >= 0;
   bool hasSpecular = layout.specular >= 0;
@@ -249,9 +352,10 @@ void DeviceImpl::Flush() {
   batch.active = false;
   if (!batch.vertices.empty() && batch.layout != nullptr) {
     SubmitGl(batch.mode, batch.vertices.data(), static_cast<uint32_t>(batch.vertices.size()), nullptr, 0,
-             batch.layout->pretransformed, false, *batch.layout);
+             batch.layout->pretransformed, false, *batch.layout, batch.magnified);
   }
   batch.vertices.clear();
+  batch.magnified = true;
 }
 
 bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
@@ -286,6 +390,9 @@ bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t
     std::vector<GlVertex>& staged = scratch;
     staged.clear();
     ConvertVertices(vertices, stride, static_cast<uint32_t>(elements), layout, !layout.pretransformed, &staged);
+    const bool magnified =
+        Stage0UsesMips(mode, layout) && MagnifiesStage0(staged.data(), order, layout.pretransformed, true);
+    batch.magnified = (!batch.active || batch.magnified) && magnified;
     batch.active = true;
     batch.mode = mode;
     batch.layout = &layout;
@@ -311,8 +418,10 @@ bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t
   std::vector<GlVertex>& converted = scratch;
   converted.clear();
   ConvertVertices(vertices + static_cast<size_t>(first) * stride, stride, count, layout, false, &converted);
+  const bool magnified =
+      Stage0UsesMips(mode, layout) && MagnifiesStage0(converted.data(), order, layout.pretransformed, false);
   SubmitGl(mode, converted.data(), count, order.data(), static_cast<uint32_t>(order.size()), layout.pretransformed,
-           !layout.pretransformed, layout);
+           !layout.pretransformed, layout, magnified);
   return true;
 }
 

@@ -106,6 +106,7 @@ struct DrawBatch {
   bool active = false;
   GLenum mode = 0;  // GL_TRIANGLES or GL_LINES or GL_POINTS
   const VertexLayout* layout = nullptr;
+  bool magnified = true;  // every collected triangle magnifies stage 0's texture
   std::vector<GlVertex> vertices;
 };
 
@@ -201,6 +202,8 @@ struct DeviceImpl {
   void ApplyLights();
   void ApplyMatrices(bool pretransformed, bool useWorld);
   void ApplyStage(uint32_t stage, bool pretransformed, bool hasTex);
+  bool drawMagnified = false;     // the draw being applied magnifies stage 0
+  bool appliedMagnified = false;  // what stage 0's filters were last chosen for
   void PrepareTexture(BaseTexture* texture);
   void SetCap(uint32_t cap, bool on);
 
@@ -211,8 +214,19 @@ struct DeviceImpl {
   bool Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
             const uint16_t* indices, uint32_t vertexLimit, bool fromMemory);
   void FlushIfBound(const BaseTexture* texture);
+  // magnified: every triangle samples stage 0's texture magnified (see
+  // MagnifiesStage0), so that its mip levels cannot show.
   void SubmitGl(GLenum mode, const GlVertex* vertices, uint32_t count, const uint32_t* indices, uint32_t indexCount,
-                bool pretransformed, bool useWorld, const VertexLayout& layout);
+                bool pretransformed, bool useWorld, const VertexLayout& layout, bool magnified);
+  // Whether stage 0 filters through mip levels that a draw magnifying its
+  // texture everywhere would never reach.
+  bool Stage0UsesMips(GLenum mode, const VertexLayout& layout) const;
+  // Whether every triangle of elements (indices into vertices) covers at
+  // most one texel of stage 0's level 0 per pixel step, so that the
+  // magnification filter alone decides its pixels; worldSpace as for
+  // ConvertVertices.
+  bool MagnifiesStage0(const GlVertex* vertices, const std::vector<uint32_t>& elements, bool pretransformed,
+                       bool worldSpace) const;
   // Converts vertices [0, count) to the backend's layout into out;
   // worldSpace takes positions and normals through the world matrix.
   void ConvertVertices(const uint8_t* vertices, uint32_t stride, uint32_t count, const VertexLayout& layout,

@@ -526,6 +526,7 @@ void DeviceImpl::ApplyStage(uint32_t stage, bool pretransformed, bool hasTex) {
     if (stageStates[earlier][kTssColorOp] == kTopDisable) enabled = false;
   }
   BaseTexture* texture = textures[stage];
+  if (stage == 0) appliedMagnified = drawMagnified;
   // A stage without a texture passes the colour of the stage before it.
   bool active = enabled && texture != nullptr;
   GlCache::Unit& unit = cache.units[stage];
@@ -561,9 +562,12 @@ void DeviceImpl::ApplyStage(uint32_t stage, bool pretransformed, bool hasTex) {
     PrepareTexture(texture);
   }
   GLenum glTarget = static_cast<GLenum>(target);
-  SetSampler(texture, glTarget, GlMinFilter(ss[kTssMinFilter], ss[kTssMipFilter], texture->LevelCount() > 1),
-             GlMagFilter(ss[kTssMagFilter]), GlWrapMode(ss[kTssAddressU]), GlWrapMode(ss[kTssAddressV]),
-             &texture->glMinFilter_, &texture->glMagFilter_, &texture->glWrapS_, &texture->glWrapT_);
+  // A draw that magnifies the texture everywhere never reaches its mip
+  // levels: the plain filter gives the same pixels for less work.
+  const bool mips = texture->LevelCount() > 1 && !(stage == 0 && drawMagnified);
+  SetSampler(texture, glTarget, GlMinFilter(ss[kTssMinFilter], ss[kTssMipFilter], mips), GlMagFilter(ss[kTssMagFilter]),
+             GlWrapMode(ss[kTssAddressU]), GlWrapMode(ss[kTssAddressV]), &texture->glMinFilter_, &texture->glMagFilter_,
+             &texture->glWrapS_, &texture->glWrapT_);
 
   // The combiner.
   float rgbScale = 1.0f, alphaScale = 1.0f;

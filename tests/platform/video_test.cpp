@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -385,6 +386,79 @@ TEST_F(VideoTest, CollectedDrawsGiveTheSamePixelsAsSingleDraws) {
   int lit = 0;
   for (uint32_t p : single) lit += p != 0xFF000000u ? 1 : 0;
   EXPECT_GT(lit, 2000);
+}
+
+// Each level of a 16-texel texture in its own colour, drawn through all of
+// them (linear magnification, minification and mip filter): level 0, the
+// only one with red, shows exactly where the draw magnifies the texture,
+// and no red at all where it is minified by two levels or more.
+TEST_F(VideoTest, MipLevelsShowWhereTheTextureIsMinifiedAndLevelZeroWhereMagnified) {
+  const uint32_t levelColors[5] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF00FFFFu, 0xFF008080u};
+  std::unique_ptr<plat::Texture> texture(device_->CreateTexture(16, 16, 5, plat::kFormatX8R8G8B8));
+  ASSERT_NE(texture, nullptr);
+  for (uint32_t level = 0; level < 5; ++level) {
+    std::vector<uint32_t> texels(texture->Width(level) * texture->Height(level), levelColors[level]);
+    ASSERT_TRUE(texture->WriteLevel(level, texels.data()));
+  }
+  SetCamera(Vec3(0.0f, 0.0f, 20.0f), Vec3(0.0f, 0.0f, 0.0f));
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->SetRenderState(plat::kRsCullMode, plat::kCullNone);
+  device_->SetTexture(0, texture.get());
+  for (plat::TextureStageState state : {plat::kTssMagFilter, plat::kTssMinFilter, plat::kTssMipFilter}) {
+    device_->SetTextureStageState(0, state, plat::kFilterLinear);
+  }
+  auto worldQuad = [this](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {  // strip order, u and v from 0 to 1
+    ColorVertex quad[4] = {{a.x, a.y, a.z, 0xFFFFFFFFu, 0, 0, 0},
+                           {b.x, b.y, b.z, 0xFFFFFFFFu, 0, 1, 0},
+                           {c.x, c.y, c.z, 0xFFFFFFFFu, 0, 0, 1},
+                           {d.x, d.y, d.z, 0xFFFFFFFFu, 0, 1, 1}};
+    device_->SetVertexShader(kColorFvf);
+    ASSERT_TRUE(device_->DrawPrimitiveUP(plat::kPrimTriangleStrip, 2, quad, sizeof(ColorVertex)));
+  };
+  struct Probe {
+    uint32_t x, y;
+    bool levelZero;  // else minified: no red
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"screen quad of twice the texture's size", [&] { DrawRect(10, 10, 42, 42, 0xFFFFFFFFu); }, {{26, 26, true}}},
+      {"screen quad of the texture's size", [&] { DrawRect(80, 10, 96, 26, 0xFFFFFFFFu); }, {{88, 18, true}}},
+      {"screen quad of a quarter of its size", [&] { DrawRect(60, 10, 64, 14, 0xFFFFFFFFu); }, {{62, 12, false}}},
+      {"magnified and minified quads collected into one draw",
+       [&] {
+         DrawRect(10, 60, 42, 92, 0xFFFFFFFFu);
+         DrawRect(60, 60, 64, 64, 0xFFFFFFFFu);
+       },
+       {{26, 76, true}, {62, 62, false}}},
+      {"world quad facing the camera close up",
+       [&] { worldQuad(Vec3(-4, 4, 0), Vec3(4, 4, 0), Vec3(-4, -4, 0), Vec3(4, -4, 0)); },
+       {{80, 60, true}}},
+      {"world quad facing the camera far off",
+       [&] { worldQuad(Vec3(-1, 1, -80), Vec3(1, 1, -80), Vec3(-1, -1, -80), Vec3(1, -1, -80)); },
+       {{80, 60, false}}},
+      {"ground from behind the camera to far ahead",
+       [&] { worldQuad(Vec3(-10, -2, 40), Vec3(10, -2, 40), Vec3(-10, -2, -80), Vec3(10, -2, -80)); },
+       {{80, 115, true}, {80, 63, false}}},
+  };
+  for (const Case& c : cases) {
+    device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    ASSERT_TRUE(device_->BeginScene());
+    c.draw();
+    ASSERT_TRUE(device_->EndScene());
+    const std::vector<uint32_t> pixels = Pixels();
+    for (const Probe& probe : c.probes) {
+      const uint32_t p = Pixel(pixels, probe.x, probe.y);
+      if (probe.levelZero) {
+        EXPECT_EQ(p, levelColors[0]) << c.name << " at " << probe.x << "," << probe.y;
+      } else {
+        EXPECT_NE(p, 0xFF000000u) << c.name << " at " << probe.x << "," << probe.y << " not drawn";
+        EXPECT_EQ(Channel(p, 16), 0) << c.name << " at " << probe.x << "," << probe.y;
+      }
+    }
+  }
 }
 
 TEST_F(VideoTest, ReflectionVectorPicksTheCubeFaceFacingIt) {
