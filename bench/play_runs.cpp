@@ -2,7 +2,6 @@
 // stage at each resolution.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -232,14 +231,7 @@ namespace {
 // the back buffer's size at 640x480.
 bool StartGameIn(bool windowed) {
   if (!windowed) return harness::StartGame();
-  if (!harness::EnterFreshWorkDir()) return false;
-  gResolution = kResolution640x480;
-  gWindowed = 1;
-  std::FILE* f = std::fopen("setting.dat", "wb");
-  if (f == nullptr) return false;
-  WriteSettingsFile(f);
-  std::fclose(f);
-  return harness::BootGame() && gWindowed == 1;
+  return harness::EnterFreshWorkDir() && harness::WriteScreenMode(1) && harness::BootGame() && gWindowed == 1;
 }
 
 }  // namespace

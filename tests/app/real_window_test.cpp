@@ -139,12 +139,7 @@ class RealWindowTest : public ::testing::Test {
     ASSERT_TRUE(server_.Start(screenWidth, screenHeight, windowManager)) << server_.error;
     realwindow::UseDisplay(server_.display);
     ASSERT_TRUE(harness::EnterFreshWorkDir());
-    gResolution = kResolution640x480;
-    gWindowed = windowed;
-    std::FILE* f = std::fopen("setting.dat", "wb");
-    ASSERT_NE(f, nullptr);
-    WriteSettingsFile(f);
-    std::fclose(f);
+    ASSERT_TRUE(harness::WriteScreenMode(windowed));
     started_ = harness::BootGame();
     ASSERT_TRUE(started_);
     ASSERT_EQ(gWindowed, windowed);

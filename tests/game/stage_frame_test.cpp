@@ -1,7 +1,6 @@
 // A whole stage frame of the real game on the generated data set, read back
 // from the screen: the floor, the grid and the lit, reflective fighter seen
 // from the play camera.
-#include <cstdio>
 #include <set>
 #include <vector>
 
@@ -51,15 +50,7 @@ class StageFrameTest : public ::testing::Test {
   // The game started as it starts without settings (full screen), or in a
   // window at 640 by 480.
   static bool StartIn(bool windowed) {
-    if (windowed) {
-      gResolution = kResolution640x480;
-      gWindowed = 1;
-      std::FILE* f = std::fopen("setting.dat", "wb");
-      if (f == nullptr) return false;
-      WriteSettingsFile(f);
-      std::fclose(f);
-    }
-    return harness::BootGame() && gWindowed == (windowed ? 1 : 0);
+    return (!windowed || harness::WriteScreenMode(1)) && harness::BootGame() && gWindowed == (windowed ? 1 : 0);
   }
 
   // Plays the first stage until the fighter has flown in and taken control,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/graphics/device.h"
 #include "engine/system/random.h"
 #include "engine/system/tasks.h"
+#include "frontend/settings.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -127,6 +129,15 @@ bool EnterFreshWorkDir() {
 }
 
 bool StartGame() { return EnterFreshWorkDir() && BootGame(); }
+
+bool WriteScreenMode(int32_t windowed) {
+  gResolution = kResolution640x480;
+  gWindowed = windowed;
+  std::FILE* f = std::fopen("setting.dat", "wb");
+  if (f == nullptr) return false;
+  WriteSettingsFile(f);
+  return std::fclose(f) == 0;
+}
 
 bool BootGame() {
   ResetProgramState();

@@ -13,6 +13,10 @@
 //                      Returns false when start-up failed. The same as
 //                      EnterFreshWorkDir() followed by BootGame(), which a
 //                      caller timing the start-up alone calls one by one.
+//   WriteScreenMode(windowed)   Between EnterFreshWorkDir() and BootGame():
+//                      a setting.dat that starts the game at 640 by 480 in
+//                      a window (1) or full screen (0), the other settings
+//                      as they stand. False when it cannot be written.
 //   StopGame()         The game's shutdown (RunShutdown) when start-up succeeded,
 //                      the clock and input back to normal, the working directory
 //                      restored and the temporary one removed.
@@ -52,6 +56,7 @@ constexpr uint32_t kFrameMs = 16;
 
 bool StartGame();
 bool EnterFreshWorkDir();
+bool WriteScreenMode(int32_t windowed);
 bool BootGame();
 void StopGame();
 void EnterScene(SceneId scene, SceneId previous = kSceneLogo);
