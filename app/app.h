@@ -45,6 +45,9 @@ void StepFrame();
 // frames cannot run (halted, minimised, the device lost) one frame interval,
 // after which the loop looks again.
 uint32_t MsUntilFrameDue();
+// The clock value at which the loop looks again: the next frame's due time,
+// or one frame interval from now while frames cannot run.
+uint32_t FrameDueTime();
 int PresentAndClear();
 void TrackSceneChange();
 void QueueFpsText(int fps);

@@ -118,6 +118,11 @@ uint32_t MsUntilFrameDue() {
   return elapsed >= gFrameIntervalMs ? 0 : gFrameIntervalMs - elapsed;
 }
 
+uint32_t FrameDueTime() {
+  if (gHalted != 0 || gMinimized != 0 || gDeviceLost != 0) return GetTimeMs() + gFrameIntervalMs;
+  return gLastFrameTime + gFrameIntervalMs;
+}
+
 void TrackSceneChange() {
   if (gSceneThisFrame == gCurrentScene) return;
   gPreviousScene = gSceneThisFrame;

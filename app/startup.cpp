@@ -46,8 +46,7 @@ int RunMessageLoop() {
     if (gAppActive != 0) {
       taken = plat::PeekMessage(&message, true);
       if (!taken) {
-        const uint32_t wait = MsUntilFrameDue();
-        if (wait > 0) taken = plat::WaitMessageFor(&message, wait);
+        if (MsUntilFrameDue() > 0) taken = plat::WaitMessageUntil(&message, FrameDueTime());
       }
     } else {
       plat::WaitMessage(&message);

@@ -1,8 +1,10 @@
 #include "platform/clock.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 namespace plat {
@@ -10,6 +12,21 @@ namespace {
 
 std::atomic<bool> gClockIsSet{false};
 std::atomic<uint32_t> gSetClockMs{0};
+
+constexpr uint64_t kNsPerMs = 1000000;
+
+uint64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// The real clock counts whole milliseconds from its first reading, so that the
+// instant at which it turns to a given value is known to the nanosecond.
+uint64_t ClockOriginNs() {
+  static const uint64_t origin = MonotonicNs();
+  return origin;
+}
 
 // Timers live in a fixed table so that a callback already under way on the
 // timer thread never reads a record that has been freed.
@@ -35,7 +52,24 @@ Uint32 OnSdlTimer(Uint32 interval, void* param) {
 
 uint32_t GetClockMs() {
   if (gClockIsSet.load()) return gSetClockMs.load();
-  return SDL_GetTicks();
+  const uint64_t origin = ClockOriginNs();
+  return static_cast<uint32_t>((MonotonicNs() - origin) / kNsPerMs);
+}
+
+uint64_t NsUntilClockReads(uint32_t ms) {
+  if (gClockIsSet.load()) return 0;
+  const uint64_t origin = ClockOriginNs();
+  const uint64_t elapsed = MonotonicNs() - origin;
+  const auto ahead = static_cast<uint32_t>(ms - static_cast<uint32_t>(elapsed / kNsPerMs));
+  // A value behind the clock (in wrapping order) has been reached.
+  if (ahead == 0 || ahead > 0x7FFFFFFFu) return 0;
+  return (elapsed / kNsPerMs + ahead) * kNsPerMs - elapsed;
+}
+
+void SleepNs(uint64_t ns) {
+  timespec left{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 void SetClockMs(uint32_t ms) {

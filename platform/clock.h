@@ -7,6 +7,12 @@ namespace plat {
 
 // Milliseconds since the clock started, wrapping at 2^32.
 uint32_t GetClockMs();
+// Nanoseconds from now until GetClockMs turns to ms; 0 when it reads ms
+// already or has passed it (values up to 2^31 behind count as passed), and
+// always 0 on a set clock.
+uint64_t NsUntilClockReads(uint32_t ms);
+// Sleeps the calling thread for the given real time.
+void SleepNs(uint64_t ns);
 
 // Tests drive time themselves: while a set clock is in force GetClockMs
 // returns the value last set. UseSystemClock returns to real time.

@@ -402,25 +402,31 @@ bool PeekMessage(Message* out, bool remove) {
   return TakeQueued(out, remove);
 }
 
-bool WaitMessageFor(Message* out, uint32_t timeoutMs) {
+bool WaitMessageUntil(Message* out, uint32_t clockMs) {
   ++gQueuePolls;
   PumpEvents();
   if (TakeQueued(out, true)) return true;
   if (IsClockSet()) {
-    AdvanceClockMs(timeoutMs);
+    const auto ahead = static_cast<uint32_t>(clockMs - GetClockMs());
+    if (ahead != 0 && ahead <= 0x7FFFFFFFu) SetClockMs(clockMs);
     return false;
   }
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
-    SDL_Delay(timeoutMs);
-    return false;
+  constexpr uint64_t kNsPerMs = 1000000;
+  for (uint64_t left = NsUntilClockReads(clockMs); left != 0; left = NsUntilClockReads(clockMs)) {
+    // SDL waits in whole milliseconds; the last fraction is slept exactly.
+    if (left < kNsPerMs || SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+      SleepNs(left);
+      continue;
+    }
+    // Posted messages are SDL events too, so they end the wait as well.
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left / kNsPerMs)) != 0) {
+      ConvertEvent(event);
+      PumpEvents();
+      if (TakeQueued(out, true)) return true;
+    }
   }
-  // Posted messages are SDL events too, so they end the wait as well.
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMs)) != 0) {
-    ConvertEvent(event);
-    PumpEvents();
-  }
-  return TakeQueued(out, true);
+  return false;
 }
 
 uint64_t CountQueuePolls() { return gQueuePolls; }

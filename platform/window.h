@@ -116,10 +116,11 @@ void RequestClose(Window* window);
 bool PeekMessage(Message* out, bool remove);
 // Waits for the next message and takes it.
 void WaitMessage(Message* out);
-// Waits at most timeoutMs for a message and takes it; false when none came in
-// that time. On a set clock no real time passes: when nothing is waiting the
-// clock is advanced by the timeout instead.
-bool WaitMessageFor(Message* out, uint32_t timeoutMs);
+// Waits for a message and takes it, until the clock turns to clockMs at the
+// latest; false when none came in by then. The wait ends within a fraction of
+// a millisecond of the clock's turn. On a set clock no real time passes: when
+// nothing is waiting the clock is set forward to clockMs instead.
+bool WaitMessageUntil(Message* out, uint32_t clockMs);
 // How many times the queue has been looked at (peeks and waits), for tests.
 uint64_t CountQueuePolls();
 intptr_t DispatchMessage(const Message& message);
