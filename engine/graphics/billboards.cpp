@@ -75,12 +75,16 @@ void BillboardList::ResetBillboards() {
     b = Billboard{};
     for (int i = 0; i < 4; ++i) b.corners[i] = corners[i];
   }
+  firstMaybeFree_ = 0;
+  live_ = 0;
 }
 
 int BillboardList::SpawnBillboard(const char* textureName, const AnimFrame* frames, int frameCount, int loop) {
-  for (int i = 0; i < kBillboardCapacity; ++i) {
+  for (int i = firstMaybeFree_; i < kBillboardCapacity; ++i) {
     Billboard& b = billboards[i];
     if (b.state != kAnimFree) continue;
+    firstMaybeFree_ = i + 1;
+    live_ += 1;
     b.state = kAnimHidden;
     b.flags = 0;
     b.texture =
@@ -101,11 +105,16 @@ int BillboardList::SpawnBillboard(const char* textureName, const AnimFrame* fram
     b.framesLeft = 0;
     return i;
   }
+  firstMaybeFree_ = kBillboardCapacity;
   return -1;
 }
 
 void BillboardList::FreeBillboard(int index) {
-  if (Billboard* b = At(index)) b->state = kAnimFree;
+  Billboard* b = At(index);
+  if (b == nullptr || b->state == kAnimFree) return;
+  b->state = kAnimFree;
+  live_ -= 1;
+  if (index < firstMaybeFree_) firstMaybeFree_ = index;
 }
 
 void BillboardList::AnimateBillboard(int index) {
@@ -211,11 +220,7 @@ void BillboardList::SetBillboardCorners(int index, const Vec3* topLeft, const Ve
   }
 }
 
-int BillboardList::CountBillboards() const {
-  int n = 0;
-  for (const Billboard& b : billboards) n += b.state != kAnimFree ? 1 : 0;
-  return n;
-}
+int BillboardList::CountBillboards() const { return live_; }
 
 void BillboardList::CullBillboards() {
   const float w = gScreenWidth;

@@ -108,6 +108,12 @@ class BillboardList {
  private:
   Billboard* At(int index);
   const Billboard* At(int index) const;
+
+  // Spawning takes the first free billboard and counting counts the live
+  // ones, as a scan of the whole list would, without the scan: every
+  // billboard below `firstMaybeFree_` is in use, and `live_` are.
+  int32_t firstMaybeFree_ = 0;
+  int32_t live_ = 0;
 };
 
 extern BillboardList* gBillboardList;
