@@ -13,4 +13,8 @@ SDL_Window* SdlMainWindow();
 // rasteriser runs, when the user has not chosen one (LP_NUM_THREADS).
 void ChooseRasteriserThreads();
 
+// Drops the window size the present keeps (video_fit.cpp): called when the
+// window system reports the window configured, created or destroyed.
+void ForgetWindowPixelSize();
+
 }  // namespace plat

@@ -1,10 +1,12 @@
 // Where the present puts the back buffer in the window.
 //
-// The window's size is taken from the window system each frame. Under X11 it
-// is asked of the X server: when the display does not honour a full-screen
-// request (no window manager), SDL reports the desktop's size for the window
-// and its drawable although the X window keeps its old size, and a picture
-// scaled for the reported size would show only a corner of itself.
+// The window's size is taken from the window system. Under X11 it is asked of
+// the X server: when the display does not honour a full-screen request (no
+// window manager), SDL reports the desktop's size for the window and its
+// drawable although the X window keeps its old size, and a picture scaled for
+// the reported size would show only a corner of itself. The answer is kept
+// until the X server reports the window configured anew (the window module
+// passes that on), so that a present does not wait for a round trip.
 #include <SDL_syswm.h>
 
 #include <algorithm>
@@ -16,12 +18,28 @@
 #endif
 
 namespace plat {
+namespace {
+
+struct KnownWindowSize {
+  SDL_Window* window = nullptr;
+  int width = 0, height = 0;
+};
+KnownWindowSize gKnownSize;
+
+}  // namespace
+
+void ForgetWindowPixelSize() { gKnownSize = KnownWindowSize{}; }
 
 void WindowPixelSize(SDL_Window* window, int* width, int* height) {
   *width = 0;
   *height = 0;
   if (window == nullptr) return;
 #if defined(SDL_VIDEO_DRIVER_X11)
+  if (gKnownSize.window == window) {
+    *width = gKnownSize.width;
+    *height = gKnownSize.height;
+    return;
+  }
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -31,6 +49,9 @@ void WindowPixelSize(SDL_Window* window, int* width, int* height) {
     if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth) != 0) {
       *width = static_cast<int>(w);
       *height = static_cast<int>(h);
+      // Kept only while the window module hears of every new configuration.
+      if (SDL_EventState(SDL_SYSWMEVENT, SDL_QUERY) == SDL_ENABLE)
+        gKnownSize = KnownWindowSize{window, *width, *height};
       return;
     }
   }

@@ -66,6 +66,7 @@ void CloseFromWindowSystem(Window* window) {
 }
 
 void ConvertWindowEvent(const SDL_WindowEvent& event) {
+  ForgetWindowPixelSize();
   Window* window = WindowFromId(event.windowID);
   if (window == nullptr) return;
   // clang-format off
@@ -81,6 +82,19 @@ void ConvertWindowEvent(const SDL_WindowEvent& event) {
     default: break;
   }
   // clang-format on
+}
+
+// The X server tells of every new size of a window in a ConfigureNotify,
+// also when SDL's own idea of the size does not change.
+void ForgetSizeOnConfigure(const SDL_SysWMEvent& event) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (event.msg != nullptr && event.msg->subsystem == SDL_SYSWM_X11 &&
+      event.msg->msg.x11.event.type == ConfigureNotify) {
+    ForgetWindowPixelSize();
+  }
+#else
+  (void)event;
+#endif
 }
 
 void ConvertEvent(const SDL_Event& event) {
@@ -111,6 +125,7 @@ void ConvertEvent(const SDL_Event& event) {
       break;
     }
     case SDL_QUIT: CloseFromWindowSystem(gMainWindow); break;
+    case SDL_SYSWMEVENT: ForgetSizeOnConfigure(event.syswm); break;
     default: break;
   }
   // clang-format on
@@ -198,6 +213,10 @@ Window* OpenWindow(const char* className, const char* title, int outerWidth, int
   SDL_Window* sdl = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight,
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
   if (sdl == nullptr) return nullptr;
+  // The window system's own events, for the configure notices that tell the
+  // present of a new window size.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  ForgetWindowPixelSize();
   auto* window = new Window;
   window->sdl = sdl;
   window->proc = proc;
@@ -221,6 +240,7 @@ void CloseWindow(Window* window) {
   }
   gCurrentCursor = nullptr;
   SDL_DestroyWindow(window->sdl);
+  ForgetWindowPixelSize();
   delete window;
   gQueue.clear();
   // Messages still on their way (a quit among them) belong to this window's
