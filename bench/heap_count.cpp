@@ -30,6 +30,7 @@ bool CalledFromProgram(const void* caller) {
 void WriteTrace(std::size_t size) {
   void* frames[24];
   const int count = backtrace(frames, 24);
+  if (count <= 2) return;
   char line[64];
   const int length = std::snprintf(line, sizeof line, "allocation of %zu bytes:\n", size);
   if (write(STDERR_FILENO, line, static_cast<std::size_t>(length)) < 0) return;
