@@ -205,6 +205,11 @@ bool DeviceImpl::Stage0UsesMips(GLenum mode, const VertexLayout& layout) const {
 
 namespace {
 
+// The pixels a draw must cover for the cheaper filter to pay for a GL draw
+// of its own (a draw costs about as much as filtering that many pixels
+// through two mip levels instead of one).
+constexpr float kPixelsWorthADraw = 4096.0f;
+
 // A vertex where the rasteriser sees it: pixel position and 1/w, the
 // factor that perspective-correct interpolation weights attributes by.
 struct PixelVertex {
@@ -229,7 +234,8 @@ float StepBound(const float s[3], float sqGrad, float qGrad, float qLeast, float
 }  // namespace
 
 bool DeviceImpl::MagnifiesStage0(const GlVertex* vertices, const std::vector<uint32_t>& elements, bool pretransformed,
-                                 bool worldSpace) const {
+                                 bool worldSpace, float* area) const {
+  *area = 0.0f;
   const auto* texture = static_cast<const Texture*>(textures[0]);
   const float texelsU = static_cast<float>(texture->Width(0));
   const float texelsV = static_cast<float>(texture->Height(0));
@@ -265,6 +271,7 @@ bool DeviceImpl::MagnifiesStage0(const GlVertex* vertices, const std::vector<uin
     const float e2x = p[2].x - p[0].x, e2y = p[2].y - p[0].y;
     const float det = e1x * e2y - e1y * e2x;
     if (det == 0.0f) continue;  // covers no pixel
+    *area += 0.5f * std::fabs(det);
     const float inv = 1.0f / det;
     auto gradX = [&](float f0, float f1, float f2) { return ((f1 - f0) * e2y - (f2 - f0) * e1y) * inv; };
     auto gradY = [&](float f0, float f1, float f2) { return ((f2 - f0) * e1x - (f1 - f0) * e2x) * inv; };
@@ -355,7 +362,6 @@ void DeviceImpl::Flush() {
              batch.layout->pretransformed, false, *batch.layout, batch.magnified);
   }
   batch.vertices.clear();
-  batch.magnified = true;
 }
 
 bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
@@ -390,9 +396,22 @@ bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t
     std::vector<GlVertex>& staged = scratch;
     staged.clear();
     ConvertVertices(vertices, stride, static_cast<uint32_t>(elements), layout, !layout.pretransformed, &staged);
+    float area = 0.0f;
     const bool magnified =
-        Stage0UsesMips(mode, layout) && MagnifiesStage0(staged.data(), order, layout.pretransformed, true);
-    batch.magnified = (!batch.active || batch.magnified) && magnified;
+        Stage0UsesMips(mode, layout) && MagnifiesStage0(staged.data(), order, layout.pretransformed, true, &area);
+    // Collected draws that magnify keep the plain filter only while all of
+    // them do: a draw of the other kind goes into a GL draw of its own where
+    // the magnified pixels this keeps are worth the extra draw.
+    if (batch.active && magnified != batch.magnified && (magnified ? area : batch.magnifiedArea) >= kPixelsWorthADraw) {
+      Flush();
+    }
+    if (batch.active) {
+      batch.magnified = batch.magnified && magnified;
+    } else {
+      batch.magnified = magnified;
+      batch.magnifiedArea = 0.0f;
+    }
+    batch.magnifiedArea += area;
     batch.active = true;
     batch.mode = mode;
     batch.layout = &layout;
@@ -418,8 +437,9 @@ bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t
   std::vector<GlVertex>& converted = scratch;
   converted.clear();
   ConvertVertices(vertices + static_cast<size_t>(first) * stride, stride, count, layout, false, &converted);
+  float area = 0.0f;
   const bool magnified =
-      Stage0UsesMips(mode, layout) && MagnifiesStage0(converted.data(), order, layout.pretransformed, false);
+      Stage0UsesMips(mode, layout) && MagnifiesStage0(converted.data(), order, layout.pretransformed, false, &area);
   SubmitGl(mode, converted.data(), count, order.data(), static_cast<uint32_t>(order.size()), layout.pretransformed,
            !layout.pretransformed, layout, magnified);
   return true;

@@ -106,7 +106,8 @@ struct DrawBatch {
   bool active = false;
   GLenum mode = 0;  // GL_TRIANGLES or GL_LINES or GL_POINTS
   const VertexLayout* layout = nullptr;
-  bool magnified = true;  // every collected triangle magnifies stage 0's texture
+  bool magnified = false;      // every collected triangle magnifies stage 0's texture
+  float magnifiedArea = 0.0f;  // the pixels they cover, while they do
   std::vector<GlVertex> vertices;
 };
 
@@ -224,9 +225,9 @@ struct DeviceImpl {
   // Whether every triangle of elements (indices into vertices) covers at
   // most one texel of stage 0's level 0 per pixel step, so that the
   // magnification filter alone decides its pixels; worldSpace as for
-  // ConvertVertices.
+  // ConvertVertices. area: the pixels the triangles cover.
   bool MagnifiesStage0(const GlVertex* vertices, const std::vector<uint32_t>& elements, bool pretransformed,
-                       bool worldSpace) const;
+                       bool worldSpace, float* area) const;
   // Converts vertices [0, count) to the backend's layout into out;
   // worldSpace takes positions and normals through the world matrix.
   void ConvertVertices(const uint8_t* vertices, uint32_t stride, uint32_t count, const VertexLayout& layout,

@@ -423,16 +423,27 @@ TEST_F(VideoTest, MipLevelsShowWhereTheTextureIsMinifiedAndLevelZeroWhereMagnifi
     const char* name;
     std::function<void()> draw;
     std::vector<Probe> probes;
+    uint64_t glDraws = 0;  // of a collected run of quads, where it matters
   } cases[] = {
       {"screen quad of twice the texture's size", [&] { DrawRect(10, 10, 42, 42, 0xFFFFFFFFu); }, {{26, 26, true}}},
       {"screen quad of the texture's size", [&] { DrawRect(80, 10, 96, 26, 0xFFFFFFFFu); }, {{88, 18, true}}},
       {"screen quad of a quarter of its size", [&] { DrawRect(60, 10, 64, 14, 0xFFFFFFFFu); }, {{62, 12, false}}},
-      {"magnified and minified quads collected into one draw",
+      {"small magnified and minified quads collected into one draw",
        [&] {
          DrawRect(10, 60, 42, 92, 0xFFFFFFFFu);
          DrawRect(60, 60, 64, 64, 0xFFFFFFFFu);
+         DrawRect(70, 60, 102, 92, 0xFFFFFFFFu);
        },
-       {{26, 76, true}, {62, 62, false}}},
+       {{26, 76, true}, {62, 62, false}, {86, 76, true}},
+       1},
+      {"large magnified quads around a minified one",
+       [&] {
+         DrawRect(0, 0, 80, 120, 0xFFFFFFFFu);
+         DrawRect(100, 10, 104, 14, 0xFFFFFFFFu);
+         DrawRect(110, 20, 160, 120, 0xFFFFFFFFu);
+       },
+       {{40, 60, true}, {102, 12, false}, {135, 70, true}},
+       3},
       {"world quad facing the camera close up",
        [&] { worldQuad(Vec3(-4, 4, 0), Vec3(4, 4, 0), Vec3(-4, -4, 0), Vec3(4, -4, 0)); },
        {{80, 60, true}}},
@@ -446,8 +457,14 @@ TEST_F(VideoTest, MipLevelsShowWhereTheTextureIsMinifiedAndLevelZeroWhereMagnifi
   for (const Case& c : cases) {
     device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
     ASSERT_TRUE(device_->BeginScene());
+    const uint64_t drawsBefore = device_->GlDrawCount();
     c.draw();
     ASSERT_TRUE(device_->EndScene());
+    // Large magnified quads keep their cheaper filter in draws of their own;
+    // small ones share one draw with the minified quad and its mip filter.
+    if (c.glDraws != 0) {
+      EXPECT_EQ(device_->GlDrawCount() - drawsBefore, c.glDraws) << c.name;
+    }
     const std::vector<uint32_t> pixels = Pixels();
     for (const Probe& probe : c.probes) {
       const uint32_t p = Pixel(pixels, probe.x, probe.y);
