@@ -168,7 +168,11 @@ std::string InstanceLockPath(const char* className) {
   std::string path = ownDir ? dir : "/tmp";
   path += '/';
   for (const char* c = className; *c != '\0'; ++c) path += (*c == '/' || *c == ' ') ? '_' : *c;
-  if (!ownDir) path += "-" + std::to_string(getuid());
+  if (!ownDir) {
+    char uid[24];
+    std::snprintf(uid, sizeof uid, "-%lu", static_cast<unsigned long>(getuid()));
+    path += uid;
+  }
   path += ".lock";
   return path;
 }
