@@ -304,7 +304,6 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
     delete device;
     return nullptr;
   }
-  d->gammaProgram = BuildGammaProgram();
   d->ProbeWindowBuffer();
   SDL_GL_SetSwapInterval(params.swapEffect == kSwapCopyVSync ? 1 : 0);
   // Flat-shaded triangles take the colour of their first vertex.
@@ -324,15 +323,11 @@ bool DeviceImpl::CreateBackBuffer() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
-               GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
   glGenRenderbuffers(1, &depthStencil);
-  glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-                        static_cast<GLsizei>(height));
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glGenFramebuffers(1, &fbo);
+  backBufferHeld = false;
+  HoldBackBuffer(true);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
@@ -346,6 +341,21 @@ bool DeviceImpl::CreateBackBuffer() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   cache.Invalidate();
   return true;
+}
+
+// The framebuffer object's pixels, of the back buffer's size, or none while
+// frames are drawn into the window (the names and attachments stay).
+void DeviceImpl::HoldBackBuffer(bool hold) {
+  if (hold == backBufferHeld) return;
+  backBufferHeld = hold;
+  const GLsizei w = hold ? static_cast<GLsizei>(width) : 0, h = hold ? static_cast<GLsizei>(height) : 0;
+  glBindTexture(GL_TEXTURE_2D, colorTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  cache.Invalidate();
 }
 
 void DeviceImpl::DestroyBackBuffer() {

@@ -120,7 +120,11 @@ struct DeviceImpl {
 
   // The back buffer: a framebuffer object with colour texture and depth-stencil.
   GLuint fbo = 0, colorTexture = 0, depthStencil = 0;
+  bool backBufferHeld = false;  // the framebuffer object has its pixels
+  // The ramp's shader, built when a ramp other than the identity is first
+  // shown (the compiler's state it leaves behind is megabytes).
   GLuint gammaTexture = 0, gammaProgram = 0;
+  bool gammaProgramTried = false;
   bool hasProvokingVertex = false;
 
   // Where frames are drawn. Into the framebuffer object, rows from the top,
@@ -182,6 +186,7 @@ struct DeviceImpl {
   // video_device.cpp
   bool CreateBackBuffer();
   void DestroyBackBuffer();
+  void HoldBackBuffer(bool hold);
   // video_present.cpp
   void ProbeWindowBuffer();
   bool WindowCanShowBackBuffer(int windowWidth, int windowHeight) const;

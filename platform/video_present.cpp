@@ -184,6 +184,7 @@ bool DeviceImpl::WindowCanShowBackBuffer(int windowWidth, int windowHeight) cons
 // Carries the picture with its depth and stencil between the framebuffer
 // object and the window's buffer, rows turned over.
 void DeviceImpl::CopyPicture(bool intoWindow) {
+  HoldBackBuffer(true);
   const GLint w = static_cast<GLint>(width), h = static_cast<GLint>(height);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, intoWindow ? fbo : 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoWindow ? 0 : fbo);
@@ -210,6 +211,10 @@ void DeviceImpl::CopyToWindow(int windowWidth, int windowHeight) {
   if (x > 0 || y > 0 || w < windowWidth || h < windowHeight) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (!gammaIdentity && !gammaProgramTried) {
+    gammaProgramTried = true;
+    gammaProgram = BuildGammaProgram();
   }
   if (gammaIdentity || gammaProgram == 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -271,10 +276,28 @@ void DeviceImpl::LearnSwapAge() {
 // upper left: the picture comes out as the framebuffer object holds it,
 // turned over, pixel for pixel (the rasteriser breaks its ties at pixel
 // centres on the mirrored edges, and the winding is counted mirrored too).
+//
+// While frames go into the window the framebuffer object gives up its
+// pixels; the copy of the window's picture back into it holds them again.
+// Where the switch back comes without that copy (a swap that lost the
+// picture), the framebuffer object starts black.
 void DeviceImpl::DrawInto(bool window) {
   direct = window;
   if (hasClipControl) glClipControl(direct ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  if (!direct && !backBufferHeld) {
+    HoldBackBuffer(true);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFFu);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : fbo);
+  if (direct) HoldBackBuffer(false);
 }
 
 bool Device::Present() {
