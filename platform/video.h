@@ -391,6 +391,15 @@ class BaseTexture {
   uint32_t glContextSerial_ = 0;
   bool dirty_ = true;
   uint32_t glMinFilter_ = 0, glMagFilter_ = 0, glWrapS_ = 0, glWrapT_ = 0;
+  // The CPU copy of the pixels goes once they are uploaded: GL holds them
+  // for as long as the context lives (a reset keeps it). Asked for again,
+  // they are read back, and before the context goes. A texture written
+  // after an upload keeps its copy from then on. Textures without a copy
+  // are linked into one list.
+  bool copyDropped_ = false;
+  bool keepsCopy_ = false;
+  BaseTexture* droppedPrev_ = nullptr;
+  BaseTexture* droppedNext_ = nullptr;
 };
 
 // A 2D texture with a chain of mip levels in A8R8G8B8 or X8R8G8B8. Each level

@@ -466,6 +466,7 @@ Device::~Device() {
   if (gLiveDevice == d) {
     d->batch.vertices.clear();
     d->batch.active = false;
+    d->RestoreAllCopies();
     d->DestroyBackBuffer();
     if (d->gammaTexture != 0) glDeleteTextures(1, &d->gammaTexture);
     if (d->gammaProgram != 0) glDeleteProgram(d->gammaProgram);

@@ -196,6 +196,14 @@ struct DeviceImpl {
   void DrawInto(bool window);
   void ResetStates();
   void ForgetTexture(BaseTexture* texture);
+  // video_resources.cpp
+  void DropCopy(BaseTexture* texture);
+  void RestoreCopy(BaseTexture* texture);
+  void RestoreAllCopies();
+  static void TakeCopyBack(BaseTexture* texture, bool forWriting);
+  static void UnlinkDropped(BaseTexture* texture);
+  static std::vector<uint32_t>* ImageOf(BaseTexture* texture, uint32_t index, GLenum* target, GLint* level,
+                                        size_t* count);
   void ForgetVertexBuffer(VertexBuffer* buffer);
   bool WindowLosesDevice();
   void UpdateLoss();

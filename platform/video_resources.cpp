@@ -1,5 +1,5 @@
 // Device resources: vertex formats, textures and vertex buffers with their
-// CPU copies.
+// CPU copies (a texture's only until GL holds its pixels).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -100,11 +100,95 @@ uint32_t LevelSize(uint32_t size, uint32_t level) { return std::max(1u, size >> 
 
 BaseTexture::BaseTexture(bool cube, Format format, uint32_t levels) : cube_(cube), format_(format), levels_(levels) {}
 
+namespace {
+
+BaseTexture* gDroppedCopies = nullptr;  // the first texture without a CPU copy
+
+}  // namespace
+
 BaseTexture::~BaseTexture() {
+  DeviceImpl::UnlinkDropped(this);
   if (glName_ != 0 && glContextSerial_ == gGlContextSerial && gGlContextSerial != 0) {
     GLuint name = glName_;
     glDeleteTextures(1, &name);
   }
+}
+
+// The images of a texture, one by one: the GL target and level of each, its
+// pixels and their count. Null past the last.
+std::vector<uint32_t>* DeviceImpl::ImageOf(BaseTexture* texture, uint32_t index, GLenum* target, GLint* level,
+                                           size_t* count) {
+  const uint32_t levels = texture->LevelCount();
+  if (texture->IsCube()) {
+    auto* cube = static_cast<CubeTexture*>(texture);
+    if (index >= 6 * levels) return nullptr;
+    *target = GlCubeFace(index / levels);
+    *level = static_cast<GLint>(index % levels);
+    *count = static_cast<size_t>(cube->Edge(index % levels)) * cube->Edge(index % levels);
+    return &cube->pixels_[index];
+  }
+  auto* flat = static_cast<Texture*>(texture);
+  if (index >= levels) return nullptr;
+  *target = GL_TEXTURE_2D;
+  *level = static_cast<GLint>(index);
+  *count = static_cast<size_t>(flat->Width(index)) * flat->Height(index);
+  return &flat->pixels_[index];
+}
+
+void DeviceImpl::UnlinkDropped(BaseTexture* texture) {
+  if (!texture->copyDropped_) return;
+  if (texture->droppedPrev_ != nullptr) texture->droppedPrev_->droppedNext_ = texture->droppedNext_;
+  if (texture->droppedNext_ != nullptr) texture->droppedNext_->droppedPrev_ = texture->droppedPrev_;
+  if (gDroppedCopies == texture) gDroppedCopies = texture->droppedNext_;
+  texture->droppedPrev_ = texture->droppedNext_ = nullptr;
+  texture->copyDropped_ = false;
+}
+
+// Just uploaded into this device's context.
+void DeviceImpl::DropCopy(BaseTexture* texture) {
+  if (texture->copyDropped_) return;
+  GLenum target = 0;
+  GLint level = 0;
+  size_t count = 0;
+  for (uint32_t i = 0; std::vector<uint32_t>* pixels = ImageOf(texture, i, &target, &level, &count); ++i) {
+    std::vector<uint32_t>().swap(*pixels);
+  }
+  texture->copyDropped_ = true;
+  texture->droppedNext_ = gDroppedCopies;
+  if (gDroppedCopies != nullptr) gDroppedCopies->droppedPrev_ = texture;
+  gDroppedCopies = texture;
+}
+
+// Reads the pixels back from GL: as exact as the upload, but for the alpha
+// of X8R8G8B8, which GL does not keep (it reads back as opaque).
+void DeviceImpl::RestoreCopy(BaseTexture* texture) {
+  if (!texture->copyDropped_) return;
+  UnlinkDropped(texture);
+  Flush();
+  const GLenum bindTarget = texture->IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  glBindTexture(bindTarget, texture->glName_);
+  const uint32_t unit = cache.activeUnit < kMaxTextureStages ? cache.activeUnit : 0;
+  (texture->IsCube() ? cache.units[unit].boundCube : cache.units[unit].bound2d) = texture->glName_;
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  GLenum target = 0;
+  GLint level = 0;
+  size_t count = 0;
+  for (uint32_t i = 0; std::vector<uint32_t>* pixels = ImageOf(texture, i, &target, &level, &count); ++i) {
+    pixels->resize(count);
+    glGetTexImage(target, level, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels->data());
+  }
+}
+
+// Before this device's context goes: every texture takes its copy back.
+void DeviceImpl::RestoreAllCopies() {
+  while (gDroppedCopies != nullptr) RestoreCopy(gDroppedCopies);
+}
+
+// A texture about to be read or written on the CPU has its copy; one
+// written after an upload keeps it.
+void DeviceImpl::TakeCopyBack(BaseTexture* texture, bool forWriting) {
+  if (texture->copyDropped_ && gLiveDevice != nullptr) gLiveDevice->RestoreCopy(texture);
+  if (forWriting && texture->glName_ != 0) texture->keepsCopy_ = true;
 }
 
 Texture::Texture(uint32_t width, uint32_t height, uint32_t levels, Format format)
@@ -129,6 +213,7 @@ uint32_t Texture::Height(uint32_t level) const { return LevelSize(height_, level
 bool Texture::WriteLevel(uint32_t level, const uint32_t* argb) {
   if (level >= LevelCount() || argb == nullptr) return false;
   if (gLiveDevice != nullptr) gLiveDevice->FlushIfBound(this);
+  DeviceImpl::TakeCopyBack(this, true);
   std::memcpy(pixels_[level].data(), argb, pixels_[level].size() * sizeof(uint32_t));
   dirty_ = true;
   return true;
@@ -137,6 +222,7 @@ bool Texture::WriteLevel(uint32_t level, const uint32_t* argb) {
 uint32_t* Texture::LockLevel(uint32_t level) {
   if (level >= LevelCount()) return nullptr;
   if (gLiveDevice != nullptr) gLiveDevice->FlushIfBound(this);
+  DeviceImpl::TakeCopyBack(this, true);
   return pixels_[level].data();
 }
 
@@ -146,6 +232,7 @@ void Texture::UnlockLevel(uint32_t level) {
 
 const uint32_t* Texture::LevelPixels(uint32_t level) const {
   if (level >= LevelCount()) return nullptr;
+  DeviceImpl::TakeCopyBack(const_cast<Texture*>(this), false);
   return pixels_[level].data();
 }
 
@@ -177,6 +264,7 @@ bool CubeTexture::WriteFace(CubeFace face, uint32_t level, const uint32_t* argb)
 uint32_t* CubeTexture::LockFace(CubeFace face, uint32_t level) {
   if (face > kCubeFaceNegativeZ || level >= LevelCount()) return nullptr;
   if (gLiveDevice != nullptr) gLiveDevice->FlushIfBound(this);
+  DeviceImpl::TakeCopyBack(this, true);
   return pixels_[face * LevelCount() + level].data();
 }
 
@@ -186,6 +274,7 @@ void CubeTexture::UnlockFace(CubeFace face, uint32_t level) {
 
 const uint32_t* CubeTexture::FacePixels(CubeFace face, uint32_t level) const {
   if (face > kCubeFaceNegativeZ || level >= LevelCount()) return nullptr;
+  DeviceImpl::TakeCopyBack(const_cast<CubeTexture*>(this), false);
   return pixels_[face * LevelCount() + level].data();
 }
 

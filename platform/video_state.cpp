@@ -276,6 +276,7 @@ void DeviceImpl::PrepareTexture(BaseTexture* texture) {
     }
   }
   texture->dirty_ = false;
+  if (!texture->keepsCopy_) DropCopy(texture);
 }
 
 namespace {

@@ -175,6 +175,80 @@ TEST_F(VideoTest, TexturesOutliveTheirDeviceAndDrawOnTheNextOne) {
   EXPECT_EQ(Pixel(Pixels(), 4, 4), 0xFF3366CCu);
 }
 
+// Once uploaded, a texture's pixels are GL's: reads and locks, a reset and
+// the next device all find them as they were written, alpha included.
+TEST_F(VideoTest, UploadedTexturesGiveTheirPixelsBackToReadsLocksResetsAndTheNextDevice) {
+  std::unique_ptr<plat::Texture> flat(device_->CreateTexture(4, 2, 0, plat::kFormatA8R8G8B8));
+  std::unique_ptr<plat::CubeTexture> cube(device_->CreateCubeTexture(2, 1, plat::kFormatX8R8G8B8));
+  ASSERT_NE(flat, nullptr);
+  ASSERT_NE(cube, nullptr);
+  ASSERT_EQ(flat->LevelCount(), 3u);
+  std::vector<std::vector<uint32_t>> levels(3), faces(6);
+  for (uint32_t level = 0; level < 3; ++level) {
+    for (uint32_t i = 0; i < flat->Width(level) * flat->Height(level); ++i) {
+      levels[level].push_back(0x10203040u * (level + 1) + 0x01030507u * i);  // alphas other than 0xFF
+    }
+    ASSERT_TRUE(flat->WriteLevel(level, levels[level].data()));
+  }
+  for (uint32_t face = 0; face < 6; ++face) {
+    for (uint32_t i = 0; i < 4; ++i) faces[face].push_back(0xFF000000u | (0x112233u * (face + 1) + i));
+    ASSERT_TRUE(cube->WriteFace(static_cast<plat::CubeFace>(face), 0, faces[face].data()));
+  }
+  device_->SetRenderState(plat::kRsLighting, 0);
+  // Draws the flat texture texel for pixel into the upper left corner.
+  auto drawFlat = [&] {
+    device_->SetRenderState(plat::kRsLighting, 0);
+    device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device_->SetTexture(0, flat.get());
+    device_->BeginScene();
+    DrawRect(-0.5f, -0.5f, 3.5f, 1.5f, 0xFFFFFFFFu);
+    device_->EndScene();
+    return Pixels();
+  };
+  auto expectPixels = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (uint32_t level = 0; level < 3; ++level) {
+      const uint32_t* pixels = flat->LevelPixels(level);
+      ASSERT_NE(pixels, nullptr);
+      EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + levels[level].size()), levels[level]) << "level " << level;
+    }
+    for (uint32_t face = 0; face < 6; ++face) {
+      const uint32_t* pixels = cube->FacePixels(static_cast<plat::CubeFace>(face), 0);
+      ASSERT_NE(pixels, nullptr);
+      EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + 4), faces[face]) << "face " << face;
+    }
+  };
+  // Both uploaded.
+  device_->SetTexture(0, cube.get());
+  device_->BeginScene();
+  DrawRect(0.0f, 0.0f, 2.0f, 2.0f, 0xFFFFFFFFu);
+  device_->EndScene();
+  std::vector<uint32_t> shown = drawFlat();
+  EXPECT_EQ(Pixel(shown, 1, 0), levels[0][1] | 0xFF000000u);
+  expectPixels("after the upload");
+
+  // A lock after the upload: the pixels to change, and the change is drawn.
+  drawFlat();
+  uint32_t* locked = flat->LockLevel(0);
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked[5], levels[0][5]);
+  locked[2] = levels[0][2] = 0xFF00FF00u;
+  flat->UnlockLevel(0);
+  shown = drawFlat();
+  EXPECT_EQ(Pixel(shown, 2, 0), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(shown, 1, 1), levels[0][5] | 0xFF000000u);
+  expectPixels("after a lock");
+
+  ASSERT_TRUE(device_->Reset(params_));
+  drawFlat();
+  expectPixels("after a reset");
+
+  Open(160, 120);  // a new device, as a change of screen mode makes
+  expectPixels("on the next device");
+  shown = drawFlat();
+  EXPECT_EQ(Pixel(shown, 3, 1), levels[0][7] | 0xFF000000u);
+}
+
 TEST_F(VideoTest, StagesCombineAsTheyAreSet) {
   std::unique_ptr<plat::Texture> texture(device_->CreateTexture(1, 1, 1, plat::kFormatA8R8G8B8));
   const uint32_t texel = 0x80406080u;
