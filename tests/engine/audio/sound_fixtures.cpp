@@ -30,40 +30,38 @@ void VarLen(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeWave(int frames, int16_t level, int rate) {
+namespace {
+
+// A 16-bit PCM wave's header up to its data chunk's size.
+std::vector<uint8_t> WaveHeader(int frames, int channels, int rate) {
   std::vector<uint8_t> out;
-  const uint32_t dataBytes = static_cast<uint32_t>(frames) * 2;
+  const auto frameBytes = static_cast<uint32_t>(channels) * 2;
+  const uint32_t dataBytes = static_cast<uint32_t>(frames) * frameBytes;
   out.insert(out.end(), {'R', 'I', 'F', 'F'});
   Le(out, 36 + dataBytes, 4);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   Le(out, 16, 4);
   Le(out, 1, 2);  // PCM
-  Le(out, 1, 2);  // mono
+  Le(out, static_cast<uint32_t>(channels), 2);
   Le(out, static_cast<uint32_t>(rate), 4);
-  Le(out, static_cast<uint32_t>(rate) * 2, 4);
-  Le(out, 2, 2);
+  Le(out, static_cast<uint32_t>(rate) * frameBytes, 4);
+  Le(out, frameBytes, 2);
   Le(out, 16, 2);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   Le(out, dataBytes, 4);
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeWave(int frames, int16_t level, int rate) {
+  std::vector<uint8_t> out = WaveHeader(frames, 1, rate);
   for (int i = 0; i < frames; ++i) Le(out, static_cast<uint16_t>(level), 2);
   return out;
 }
 
 std::vector<uint8_t> MakeStereoWave(int frames, int16_t left, int16_t right, int rate) {
-  std::vector<uint8_t> out;
-  const uint32_t dataBytes = static_cast<uint32_t>(frames) * 4;
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  Le(out, 36 + dataBytes, 4);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Le(out, 16, 4);
-  Le(out, 1, 2);  // PCM
-  Le(out, 2, 2);  // stereo
-  Le(out, static_cast<uint32_t>(rate), 4);
-  Le(out, static_cast<uint32_t>(rate) * 4, 4);
-  Le(out, 4, 2);
-  Le(out, 16, 2);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  Le(out, dataBytes, 4);
+  std::vector<uint8_t> out = WaveHeader(frames, 2, rate);
   for (int i = 0; i < frames; ++i) {
     Le(out, static_cast<uint16_t>(left), 2);
     Le(out, static_cast<uint16_t>(right), 2);
