@@ -13,8 +13,6 @@ namespace {
 std::atomic<bool> gClockIsSet{false};
 std::atomic<uint32_t> gSetClockMs{0};
 
-constexpr uint64_t kNsPerMs = 1000000;
-
 uint64_t MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -5,6 +5,8 @@
 
 namespace plat {
 
+inline constexpr uint64_t kNsPerMs = 1000000;
+
 // Milliseconds since the clock started, wrapping at 2^32.
 uint32_t GetClockMs();
 // Nanoseconds from now until GetClockMs turns to ms; 0 when it reads ms

@@ -435,7 +435,6 @@ bool WaitMessageUntil(Message* out, uint32_t clockMs) {
     if (ahead != 0 && ahead <= 0x7FFFFFFFu) SetClockMs(clockMs);
     return false;
   }
-  constexpr uint64_t kNsPerMs = 1000000;
   for (uint64_t left = NsUntilClockReads(clockMs); left != 0; left = NsUntilClockReads(clockMs)) {
     // SDL waits in whole milliseconds; the last fraction is slept exactly.
     if (left < kNsPerMs || SDL_WasInit(SDL_INIT_EVENTS) == 0) {

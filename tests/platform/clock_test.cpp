@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint64_t kNsPerMs = 1000000;
+using plat::kNsPerMs;
 
 // True when the clock reads target or has gone past it.
 bool Reached(uint32_t target) { return static_cast<int32_t>(plat::GetClockMs() - target) >= 0; }
