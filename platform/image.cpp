@@ -161,6 +161,7 @@ Texture* CreateTextureFromFileInMemoryEx(Device* device, const void* data, size_
       return nullptr;
     }
   }
+  texture->PreLoad();
   return texture;
 }
 

@@ -373,6 +373,9 @@ class BaseTexture {
   bool IsCube() const { return cube_; }
   Format GetFormat() const { return format_; }
   uint32_t LevelCount() const { return levels_; }
+  // Hands the pixels to the renderer now instead of at the first draw that
+  // uses the texture, so that the CPU copy goes at once.
+  void PreLoad();
 
  protected:
   BaseTexture(bool cube, Format format, uint32_t levels);

@@ -219,6 +219,7 @@ struct DeviceImpl {
   bool drawMagnified = false;     // the draw being applied magnifies stage 0
   bool appliedMagnified = false;  // what stage 0's filters were last chosen for
   void PrepareTexture(BaseTexture* texture);
+  void PreloadTexture(BaseTexture* texture);
   void SetCap(uint32_t cap, bool on);
 
   // video_batch.cpp

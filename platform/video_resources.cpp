@@ -191,6 +191,17 @@ void DeviceImpl::TakeCopyBack(BaseTexture* texture, bool forWriting) {
   if (forWriting && texture->glName_ != 0) texture->keepsCopy_ = true;
 }
 
+void BaseTexture::PreLoad() {
+  if (gLiveDevice != nullptr) gLiveDevice->PreloadTexture(this);
+}
+
+// Collected draws go out first: the upload binds the texture.
+void DeviceImpl::PreloadTexture(BaseTexture* texture) {
+  if (!texture->dirty_ && texture->glName_ != 0 && texture->glContextSerial_ == contextSerial) return;
+  Flush();
+  PrepareTexture(texture);
+}
+
 Texture::Texture(uint32_t width, uint32_t height, uint32_t levels, Format format)
     : BaseTexture(false, format, levels == 0 ? FullChain(width, height) : std::min(levels, FullChain(width, height))),
       width_(width),

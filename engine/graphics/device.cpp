@@ -252,6 +252,7 @@ int LoadSkyCube(const char* positiveX, const char* negativeX, const char* positi
     if (entry == nullptr) continue;  // the face stays unfilled
     plat::LoadCubeFaceFromFileInMemory(gEnvCubeTexture, f.face, 0, entry->data, entry->size);
   }
+  gEnvCubeTexture->PreLoad();
   return 1;
 }
 

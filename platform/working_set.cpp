@@ -1,0 +1,9 @@
+#include "platform/working_set.h"
+
+#include <malloc.h>
+
+namespace plat {
+
+void TrimWorkingSet() { malloc_trim(0); }
+
+}  // namespace plat
