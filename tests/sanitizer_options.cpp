@@ -12,3 +12,8 @@ extern "C" const char* __lsan_default_options() {
   return "suppressions=" KORVAN_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
 }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+// The ThreadSanitizer build (KORVAN_TSAN): races inside system libraries are
+// suppressed in tests/tsan.supp; a race report fails the test.
+extern "C" const char* __tsan_default_options() {
+  return "suppressions=" KORVAN_SOURCE_DIR "/tests/tsan.supp:second_deadlock_stack=1:exitcode=66";
+}
