@@ -177,14 +177,21 @@ class Performance::State : public AudioSource {
   // thread of its own, and a song waits for it before it starts. A missing
   // font fails here at once.
   bool EnsureSynth() {
-    if (synth_ != nullptr || synthLoading_.valid()) return true;
+    // While the font loads, synth_ is the load queue's to write: only the
+    // future is looked at until it has been waited for.
+    if (synthLoading_.valid() || synth_ != nullptr) return true;
     std::FILE* font = std::fopen(kSoundFontPath, "rb");
     if (font == nullptr) {
       ReportMissingFont();
       return false;
     }
     std::fclose(font);
-    synthLoading_ = SoundLoadQueue().Add([this] { LoadSynth(); });
+    // The settings are made here, on the window thread, and only the synth
+    // and its font on the load queue: making settings asks SDL for its audio
+    // devices, and closing the mixer frees SDL's list of them.
+    fluid_settings_t* settings = NewSynthSettings();
+    if (settings == nullptr) return true;  // songs play silent
+    synthLoading_ = SoundLoadQueue().Add([this, settings] { LoadSynth(settings); });
     return true;
   }
 
@@ -194,24 +201,29 @@ class Performance::State : public AudioSource {
 
   static void ReportMissingFont() { std::fprintf(stderr, "audio: cannot load the sound font %s\n", kSoundFontPath); }
 
-  void LoadSynth() {
-    // The font's samples load in parallel when OpenMP may use every core;
-    // one thread loads them sooner on a busy machine and starts no others.
-    using SetThreadCount = void (*)(int);
-    if (auto setThreads = reinterpret_cast<SetThreadCount>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
-      setThreads(1);
-    }
+  static fluid_settings_t* NewSynthSettings() {
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     fluid_settings_t* settings = new_fluid_settings();
-    if (settings == nullptr) return;
+    if (settings == nullptr) return nullptr;
     fluid_settings_setnum(settings, "synth.sample-rate", kMixRate);
     fluid_settings_setnum(settings, "synth.gain", kSynthGain);
     fluid_settings_setint(settings, "synth.reverb.active", 0);
     fluid_settings_setint(settings, "synth.chorus.active", 0);
     fluid_settings_setint(settings, "synth.polyphony", 256);
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    return settings;
+  }
+
+  // Runs on the load queue; takes over `settings`.
+  void LoadSynth(fluid_settings_t* settings) {
+    // The font's samples load in parallel when OpenMP may use every core;
+    // one thread loads them sooner on a busy machine and starts no others.
+    using SetThreadCount = void (*)(int);
+    if (auto setThreads = reinterpret_cast<SetThreadCount>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
+      setThreads(1);
+    }
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (synth == nullptr || fluid_synth_sfload(synth, kSoundFontPath, 1) == FLUID_FAILED) {
       if (synth != nullptr) delete_fluid_synth(synth);
