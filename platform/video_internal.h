@@ -218,6 +218,9 @@ struct DeviceImpl {
   void ApplyStage(uint32_t stage, bool pretransformed, bool hasTex);
   bool drawMagnified = false;     // the draw being applied magnifies stage 0
   bool appliedMagnified = false;  // what stage 0's filters were last chosen for
+  // Binds the texture on the active unit and notes it in the cache; the
+  // stages' own bindings are not restored.
+  GLenum BindOnActiveUnit(BaseTexture* texture);
   void PrepareTexture(BaseTexture* texture);
   void PreloadTexture(BaseTexture* texture);
   void SetCap(uint32_t cap, bool on);

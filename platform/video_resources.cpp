@@ -165,10 +165,8 @@ void DeviceImpl::RestoreCopy(BaseTexture* texture) {
   if (!texture->copyDropped_) return;
   UnlinkDropped(texture);
   Flush();
-  const GLenum bindTarget = texture->IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-  glBindTexture(bindTarget, texture->glName_);
-  const uint32_t unit = cache.activeUnit < kMaxTextureStages ? cache.activeUnit : 0;
-  (texture->IsCube() ? cache.units[unit].boundCube : cache.units[unit].bound2d) = texture->glName_;
+  BindOnActiveUnit(texture);
+  MarkDirty(kDirtyStage0 | kDirtyStage1);  // the stages bind their own again
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   GLenum target = 0;
   GLint level = 0;
@@ -195,11 +193,13 @@ void BaseTexture::PreLoad() {
   if (gLiveDevice != nullptr) gLiveDevice->PreloadTexture(this);
 }
 
-// Collected draws go out first: the upload binds the texture.
+// Collected draws go out first: the upload binds the texture on the
+// active unit.
 void DeviceImpl::PreloadTexture(BaseTexture* texture) {
   if (!texture->dirty_ && texture->glName_ != 0 && texture->glContextSerial_ == contextSerial) return;
   Flush();
   PrepareTexture(texture);
+  MarkDirty(kDirtyStage0 | kDirtyStage1);  // the stages bind their own again
 }
 
 Texture::Texture(uint32_t width, uint32_t height, uint32_t levels, Format format)

@@ -229,6 +229,15 @@ void SetMatrixMode(GlCache& cache, GLenum mode) {
 
 // --- textures --------------------------------------------------------------------
 
+GLenum DeviceImpl::BindOnActiveUnit(BaseTexture* texture) {
+  const GLenum target = texture->IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  glBindTexture(target, texture->glName_);
+  // The binding changed behind the cache's back.
+  const uint32_t unit = cache.activeUnit < kMaxTextureStages ? cache.activeUnit : 0;
+  (texture->IsCube() ? cache.units[unit].boundCube : cache.units[unit].bound2d) = texture->glName_;
+  return target;
+}
+
 void DeviceImpl::PrepareTexture(BaseTexture* texture) {
   bool fresh = texture->glName_ == 0 || texture->glContextSerial_ != contextSerial;
   if (fresh) {
@@ -239,15 +248,7 @@ void DeviceImpl::PrepareTexture(BaseTexture* texture) {
     texture->dirty_ = true;
     texture->glMinFilter_ = texture->glMagFilter_ = texture->glWrapS_ = texture->glWrapT_ = 0;
   }
-  GLenum target = texture->IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-  glBindTexture(target, texture->glName_);
-  // The binding changed behind the cache's back.
-  uint32_t unit = cache.activeUnit < kMaxTextureStages ? cache.activeUnit : 0;
-  if (texture->IsCube()) {
-    cache.units[unit].boundCube = texture->glName_;
-  } else {
-    cache.units[unit].bound2d = texture->glName_;
-  }
+  const GLenum target = BindOnActiveUnit(texture);
   if (!texture->dirty_) return;
   GLint internal = texture->GetFormat() == kFormatX8R8G8B8 ? GL_RGB8 : GL_RGBA8;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

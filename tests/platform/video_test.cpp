@@ -249,6 +249,49 @@ TEST_F(VideoTest, UploadedTexturesGiveTheirPixelsBackToReadsLocksResetsAndTheNex
   EXPECT_EQ(Pixel(shown, 3, 1), levels[0][7] | 0xFF000000u);
 }
 
+// Uploading a texture, or reading one back, between two draws binds it for
+// a moment: the next draw still shows the texture set for it.
+TEST_F(VideoTest, AnUploadOrReadBackBetweenDrawsLeavesTheSetTextureDrawn) {
+  auto solid = [&](uint32_t argb) {
+    plat::Texture* texture = device_->CreateTexture(1, 1, 1, plat::kFormatX8R8G8B8);
+    texture->WriteLevel(0, &argb);
+    return std::unique_ptr<plat::Texture>(texture);
+  };
+  std::unique_ptr<plat::Texture> shown = solid(0xFF3366CCu);
+  std::unique_ptr<plat::Texture> other = solid(0xFF00FF00u);
+  device_->SetRenderState(plat::kRsLighting, 0);
+  device_->SetTexture(0, other.get());
+  device_->BeginScene();
+  DrawRect(100.0f, 100.0f, 101.0f, 101.0f, 0xFFFFFFFFu);  // uploads the other one
+  device_->EndScene();
+  device_->SetTexture(0, shown.get());
+  device_->BeginScene();
+  DrawRect(100.0f, 100.0f, 101.0f, 101.0f, 0xFFFFFFFFu);  // and this one, in the set stages
+  device_->EndScene();
+  struct Case {
+    const char* what;
+    uint32_t texel;
+    std::function<void()> between;
+  } const cases[] = {
+      {"an upload", 0xFF3366CCu, [&] { solid(0xFFFF0000u)->PreLoad(); }},
+      {"a read-back", 0xFF224488u, [&] { EXPECT_EQ(other->LevelPixels(0)[0], 0xFF00FF00u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    // A texture written anew sets up its own stage alone at the next draw.
+    shown->WriteLevel(0, &c.texel);
+    DrawRect(0.0f, 0.0f, 4.0f, 4.0f, 0xFFFFFFFFu);
+    c.between();
+    DrawRect(4.0f, 0.0f, 8.0f, 4.0f, 0xFFFFFFFFu);
+    device_->EndScene();
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(Pixel(pixels, 2, 2), c.texel);
+    EXPECT_EQ(Pixel(pixels, 6, 2), c.texel);
+  }
+}
+
 TEST_F(VideoTest, StagesCombineAsTheyAreSet) {
   std::unique_ptr<plat::Texture> texture(device_->CreateTexture(1, 1, 1, plat::kFormatA8R8G8B8));
   const uint32_t texel = 0x80406080u;
