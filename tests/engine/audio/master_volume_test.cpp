@@ -16,10 +16,22 @@ using soundtest::WriteFile;
 // The mixer's control value for a level of the 0..255 scale.
 uint32_t ControlValueOf(int level) { return static_cast<uint32_t>(level) * plat::kMasterVolumeMax / 255u; }
 
+// Closes the mixer device and forgets what was read from it. The game opens
+// it once for its whole run, so a game run earlier in the same test program
+// leaves it open.
+void ForgetMixerDevice() {
+  delete gMixer;
+  gMixer = nullptr;
+  gVolumeControlId = kNoVolumeControl;
+  gStartVolumeRead = 0;
+  gStartVolume = 0;
+}
+
 // Starts with the system's master volume at `startLevel` and a long effect
 // of level 8000 playing, so that every rendered frame shows the gain.
 class MasterVolumeTest : public testing::Test {
  protected:
+  void SetUp() override { ForgetMixerDevice(); }
   void StartAt(int startLevel) {
     plat::MixerDevice* device = plat::MixerDevice::Open(0);
     ASSERT_TRUE(device->SetControlValue(plat::kMasterVolumeControlId, ControlValueOf(startLevel)));
@@ -32,11 +44,7 @@ class MasterVolumeTest : public testing::Test {
   }
   void TearDown() override {
     CloseAudio();
-    delete gMixer;
-    gMixer = nullptr;
-    gVolumeControlId = kNoVolumeControl;
-    gStartVolumeRead = 0;
-    gStartVolume = 0;
+    ForgetMixerDevice();
     plat::MixerDevice* device = plat::MixerDevice::Open(0);
     device->SetControlValue(plat::kMasterVolumeControlId, plat::kMasterVolumeMax);
     delete device;
@@ -112,7 +120,7 @@ TEST_F(MasterVolumeTest, AControlWithoutARangeIsRefused) {
 }
 
 TEST(MasterVolumeWithoutMixer, EveryOperationFails) {
-  ASSERT_EQ(gMixer, nullptr);
+  ForgetMixerDevice();
   int level = -1;
   EXPECT_EQ(GetMasterVolume(&level), 0);
   EXPECT_EQ(SetMasterVolume(0), 0);
