@@ -46,8 +46,6 @@ class LoadQueue {
   ~LoadQueue() {
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !running_; });
-    lock.unlock();
-    if (worker_.joinable()) worker_.join();
   }
 
   std::future<void> Add(std::function<void()> job) {
@@ -56,10 +54,13 @@ class LoadQueue {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(task));
     if (!running_) {
-      // The thread ends when it runs out of work; a new one takes over.
-      if (worker_.joinable()) worker_.join();
+      // The thread ends when it runs out of work; a new one takes over. It
+      // is not joined: marking the queue idle, under the lock, is the last
+      // thing it does with the queue, so an ended thread is never left
+      // waiting to be joined (a process that ends with _exit, as a forked
+      // child does, would leave it so).
       running_ = true;
-      worker_ = std::thread([this] { Work(); });
+      std::thread([this] { Work(); }).detach();
     }
     return done;
   }
@@ -81,7 +82,6 @@ class LoadQueue {
   std::mutex mutex_;
   std::condition_variable idle_;
   std::deque<std::packaged_task<void()>> jobs_;
-  std::thread worker_;
   bool running_ = false;
 };
 
