@@ -36,7 +36,6 @@
 #include "game/stage_floor.h"
 #include "game/stage_script.h"
 #include "platform/window.h"
-#include "platform/working_set.h"
 
 const int32_t gStageTimeLimits[kStageCount] = {12600, 12600, 23400};
 
@@ -234,8 +233,6 @@ void SetUpStage() {
   LoadSkyCube("tex\\side.bmp", "tex\\side.bmp", "tex\\sky.bmp", "tex\\sky.bmp", "tex\\side.bmp", "tex\\side.bmp");
   SetupStageRendering();
   DisableEnvironmentMap();
-  // What the loads of the run and the stage freed goes back to the system.
-  plat::TrimWorkingSet();
 
   ResetActors(StageScriptFor(gStageIndex));
   ResetParticleSets();
