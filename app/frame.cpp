@@ -112,14 +112,22 @@ void StepFrame() {
   if (gFrameEndHook != nullptr) gFrameEndHook();
 }
 
+namespace {
+
+// Halted, minimised or with the device lost, no frame runs: the loop looks
+// again one frame interval from now.
+bool FramesOnHold() { return gHalted != 0 || gMinimized != 0 || gDeviceLost != 0; }
+
+}  // namespace
+
 uint32_t MsUntilFrameDue() {
-  if (gHalted != 0 || gMinimized != 0 || gDeviceLost != 0) return gFrameIntervalMs;
+  if (FramesOnHold()) return gFrameIntervalMs;
   const uint32_t elapsed = GetTimeMs() - gLastFrameTime;
   return elapsed >= gFrameIntervalMs ? 0 : gFrameIntervalMs - elapsed;
 }
 
 uint32_t FrameDueTime() {
-  if (gHalted != 0 || gMinimized != 0 || gDeviceLost != 0) return GetTimeMs() + gFrameIntervalMs;
+  if (FramesOnHold()) return GetTimeMs() + gFrameIntervalMs;
   return gLastFrameTime + gFrameIntervalMs;
 }
 
