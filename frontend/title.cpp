@@ -46,6 +46,12 @@ enum TitlePhase : int32_t {
   kTitleLeave = 3,
 };
 
+// The smoke actor's steps.
+enum SmokeStep : uint8_t {
+  kSmokeTakeSet = 0,
+  kSmokeEmit = 1,
+};
+
 enum MenuStep : uint8_t {
   kMenuStart = 0,
   kMenuPrompt = 1,
@@ -270,7 +276,7 @@ void TakeParticleSet(Actor* a) {
   if (a->Word(kWordTitleParticleSet) == -1) {
     a->state = kActorRelease;
   } else {
-    a->step = 1;
+    a->step = kSmokeEmit;
   }
 }
 
@@ -280,7 +286,25 @@ void EmitTitleParticles(Actor* a) {
   DriftTitleParticles(set);
 }
 
+void UpdateTitleParticles() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case kSmokeTakeSet:
+      TakeParticleSet(a);
+      break;
+    case kSmokeEmit:
+      EmitTitleParticles(a);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
+
+// clang-format off
+const ActorType TitleParticlesType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, UpdateTitleParticles};
+// clang-format on
 
 // ---- Scene and tasks -----------------------------------------------------------
 
@@ -312,20 +336,6 @@ void RunTitleMenuTask(Task* task) {
       break;
     case kMenuOpen:
       RunMenu(task);
-      break;
-    default:
-      break;
-  }
-}
-
-void UpdateTitleParticles() {
-  Actor* a = gCurrentActor;
-  switch (a->step) {
-    case 0:
-      TakeParticleSet(a);
-      break;
-    case 1:
-      EmitTitleParticles(a);
       break;
     default:
       break;

@@ -48,6 +48,8 @@ extern InputWord gTitleRepeatInput;  // the auto-repeated input word of the fram
 
 // The particle set of the title's smoke actor.
 constexpr IntWord kWordTitleParticleSet{60};
+// The smoke actor: it takes a particle set, then adds and drifts its puffs.
+extern const ActorType TitleParticlesType;
 
 void RunTitleShipTask(Task* task);
 void RunTitleMenuTask(Task* task);

@@ -5,7 +5,6 @@
 // sets a lifetime. One record per line, so that the table reads across.
 
 // clang-format off
-const ActorType TitleParticlesType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, UpdateTitleParticles};
 const ActorType CameraRigType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, UpdateCameraRig};
 const ActorType ShieldGaugeType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, UpdateShieldGauge};
 const ActorType BossGaugeType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, UpdateBossGauge};

@@ -3,8 +3,6 @@
 
 #include "game/actor.h"
 
-// Front end.
-extern const ActorType TitleParticlesType;
 // Camera rig, gauges and the boss warning.
 extern const ActorType CameraRigType;
 extern const ActorType ShieldGaugeType;
@@ -87,7 +85,6 @@ extern const ActorType Boss3TurretType;
 extern const ActorType BigHelicopterType;
 extern const ActorType BigHelicopterRotorType;
 
-void UpdateTitleParticles();
 void UpdateCameraRig();
 void UpdateShieldGauge();
 void UpdateBossGauge();

@@ -72,3 +72,32 @@ for folder, upper in probes:
 sys.exit(1 if failed else 0)
 PY
 echo "check_layers: the build refuses an include of the layer above in every layer"
+
+python3 - "$1" <<'PY'
+import subprocess, sys
+
+# Each layer's library from the bottom up: the symbols it leaves undefined may
+# be defined below it, never by a strong definition in a layer above.
+layers = ["platform", "engine", "play", "frontend", "app"]
+
+
+def symbols(layer, flag):
+    out = subprocess.run(["nm", "-g", flag, f"{sys.argv[1]}/libkorvan_{layer}.a"], capture_output=True, text=True,
+                         check=True).stdout
+    if flag == "-u":
+        return {p[1] for p in (line.split() for line in out.splitlines()) if len(p) == 2 and p[0] == "U"}
+    return {p[2] for p in (line.split() for line in out.splitlines()) if len(p) == 3 and p[1] in "TDBRG"}
+
+
+defined = {layer: symbols(layer, "--defined-only") for layer in layers}
+failed = False
+for i, layer in enumerate(layers):
+    needed = symbols(layer, "-u")
+    for upper in layers[i + 1:]:
+        for name in sorted(needed & defined[upper]):
+            shown = subprocess.run(["c++filt", name], capture_output=True, text=True).stdout.strip()
+            print(f"check_layers: korvan_{layer} uses {shown}, defined in korvan_{upper}", file=sys.stderr)
+            failed = True
+sys.exit(1 if failed else 0)
+PY
+echo "check_layers: every layer's library links with the layers below it alone"
