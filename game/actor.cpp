@@ -1,6 +1,8 @@
 #include "game/actor.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/system/tasks.h"
@@ -290,3 +292,16 @@ Actor* OrientActor(Actor* a, Vec3 up, Vec3 zAxis) {
   a->world.m[3][2] = a->position.z;
   return a;
 }
+
+void word_range::ReportOutside(int word) {
+  std::fprintf(stderr, "work word %d is outside words 60 to 91\n", word);
+  std::abort();
+}
+
+#ifndef NDEBUG
+void ReportUnknownStep(const Actor* a) {
+  std::fprintf(stderr, "actor %d (type %p) is at step %d, which its handler does not know\n", ActorSlot(a),
+               static_cast<const void*>(a->type), static_cast<int>(a->step));
+  std::abort();
+}
+#endif

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/maths.h"
@@ -89,33 +90,57 @@ constexpr int kActorCount = 2000;
 constexpr int kFirstWord = 60;
 constexpr int kWordCount = 32;
 
-// Typed handles on the work words. Each family names its words once, as
-// constants of these types (the word's number and what it holds), and reads
-// and writes them only through Actor::Word, Vec and SetVec, so a word read as
-// the wrong type does not compile. A VecWord names three consecutive floats.
+// Typed handles on the work words. Each family names its words once, in a
+// namespace of its own, as constants of these types (the word's number and
+// what it holds), and reads and writes them only through Actor::Word, Vec and
+// SetVec, so a word read as the wrong type does not compile. A VecWord names
+// three consecutive floats. A handle made from a number outside 60 to 91 stops
+// the build: the constructors run at compile time only, and the words a handle
+// leads to (Offset, X, Y, Z) are checked where they are made.
+namespace word_range {
+// Not a constant expression, so calling it in a constant evaluation fails it.
+void HandleOutsideWords();
+consteval int Check(int first, int count) {
+  if (first < kFirstWord || first + count > kFirstWord + kWordCount) HandleOutsideWords();
+  return first;
+}
+// A word reached from a checked handle; out of range only by a caller's fault.
+void ReportOutside(int word);
+constexpr int Follow(int word) {
+  if (!std::is_constant_evaluated() && (word < kFirstWord || word >= kFirstWord + kWordCount)) ReportOutside(word);
+  return word;
+}
+struct Derived {
+  int n;
+};
+}  // namespace word_range
+
 struct IntWord {
-  explicit constexpr IntWord(int word) : n(word) {}
+  explicit consteval IntWord(int word) : n(word_range::Check(word, 1)) {}
+  explicit constexpr IntWord(word_range::Derived d) : n(word_range::Follow(d.n)) {}
   // The word k places on, for a family's row of like words.
-  constexpr IntWord Offset(int k) const { return IntWord(n + k); }
+  constexpr IntWord Offset(int k) const { return IntWord(word_range::Derived{n + k}); }
   int n;
 };
 struct FloatWord {
-  explicit constexpr FloatWord(int word) : n(word) {}
+  explicit consteval FloatWord(int word) : n(word_range::Check(word, 1)) {}
+  explicit constexpr FloatWord(word_range::Derived d) : n(word_range::Follow(d.n)) {}
   // The word k places on, for a family's row of like words.
-  constexpr FloatWord Offset(int k) const { return FloatWord(n + k); }
+  constexpr FloatWord Offset(int k) const { return FloatWord(word_range::Derived{n + k}); }
   int n;
 };
 struct RefWord {
-  explicit constexpr RefWord(int word) : n(word) {}
+  explicit consteval RefWord(int word) : n(word_range::Check(word, 1)) {}
+  explicit constexpr RefWord(word_range::Derived d) : n(word_range::Follow(d.n)) {}
   // The word k places on, for a family's row of like words.
-  constexpr RefWord Offset(int k) const { return RefWord(n + k); }
+  constexpr RefWord Offset(int k) const { return RefWord(word_range::Derived{n + k}); }
   int n;
 };
 struct VecWord {
-  explicit constexpr VecWord(int word) : n(word) {}
-  constexpr FloatWord X() const { return FloatWord(n); }
-  constexpr FloatWord Y() const { return FloatWord(n + 1); }
-  constexpr FloatWord Z() const { return FloatWord(n + 2); }
+  explicit consteval VecWord(int word) : n(word_range::Check(word, 3)) {}
+  constexpr FloatWord X() const { return FloatWord(word_range::Derived{n}); }
+  constexpr FloatWord Y() const { return FloatWord(word_range::Derived{n + 1}); }
+  constexpr FloatWord Z() const { return FloatWord(word_range::Derived{n + 2}); }
   int n;
 };
 
@@ -128,6 +153,13 @@ constexpr RefWord kWordOwner{60};
 constexpr IntWord kWordStopRequest{74};
 // An enemy's ground shadow, the actor AttachShadow made for it.
 constexpr RefWord kWordShadow{88};
+// Set to 1 on both actors of a contact push (game/collision.h); a pushed
+// actor skips its next push, and its handler clears the word when it starts.
+constexpr IntWord kWordPushed{68};
+// What an enemy or boss pays when it is destroyed: the score value and its
+// multiplier (a charge bomb's blast sets 2 or 3), passed to AwardScore.
+constexpr IntWord kWordMultiplier{90};
+constexpr IntWord kWordScore{91};
 // A turret that aims beams or carries a gun: the state a beam sets to 3 when
 // it arms the turret and clears when it ends, the permission to go on firing
 // (a beam of a kind that asks for it stops at 0), and the actor that carries
@@ -135,6 +167,10 @@ constexpr RefWord kWordShadow{88};
 constexpr IntWord kWordTurretFireState{62};
 constexpr IntWord kWordTurretPermission{63};
 constexpr RefWord kWordTurretParent{74};
+// A turret's yaw spin per frame of aiming, and its seat on the actor that
+// carries it (1 up, in the order the carrier made its turrets).
+constexpr FloatWord kWordTurretAimStep{72};
+constexpr IntWord kWordTurretIndex{89};
 
 struct Actor {
   int32_t state;
@@ -201,6 +237,14 @@ int CountActorsOfType(const ActorType* type);
 // that filter by category walk the pool with it instead of slot by slot.
 int NextSlotInCategories(uint32_t categoryMask, int from);
 Actor* OrientActor(Actor* a, Vec3 up, Vec3 zAxis);
+// The default of a handler's step machine: a step the handler does not know is
+// a fault of the code, so a debug build reports the actor's slot, type and step
+// and stops, as a failed assert does; a release build runs nothing for it.
+#ifdef NDEBUG
+inline void ReportUnknownStep(const Actor*) {}
+#else
+void ReportUnknownStep(const Actor* a);
+#endif
 
 // Slot index of an actor of the pool.
 inline int ActorSlot(const Actor* a) { return static_cast<int>(a - gActors); }

@@ -7,9 +7,7 @@
 #include "game/actor.h"
 #include "platform/maths.h"
 
-// Set to 1 on both actors of a contact push; a pushed actor skips its next
-// push, and its handler clears the word when it starts.
-constexpr IntWord kWordPushed{68};
+// The contact-pushed flag is kWordPushed of game/actor.h.
 
 // The next actor at or after slot *cursor whose category is in the mask and
 // that overlaps self; the cursor rests on the hit's slot. Spheres count at

@@ -3,7 +3,10 @@
 # and written through a typed handle (IntWord, FloatWord, RefWord, VecWord),
 # and a handle is made from a number only where it is declared, as
 #   constexpr FloatWord kWordSize{60};
-# (or a table of such handles), never in an expression.
+# (or a table of such handles), never in an expression. Each family keeps its
+# handles in a namespace of its own, so no handle name stands twice at global
+# scope, and every handle's number lies in the work words 60 to 91 (the handle
+# types in game/actor.h also refuse other numbers at compile time).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -25,6 +28,31 @@ report "$(grep -rnE '\b(Int|Float|Ref|Vec)Word *[({]' "${folders[@]}" --include=
   grep -vE '^[^:]+:[0-9]+:\s*(inline )?constexpr (Int|Float|Ref|Vec)Word k\w+(\{[0-9]+\}|\[[0-9]*\] = \{((Int|Float|Ref|Vec)Word\{[0-9]+\}(, )?)+\});' || true)"
 # A vector of words by its first number.
 report "$(grep -rnE '(->|\.)(Vec|SetVec|Word)\( *[0-9]' "${folders[@]}" --include='*.cpp' --include='*.h' || true)"
+
+# Handle declarations: a name at global scope in two places, or a number outside
+# the work words (a VecWord takes three words from its number).
+report "$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null | sort -z |
+  xargs -0 awk '
+    FNR == 1 { depth = 0 }
+    /^[[:space:]]*namespace[[:space:]]*[A-Za-z0-9_]*[[:space:]]*\{/ { ++depth; next }
+    /^\}[[:space:]]*\/\/[[:space:]]*namespace/ { if (depth > 0) --depth; next }
+    /^[[:space:]]*(inline )?constexpr (Int|Float|Ref|Vec)Word k[A-Za-z0-9_]*/ {
+      line = $0
+      sub(/^[[:space:]]*(inline )?constexpr /, "", line)
+      kind = line; sub(/Word.*/, "", kind)
+      name = line; sub(/^[A-Za-z]+Word /, "", name); sub(/[^A-Za-z0-9_].*/, "", name)
+      if (depth == 0) {
+        if (name in seen) print FILENAME ":" FNR ": handle " name " is also defined at global scope in " seen[name]
+        else seen[name] = FILENAME ":" FNR
+      }
+      rest = line
+      while (match(rest, /\{[0-9]+\}/)) {
+        n = substr(rest, RSTART + 1, RLENGTH - 2) + 0
+        last = kind == "Vec" ? n + 2 : n
+        if (n < 60 || last > 91) print FILENAME ":" FNR ": handle " name " names word " n ", outside 60 to 91"
+        rest = substr(rest, RSTART + RLENGTH)
+      }
+    }' || true)"
 
 if ((found)); then
   echo "check_words: work words reached by number (listed above); name them as handles" >&2

@@ -19,6 +19,11 @@
 #include "game/play_scene.h"
 #include "game/stage_script.h"
 
+using namespace boss_words;
+using namespace mid_boss_words;
+using namespace battleship_words;
+using namespace battleship_turret_words;
+
 namespace {
 
 constexpr int kFullHitPoints = 60000;
@@ -61,19 +66,19 @@ constexpr ChainBlast kChain = {5, 120, 280, 60, 80, 10, 32, 8, 0.8f, 100, 10};
 SplinePath gBattleshipPathStore;
 
 void SetUpBattleship(Actor* a) {
-  a->Word(kBossDying) = 0;
-  a->Word(kBossBlastCount) = 0;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordBlastCount) = 0;
   a->scale = {1.0f, 1.0f, 1.0f};
-  a->Word(kBossAttackTimer) = 30;
-  a->Word(kBossScore) = 800000;
-  a->Word(kBossMultiplier) = 1;
+  a->Word(kWordAttackTimer) = 30;
+  a->Word(kWordScore) = 800000;
+  a->Word(kWordMultiplier) = 1;
   SetUpBossBody(a);
   for (int index = 1; index <= 3; ++index) {
     const Seat& seat = kSeats[index - 1];
     Actor* t = SpawnActor(seat.type, a->position.x, a->position.y, a->position.z, nullptr, a);
     if (t == nullptr) continue;
     t->Word(kWordTurretParent) = a;
-    t->Word(kTurretIndex) = index;
+    t->Word(kWordTurretIndex) = index;
   }
   gBattleshipPath = &gBattleshipPathStore;
   SetupBattleshipEntryPath();
@@ -85,7 +90,7 @@ void EnterBattleship(Actor* a) {
   PlaceOnRig(a);
   if (a->age % 40 == 0) PlaySoundEffect(kBossSoundJet);
   if (gBattleshipPathTime >= gBattleshipPathEnd - kArmingFrames) {
-    a->Word(kShipTurretsArmed) = 1;
+    a->Word(kWordTurretsArmed) = 1;
     gScrollSpeedMode = 1;
   }
   if (gBattleshipPathTime < gBattleshipPathEnd) return;
@@ -108,7 +113,7 @@ void FightBattleship(Actor* a) {
   // The hull keeps no motion: whatever it touches is pushed away instead.
   a->velocity = {};
   a->spin = {};
-  if (a->Word(kBossDying) != 0) {
+  if (a->Word(kWordDying) != 0) {
     if (a->age >= 40) a->step = kReleaseStep;
     BlinkWhileDying(a);
     return;
@@ -117,7 +122,7 @@ void FightBattleship(Actor* a) {
     a->flashTimer = a->hitPoints;
     a->hitPoints = -1;
     a->age = 0;
-    a->Word(kShipTurretsArmed) = 0;
+    a->Word(kWordTurretsArmed) = 0;
     SetupBattleshipExitPath();
     a->step = 4;
   }
@@ -134,7 +139,7 @@ void LeaveBattleship(Actor* a) {
 void ReleaseBattleship(Actor* a) {
   gScrollSpeedMode = 0;
   gBattleshipPath = nullptr;
-  ReleaseBoss(a, kBossSpare, kBossSmoke);
+  ReleaseBoss(a, kWordSpare, kWordSmoke);
 }
 
 // ------------------------------------------------------------------ turrets
@@ -159,7 +164,7 @@ void FireTurret(Actor* t, Actor* hull) {
   const float d = DistanceToPlayer(t);
   if (t->age % 20 != 0) return;
   if (!(d > 80.0f && TurretOnScreen(t->position))) return;
-  if (t->Word(kTurretIndex) == kLaserSeat) {
+  if (t->Word(kWordTurretIndex) == kLaserSeat) {
     if (t->Word(kWordTurretFireState) != 0 || t->age <= 30) return;
     Actor* beam = SpawnActor(&LaserBeamType, t->position.x, t->position.y, t->position.z, nullptr, t);
     if (beam == nullptr) return;
@@ -180,18 +185,18 @@ void RunTurret(Actor* t) {
     t->step = 2;
     return;
   }
-  const bool hullDying = hull->Word(kBossDying) != 0;
-  t->Word(kTurretHullDying) = hull->Word(kBossDying);
-  const int seat = t->Word(kTurretIndex);
+  const bool hullDying = hull->Word(kWordDying) != 0;
+  t->Word(kWordHullDying) = hull->Word(kWordDying);
+  const int seat = t->Word(kWordTurretIndex);
   const Vec3 offset = seat >= 1 && seat <= 3 ? kSeats[seat - 1].offset : Vec3{};
   t->position = hull->position + Vec3TransformNormal(offset, hull->world);
-  t->Word(kWordTurretPermission) = hull->Word(kShipTurretsArmed);
+  t->Word(kWordTurretPermission) = hull->Word(kWordTurretsArmed);
   const int r = NextRandom();
-  if (r % 5 == 0 && gStageState == kStagePlaying && hull->Word(kShipTurretsArmed) != 0 && !hullDying) {
+  if (r % 5 == 0 && gStageState == kStagePlaying && hull->Word(kWordTurretsArmed) != 0 && !hullDying) {
     FireTurret(t, hull);
   }
   if (!(seat == kLaserSeat && t->Word(kWordTurretFireState) != 0)) {
-    TurnBossNose(t, SteerTowardPoint(t, PlayerPosition()), t->Word(kTurretAimStep));
+    TurnBossNose(t, SteerTowardPoint(t, PlayerPosition()), t->Word(kWordTurretAimStep));
   }
   t->velocity *= gMotionDamping;
   t->spin *= gMotionDamping;
@@ -260,9 +265,9 @@ void UpdateBattleshipTurret() {
   switch (t->step) {
     case 0:
       t->rotation.y = 180.0f;
-      t->Word(kTurretHullDying) = 0;
+      t->Word(kWordHullDying) = 0;
       t->scale = {1.0f, 1.0f, 1.0f};
-      t->Word(kTurretAimStep) = 0.05f;
+      t->Word(kWordTurretAimStep) = 0.05f;
       t->step = 1;
       [[fallthrough]];
     case 1:

@@ -12,19 +12,21 @@
 
 struct SplinePath;
 
-// The hull uses the boss words of boss_kit.h (60 dying, 74 attack timer,
-// 78 blasts, 86 to 88, 90, 91) and this one: the turrets may fire, from 80
-// frames before the end of the entry until the exit begins.
-constexpr IntWord kShipTurretsArmed{79};
+// The hull uses the words of boss_words and mid_boss_words (boss_kit.h: 60
+// dying, 74 attack timer, 78 blasts, 86 and 87) and this one: the turrets may
+// fire, from 80 frames before the end of the entry until the exit begins.
+namespace battleship_words {
+constexpr IntWord kWordTurretsArmed{79};
+}  // namespace battleship_words
 
 // Turret words, beside the turret words of game/actor.h: the hull in
-// kWordTurretParent, the hull's word 79 copied every frame into
-// kWordTurretPermission, and on a laser turret kWordTurretFireState set to 1
-// while its beam lives (the beam, laser_words::kWordTurret naming the turret,
-// clears it when it ends).
-constexpr IntWord kTurretHullDying{60};  // the hull's word 60, every frame
-constexpr FloatWord kTurretAimStep{72};
-constexpr IntWord kTurretIndex{89};  // 1, 2 or 3 from the bow
+// kWordTurretParent, its seat 1, 2 or 3 from the bow in kWordTurretIndex, the
+// hull's word 79 copied every frame into kWordTurretPermission, and on a laser
+// turret kWordTurretFireState set to 1 while its beam lives (the beam,
+// laser_words::kWordTurret naming the turret, clears it when it ends).
+namespace battleship_turret_words {
+constexpr IntWord kWordHullDying{60};  // the hull's word 60, every frame
+}  // namespace battleship_turret_words
 
 extern SplinePath* gBattleshipPath;
 extern int32_t gBattleshipPathTime;

@@ -20,6 +20,9 @@
 #include "game/scoring.h"
 #include "game/stage_script.h"
 
+using namespace enemy_words;
+using namespace big_helicopter_words;
+
 namespace {
 
 constexpr int kSoundBlast = kSoundBokan;
@@ -35,38 +38,38 @@ int DrawSweep() {
 
 Vec3 Forward(const Actor* a) { return HeadingVector(a->rotation.y) * -1.0f; }
 
-Vec3 ThrustVector(const Actor* a) { return Forward(a) * (a->Word(kHeliThrust) * a->Word(kHeliSpeedFactor)); }
+Vec3 ThrustVector(const Actor* a) { return Forward(a) * (a->Word(kWordThrust) * a->Word(kWordSpeedFactor)); }
 
 void SetUpBigHelicopter(Actor* a) {
-  a->Word(kHeliWrecked) = 0;
-  a->Word(kHeliThrust) = 0.0f;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
   a->Word(kWordPushed) = 0;
   a->Word(kWordAvoiding) = 0;
-  a->Word(kHeliSpeedFactor) = 1.0f;
+  a->Word(kWordSpeedFactor) = 1.0f;
   AttachPoolShadow(a);
   ++gBigHelicopterSerial;
-  a->Word(kHeliSerial) = gBigHelicopterSerial;
+  a->Word(kWordSerial) = gBigHelicopterSerial;
   Actor* rotor = SpawnActor(&BigHelicopterRotorType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
   if (rotor != nullptr) {
     rotor->Word(kWordOwner) = a;
-    rotor->Word(kRotorSerial) = gBigHelicopterSerial;
+    rotor->Word(kWordRotorSerial) = gBigHelicopterSerial;
   }
-  a->Word(kHeliVariant) = 1;
+  a->Word(kWordVariant) = 1;
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
-  a->Word(kHeliTurnStep) = 0.3f;
-  a->Word(kBossScore) = 20000;
-  a->Word(kBossMultiplier) = 1;
-  a->Word(kHeliFiring) = 0;
-  a->Word(kHeliLastSteer) = 0;
-  a->Word(kHeliTurnFactor) = 1.0f;
-  a->Word(kHeliSweep) = DrawSweep();
-  a->Word(kHeliShots) = 0;
+  a->Word(kWordTurnStep) = 0.3f;
+  a->Word(kWordScore) = 20000;
+  a->Word(kWordMultiplier) = 1;
+  a->Word(kWordFiring) = 0;
+  a->Word(kWordLastSteer) = 0;
+  a->Word(kWordTurnFactor) = 1.0f;
+  a->Word(kWordSweep) = DrawSweep();
+  a->Word(kWordShots) = 0;
   a->step = 1;
 }
 
 void SweepFire(Actor* a, float d) {
-  if (a->age % 7 != 0 || gStageState != kStagePlaying || a->Word(kHeliFiring) != 1) return;
+  if (a->age % 7 != 0 || gStageState != kStagePlaying || a->Word(kWordFiring) != 1) return;
   if (!MayFireAt(a, d, 80.0f)) return;
   const Vec3 aim = Vec3Normalize(Vec3TransformNormal({0.0f, 0.0f, -5.0f}, a->world));
   float& yaw = a->rotation.y;
@@ -74,11 +77,11 @@ void SweepFire(Actor* a, float d) {
   while (yaw < 0.0f) yaw += 360.0f;
   if (!(yaw > 130.0f && yaw < 230.0f)) return;
   FireBullet(a->position.x, a->position.y, a->position.z, a, 3.2f - gRigSpeed, aim.x, aim.y, aim.z);
-  yaw += 16.0f * static_cast<float>(a->Word(kHeliSweep));
-  a->Word(kHeliShots) += 1;
-  if (a->Word(kHeliShots) > 8) {
-    a->Word(kHeliShots) = 0;
-    a->Word(kHeliSweep) = -a->Word(kHeliSweep);
+  yaw += 16.0f * static_cast<float>(a->Word(kWordSweep));
+  a->Word(kWordShots) += 1;
+  if (a->Word(kWordShots) > 8) {
+    a->Word(kWordShots) = 0;
+    a->Word(kWordSweep) = -a->Word(kWordSweep);
   }
 }
 
@@ -87,24 +90,24 @@ void SweepFire(Actor* a, float d) {
 bool LevelWithPlayer(const Actor* a) { return PlayerPosition().z - 40.0f <= a->position.z; }
 
 void BreakAway(Actor* a) {
-  a->Word(kHeliFiring) = 0;
-  a->Word(kHeliThrust) = 0.12f;
-  a->Word(kHeliShots) = 4;
-  a->Word(kHeliSweep) = DrawSweep();
+  a->Word(kWordFiring) = 0;
+  a->Word(kWordThrust) = 0.12f;
+  a->Word(kWordShots) = 4;
+  a->Word(kWordSweep) = DrawSweep();
 }
 
 void ChooseRange(Actor* a, float d) {
   if (LevelWithPlayer(a)) {
     BreakAway(a);
   } else if (d > 180.0f) {
-    a->Word(kHeliFiring) = 0;
-    a->Word(kHeliThrust) = 0.16f;
+    a->Word(kWordFiring) = 0;
+    a->Word(kWordThrust) = 0.16f;
   } else if (d <= 120.0f) {
     BreakAway(a);
   } else {
-    a->Word(kHeliFiring) = 1;
-    a->Word(kHeliThrust) = 0.14f;
-    a->Word(kHeliSpeedFactor) *= 0.3f;
+    a->Word(kWordFiring) = 1;
+    a->Word(kWordThrust) = 0.14f;
+    a->Word(kWordSpeedFactor) *= 0.3f;
   }
 }
 
@@ -114,57 +117,57 @@ void Steer(Actor* a, float d) {
   // 140 ahead of the fighter when breaking away, else just behind it.
   const Vec3 target = PointAheadOfPlayer(breakingAway ? 140.0f : -1.0f);
   int s = SteerTowardPoint(a, target);
-  float& factor = a->Word(kHeliTurnFactor);
+  float& factor = a->Word(kWordTurnFactor);
   if (s != 0) {
-    if (a->Word(kHeliLastSteer) == -s) {
+    if (a->Word(kWordLastSteer) == -s) {
       // The direction reversed: no turn this frame, and slower turns after.
       s = 0;
       factor *= 0.4f;
     } else {
-      a->spin.y += (s < 0 ? 1.0f : -1.0f) * a->Word(kHeliTurnStep) * factor;
+      a->spin.y += (s < 0 ? 1.0f : -1.0f) * a->Word(kWordTurnStep) * factor;
       factor += 0.1f;
       if (factor > 1.0f) factor = 1.0f;
     }
   }
-  a->Word(kHeliLastSteer) = s;
+  a->Word(kWordLastSteer) = s;
 }
 
 void Explode(Actor* a) {
   const EnemyBlast blast = {12.0f, 8.0f, 8, 2, 0, 1.0f, 6, 0.98f, kSoundBlast, 1.0f, 100, 15, true, {}, 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
   a->age = 0;
-  a->Word(kHeliWrecked) = 1;
-  ThrowDebris(a, 5, 1.0f, a->Word(kHeliThrust));
-  if (a->Word(kBossScore) != 0) AwardScore(a->Word(kBossScore), &a->position, nullptr, a->Word(kBossMultiplier));
+  a->Word(kWordDying) = 1;
+  ThrowDebris(a, 5, 1.0f, a->Word(kWordThrust));
+  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
 }
 
 void FlyBigHelicopter(Actor* a) {
   if (gStageState == kStageReport) {
     a->hitPoints = 0;
-    a->Word(kBossScore) = 0;
+    a->Word(kWordScore) = 0;
   }
   const float d = DistanceToPlayer(a);
   SweepFire(a, d);
   ChooseRange(a, d);
   Steer(a, d);
   a->position += gScrollDelta;
-  if (a->Word(kHeliWrecked) == 0) a->velocity += ThrustVector(a);
-  if (a->Word(kHeliFiring) == 0) EaseSpeedFactor(&a->Word(kHeliSpeedFactor));
-  if (a->hitPoints == 0 && a->Word(kHeliWrecked) == 0) Explode(a);
-  if (a->Word(kWordPushed) == 0 && a->Word(kHeliWrecked) == 0) {
+  if (a->Word(kWordDying) == 0) a->velocity += ThrustVector(a);
+  if (a->Word(kWordFiring) == 0) EaseSpeedFactor(&a->Word(kWordSpeedFactor));
+  if (a->hitPoints == 0 && a->Word(kWordDying) == 0) Explode(a);
+  if (a->Word(kWordPushed) == 0 && a->Word(kWordDying) == 0) {
     const int side = ProbeAhead(a, HeadingVector(a->rotation.y));
     if (side == 0) {
       a->Word(kWordAvoiding) = 0;
     } else {
       TurnBossNose(a, side, 0.3f);
       a->Word(kWordAvoiding) = 1;
-      a->Word(kHeliSpeedFactor) = 0.5f;
+      a->Word(kWordSpeedFactor) = 0.5f;
     }
   }
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
-  if (a->Word(kHeliWrecked) == 1) {
+  if (a->Word(kWordDying) == 1) {
     if (a->age > 4) a->step = 2;
     BlinkWhileDying(a);
   }
@@ -202,7 +205,7 @@ void UpdateBigHelicopterRotor() {
     // set up still holds the serial of the one before).
     const Actor* owner = r->Word(kWordOwner);
     if (!IsLiveOfType(owner, &BigHelicopterType) || owner->step == 0 ||
-        owner->Word(kHeliSerial) != r->Word(kRotorSerial) || owner->hitPoints == 0) {
+        owner->Word(kWordSerial) != r->Word(kWordRotorSerial) || owner->hitPoints == 0) {
       r->step = 2;
     } else {
       r->position = owner->position;

@@ -5,20 +5,17 @@
 
 #include "game/actor.h"
 
-// Helicopter words (its shadow, score multiplier and score are the boss words
-// 88, 90 and 91 of boss_kit.h; kWordPushed of collision.h and kWordAvoiding of
-// enemy_kit.h are its contact and look-ahead flags).
-constexpr IntWord kHeliWrecked{60};
-constexpr FloatWord kHeliThrust{62};
-constexpr FloatWord kHeliSpeedFactor{63};
-constexpr FloatWord kHeliTurnStep{72};
-constexpr FloatWord kHeliTurnFactor{73};
-constexpr IntWord kHeliFiring{74};
-constexpr IntWord kHeliLastSteer{75};
-constexpr IntWord kHeliSweep{76};   // +1 or -1
-constexpr IntWord kHeliShots{77};   // in the current sweep
-constexpr IntWord kHeliSerial{78};  // which helicopter this is, for its rotor
-constexpr IntWord kHeliVariant{89};
-
+// Helicopter words. It keeps its wreck mark (60), thrust (62), speed factor
+// (63), look-ahead flag (69), turn step (72) and variant (89) where every
+// flying enemy does (enemy_words, game/enemies/enemy_kit.h), and its shadow,
+// score and multiplier and contact flag in the words of game/actor.h.
+namespace big_helicopter_words {
+constexpr FloatWord kWordTurnFactor{73};
+constexpr IntWord kWordFiring{74};
+constexpr IntWord kWordLastSteer{75};
+constexpr IntWord kWordSweep{76};   // +1 or -1
+constexpr IntWord kWordShots{77};   // in the current sweep
+constexpr IntWord kWordSerial{78};  // which helicopter this is, for its rotor
 // Rotor words (its helicopter in kWordOwner).
-constexpr IntWord kRotorSerial{61};  // the owner's serial when it was made
+constexpr IntWord kWordRotorSerial{61};  // the owner's serial when it was made
+}  // namespace big_helicopter_words

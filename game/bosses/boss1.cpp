@@ -19,6 +19,10 @@
 #include "game/play_scene.h"
 #include "game/stage_script.h"
 
+using namespace boss_words;
+using namespace heavy_words;
+using namespace boss1_words;
+
 Vec3 gBoss1Heading;
 Vec3 gBoss1HeadingRate;
 float gBoss1ChargeSpeedRamp = 0.0f;
@@ -60,7 +64,7 @@ const HeavyBoss kBoss1 = {&gBoss1Heading,
                           50,
                           200};
 
-const RefWord kExhausts[2] = {kBoss1ExhaustFront, kBoss1ExhaustBack};
+const RefWord kExhausts[2] = {kWordExhausts[2], kWordExhausts[3]};
 
 bool IsPrimary(const Actor* a) { return a->type == &Boss1Type; }
 
@@ -80,10 +84,10 @@ void TurningSound(const Actor* a) {
 // distance to it.
 void SteerAhead(Actor* a, float k, bool measure, float cruise) {
   const Vec3 target = BossPointAhead(k);
-  RetargetHeavy(kBoss1, a, target, a->Word(kHeavyTurnStep));
+  RetargetHeavy(kBoss1, a, target, a->Word(kWordTurnStep));
   if (!measure) return;
   gBoss1TargetDistance = DistanceActorToPoint(a, &target);
-  a->Word(kBossThrust) = ThrustForDistance(gBoss1TargetDistance, cruise, 0.8f);
+  a->Word(kWordThrust) = ThrustForDistance(gBoss1TargetDistance, cruise, 0.8f);
 }
 
 void SetUp(Actor* a) {
@@ -101,46 +105,46 @@ void SetUp(Actor* a) {
   GetBoss1EntryPoint(&a->position);
   a->position.z -= 100.0f;
   a->position.y = 60.0f;
-  a->Word(kBossWrecked) = 0;
-  a->Word(kBossThrust) = 0.0f;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
   a->Word(kWordPushed) = 0;
-  a->Word(kHeavyTurnStep) = 0.5f;
-  a->Word(kBoss1SpinRate) = kMaxSpin;
-  a->Word(kBossScore) = kScore;
-  a->Word(kBossMultiplier) = 1;
+  a->Word(kWordTurnStep) = 0.5f;
+  a->Word(kWordSpinRate) = kMaxSpin;
+  a->Word(kWordScore) = kScore;
+  a->Word(kWordMultiplier) = 1;
   gBoss1Heading = {0.0f, 180.0f, 0.0f};
   gBoss1HeadingRate = {};
   AttachHeavyShadow(a);
-  a->Word(kBossSmoke) = nullptr;
-  a->Word(kBoss1ExhaustFront) = nullptr;
-  a->Word(kBoss1ExhaustBack) = nullptr;
-  a->Word(kHeavyCountdown) = 120;
+  a->Word(kWordSmoke) = nullptr;
+  a->Word(kWordExhausts[2]) = nullptr;
+  a->Word(kWordExhausts[3]) = nullptr;
+  a->Word(kWordCountdown) = 120;
   gBoss1TurnSoundDone = 0;
-  a->Word(kHeavyPreviousStep) = 0;
+  a->Word(kWordPreviousStep) = 0;
   a->step = kHold;
   gWaveHold = 1;
 }
 
 void StartEscape(Actor* a) {
   StartHeavyLeaving(a);
-  a->Word(kHeavyCountdown) = 1200;
-  a->Word(kHeavyPreviousStep) = 1;
+  a->Word(kWordCountdown) = 1200;
+  a->Word(kWordPreviousStep) = 1;
   a->step = kEscape;
   if (!IsPrimary(a)) gWaveHold = 0;
 }
 
 void Hold(Actor* a) {
-  if (a->Word(kBoss1ExhaustFront) == nullptr) {
-    a->Word(kBoss1ExhaustFront) = SpawnExhaustEmitter(a, 25.0f, 0.0f, 32.0f, 0.0f, 0.05f, 0.0f, 0.0f, 0.0f);
+  if (a->Word(kWordExhausts[2]) == nullptr) {
+    a->Word(kWordExhausts[2]) = SpawnExhaustEmitter(a, 25.0f, 0.0f, 32.0f, 0.0f, 0.05f, 0.0f, 0.0f, 0.0f);
   }
-  if (a->Word(kBoss1ExhaustBack) == nullptr) {
-    a->Word(kBoss1ExhaustBack) = SpawnExhaustEmitter(a, -25.0f, 0.0f, -32.0f, 0.0f, 0.05f, 0.0f, 0.0f, 0.0f);
+  if (a->Word(kWordExhausts[3]) == nullptr) {
+    a->Word(kWordExhausts[3]) = SpawnExhaustEmitter(a, -25.0f, 0.0f, -32.0f, 0.0f, 0.05f, 0.0f, 0.0f, 0.0f);
   }
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
   if (NextRandom() % 2 == 0) SteerAhead(a, 100.0f, true, 0.08f);
   FlyHeavy(kBoss1, a);
 
-  float& spinRate = a->Word(kBoss1SpinRate);
+  float& spinRate = a->Word(kWordSpinRate);
   if (gBoss1TargetDistance < 100.0f && spinRate > 0.0f) {
     spinRate -= 0.2f;
     int angle = std::abs(static_cast<int>(a->rotation.y) % 360);
@@ -155,27 +159,27 @@ void Hold(Actor* a) {
   TurningSound(a);
   a->rotation.y += spinRate;
 
-  const bool returnTimeUp = !IsPrimary(a) && a->Word(kBossWrecked) == 0 && a->age >= kReturnEscapeAge;
+  const bool returnTimeUp = !IsPrimary(a) && a->Word(kWordDying) == 0 && a->age >= kReturnEscapeAge;
   if (gStageState == kStageReport || returnTimeUp) {
     StartEscape(a);
     return;
   }
-  if (a->Word(kHeavyCountdown) != 0 || spinRate != 0.0f) return;
-  if (a->Word(kHeavyPreviousStep) == 0) {
+  if (a->Word(kWordCountdown) != 0 || spinRate != 0.0f) return;
+  if (a->Word(kWordPreviousStep) == 0) {
     // The entry is over: the fight starts.
     a->hitPoints = a->type->hitPoints;
     a->flags &= ~static_cast<uint32_t>(kFlagNoDamageTint);
     OpenBossGauge(a);
   }
-  if (a->Word(kHeavyPreviousStep) == kAttack) {
-    a->Word(kHeavyCountdown) = 180;
-    a->Word(kHeavyPreviousStep) = 1;
+  if (a->Word(kWordPreviousStep) == kAttack) {
+    a->Word(kWordCountdown) = 180;
+    a->Word(kWordPreviousStep) = 1;
     a->step = kCharge;
     gBoss1ChargeSpeedRamp = 0.0f;
     gBoss1ChargeSpinRamp = 0.0f;
   } else {
-    a->Word(kHeavyCountdown) = NextRandom() % 180 + 240;
-    a->Word(kHeavyPreviousStep) = 1;
+    a->Word(kWordCountdown) = NextRandom() % 180 + 240;
+    a->Word(kWordPreviousStep) = 1;
     a->step = kAttack;
   }
 }
@@ -186,22 +190,22 @@ void Charge(Actor* a) {
   if (fighter != nullptr) gBoss1TargetDistance = DistanceBetweenActors(a, fighter);
   gBoss1ChargeSpeedRamp += 0.01f;
   if (gBoss1ChargeSpeedRamp > 1.0f) gBoss1ChargeSpeedRamp = 1.0f;
-  a->Word(kBossThrust) = gBoss1ChargeSpeedRamp * 0.3f;
+  a->Word(kWordThrust) = gBoss1ChargeSpeedRamp * 0.3f;
   if (a->age % 4 == 0 && fighter != nullptr) {
     const Vec3 behind = fighter->position + Row2(fighter) * 100.0f;
-    RetargetHeavy(kBoss1, a, behind, 10.0f * a->Word(kHeavyTurnStep));
+    RetargetHeavy(kBoss1, a, behind, 10.0f * a->Word(kWordTurnStep));
   }
   FlyHeavy(kBoss1, a);
   gBoss1ChargeSpinRamp += 0.01f;
   if (gBoss1ChargeSpinRamp > 2.0f) gBoss1ChargeSpinRamp = 2.0f;
-  float& spinRate = a->Word(kBoss1SpinRate);
+  float& spinRate = a->Word(kWordSpinRate);
   spinRate += gBoss1ChargeSpinRamp;
   if (spinRate > kMaxSpin) spinRate = kMaxSpin;
   a->rotation.y += spinRate;
   TurningSound(a);
-  if (a->Word(kHeavyCountdown) == 0) {
-    a->Word(kHeavyCountdown) = 120;
-    a->Word(kHeavyPreviousStep) = kCharge;
+  if (a->Word(kWordCountdown) == 0) {
+    a->Word(kWordCountdown) = 120;
+    a->Word(kWordPreviousStep) = kCharge;
     a->step = kHold;
   }
 }
@@ -234,12 +238,12 @@ void Attack(Actor* a) {
     SteerAhead(a, 100.0f, true, 0.08f);
   } else if (fighter != nullptr) {
     gBoss1TargetDistance = DistanceActorToPoint(a, &fighter->position);
-    a->Word(kBossThrust) = ThrustForDistance(gBoss1TargetDistance, 0.08f, 0.8f);
+    a->Word(kWordThrust) = ThrustForDistance(gBoss1TargetDistance, 0.08f, 0.8f);
   }
   FlyHeavy(kBoss1, a);
-  if (a->Word(kHeavyCountdown) == 0) {
-    a->Word(kHeavyCountdown) = 120;
-    a->Word(kHeavyPreviousStep) = kAttack;
+  if (a->Word(kWordCountdown) == 0) {
+    a->Word(kWordCountdown) = 120;
+    a->Word(kWordPreviousStep) = kAttack;
     a->step = kHold;
   }
 }
@@ -248,10 +252,10 @@ void Escape(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
   if (NextRandom() % 2 == 0) {
     SteerAhead(a, 1000.0f, false, 0.0f);
-    a->Word(kBossThrust) = 0.08f;
+    a->Word(kWordThrust) = 0.08f;
   }
   FlyHeavy(kBoss1, a);
-  float& spinRate = a->Word(kBoss1SpinRate);
+  float& spinRate = a->Word(kWordSpinRate);
   spinRate += 1.0f;
   if (spinRate > kMaxSpin) spinRate = kMaxSpin;
   a->rotation.y += spinRate;
@@ -260,12 +264,12 @@ void Escape(Actor* a) {
   } else {
     TurningSound(a);
   }
-  if (a->Word(kHeavyCountdown) == 0) a->step = kRelease;
+  if (a->Word(kWordCountdown) == 0) a->step = kRelease;
 }
 
 void Sink(Actor* a) {
   SinkHeavy(kBoss1, a);
-  float& spinRate = a->Word(kBoss1SpinRate);
+  float& spinRate = a->Word(kWordSpinRate);
   if (spinRate > 4.0f) {
     spinRate -= 0.05f;
     if (spinRate < 4.0f) spinRate = 4.0f;
@@ -285,13 +289,13 @@ void Release(Actor* a) {
     return;
   }
   gWaveHold = 0;
-  if (a->Word(kBossWrecked) == 1) {
+  if (a->Word(kWordDying) == 1) {
     SpawnActor(&ShieldItemType, a->position.x, a->position.y, gPlayfieldCorners[0].z - 200.0f, nullptr, a);
   }
 }
 
 void Tail(Actor* a) {
-  const float spinRate = a->Word(kBoss1SpinRate);
+  const float spinRate = a->Word(kWordSpinRate);
   for (int i = 0; i < 2; ++i) {
     Actor* e = a->Word(kExhausts[i]);
     if (!IsAttachmentOf(e, &ExhaustEmitterType, a)) continue;

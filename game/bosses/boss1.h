@@ -10,9 +10,11 @@
 #include "game/actor.h"
 #include "platform/maths.h"
 
-constexpr FloatWord kBoss1SpinRate{73};
-constexpr RefWord kBoss1ExhaustFront{84};
-constexpr RefWord kBoss1ExhaustBack{85};
+// Its two exhaust emitters are boss_words::kWordExhausts[2] and [3] (words 84
+// and 85).
+namespace boss1_words {
+constexpr FloatWord kWordSpinRate{73};
+}  // namespace boss1_words
 
 extern Vec3 gBoss1Heading;
 extern Vec3 gBoss1HeadingRate;

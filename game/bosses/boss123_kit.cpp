@@ -20,6 +20,9 @@
 #include "game/play_scene.h"
 #include "game/scoring.h"
 
+using namespace boss_words;
+using namespace heavy_words;
+
 namespace {
 
 constexpr int kSoundSmallBlast = 5;
@@ -122,7 +125,7 @@ void RetargetHeavy(const HeavyBoss& h, Actor* boss, const Vec3& target, float am
 
 void FlyHeavy(const HeavyBoss& h, Actor* boss) {
   boss->position += gScrollDelta;
-  boss->velocity += HeadingForward(h.heading->y) * boss->Word(kBossThrust);
+  boss->velocity += HeadingForward(h.heading->y) * boss->Word(kWordThrust);
   *h.heading += *h.headingRate;
 }
 
@@ -145,9 +148,9 @@ void SinkHeavy(const HeavyBoss& h, Actor* boss) {
   }
   if (NextRandom() % 2 == 0) {
     const Vec3 target = BossPointAhead(50.0f);
-    RetargetHeavy(h, boss, target, boss->Word(kHeavyTurnStep));
+    RetargetHeavy(h, boss, target, boss->Word(kWordTurnStep));
     *h.targetDistance = DistanceActorToPoint(boss, &target);
-    boss->Word(kBossThrust) = ThrustForDistance(*h.targetDistance, 0.16f, 0.8f);
+    boss->Word(kWordThrust) = ThrustForDistance(*h.targetDistance, 0.16f, 0.8f);
   }
   FlyHeavy(h, boss);
 }
@@ -162,7 +165,7 @@ void SettleHeavy(const HeavyBoss& h, Actor* boss) {
 }
 
 void BlastHeavy(const HeavyBoss& h, Actor* boss) {
-  if (boss->Word(kBossWrecked) == 0 && boss->age % 8 == 0) {
+  if (boss->Word(kWordDying) == 0 && boss->age % 8 == 0) {
     const int dz = NextRandom() % 50 - 25;
     const int dx = NextRandom() % 50 - 25;
     const Vec3& p = boss->position;
@@ -181,14 +184,14 @@ void BlastHeavy(const HeavyBoss& h, Actor* boss) {
     *h.blastCount += 1;
     if (*h.blastCount == 5) {
       boss->age = 0;
-      boss->Word(kBossWrecked) = 1;
+      boss->Word(kWordDying) = 1;
       boss->flags &= ~static_cast<uint32_t>(kFlagKeepColorsWhenDestroyed);
-      if (boss->Word(kBossScore) != 0) {
-        AwardScore(boss->Word(kBossScore), &boss->position, nullptr, boss->Word(kBossMultiplier));
+      if (boss->Word(kWordScore) != 0) {
+        AwardScore(boss->Word(kWordScore), &boss->position, nullptr, boss->Word(kWordMultiplier));
       }
     }
   }
-  if (boss->Word(kBossWrecked) == 1) {
+  if (boss->Word(kWordDying) == 1) {
     if (boss->age >= 20) boss->step = h.releaseStep;
     BlinkWhileDying(boss);
   }
@@ -199,15 +202,15 @@ void ReleaseHeavyAttachments(Actor* boss, const RefWord* exhausts, int exhaustCo
   // smoke emitter ends by itself once the boss's strength is gone, and a
   // slot freed that way may hold another actor by now.
   for (int i = 0; i < exhaustCount; ++i) StopAttachment(boss, boss->Word(exhausts[i]));
-  StopAttachment(boss, boss->Word(kBossSmoke));
-  DetachShadow(boss, boss->Word(kHeavyShadow));
+  StopAttachment(boss, boss->Word(kWordSmoke));
+  DetachShadow(boss, boss->Word(kWordHeavyShadow));
 }
 
 void SmokeHeavy(const HeavyBoss& h, Actor* boss) {
   const bool damaged = boss->hitPoints > -1 && boss->hitPoints < 5000;
   if (boss->step == h.releaseStep || !damaged) return;
-  if (boss->Word(kBossSmoke) == nullptr) {
-    boss->Word(kBossSmoke) = SpawnSmokeEmitter(boss, 0.0f, 6.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+  if (boss->Word(kWordSmoke) == nullptr) {
+    boss->Word(kWordSmoke) = SpawnSmokeEmitter(boss, 0.0f, 6.0f, 0.0f, 0.2f, 0.2f, 0.2f);
   }
   if (boss->age % 120 < 60) SpawnFlameArc(boss, 5.5f);
 }
@@ -215,15 +218,15 @@ void SmokeHeavy(const HeavyBoss& h, Actor* boss) {
 void StartHeavyLeaving(Actor* boss) {
   boss->flashTimer = boss->hitPoints;
   boss->hitPoints = -1;
-  boss->Word(kBossScore) = 0;
+  boss->Word(kWordScore) = 0;
 }
 
 void AttachHeavyShadow(Actor* boss) {
-  boss->Word(kHeavyShadow) = nullptr;
+  boss->Word(kWordHeavyShadow) = nullptr;
   Actor* shadow = SpawnActor(&ShadowType, boss->position.x, 0.1f, boss->position.z, boss->type->modelFile, nullptr);
   if (shadow == nullptr) return;
   shadow->Word(kWordOwner) = boss;
-  boss->Word(kHeavyShadow) = shadow;
+  boss->Word(kWordHeavyShadow) = shadow;
 }
 
 void FinishHeavyTurn(const HeavyBoss& h, Actor* boss) {
@@ -234,12 +237,12 @@ void FinishHeavyTurn(const HeavyBoss& h, Actor* boss) {
   *h.headingRate *= 0.94f;
   boss->rotation.x = 0.0f;
   boss->rotation.z = 0.0f;
-  if (gStageState == kStageReport && boss->Word(kBossScore) != 0) {
+  if (gStageState == kStageReport && boss->Word(kWordScore) != 0) {
     StartHeavyLeaving(boss);
-    boss->Word(kHeavyCountdown) = 120;
-    boss->Word(kHeavyPreviousStep) = boss->step;
+    boss->Word(kWordCountdown) = 120;
+    boss->Word(kWordPreviousStep) = boss->step;
     boss->step = h.holdStep;
   }
-  if (boss->hitPoints == 0 && boss->Word(kBossWrecked) == 0 && boss->step != h.blastStep) boss->step = h.sinkStep;
-  if (boss->Word(kHeavyCountdown) > 0) boss->Word(kHeavyCountdown) -= 1;
+  if (boss->hitPoints == 0 && boss->Word(kWordDying) == 0 && boss->step != h.blastStep) boss->step = h.sinkStep;
+  if (boss->Word(kWordCountdown) > 0) boss->Word(kWordCountdown) -= 1;
 }

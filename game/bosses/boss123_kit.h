@@ -10,15 +10,14 @@
 #include "game/bosses/boss_kit.h"
 #include "platform/maths.h"
 
-// The stage bosses keep their thrust (62), multiplier (90) and score (91)
-// where the other bosses do; word 60 is their wreck mark.
-constexpr IntWord kBossWrecked{60};  // 1 once it has blown up
-
-// Words of the heavy bosses.
-constexpr FloatWord kHeavyTurnStep{72};
-constexpr IntWord kHeavyPreviousStep{74};
-constexpr RefWord kHeavyShadow{86};
-constexpr IntWord kHeavyCountdown{89};
+// The stage bosses keep their dying mark (60), thrust (62) and smoke (87) in
+// boss_words (boss_kit.h). The words of the two heavy bosses:
+namespace heavy_words {
+constexpr FloatWord kWordTurnStep{72};
+constexpr IntWord kWordPreviousStep{74};
+constexpr RefWord kWordHeavyShadow{86};
+constexpr IntWord kWordCountdown{89};
+}  // namespace heavy_words
 
 // The camera rig while its slot still holds it, else null.
 Actor* LiveCameraRig();

@@ -22,6 +22,9 @@
 #include "game/scoring.h"
 #include "game/stage_script.h"
 
+using namespace boss_words;
+using namespace serpent_words;
+
 namespace {
 
 enum HeadStep { kHeadSetUp = 0, kHeadFlight = 1, kHeadExplosion = 2, kHeadGoneAhead = 3, kHeadRelease = 4 };
@@ -58,8 +61,8 @@ void AttachSerpentShadow(Actor* a) {
 void SpawnNextSegment(Actor* a, const ActorType* type) {
   Actor* next = SpawnActor(type, a->position.x, a->position.y, a->position.z, nullptr, a);
   if (next == nullptr) return;
-  next->Word(kSerpentChain) = a->Word(kSerpentChain) - 1;
-  next->Word(kSerpentLeader) = a;
+  next->Word(kWordChain) = a->Word(kWordChain) - 1;
+  next->Word(kWordLeader) = a;
   next->rotation = a->rotation;
 }
 
@@ -74,13 +77,13 @@ void ExplodePart(Actor* a, const BossBlast& blast, int debris) {
     SpawnSparkSpray(p.x, p.y, p.z, 1.0f, 0.35f, 0.0f, 2.0f, 100, 10, 0.97f, 0.0f, 0.0f, 0.93f, 1);
   }
   a->age = 0;
-  a->Word(kBossWrecked) = 1;
-  ThrowDebris(a, debris, 3.0f, a->Word(kBossThrust));
+  a->Word(kWordDying) = 1;
+  ThrowDebris(a, debris, 3.0f, a->Word(kWordThrust));
 }
 
 void EndPart(Actor* a) {
-  StopAttachment(a, a->Word(kSerpentSmoke));
-  a->Word(kSerpentSmoke) = nullptr;
+  StopAttachment(a, a->Word(kWordPartSmoke));
+  a->Word(kWordPartSmoke) = nullptr;
   DetachShadow(a, a->Word(kWordShadow));
   a->Word(kWordShadow) = nullptr;
   a->flags |= kFlagNoCollision | kFlagHidden;
@@ -98,73 +101,73 @@ void SetUpHead(Actor* a) {
   GetBoss2EntryPoint(&a->position);
   a->position.z -= 100.0f;
   a->position.y = 60.0f;
-  a->Word(kBossWrecked) = 0;
-  a->Word(kBossThrust) = 0.0f;
-  a->Word(kSerpentEscape) = 0;
-  a->Word(kSerpentFlame) = 0;
-  a->Word(kSerpentRoar) = 0;
-  a->Word(kSerpentChain) = kChainLength;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
+  a->Word(kWordEscape) = 0;
+  a->Word(kWordFlame) = 0;
+  a->Word(kWordRoar) = 0;
+  a->Word(kWordChain) = kChainLength;
   a->rotation.y = 180.0f;
   AttachSerpentShadow(a);
-  a->Word(kSerpentSmoke) = nullptr;
+  a->Word(kWordPartSmoke) = nullptr;
   SpawnNextSegment(a, &Boss2BodyType);
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
-  a->Word(kSerpentBankLimit) = 10.0f;
-  a->Word(kSerpentBankStep) = 5.0f;
-  a->Word(kSerpentTurnStep) = 6.0f;
-  a->Word(kBossScore) = kScore;
-  a->Word(kBossMultiplier) = 1;
-  a->Word(kSerpentVulnerable) = 0;
-  a->Word(kSerpentNearFrames) = 0;
+  a->Word(enemy_words::kWordMaxBank) = 10.0f;
+  a->Word(kWordBankStep) = 5.0f;
+  a->Word(enemy_words::kWordTurnStep) = 6.0f;
+  a->Word(kWordScore) = kScore;
+  a->Word(kWordMultiplier) = 1;
+  a->Word(kWordVulnerable) = 0;
+  a->Word(kWordNearFrames) = 0;
   gWaveHold = 1;
   a->step = kHeadFlight;
 }
 
 void CheckVulnerableAndRoar(Actor* a) {
-  if (a->Word(kSerpentVulnerable) == 0 && a->position.z > RigPosition().z - 50.0f) {
+  if (a->Word(kWordVulnerable) == 0 && a->position.z > RigPosition().z - 50.0f) {
     a->hitPoints = a->type->hitPoints;
     a->flags &= ~static_cast<uint32_t>(kFlagNoDamageTint);
     OpenBossGauge(a);
-    a->Word(kSerpentVulnerable) = 1;
+    a->Word(kWordVulnerable) = 1;
   }
-  if (a->Word(kSerpentVulnerable) != 1 || a->hitPoints == -1) return;
-  if (a->Word(kSerpentRoar) == 0) {
-    if (a->Word(kSerpentLastHitPoints) - a->hitPoints > 50) {
-      a->Word(kSerpentRoar) = 30;
+  if (a->Word(kWordVulnerable) != 1 || a->hitPoints == -1) return;
+  if (a->Word(kWordRoar) == 0) {
+    if (a->Word(kWordLastHitPoints) - a->hitPoints > 50) {
+      a->Word(kWordRoar) = 30;
       PlaySoundEffect(kSoundRoar);
     }
   } else {
-    a->Word(kSerpentRoar) -= 1;
+    a->Word(kWordRoar) -= 1;
   }
-  a->Word(kSerpentLastHitPoints) = a->hitPoints;
+  a->Word(kWordLastHitPoints) = a->hitPoints;
 }
 
 void CheckEscapeStart(Actor* a) {
-  if (a->Word(kSerpentEscape) == 1) return;
+  if (a->Word(kWordEscape) == 1) return;
   // A dying head keeps its dive and its score when its time runs out.
-  const bool timeUp = !IsPrimary(a) && a->Word(kBossWrecked) == 0 && a->age >= kReturnEscapeAge && a->hitPoints > 0;
+  const bool timeUp = !IsPrimary(a) && a->Word(kWordDying) == 0 && a->age >= kReturnEscapeAge && a->hitPoints > 0;
   if (gStageState != kStageReport && !timeUp) return;
   if (a->hitPoints > 0) {
     if (a->hitPoints < a->type->hitPoints / 2) a->flashTimer = a->hitPoints;
     a->hitPoints = -1;
   }
-  a->Word(kBossScore) = 0;
+  a->Word(kWordScore) = 0;
   if (!IsPrimary(a)) gWaveHold = 0;
-  a->Word(kSerpentEscape) = 1;
+  a->Word(kWordEscape) = 1;
 }
 
 void ShowDamage(Actor* a) {
   const float full = static_cast<float>(a->type->hitPoints);
   const float share = static_cast<float>(a->hitPoints) / full;
-  if (a->Word(kSerpentSmoke) == nullptr && a->hitPoints != -1 && share <= 0.5f) {
-    a->Word(kSerpentSmoke) = SpawnSmokeEmitter(a, 0.0f, 2.0f, 0.0f, 0.2f, 0.2f, 0.2f);
-    a->Word(kBossThrust) = 0.18f;
+  if (a->Word(kWordPartSmoke) == nullptr && a->hitPoints != -1 && share <= 0.5f) {
+    a->Word(kWordPartSmoke) = SpawnSmokeEmitter(a, 0.0f, 2.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+    a->Word(kWordThrust) = 0.18f;
   }
   if (a->hitPoints != -1 && share <= 0.35f && a->age % 10 == 0 && a->age % 120 < 60) {
-    a->Word(kSerpentFlame) = 1;
+    a->Word(kWordFlame) = 1;
     SpawnFlameArc(a, 8.25f);
-    a->Word(kBossThrust) = 0.24f;
+    a->Word(kWordThrust) = 0.24f;
   }
 }
 
@@ -177,9 +180,9 @@ void SteerHead(Actor* a) {
     const int rx = NextRandom() % 10;
     const int rz = NextRandom() % 10;
     target = {rig.x + static_cast<float>(rx) * 1.0f - 4.5f, 60.0f, rig.z + static_cast<float>(rz) * 1.0f - 4.5f};
-    a->Word(kBossThrust) = 0.12f;
+    a->Word(kWordThrust) = 0.12f;
     if (a->age % 20 == 0) PlaySoundEffect(kSoundRoar);
-  } else if (gStageState == kStageReport || a->Word(kSerpentEscape) != 0) {
+  } else if (gStageState == kStageReport || a->Word(kWordEscape) != 0) {
     target = RigPosition() - RigBackward() * 1000.0f;
   } else if (fighter != nullptr) {
     const Vec3 back = {fighter->world.m[2][0], fighter->world.m[2][1], fighter->world.m[2][2]};
@@ -187,11 +190,11 @@ void SteerHead(Actor* a) {
   } else {
     return;
   }
-  TurnAndBank(a, SteerHeadingTowardPointWide(a, target, a->rotation.y), a->Word(kSerpentBankStep));
+  TurnAndBank(a, SteerHeadingTowardPointWide(a, target, a->rotation.y), a->Word(kWordBankStep));
 }
 
 void FireBolt(Actor* a) {
-  if (a->Word(kSerpentSmoke) == nullptr || a->hitPoints <= 0) return;
+  if (a->Word(kWordPartSmoke) == nullptr || a->hitPoints <= 0) return;
   if (NextRandom() % 3 != 0 || gStageState != kStagePlaying) return;
   const Actor* fighter = LiveFighter();
   if (fighter == nullptr) return;
@@ -206,38 +209,38 @@ void FlyHead(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
   CheckVulnerableAndRoar(a);
   CheckEscapeStart(a);
-  a->Word(kBossThrust) = 0.1f;
+  a->Word(kWordThrust) = 0.1f;
   ShowDamage(a);
   SteerHead(a);
   a->position += gScrollDelta;
-  a->velocity += HeadingForward(a->rotation.y) * a->Word(kBossThrust);
+  a->velocity += HeadingForward(a->rotation.y) * a->Word(kWordThrust);
   FireBolt(a);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
   if (a->hitPoints == 0) {
     const Vec3 rig = RigPosition();
-    if (DistanceActorToPoint(a, &rig) < 85.0f) a->Word(kSerpentNearFrames) += 1;
-    if (a->Word(kSerpentNearFrames) > 240) {
+    if (DistanceActorToPoint(a, &rig) < 85.0f) a->Word(kWordNearFrames) += 1;
+    if (a->Word(kWordNearFrames) > 240) {
       PlaySoundEffect(kSoundRoar);
       a->step = kHeadExplosion;
     }
   }
-  if (a->Word(kSerpentEscape) != 0 && a->position.z < gPlayfieldCorners[0].z - 1200.0f) {
-    a->Word(kSerpentEscape) = 2;
+  if (a->Word(kWordEscape) != 0 && a->position.z < gPlayfieldCorners[0].z - 1200.0f) {
+    a->Word(kWordEscape) = 2;
     a->age = 0;
     a->step = kHeadGoneAhead;
   }
 }
 
 void ExplodeHead(Actor* a) {
-  if (a->hitPoints == 0 && a->Word(kBossWrecked) == 0) {
+  if (a->hitPoints == 0 && a->Word(kWordDying) == 0) {
     a->drawMode = kDrawOwn;
     ExplodePart(a, kHeadBlast, 30);
-    if (a->Word(kBossScore) != 0) {
-      AwardScore(a->Word(kBossScore), &a->position, nullptr, a->Word(kBossMultiplier));
+    if (a->Word(kWordScore) != 0) {
+      AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
     }
   }
-  if (a->Word(kBossWrecked) == 1 && a->age >= 10) a->step = kHeadRelease;
+  if (a->Word(kWordDying) == 1 && a->age >= 10) a->step = kHeadRelease;
 }
 
 void ReleaseHead(Actor* a) {
@@ -247,7 +250,7 @@ void ReleaseHead(Actor* a) {
     return;
   }
   gWaveHold = 0;
-  if (a->Word(kBossWrecked) == 1) {
+  if (a->Word(kWordDying) == 1) {
     SpawnActor(&ShieldItemType, a->position.x, a->position.y, gPlayfieldCorners[0].z - 200.0f, nullptr, a);
   }
 }
@@ -255,12 +258,12 @@ void ReleaseHead(Actor* a) {
 // ---------------------------------------------------------------- segments
 
 void SetUpSegment(Actor* a) {
-  a->Word(kBossWrecked) = 0;
-  a->Word(kBossThrust) = 0.0f;
-  a->Word(kSerpentEscape) = 0;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
+  a->Word(kWordEscape) = 0;
   AttachSerpentShadow(a);
-  a->Word(kSerpentSmoke) = nullptr;
-  const int32_t behind = a->Word(kSerpentChain);
+  a->Word(kWordPartSmoke) = nullptr;
+  const int32_t behind = a->Word(kWordChain);
   if (behind >= 2) {
     SpawnNextSegment(a, &Boss2BodyType);
   } else if (behind == 1) {
@@ -268,7 +271,7 @@ void SetUpSegment(Actor* a) {
   }
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
-  a->Word(kBossScore) = 0;
+  a->Word(kWordScore) = 0;
   a->step = kSegmentFollow;
 }
 
@@ -276,24 +279,24 @@ void SetUpSegment(Actor* a) {
 // gone the segment forgets it, so a later occupant of the slot is never
 // followed.
 Actor* Leader(Actor* a) {
-  Actor* leader = a->Word(kSerpentLeader);
+  Actor* leader = a->Word(kWordLeader);
   if (leader != nullptr && leader->state == kActorLive && IsSerpentPart(leader)) return leader;
-  a->Word(kSerpentLeader) = nullptr;
+  a->Word(kWordLeader) = nullptr;
   return nullptr;
 }
 
 void FollowLeader(Actor* a, const Actor* leader) {
   a->position = leader->position;
-  const float k = leader->Word(kSerpentRoar) != 0 ? 0.2f : 0.05f;
+  const float k = leader->Word(kWordRoar) != 0 ? 0.2f : 0.05f;
   a->rotation += (leader->rotation - a->rotation) * k;
-  a->Word(kSerpentRoar) = leader->Word(kSerpentRoar);
+  a->Word(kWordRoar) = leader->Word(kWordRoar);
   a->position += HeadingVector(a->rotation.y) * kSegmentSpacing;
   a->flashTimer = leader->flashTimer >= 1 ? leader->flashTimer + 1 : 0;
-  if (a->Word(kSerpentSmoke) == nullptr && leader->Word(kSerpentFlame) == 1) {
-    a->Word(kSerpentSmoke) = SpawnSmokeEmitter(a, 0.0f, 2.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+  if (a->Word(kWordPartSmoke) == nullptr && leader->Word(kWordFlame) == 1) {
+    a->Word(kWordPartSmoke) = SpawnSmokeEmitter(a, 0.0f, 2.0f, 0.0f, 0.2f, 0.2f, 0.2f);
   }
-  if (leader->Word(kSerpentFlame) == 1 && a->age % 10 == 0 && a->age % 120 < 60) {
-    a->Word(kSerpentFlame) = 1;
+  if (leader->Word(kWordFlame) == 1 && a->age % 10 == 0 && a->age % 120 < 60) {
+    a->Word(kWordFlame) = 1;
     SpawnFlameArc(a, 8.25f);
   }
 }
@@ -301,22 +304,22 @@ void FollowLeader(Actor* a, const Actor* leader) {
 void FollowSegment(Actor* a) {
   Actor* leader = Leader(a);
   a->drawModeSource = leader;
-  if (leader == nullptr || leader->Word(kBossWrecked) != 0) {
+  if (leader == nullptr || leader->Word(kWordDying) != 0) {
     a->flags |= kFlagIgnoreDrawModeSource;
     a->position.y -= 0.49f;
     if (a->position.y < 0.0f) a->position.y = 0.0f;
   } else {
     FollowLeader(a, leader);
   }
-  if (leader != nullptr && leader->Word(kBossWrecked) == 1 && leader->age == 8 && a->Word(kBossWrecked) == 0) {
+  if (leader != nullptr && leader->Word(kWordDying) == 1 && leader->age == 8 && a->Word(kWordDying) == 0) {
     ExplodePart(a, kSegmentBlast, 15);
   }
   a->velocity = {};
   a->spin = {};
-  if (a->Word(kBossWrecked) == 1 && a->age >= 10) a->step = kSegmentRelease;
+  if (a->Word(kWordDying) == 1 && a->age >= 10) a->step = kSegmentRelease;
   if (leader != nullptr) {
-    a->Word(kSerpentEscape) = leader->Word(kSerpentEscape);
-    if (a->Word(kSerpentEscape) == 2) {
+    a->Word(kWordEscape) = leader->Word(kWordEscape);
+    if (a->Word(kWordEscape) == 2) {
       a->age = 0;
       a->step = kSegmentLeaving;
     }

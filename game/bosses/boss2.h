@@ -9,21 +9,24 @@
 #include "game/actor.h"
 #include "platform/maths.h"
 
+// Every part keeps its wreck mark (60) and thrust (62) in boss_words
+// (boss_kit.h); the head steers with enemy_words::kWordTurnStep (72) and its
+// bank limit enemy_words::kWordMaxBank (70) of game/enemies/enemy_kit.h.
+namespace serpent_words {
 // Head and segment words.
-constexpr IntWord kSerpentEscape{69};  // 0 none, 1 escaping, 2 gone far ahead
-constexpr IntWord kSerpentChain{74};   // parts still to come behind this one
-constexpr IntWord kSerpentFlame{78};   // 1 once it has thrown a flame arc
-constexpr IntWord kSerpentRoar{81};    // roar cooldown, copied down the chain
-constexpr RefWord kSerpentSmoke{89};
+constexpr IntWord kWordEscape{69};  // 0 none, 1 escaping, 2 gone far ahead
+constexpr IntWord kWordChain{74};   // parts still to come behind this one
+constexpr IntWord kWordFlame{78};   // 1 once it has thrown a flame arc
+constexpr IntWord kWordRoar{81};    // roar cooldown, copied down the chain
+constexpr RefWord kWordPartSmoke{89};
 // Head words.
-constexpr FloatWord kSerpentBankLimit{70};
-constexpr FloatWord kSerpentBankStep{71};
-constexpr FloatWord kSerpentTurnStep{72};
-constexpr IntWord kSerpentVulnerable{79};
-constexpr IntWord kSerpentLastHitPoints{80};
-constexpr IntWord kSerpentNearFrames{82};
+constexpr FloatWord kWordBankStep{71};
+constexpr IntWord kWordVulnerable{79};
+constexpr IntWord kWordLastHitPoints{80};
+constexpr IntWord kWordNearFrames{82};
 // Segment words.
-constexpr RefWord kSerpentLeader{76};
+constexpr RefWord kWordLeader{76};
+}  // namespace serpent_words
 
 // 325 ahead of the camera rig along its travel.
 void GetBoss2EntryPoint(Vec3* out);

@@ -18,6 +18,10 @@
 #include "game/play_scene.h"
 #include "game/stage_script.h"
 
+using namespace boss_words;
+using namespace heavy_words;
+using namespace last_boss_words;
+
 Vec3 gBoss3Heading;
 Vec3 gBoss3HeadingRate;
 float gBoss3ChargeSpeedRamp = 0.0f;
@@ -60,7 +64,7 @@ const HeavyBoss kBoss3 = {&gBoss3Heading,
                           70,
                           220};
 
-// The four engine exhausts are kept in kBossExhausts (words 82 to 85).
+// The four engine exhausts are kept in kWordExhausts (words 82 to 85).
 
 struct Exhaust {
   Vec3 offset;
@@ -89,9 +93,9 @@ bool OwnsTurret(const Actor* boss, const Actor* turret) {
 
 void SteerAhead(Actor* a, float k, float cruise, float factor) {
   const Vec3 target = BossPointAhead(k);
-  RetargetHeavy(kBoss3, a, target, a->Word(kHeavyTurnStep));
+  RetargetHeavy(kBoss3, a, target, a->Word(kWordTurnStep));
   gBoss3TargetDistance = DistanceActorToPoint(a, &target);
-  a->Word(kBossThrust) = ThrustForDistance(gBoss3TargetDistance, cruise, factor);
+  a->Word(kWordThrust) = ThrustForDistance(gBoss3TargetDistance, cruise, factor);
 }
 
 void SetUp(Actor* a) {
@@ -104,42 +108,42 @@ void SetUp(Actor* a) {
   a->flags |= kFlagNoDamageTint;
   a->boxMax *= 0.8f;
   a->boxMin *= 0.8f;
-  a->Word(kBossWrecked) = 0;
-  a->Word(kBossThrust) = 0.0f;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
   a->Word(kWordPushed) = 0;
-  a->Word(kHeavyTurnStep) = 0.5f;
-  a->Word(kBossScore) = kScore;
-  a->Word(kBossMultiplier) = 1;
-  a->Word(kBoss3Pattern) = 0;
+  a->Word(kWordTurnStep) = 0.5f;
+  a->Word(kWordScore) = kScore;
+  a->Word(kWordMultiplier) = 1;
+  a->Word(kWordPattern) = 0;
   gBoss3Heading = {0.0f, 180.0f, 0.0f};
   gBoss3HeadingRate = {};
-  for (const RefWord& w : kBossExhausts) a->Word(w) = nullptr;
-  a->Word(kBossSmoke) = nullptr;
+  for (const RefWord& w : kWordExhausts) a->Word(w) = nullptr;
+  a->Word(kWordSmoke) = nullptr;
   a->position.y = 110.0f;
   a->position.z = gPlayfieldCorners[2].z + 300.0f;
-  const RefWord turretWords[2] = {kBoss3Turret1, kBoss3Turret2};
+  const RefWord turretWords[2] = {kWordTurret1, kWordTurret2};
   for (int i = 0; i < 2; ++i) {
     a->Word(turretWords[i]) = nullptr;
     Actor* t = SpawnActor(&Boss3TurretType, a->position.x, a->position.y, a->position.z, nullptr, a);
     if (t == nullptr) continue;
     t->Word(kWordTurretParent) = a;
-    t->Word(kTurretIndex) = i + 1;
+    t->Word(kWordTurretIndex) = i + 1;
     a->Word(turretWords[i]) = t;
   }
   AttachHeavyShadow(a);
-  a->Word(kHeavyCountdown) = 120;
-  a->Word(kHeavyPreviousStep) = 0;
+  a->Word(kWordCountdown) = 120;
+  a->Word(kWordPreviousStep) = 0;
   a->step = kApproach;
-  a->Word(kBoss3Toggle) = 0;
+  a->Word(kWordToggle) = 0;
   gWaveHold = 1;
 }
 
 void Approach(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  if (a->Word(kBossExhausts[0]) == nullptr) {
+  if (a->Word(kWordExhausts[0]) == nullptr) {
     for (int i = 0; i < 4; ++i) {
       const Exhaust& e = kExhaustMounts[i];
-      a->Word(kBossExhausts[i]) =
+      a->Word(kWordExhausts[i]) =
           SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, e.size, 0.1f, 0.0f, 0.0f, 2.5f);
     }
   }
@@ -147,8 +151,8 @@ void Approach(Actor* a) {
   if (a->position.z > farZ && a->age % 30 == 0) PlaySoundEffect(kSoundJet);
   a->position += gScrollDelta;
   a->position.z -= 3.0f;
-  if (a->Word(kBoss3Toggle) == 0 && a->position.z < farZ - 500.0f) {
-    a->Word(kBoss3Toggle) = 1;
+  if (a->Word(kWordToggle) == 0 && a->position.z < farZ - 500.0f) {
+    a->Word(kWordToggle) = 1;
     PlayBossMusic(gMusicChoice[kMusicSettingLastBoss], kLastBossMidiSong, kLastBossSong);
   }
   if (a->position.z < farZ - 1000.0f) {
@@ -158,7 +162,7 @@ void Approach(Actor* a) {
     a->hitPoints = a->type->hitPoints;
     a->flags &= ~static_cast<uint32_t>(kFlagNoDamageTint);
     OpenBossGauge(a);
-    a->Word(kHeavyPreviousStep) = 1;
+    a->Word(kWordPreviousStep) = 1;
     a->step = kHold;
   }
 }
@@ -179,26 +183,26 @@ void Hold(Actor* a) {
   FlyHeavy(kBoss3, a);
   if (gStageState == kStageReport) {
     StartHeavyLeaving(a);
-    a->Word(kHeavyCountdown) = 1200;
-    a->Word(kHeavyPreviousStep) = kHold;
+    a->Word(kWordCountdown) = 1200;
+    a->Word(kWordPreviousStep) = kHold;
     a->step = kEscape;
     gLastBossDown = 0;
     return;
   }
-  if (a->Word(kHeavyCountdown) != 0) return;
+  if (a->Word(kWordCountdown) != 0) return;
   if (NextRandom() % 4 == 0) {
-    a->Word(kHeavyCountdown) = 60;
-    a->Word(kHeavyPreviousStep) = kHold;
+    a->Word(kWordCountdown) = 60;
+    a->Word(kWordPreviousStep) = kHold;
     a->step = kCharge;
     gBoss3ChargeSpeedRamp = 0.0f;
     return;
   }
-  const int32_t pattern = NextPattern(a->Word(kBoss3Pattern), a->hitPoints, a->type->hitPoints);
-  a->Word(kBoss3Pattern) = pattern;
-  a->Word(kHeavyCountdown) = pattern == kTurretLasers ? NextRandom() % 360 + 240 : NextRandom() % 180 + 240;
-  a->Word(kBoss3Toggle) = 0;
-  a->Word(kBoss3OrderTimer) = 0;
-  a->Word(kHeavyPreviousStep) = kHold;
+  const int32_t pattern = NextPattern(a->Word(kWordPattern), a->hitPoints, a->type->hitPoints);
+  a->Word(kWordPattern) = pattern;
+  a->Word(kWordCountdown) = pattern == kTurretLasers ? NextRandom() % 360 + 240 : NextRandom() % 180 + 240;
+  a->Word(kWordToggle) = 0;
+  a->Word(kWordOrderTimer) = 0;
+  a->Word(kWordPreviousStep) = kHold;
   a->step = kAttack;
 }
 
@@ -208,14 +212,14 @@ void Charge(Actor* a) {
   if (fighter != nullptr) gBoss3TargetDistance = DistanceBetweenActors(a, fighter);
   gBoss3ChargeSpeedRamp += 0.01f;
   if (gBoss3ChargeSpeedRamp > 1.0f) gBoss3ChargeSpeedRamp = 1.0f;
-  a->Word(kBossThrust) = gBoss3ChargeSpeedRamp * 0.4f;
+  a->Word(kWordThrust) = gBoss3ChargeSpeedRamp * 0.4f;
   // The rig's third row taken as a point: near the world origin, where the
   // stage began, so the boss turns back along the course.
-  if (a->age % 4 == 0) RetargetHeavy(kBoss3, a, RigBackward(), 4.0f * a->Word(kHeavyTurnStep));
+  if (a->age % 4 == 0) RetargetHeavy(kBoss3, a, RigBackward(), 4.0f * a->Word(kWordTurnStep));
   FlyHeavy(kBoss3, a);
-  if (a->Word(kHeavyCountdown) == 0) {
-    a->Word(kHeavyCountdown) = 120;
-    a->Word(kHeavyPreviousStep) = kCharge;
+  if (a->Word(kWordCountdown) == 0) {
+    a->Word(kWordCountdown) = 120;
+    a->Word(kWordPreviousStep) = kCharge;
     a->step = kHold;
   }
 }
@@ -230,13 +234,13 @@ void FireMissileVolley(Actor* a) {
 }
 
 void OrderTurret(Actor* a) {
-  if (a->Word(kBoss3OrderTimer) == 0) {
-    a->Word(kBoss3Toggle) = 1 - a->Word(kBoss3Toggle);
-    Actor* t = a->Word(a->Word(kBoss3Toggle) == 1 ? kBoss3Turret1 : kBoss3Turret2);
+  if (a->Word(kWordOrderTimer) == 0) {
+    a->Word(kWordToggle) = 1 - a->Word(kWordToggle);
+    Actor* t = a->Word(a->Word(kWordToggle) == 1 ? kWordTurret1 : kWordTurret2);
     if (OwnsTurret(a, t)) t->Word(kWordTurretFireState) = 1;
-    a->Word(kBoss3OrderTimer) = 60;
+    a->Word(kWordOrderTimer) = 60;
   }
-  if (a->Word(kBoss3OrderTimer) > 0) a->Word(kBoss3OrderTimer) -= 1;
+  if (a->Word(kWordOrderTimer) > 0) a->Word(kWordOrderTimer) -= 1;
 }
 
 void FirePattern(Actor* a, int32_t pattern) {
@@ -247,8 +251,8 @@ void FirePattern(Actor* a, int32_t pattern) {
       break;
     case kBulletFans:
       if (a->age % 5 == 0) {
-        a->Word(kBoss3Toggle) = 1 - a->Word(kBoss3Toggle);
-        const float x = a->Word(kBoss3Toggle) == 1 ? p.x + kTurretMountX : p.x - kTurretMountX;
+        a->Word(kWordToggle) = 1 - a->Word(kWordToggle);
+        const float x = a->Word(kWordToggle) == 1 ? p.x + kTurretMountX : p.x - kTurretMountX;
         FireBullet(x, p.y, p.z + kTurretMountZ, a, 4.0f, 0.0f, 0.0f, 2.0f);
         FireBullet(x, p.y, p.z + kTurretMountZ, a, 4.0f, -1.0f, 0.0f, 2.0f);
         FireBullet(x, p.y, p.z + kTurretMountZ, a, 4.0f, 1.0f, 0.0f, 2.0f);
@@ -268,7 +272,7 @@ void FirePattern(Actor* a, int32_t pattern) {
 
 void Attack(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  const int32_t pattern = a->Word(kBoss3Pattern);
+  const int32_t pattern = a->Word(kWordPattern);
   FirePattern(a, pattern);
   const bool fast = pattern == kMissiles || pattern == kBulletFans;
   const float cruise = fast ? 0.28f : 0.08f;
@@ -278,12 +282,12 @@ void Attack(Actor* a) {
     SteerAhead(a, 100.0f, cruise, factor);
   } else if (fighter != nullptr) {
     gBoss3TargetDistance = DistanceActorToPoint(a, &fighter->position);
-    a->Word(kBossThrust) = ThrustForDistance(gBoss3TargetDistance, cruise, factor);
+    a->Word(kWordThrust) = ThrustForDistance(gBoss3TargetDistance, cruise, factor);
   }
   FlyHeavy(kBoss3, a);
-  if (a->Word(kHeavyCountdown) == 0) {
-    a->Word(kHeavyCountdown) = 120;
-    a->Word(kHeavyPreviousStep) = kAttack;
+  if (a->Word(kWordCountdown) == 0) {
+    a->Word(kWordCountdown) = 120;
+    a->Word(kWordPreviousStep) = kAttack;
     a->step = kHold;
   }
 }
@@ -291,15 +295,15 @@ void Attack(Actor* a) {
 void Escape(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
   if (NextRandom() % 2 == 0) {
-    RetargetHeavy(kBoss3, a, BossPointAhead(1000.0f), a->Word(kHeavyTurnStep));
-    a->Word(kBossThrust) = 0.08f;
+    RetargetHeavy(kBoss3, a, BossPointAhead(1000.0f), a->Word(kWordTurnStep));
+    a->Word(kWordThrust) = 0.08f;
   }
   FlyHeavy(kBoss3, a);
-  if (a->Word(kHeavyCountdown) == 0) a->step = kRelease;
+  if (a->Word(kWordCountdown) == 0) a->step = kRelease;
 }
 
 void Release(Actor* a) {
-  ReleaseHeavyAttachments(a, kBossExhausts, 4);
+  ReleaseHeavyAttachments(a, kWordExhausts, 4);
   a->state = kActorRelease;
   if (gStageState == kStagePlaying) gStageState = kStageEnding;
 }
@@ -316,7 +320,7 @@ void SetUpTurret(Actor* t) {
   t->hitPoints = -1;
   t->rotation.y = 180.0f;
   t->scale = {1.0f, 1.0f, 1.0f};
-  t->Word(kTurretTurnStep) = 0.05f;
+  t->Word(kWordTurretAimStep) = 0.05f;
   t->step = 1;
 }
 
@@ -328,7 +332,7 @@ void RideTurret(Actor* t) {
     t->step = 2;
     return;
   }
-  const float side = t->Word(kTurretIndex) == 1 ? 1.0f : -1.0f;
+  const float side = t->Word(kWordTurretIndex) == 1 ? 1.0f : -1.0f;
   t->position = owner->position + Vec3TransformNormal({side * kTurretMountX, 0.0f, kTurretMountZ}, owner->world);
   if (t->Word(kWordTurretFireState) == 1) {
     Actor* beam = SpawnActor(&LastBossLaserBeamType, t->position.x, t->position.y, t->position.z, nullptr, t);
@@ -342,9 +346,9 @@ void RideTurret(Actor* t) {
   if (t->Word(kWordTurretFireState) != 3 && fighter != nullptr) {
     const int turn = SteerTowardPoint(t, fighter->position);
     if (turn < 0) {
-      t->spin.y += t->Word(kTurretTurnStep);
+      t->spin.y += t->Word(kWordTurretAimStep);
     } else if (turn > 0) {
-      t->spin.y -= t->Word(kTurretTurnStep);
+      t->spin.y -= t->Word(kWordTurretAimStep);
     }
   }
   t->velocity *= gMotionDamping;

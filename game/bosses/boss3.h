@@ -9,15 +9,17 @@
 #include "game/actor.h"
 #include "platform/maths.h"
 
-constexpr IntWord kBoss3Pattern{75};
-constexpr IntWord kBoss3Toggle{76};  // approach: music started; attacks: side
-constexpr IntWord kBoss3OrderTimer{77};
-constexpr RefWord kBoss3Turret1{78};
-constexpr RefWord kBoss3Turret2{79};
-
-// Turret words.
-constexpr FloatWord kTurretTurnStep{72};
-constexpr IntWord kTurretIndex{89};
+// The boss's own words, beside those of boss_words (boss_kit.h) and
+// heavy_words (boss123_kit.h). Its turrets keep their link to it in the turret
+// words of game/actor.h (kWordTurretParent, kWordTurretIndex 1 or 2,
+// kWordTurretFireState, kWordTurretAimStep).
+namespace last_boss_words {
+constexpr IntWord kWordPattern{75};
+constexpr IntWord kWordToggle{76};  // approach: music started; attacks: side
+constexpr IntWord kWordOrderTimer{77};
+constexpr RefWord kWordTurret1{78};
+constexpr RefWord kWordTurret2{79};
+}  // namespace last_boss_words
 
 extern Vec3 gBoss3Heading;
 extern Vec3 gBoss3HeadingRate;

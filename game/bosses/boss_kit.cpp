@@ -17,6 +17,9 @@
 #include "game/scoring.h"
 #include "game/stage_script.h"
 
+using namespace boss_words;
+using namespace mid_boss_words;
+
 void LoadBossPath(SplinePath* path, const BossPathKeys& keys, int32_t* time, int32_t* end) {
   float rows[kBossPathChannels][kSplineMaxKnots] = {};
   for (int k = 0; k < keys.count; ++k) {
@@ -56,8 +59,8 @@ void SetUpBossBody(Actor* boss) {
   boss->boxMax *= 0.8f;
   boss->boxMin *= 0.8f;
   AttachPoolShadow(boss);
-  boss->Word(kBossSpare) = nullptr;
-  boss->Word(kBossSmoke) = nullptr;
+  boss->Word(kWordSpare) = nullptr;
+  boss->Word(kWordSmoke) = nullptr;
 }
 
 void StartBossEntry(Actor* boss) {
@@ -79,14 +82,14 @@ void HandOverBoss(Actor* boss, int32_t hitPoints) {
 }
 
 void ShowBossDamage(Actor* boss, int32_t smokeBelow, int32_t flamesBelow) {
-  if (boss->Word(kBossSmoke) == nullptr && boss->hitPoints < smokeBelow) {
-    boss->Word(kBossSmoke) = SpawnSmokeEmitter(boss, 0.0f, 0.0f, 0.0f, 0.2f, 0.2f, 0.2f);
+  if (boss->Word(kWordSmoke) == nullptr && boss->hitPoints < smokeBelow) {
+    boss->Word(kWordSmoke) = SpawnSmokeEmitter(boss, 0.0f, 0.0f, 0.0f, 0.2f, 0.2f, 0.2f);
   }
   if (boss->hitPoints < flamesBelow && boss->age % 4 == 0 && boss->age % 120 < 60) SpawnFlameArc(boss, 5.5f);
 }
 
 int DrawBossAttack(Actor* boss, int32_t fullHitPoints, int32_t base) {
-  int32_t& timer = boss->Word(kBossAttackTimer);
+  int32_t& timer = boss->Word(kWordAttackTimer);
   if (timer != 0) {
     --timer;
     return -1;
@@ -115,26 +118,26 @@ void HandOverAfterEntry(Actor* boss, int32_t hitPoints, int32_t fightStep) {
 }
 
 void SteerBossHeading(Actor* boss, const Vec3& target) {
-  const int turn = SteerHeadingTowardPoint(boss, target, boss->Word(kBossHeading));
+  const int turn = SteerHeadingTowardPoint(boss, target, boss->Word(kWordHeading));
   if (turn < 0) {
-    boss->Word(kBossHeadingRate) += boss->Word(kBossHeadingStep);
+    boss->Word(kWordHeadingRate) += boss->Word(kWordHeadingStep);
   } else {
-    boss->Word(kBossHeadingRate) -= boss->Word(kBossHeadingStep);
+    boss->Word(kWordHeadingRate) -= boss->Word(kWordHeadingStep);
   }
 }
 
 void ApplyBossHeadingRate(Actor* boss) {
-  float& heading = boss->Word(kBossHeading);
-  heading += boss->Word(kBossHeadingRate);
+  float& heading = boss->Word(kWordHeading);
+  heading += boss->Word(kWordHeadingRate);
   if (heading >= 360.0f) {
     heading -= 360.0f;
   } else if (heading < 0.0f) {
     heading += 360.0f;
   }
-  boss->Word(kBossHeadingRate) *= gMotionDamping;
+  boss->Word(kWordHeadingRate) *= gMotionDamping;
 }
 
-void ThrustBoss(Actor* boss) { boss->velocity -= HeadingVector(boss->Word(kBossHeading)) * boss->Word(kBossThrust); }
+void ThrustBoss(Actor* boss) { boss->velocity -= HeadingVector(boss->Word(kWordHeading)) * boss->Word(kWordThrust); }
 
 void TurnBossNose(Actor* boss, int turn, float step) {
   if (turn < 0) {
@@ -145,7 +148,7 @@ void TurnBossNose(Actor* boss, int turn, float step) {
 }
 
 void RunChainBlast(Actor* boss, const ChainBlast& chain) {
-  if (boss->hitPoints != 0 || boss->Word(kBossDying) != 0 || boss->age % chain.period != 0) return;
+  if (boss->hitPoints != 0 || boss->Word(kWordDying) != 0 || boss->age % chain.period != 0) return;
   const int dz = NextRandom() % chain.spreadZ - chain.spreadZ / 2;
   const int dx = NextRandom() % chain.spreadX - chain.spreadX / 2;
   const Vec3 at = boss->position;
@@ -175,14 +178,14 @@ void RunChainBlast(Actor* boss, const ChainBlast& chain) {
     SpawnSparkSpray(at.x, at.y, at.z, 1.0f, g, 0.0f, 6.0f, 180, 60, p.velocity.x, p.velocity.y, p.velocity.z, 0.97f, 1);
   }
   ThrowDebris(boss, chain.debris, 1.5f, 1.5f);
-  const int32_t before = boss->Word(kBossBlastCount);
-  boss->Word(kBossBlastCount) = before + 1;
+  const int32_t before = boss->Word(kWordBlastCount);
+  boss->Word(kWordBlastCount) = before + 1;
   if (before < chain.blasts - 1) return;
-  if (boss->Word(kBossScore) != 0) {
-    AwardScore(boss->Word(kBossScore), &boss->position, nullptr, boss->Word(kBossMultiplier));
+  if (boss->Word(kWordScore) != 0) {
+    AwardScore(boss->Word(kWordScore), &boss->position, nullptr, boss->Word(kWordMultiplier));
   }
   boss->age = 0;
-  boss->Word(kBossDying) = 1;
+  boss->Word(kWordDying) = 1;
 }
 
 void ReleaseBoss(Actor* boss, RefWord first, RefWord last) {

@@ -12,25 +12,31 @@
 
 struct SplinePath;
 
-// Work words of the boss families (each family uses those it needs).
-constexpr IntWord kBossDying{60};
-constexpr FloatWord kBossThrust{62};
-constexpr FloatWord kBossHeading{64};
-constexpr FloatWord kBossHeadingRate{65};
-constexpr FloatWord kBossNoseStep{72};
-constexpr FloatWord kBossHeadingStep{73};
-constexpr IntWord kBossAttackTimer{74};
-constexpr FloatWord kBossEscapeX{76};
-constexpr IntWord kBossBlastCount{78};
-constexpr RefWord kBossExhausts[4] = {RefWord{82}, RefWord{83}, RefWord{84}, RefWord{85}};
-constexpr RefWord kBossSpare{86};
-constexpr RefWord kBossSmoke{87};
-constexpr IntWord kBossMultiplier{90};
-constexpr IntWord kBossScore{91};
+// The words every boss built on this kit keeps in the same place: its dying
+// mark (set once the last blast has gone off), its thrust, up to four exhaust
+// emitters and its smoke emitter. Its shadow is in kWordShadow and its score in
+// kWordScore and kWordMultiplier (game/actor.h); the boss gauge it opens takes
+// the boss as its kWordOwner and its strength in hud_words::kWordMaxHitPoints
+// (game/hud.h).
+namespace boss_words {
+constexpr IntWord kWordDying{60};
+constexpr FloatWord kWordThrust{62};
+constexpr RefWord kWordExhausts[4] = {RefWord{82}, RefWord{83}, RefWord{84}, RefWord{85}};
+constexpr RefWord kWordSmoke{87};
+}  // namespace boss_words
 
-// A boss's shadow is in kWordShadow (game/actor.h); the boss gauge it makes
-// takes the boss as its kWordOwner and its strength in
-// hud_words::kWordMaxHitPoints (game/hud.h).
+// The words of the mid-bosses; the battleship keeps its attack timer, blast
+// count and spare slot in the same places.
+namespace mid_boss_words {
+constexpr FloatWord kWordHeading{64};
+constexpr FloatWord kWordHeadingRate{65};
+constexpr FloatWord kWordNoseStep{72};
+constexpr FloatWord kWordHeadingStep{73};
+constexpr IntWord kWordAttackTimer{74};
+constexpr FloatWord kWordEscapeX{76};
+constexpr IntWord kWordBlastCount{78};
+constexpr RefWord kWordSpare{86};  // stays null
+}  // namespace mid_boss_words
 
 constexpr int kBossSoundBlast = kSoundBom05b;
 constexpr int kBossSoundJet = kSoundJet02;

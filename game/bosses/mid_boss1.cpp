@@ -25,6 +25,9 @@
 #include "game/scoring.h"
 #include "game/stage_script.h"
 
+using namespace boss_words;
+using namespace mid_boss_words;
+
 namespace {
 
 constexpr int kFullHitPoints = 10000;
@@ -66,19 +69,19 @@ constexpr Exhaust kExhausts[4] = {
 SplinePath gMidBoss1PathStore;
 
 void SetUpMidBoss1(Actor* a) {
-  a->Word(kBossDying) = 0;
+  a->Word(kWordDying) = 0;
   SetUpBossBody(a);
-  a->Word(kBossThrust) = 0.0375f;
-  a->Word(kBossHeading) = a->rotation.y;
-  a->Word(kBossHeadingRate) = 0.0f;
-  a->Word(kBossNoseStep) = 0.1f;
-  a->Word(kBossHeadingStep) = 0.2f;
-  a->Word(kBossAttackTimer) = 30;
-  a->Word(kBossScore) = 500000;
-  a->Word(kBossMultiplier) = 1;
+  a->Word(kWordThrust) = 0.0375f;
+  a->Word(kWordHeading) = a->rotation.y;
+  a->Word(kWordHeadingRate) = 0.0f;
+  a->Word(kWordNoseStep) = 0.1f;
+  a->Word(kWordHeadingStep) = 0.2f;
+  a->Word(kWordAttackTimer) = 30;
+  a->Word(kWordScore) = 500000;
+  a->Word(kWordMultiplier) = 1;
   for (int i = 0; i < 4; ++i) {
     const Exhaust& e = kExhausts[i];
-    a->Word(kBossExhausts[i]) = SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, 6.0f, 0.2f, e.velocity.x,
+    a->Word(kWordExhausts[i]) = SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, 6.0f, 0.2f, e.velocity.x,
                                                     e.velocity.y, e.velocity.z);
   }
   gMidBoss1Path = &gMidBoss1PathStore;
@@ -106,27 +109,27 @@ void FightMidBoss1(Actor* a) {
                        player.z < rig.z + 55.0f ? rig.z + 85.0f : rig.z - 45.0f};
   SteerBossHeading(a, target);
   ApplyBossHeadingRate(a);
-  if (a->age % 2 == 0) TurnBossNose(a, SteerTowardPoint(a, player), a->Word(kBossNoseStep));
-  const bool dying = a->Word(kBossDying) != 0;
+  if (a->age % 2 == 0) TurnBossNose(a, SteerTowardPoint(a, player), a->Word(kWordNoseStep));
+  const bool dying = a->Word(kWordDying) != 0;
   if (!dying) ThrustBoss(a);
   a->position += gScrollDelta;
   if (dying) a->position.y -= 0.16333334f;
   const float d = DistanceToPlayer(a);
   if (d < 80.0f) {
-    a->Word(kBossThrust) = 0.15f;
-    a->Word(kBossNoseStep) = 0.4f;
+    a->Word(kWordThrust) = 0.15f;
+    a->Word(kWordNoseStep) = 0.4f;
   } else if (fabsf(a->position.x - player.x) < 30.0f) {
-    a->Word(kBossThrust) = 0.1125f;
-    a->Word(kBossNoseStep) = 0.1f;
+    a->Word(kWordThrust) = 0.1125f;
+    a->Word(kWordNoseStep) = 0.1f;
   } else {
-    a->Word(kBossThrust) = 0.0375f;
-    a->Word(kBossNoseStep) = 0.1f;
+    a->Word(kWordThrust) = 0.0375f;
+    a->Word(kWordNoseStep) = 0.1f;
   }
   CheckMidBoss1Death();
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
-  if (a->Word(kBossDying) != 0) {
+  if (a->Word(kWordDying) != 0) {
     if (a->age >= 40) a->step = 4;
     BlinkWhileDying(a);
     return;
@@ -134,9 +137,9 @@ void FightMidBoss1(Actor* a) {
   if (a->age >= kFightFrames) {
     a->flashTimer = a->hitPoints;
     a->hitPoints = -1;
-    a->Word(kBossNoseStep) = 0.1f;
-    a->Word(kBossHeadingStep) = 0.4f;
-    a->Word(kBossEscapeX) = a->position.x >= 0.0f ? rig.x - 50.0f : rig.x + 50.0f;
+    a->Word(kWordNoseStep) = 0.1f;
+    a->Word(kWordHeadingStep) = 0.4f;
+    a->Word(kWordEscapeX) = a->position.x >= 0.0f ? rig.x - 50.0f : rig.x + 50.0f;
     a->step = 3;
   }
 }
@@ -144,15 +147,15 @@ void FightMidBoss1(Actor* a) {
 void EscapeMidBoss1(Actor* a) {
   ShowDamage(a);
   if (a->age % 50 == 0) PlaySoundEffect(kBossSoundJet);
-  const Vec3 escape = {a->Word(kBossEscapeX), 60.0f, gPlayfieldCorners[2].z + 60.0f};
+  const Vec3 escape = {a->Word(kWordEscapeX), 60.0f, gPlayfieldCorners[2].z + 60.0f};
   if (a->age % 2 == 0) SteerBossHeading(a, escape);
   ApplyBossHeadingRate(a);
-  const float step = 2.0f * a->Word(kBossNoseStep);
+  const float step = 2.0f * a->Word(kWordNoseStep);
   a->spin.y += SteerTowardPoint(a, escape) < 0 ? step : -step;
   ThrustBoss(a);
   a->position += gScrollDelta;
   a->position.y += 0.5f;
-  a->Word(kBossThrust) += 0.001f;
+  a->Word(kWordThrust) += 0.001f;
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
   if (IsPastNearEdge(a, 50.0f)) a->step = 4;
@@ -160,7 +163,7 @@ void EscapeMidBoss1(Actor* a) {
 
 void ReleaseMidBoss1(Actor* a) {
   gMidBoss1Path = nullptr;
-  ReleaseBoss(a, kBossExhausts[0], kBossSmoke);
+  ReleaseBoss(a, kWordExhausts[0], kWordSmoke);
 }
 
 void FireMissileVolley(Actor* a) {
@@ -198,13 +201,13 @@ void FireMidBoss1Weapons() { FireMidBossWeapons(gCurrentActor, kFullHitPoints, F
 
 void CheckMidBoss1Death() {
   Actor* a = gCurrentActor;
-  if (a->hitPoints != 0 || a->Word(kBossDying) != 0) return;
+  if (a->hitPoints != 0 || a->Word(kWordDying) != 0) return;
   const EnemyBlast blast = {32.0f, 24.0f, 8, 8, 5, 1.0f, 5, 0.9f, kBossSoundBlast, 1.1f, 125, 30, false, {}, 0.97f};
   SpawnEnemyBlast(a, blast, Vec3{});
   a->age = 0;
-  a->Word(kBossDying) = 1;
-  ThrowDebris(a, 50, 1.0f, a->Word(kBossThrust));
-  if (a->Word(kBossScore) != 0) AwardScore(a->Word(kBossScore), &a->position, nullptr, a->Word(kBossMultiplier));
+  a->Word(kWordDying) = 1;
+  ThrowDebris(a, 50, 1.0f, a->Word(kWordThrust));
+  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
 }
 
 void UpdateMidBoss1() {

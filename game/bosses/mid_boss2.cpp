@@ -21,6 +21,9 @@
 #include "game/play_scene.h"
 #include "game/stage_script.h"
 
+using namespace boss_words;
+using namespace mid_boss_words;
+
 namespace {
 
 constexpr int kFullHitPoints = 32000;
@@ -78,20 +81,20 @@ constexpr ChainBlast kChain = {8, 50, 50, 40, 120, 4, 30, 4, 0.7f, 200, 6};
 SplinePath gMidBoss2PathStore;
 
 void SetUpMidBoss2(Actor* a) {
-  a->Word(kBossDying) = 0;
-  a->Word(kBossBlastCount) = 0;
+  a->Word(kWordDying) = 0;
+  a->Word(kWordBlastCount) = 0;
   SetUpBossBody(a);
-  a->Word(kBossThrust) = 0.05625f;
-  a->Word(kBossHeading) = a->rotation.y;
-  a->Word(kBossHeadingRate) = 0.0f;
-  a->Word(kBossNoseStep) = 0.04f;
-  a->Word(kBossHeadingStep) = 0.15f;
-  a->Word(kBossAttackTimer) = 30;
-  a->Word(kBossScore) = 600000;
-  a->Word(kBossMultiplier) = 1;
+  a->Word(kWordThrust) = 0.05625f;
+  a->Word(kWordHeading) = a->rotation.y;
+  a->Word(kWordHeadingRate) = 0.0f;
+  a->Word(kWordNoseStep) = 0.04f;
+  a->Word(kWordHeadingStep) = 0.15f;
+  a->Word(kWordAttackTimer) = 30;
+  a->Word(kWordScore) = 600000;
+  a->Word(kWordMultiplier) = 1;
   for (int i = 0; i < 4; ++i) {
     const Exhaust& e = kExhausts[i];
-    a->Word(kBossExhausts[i]) =
+    a->Word(kWordExhausts[i]) =
         SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, e.size, e.fade, 0.0f, 0.0f, 2.5f);
   }
   gMidBoss2Path = &gMidBoss2PathStore;
@@ -121,9 +124,9 @@ void FightMidBoss2(Actor* a) {
   ApplyBossHeadingRate(a);
   if (a->age % 2 == 0) {
     const Vec3 mirrored = {2.0f * a->position.x - player.x, 60.0f, 2.0f * a->position.z - player.z};
-    TurnBossNose(a, SteerTowardPoint(a, mirrored), a->Word(kBossNoseStep));
+    TurnBossNose(a, SteerTowardPoint(a, mirrored), a->Word(kWordNoseStep));
   }
-  const bool dying = a->Word(kBossDying) != 0;
+  const bool dying = a->Word(kWordDying) != 0;
   if (!dying) ThrustBoss(a);
   a->position += gScrollDelta;
   if (dying) a->position.y -= 0.16333334f;
@@ -131,7 +134,7 @@ void FightMidBoss2(Actor* a) {
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
-  if (a->Word(kBossDying) != 0) {
+  if (a->Word(kWordDying) != 0) {
     if (a->age >= 40) a->step = 5;
     BlinkWhileDying(a);
     return;
@@ -140,9 +143,9 @@ void FightMidBoss2(Actor* a) {
     a->flashTimer = a->hitPoints;
     a->hitPoints = -1;
     a->age = 0;
-    a->Word(kBossNoseStep) = 0.1f;
-    a->Word(kBossHeadingStep) = 0.4f;
-    a->Word(kBossEscapeX) = a->position.x >= 0.0f ? rig.x - 300.0f : rig.x + 300.0f;
+    a->Word(kWordNoseStep) = 0.1f;
+    a->Word(kWordHeadingStep) = 0.4f;
+    a->Word(kWordEscapeX) = a->position.x >= 0.0f ? rig.x - 300.0f : rig.x + 300.0f;
     a->step = 4;
   }
 }
@@ -150,11 +153,11 @@ void FightMidBoss2(Actor* a) {
 void EscapeMidBoss2(Actor* a) {
   ShowDamage(a);
   if (a->age % 40 == 0) PlaySoundEffect(kBossSoundJet);
-  const float escapeX = a->Word(kBossEscapeX);
+  const float escapeX = a->Word(kWordEscapeX);
   const Vec3 escape = {escapeX, 60.0f, gPlayfieldCorners[2].z + 60.0f};
   if (a->age % 2 == 0) SteerBossHeading(a, escape);
   ApplyBossHeadingRate(a);
-  const float step = a->Word(kBossNoseStep);
+  const float step = a->Word(kWordNoseStep);
   if (a->age < 90) {
     // A fixed turn away first.
     a->spin.y += escapeX < 0.0f ? -step : step;
@@ -164,7 +167,7 @@ void EscapeMidBoss2(Actor* a) {
   ThrustBoss(a);
   a->position += gScrollDelta;
   a->position.y += 0.5f;
-  a->Word(kBossThrust) += 0.001f;
+  a->Word(kWordThrust) += 0.001f;
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
   if (IsPastNearEdge(a, 50.0f) || a->position.z < gPlayfieldCorners[0].z - 100.0f) a->step = 5;
@@ -172,7 +175,7 @@ void EscapeMidBoss2(Actor* a) {
 
 void ReleaseMidBoss2(Actor* a) {
   gMidBoss2Path = nullptr;
-  ReleaseBoss(a, kBossExhausts[0], kBossSmoke);
+  ReleaseBoss(a, kWordExhausts[0], kWordSmoke);
 }
 
 void FireMissileVolley(Actor* a) {

@@ -11,7 +11,7 @@
 struct Actor;
 struct SplinePath;
 
-// Its words are the boss words of boss_kit.h, with kBossBlastCount (78).
+// Its words are the boss words of boss_kit.h, with kWordBlastCount (78).
 
 extern SplinePath* gMidBoss2Path;
 extern int32_t gMidBoss2PathTime;

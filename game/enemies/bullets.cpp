@@ -15,6 +15,7 @@
 #include "game/play_scene.h"
 #include "game/player_shots.h"
 
+using namespace enemy_words;
 using namespace bullet_words;
 
 namespace {

@@ -6,7 +6,9 @@
 #include "platform/maths.h"
 
 // The words every flying enemy keeps in the same place, read by the shared
-// steering pieces (enemy_parts.h) and by the scoring of shots.
+// steering pieces (enemy_parts.h); its score is in kWordScore and
+// kWordMultiplier of game/actor.h.
+namespace enemy_words {
 constexpr IntWord kWordDying{60};  // set once the enemy is shot down
 constexpr FloatWord kWordThrust{62};
 constexpr FloatWord kWordSpeedFactor{63};  // eased back to 1 after a swerve
@@ -20,8 +22,7 @@ constexpr RefWord kWordRightExhaust{85};
 constexpr RefWord kWordTrail{86};
 constexpr RefWord kWordSmoke{87};
 constexpr IntWord kWordVariant{89};
-constexpr IntWord kWordMultiplier{90};  // score multiplier of the kill
-constexpr IntWord kWordScore{91};
+}  // namespace enemy_words
 
 // Takes damage off a victim that still has hit points, never below 0.
 void TakeHitPoints(Actor* victim, int damage);

@@ -13,6 +13,8 @@
 #include "game/enemies/enemy_kit.h"
 #include "game/play_scene.h"
 
+using namespace enemy_words;
+
 void AttachShadow(Actor* owner) {
   Actor* shadow = SpawnActor(&ShadowType, owner->position.x, 0.1f, owner->position.z, owner->type->modelFile, owner);
   if (shadow == nullptr) return;

@@ -20,6 +20,7 @@
 #include "game/play_scene.h"
 #include "game/scoring.h"
 
+using namespace enemy_words;
 using namespace helicopter_words;
 
 const AnimFrame gRotorBladeFrame = {0.0f, 0.0f, 1.0f, 1.0f, 20.0f, 1.4f, 0.0f, 0.0f, -1};

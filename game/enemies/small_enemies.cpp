@@ -20,6 +20,8 @@
 #include "game/scoring.h"
 #include "game/stage_script.h"
 
+using namespace enemy_words;
+
 namespace {
 
 constexpr float kFlightAltitude = 60.0f;

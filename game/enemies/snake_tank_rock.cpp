@@ -23,6 +23,7 @@
 #include "game/scoring.h"
 #include "game/stage_script.h"
 
+using namespace enemy_words;
 using namespace snake_words;
 
 namespace {

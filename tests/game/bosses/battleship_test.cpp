@@ -9,6 +9,10 @@
 #include "game/hud.h"
 #include "tests/game/bosses/boss_fixture.h"
 
+using namespace boss_words;
+using namespace mid_boss_words;
+using namespace battleship_words;
+
 namespace {
 
 constexpr int kHullSlot = 10;
@@ -63,7 +67,7 @@ TEST_F(BattleshipTest, TurretsRideTheHullInTheEntryWhichStopsTheScrollFromFrame3
   for (int i = 0; i < 3; ++i) {
     EXPECT_GT(ActorSlot(turrets[i]), kHullSlot);  // after the hull in slot order
     EXPECT_EQ(turrets[i]->type, kinds[i]);
-    EXPECT_EQ(turrets[i]->Word(kTurretIndex), i + 1);
+    EXPECT_EQ(turrets[i]->Word(kWordTurretIndex), i + 1);
     EXPECT_EQ(turrets[i]->Word(kWordTurretParent), s);
     EXPECT_EQ(turrets[i]->drawModeSource, s);
   }
@@ -74,7 +78,7 @@ TEST_F(BattleshipTest, TurretsRideTheHullInTheEntryWhichStopsTheScrollFromFrame3
     ASSERT_EQ(gBattleshipPathTime, t);
     EXPECT_EQ(gRandomCallCount - draws, 3) << t;  // one per turret, every frame
     const bool armed = t >= 370;
-    EXPECT_EQ(s->Word(kShipTurretsArmed), armed ? 1 : 0) << t;
+    EXPECT_EQ(s->Word(kWordTurretsArmed), armed ? 1 : 0) << t;
     EXPECT_EQ(gScrollSpeedMode, armed ? 1 : 0) << t;
     for (int i = 0; i < 3; ++i) {
       const Vec3 seat = s->position + Vec3TransformNormal(seats[i], s->world);
@@ -105,7 +109,7 @@ TEST_F(BattleshipTest, AFightFrameDrawsThreeForTheTurretsAndTwoMoreWhenTheTimerR
     Actor* s = SpawnFighting();
     ASSERT_EQ(s->step, 3);
     gStageState = stage;
-    ASSERT_EQ(s->Word(kBossAttackTimer), 30);
+    ASSERT_EQ(s->Word(kWordAttackTimer), 30);
     for (int f = 1; f <= 31; ++f) {
       const int draws = gRandomCallCount;
       RunFrames(1);
@@ -113,21 +117,21 @@ TEST_F(BattleshipTest, AFightFrameDrawsThreeForTheTurretsAndTwoMoreWhenTheTimerR
       EXPECT_EQ(gRandomCallCount - draws, f == 31 ? 5 : 3) << f;
       EXPECT_EQ(CountActorsOfType(&Missile1Type), f == 31 && stage == kStagePlaying ? 3 : 0) << f;
     }
-    EXPECT_GE(s->Word(kBossAttackTimer), 90);
-    EXPECT_LE(s->Word(kBossAttackTimer), 119);
+    EXPECT_GE(s->Word(kWordAttackTimer), 90);
+    EXPECT_LE(s->Word(kWordAttackTimer), 119);
   }
 }
 
 TEST_F(BattleshipTest, TenBlastsFiveFramesApartPayOnceAndTheReleaseResumesTheScroll) {
   Actor* s = SpawnFighting();
   ASSERT_EQ(gScrollSpeedMode, 1);
-  s->Word(kBossAttackTimer) = 10000;
-  s->Word(kBossMultiplier) = 2;
+  s->Word(kWordAttackTimer) = 10000;
+  s->Word(kWordMultiplier) = 2;
   s->hitPoints = 0;
   const float y = s->position.y;
   std::vector<int> blastAges;
   int explosions = CountActorsOfType(&ExplosionType);
-  for (int f = 0; f < 80 && s->Word(kBossDying) == 0; ++f) {
+  for (int f = 0; f < 80 && s->Word(kWordDying) == 0; ++f) {
     const int age = s->age;
     RunFrames(1);
     const int now = CountActorsOfType(&ExplosionType);
@@ -163,7 +167,7 @@ TEST_F(BattleshipTest, TenBlastsFiveFramesApartPayOnceAndTheReleaseResumesTheScr
 
 TEST_F(BattleshipTest, OnTheHullsLastFrameItsTurretsLeaveWithItStillDrawnInItsMode) {
   Actor* s = SpawnFighting();
-  s->Word(kBossAttackTimer) = 10000;
+  s->Word(kWordAttackTimer) = 10000;
   s->hitPoints = 0;
   for (int f = 0; f < 200 && s->step != 5; ++f) RunFrames(1);
   ASSERT_EQ(s->step, 5);
@@ -188,7 +192,7 @@ TEST_F(BattleshipTest, ASurvivorLeavesOnTheExitCurveDisarmedAndPaysNothing) {
   EXPECT_EQ(s->step, 4);
   EXPECT_EQ(s->hitPoints, -1);
   EXPECT_EQ(s->flashTimer, strength);
-  EXPECT_EQ(s->Word(kShipTurretsArmed), 0);
+  EXPECT_EQ(s->Word(kWordTurretsArmed), 0);
   // The turrets read the disarming in the same frame: a live beam shrinks.
   for (const Actor* t : Turrets()) EXPECT_EQ(t->Word(kWordTurretPermission), 0);
   int frames = 0;
@@ -214,7 +218,7 @@ TEST_F(BattleshipTest, ATurretWhoseHullSlotWasTakenOverLeavesWithoutTouchingIt) 
   FreeActor(s);
   Actor* newcomer = SpawnActor(&rigType, 5.0f, 5.0f, 5.0f, nullptr, s);
   ASSERT_EQ(newcomer, s);
-  newcomer->Word(kShipTurretsArmed) = 1;
+  newcomer->Word(kWordTurretsArmed) = 1;
   const int draws = gRandomCallCount;
   RunFrames(1);
   EXPECT_EQ(gRandomCallCount, draws);  // a turret without its hull draws nothing
@@ -231,7 +235,7 @@ TEST_F(BattleshipTest, OnScreenTheMiddleTurretFiresItsBeamAndTheOthersBolts) {
   Actor* s = SpawnFighting();
   LookAt(s->position);
   gPlayerActor->position = {0.0f, 60.0f, s->position.z + 200.0f};
-  s->Word(kBossAttackTimer) = 10000;
+  s->Word(kWordAttackTimer) = 10000;
   Actor* beam = nullptr;
   int bolts = 0;
   for (int f = 0; f < 1200 && (beam == nullptr || bolts == 0); ++f) {

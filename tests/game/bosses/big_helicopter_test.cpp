@@ -4,7 +4,11 @@
 
 #include "engine/system/random.h"
 #include "game/bosses/big_helicopter.h"
+#include "game/enemies/enemy_kit.h"
 #include "tests/game/bosses/boss_fixture.h"
+
+using namespace enemy_words;
+using namespace big_helicopter_words;
 
 namespace {
 
@@ -44,12 +48,12 @@ TEST_F(BigHelicopterTest, SetUpMakesItsShadowAndRotorAndDrawsTheSweepDirection) 
   const int draws = gRandomCallCount;
   RunFrames(1);
   EXPECT_EQ(gRandomCallCount - draws, 1);  // the coin for the sweep direction
-  EXPECT_EQ(abs(h->Word(kHeliSweep)), 1);
+  EXPECT_EQ(abs(h->Word(kWordSweep)), 1);
   EXPECT_FLOAT_EQ(h->position.y, 60.0f);
   EXPECT_EQ(h->hitPoints, 150);
-  EXPECT_EQ(h->Word(kBossScore), 20000);
-  EXPECT_EQ(h->Word(kHeliVariant), 1);
-  EXPECT_FLOAT_EQ(h->Word(kHeliSpeedFactor), 1.0f);
+  EXPECT_EQ(h->Word(kWordScore), 20000);
+  EXPECT_EQ(h->Word(kWordVariant), 1);
+  EXPECT_FLOAT_EQ(h->Word(kWordSpeedFactor), 1.0f);
   ASSERT_NE(h->Word(kWordShadow), nullptr);
   EXPECT_EQ(h->Word(kWordShadow)->Word(kWordOwner), h);
   Actor* rotor = RotorOf(h);
@@ -85,16 +89,16 @@ TEST_F(BigHelicopterTest, TheRangeModeSetsThrustFireModeAndTheBreakAwayCoin) {
     AddCacheEntry(10, "model\\bzako1.x", 10, 5.0f);
     AddCacheEntry(15, "model\\bzako1c.x", 10, 5.0f);
     Actor* h = SpawnFlying(c.at.x, c.at.z);
-    h->Word(kHeliShots) = 2;
+    h->Word(kWordShots) = 2;
     const int draws = gRandomCallCount;
     RunFrames(1);
     EXPECT_EQ(gRandomCallCount - draws, c.draws);
-    EXPECT_EQ(h->Word(kHeliFiring), c.firing);
-    EXPECT_FLOAT_EQ(h->Word(kHeliThrust), c.thrust);
-    EXPECT_EQ(h->Word(kHeliShots), c.draws == 1 ? 4 : 2);
+    EXPECT_EQ(h->Word(kWordFiring), c.firing);
+    EXPECT_FLOAT_EQ(h->Word(kWordThrust), c.thrust);
+    EXPECT_EQ(h->Word(kWordShots), c.draws == 1 ? 4 : 2);
     // Hovering while it fires: the speed factor falls by 0.3 a frame;
     // otherwise it stays at 1.
-    EXPECT_FLOAT_EQ(h->Word(kHeliSpeedFactor), c.firing == 1 ? 0.3f : 1.0f);
+    EXPECT_FLOAT_EQ(h->Word(kWordSpeedFactor), c.firing == 1 ? 0.3f : 1.0f);
   }
 }
 
@@ -109,9 +113,9 @@ TEST_F(BigHelicopterTest, TheSweepReversesAfterNineShotsOrFiveAfterABreakAway) {
     LookAt(h->position);
     if (afterBreakAway) {
       RunFrames(1);
-      ASSERT_EQ(h->Word(kHeliShots), 4);
+      ASSERT_EQ(h->Word(kWordShots), 4);
     }
-    const int sweep = h->Word(kHeliSweep);
+    const int sweep = h->Word(kWordSweep);
     int shots = 0;
     int reversedAfter = 0;
     for (int f = 0; f < 200 && reversedAfter == 0; ++f) {
@@ -127,11 +131,11 @@ TEST_F(BigHelicopterTest, TheSweepReversesAfterNineShotsOrFiveAfterABreakAway) {
         ++shots;
         EXPECT_EQ(age % 7, 0);
         EXPECT_FLOAT_EQ(h->rotation.y, 180.0f + 16.0f * static_cast<float>(sweep));
-        if (h->Word(kHeliSweep) != sweep) reversedAfter = shots;
+        if (h->Word(kWordSweep) != sweep) reversedAfter = shots;
       }
     }
     EXPECT_EQ(reversedAfter, afterBreakAway ? 5 : 9);
-    EXPECT_EQ(h->Word(kHeliShots), 0);
+    EXPECT_EQ(h->Word(kWordShots), 0);
     const Actor* bullet = FindActorByType(&BulletType);
     ASSERT_NE(bullet, nullptr);
   }
@@ -145,8 +149,8 @@ TEST_F(BigHelicopterTest, AtTheReportItBlowsUpWithoutScoreAndItsRotorLeaves) {
   gStageState = kStageReport;
   RunFrames(1);
   EXPECT_EQ(h->hitPoints, 0);
-  EXPECT_EQ(h->Word(kHeliWrecked), 1);
-  EXPECT_EQ(h->Word(kBossScore), 0);
+  EXPECT_EQ(h->Word(kWordDying), 1);
+  EXPECT_EQ(h->Word(kWordScore), 0);
   EXPECT_GE(CountActorsOfType(&ExplosionType), 1);
   const int frames = RunUntilGone(h, &BigHelicopterType, 20);
   EXPECT_EQ(frames, 6);  // five frames of blinking wreck, then the release
@@ -157,7 +161,7 @@ TEST_F(BigHelicopterTest, AtTheReportItBlowsUpWithoutScoreAndItsRotorLeaves) {
 TEST_F(BigHelicopterTest, ShotDownItPaysOnceAndADeathFrameDrawsItsShower) {
   WatchTurnOf(kHeliSlot);
   Actor* h = SpawnFlying(0.0f, -300.0f);
-  h->Word(kBossMultiplier) = 2;
+  h->Word(kWordMultiplier) = 2;
   h->hitPoints = 0;
   RunFrames(1);
   // Far from the fighter: no coin; the explosion's spin, then five pieces of

@@ -9,6 +9,10 @@
 #include "game/stage_script.h"
 #include "tests/game/bosses/stage_boss_fixture.h"
 
+using namespace boss_words;
+using namespace heavy_words;
+using namespace boss1_words;
+
 namespace {
 
 constexpr IntWord kMark{74};  // a word of the actor that takes a freed slot
@@ -32,8 +36,8 @@ TEST_F(Boss1Test, EntryIsInvulnerableWithoutGaugeUntilTheFirstAttack) {
   EXPECT_FLOAT_EQ(b->position.z, -100.0f - 225.0f - 100.0f);
   EXPECT_FLOAT_EQ(b->position.y, 60.0f);
   EXPECT_FLOAT_EQ(b->boxMin.y, -20.0f);  // the box at 80 %
-  ASSERT_NE(b->Word(kHeavyShadow), nullptr);
-  EXPECT_EQ(b->Word(kHeavyShadow)->Word(kWordOwner), b);
+  ASSERT_NE(b->Word(kWordHeavyShadow), nullptr);
+  EXPECT_EQ(b->Word(kWordHeavyShadow)->Word(kWordOwner), b);
   int frames = 0;
   while (b->step == 1 && frames < 3000) {
     EXPECT_EQ(b->hitPoints, -1) << frames;
@@ -52,10 +56,10 @@ TEST_F(Boss1Test, EntryIsInvulnerableWithoutGaugeUntilTheFirstAttack) {
   EXPECT_EQ(gauge->Word(kWordOwner), b);
   EXPECT_EQ(gauge->Word(hud_words::kWordMaxHitPoints), 50000);
   // 240 to 419 frames of attack, one of them already counted off.
-  EXPECT_GE(b->Word(kHeavyCountdown), 239);
-  EXPECT_LE(b->Word(kHeavyCountdown), 418);
-  ASSERT_NE(b->Word(kBoss1ExhaustFront), nullptr);
-  EXPECT_EQ(b->Word(kBoss1ExhaustFront)->type, &ExhaustEmitterType);
+  EXPECT_GE(b->Word(kWordCountdown), 239);
+  EXPECT_LE(b->Word(kWordCountdown), 418);
+  ASSERT_NE(b->Word(kWordExhausts[2]), nullptr);
+  EXPECT_EQ(b->Word(kWordExhausts[2])->type, &ExhaustEmitterType);
 }
 
 TEST_F(Boss1Test, FightAlternatesAttackHoldChargeHold) {
@@ -81,7 +85,7 @@ TEST_F(Boss1Test, LaserBoltsStartBelowSixtyFivePercentInSinglePrecision) {
     gCameraRig = rig;
     Actor* b = SpawnFighting(&Boss1Type);
     b->hitPoints = c.hitPoints;
-    b->Word(kHeavyCountdown) = 100;
+    b->Word(kWordCountdown) = 100;
     b->age = 450;  // a multiple of 45 (and of 15), not of 60
     const int before = CountActorsOfType(&LaserBoltType);
     RunFrames(1);
@@ -107,7 +111,7 @@ TEST_P(Boss1DeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
   const ActorType* type = GetParam();
   const bool primary = type == &Boss1Type;
   Actor* b = SpawnFighting(type);
-  b->Word(kBossMultiplier) = 2;
+  b->Word(kWordMultiplier) = 2;
   b->hitPoints = 0;
   RunFrames(1);
   EXPECT_EQ(gStageBossDown, primary ? 1 : 0);
@@ -161,7 +165,7 @@ TEST_F(Boss1Test, TheReportSendsItAwayWithoutScore) {
   gStageState = kStageReport;
   RunFrames(2);
   EXPECT_EQ(b->hitPoints, -1);
-  EXPECT_EQ(b->Word(kBossScore), 0);
+  EXPECT_EQ(b->Word(kWordScore), 0);
   EXPECT_EQ(b->step, 4);
   // The gauge closes; the release step comes the frame after the countdown of
   // 1200 ran out.
@@ -199,7 +203,7 @@ TEST_F(Boss1Test, ReleaseLeavesAnActorThatTookTheSmokeEmittersSlotAlone) {
   Actor* b = SpawnFighting(&Boss1Type);
   b->hitPoints = 4000;
   RunFrames(1);
-  Actor* smoke = b->Word(kBossSmoke);
+  Actor* smoke = b->Word(kWordSmoke);
   ASSERT_NE(smoke, nullptr);
   // The emitter ends and another actor takes its slot.
   FreeActor(smoke);

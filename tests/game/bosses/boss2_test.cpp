@@ -11,6 +11,9 @@
 #include "game/stage_script.h"
 #include "tests/game/bosses/stage_boss_fixture.h"
 
+using namespace boss_words;
+using namespace serpent_words;
+
 namespace {
 
 class SerpentTest : public StageBossTest {
@@ -31,7 +34,7 @@ class SerpentTest : public StageBossTest {
     const Actor* leader = head;
     for (size_t n = 0; n < parts.size(); ++n) {
       for (Actor* p : parts) {
-        if (p->Word(kSerpentLeader) == leader) {
+        if (p->Word(kWordLeader) == leader) {
           ordered.push_back(p);
           leader = p;
           break;
@@ -44,7 +47,7 @@ class SerpentTest : public StageBossTest {
   // Spawns the head and flies it until it has opened its gauge.
   Actor* SpawnVulnerable(const ActorType* type = &Boss2HeadType) {
     Actor* h = SpawnHead(type);
-    EXPECT_GT(RunUntil([&] { return h->Word(kSerpentVulnerable) == 1; }, 2000), 0);
+    EXPECT_GT(RunUntil([&] { return h->Word(kWordVulnerable) == 1; }, 2000), 0);
     return h;
   }
 
@@ -60,7 +63,7 @@ TEST_F(SerpentTest, FirstFrameBuildsTwentyBodiesAndATailInSlotOrder) {
   EXPECT_EQ(gWaveHold, 1);
   EXPECT_EQ(h->hitPoints, -1);
   EXPECT_FLOAT_EQ(h->position.z, rig->position.z - 325.0f - 100.0f);
-  EXPECT_EQ(h->Word(kSerpentChain), 21);
+  EXPECT_EQ(h->Word(kWordChain), 21);
   EXPECT_EQ(CountActorsOfType(&Boss2BodyType), 20);
   EXPECT_EQ(CountActorsOfType(&Boss2TailType), 1);
   const std::vector<Actor*> chain = Chain(h);
@@ -69,8 +72,8 @@ TEST_F(SerpentTest, FirstFrameBuildsTwentyBodiesAndATailInSlotOrder) {
   for (int k = 0; k < 21; ++k) {
     const Actor* s = chain[k];
     EXPECT_EQ(s->type, k < 20 ? &Boss2BodyType : &Boss2TailType) << k;
-    EXPECT_EQ(s->Word(kSerpentChain), 20 - k) << k;
-    EXPECT_EQ(s->Word(kSerpentLeader), leader) << k;
+    EXPECT_EQ(s->Word(kWordChain), 20 - k) << k;
+    EXPECT_EQ(s->Word(kWordLeader), leader) << k;
     EXPECT_GT(ActorSlot(s), ActorSlot(leader)) << k;
     EXPECT_EQ(s->step, 1) << k;  // the set-up ran its follow step too
     ASSERT_NE(s->Word(kWordShadow), nullptr);
@@ -86,7 +89,7 @@ TEST_F(SerpentTest, SegmentsTrailTheirLeaderAtTwentyFive) {
   Actor* h = SpawnHead();
   RunFrames(40);
   for (Actor* s : Chain(h)) {
-    const Actor* l = s->Word(kSerpentLeader);
+    const Actor* l = s->Word(kWordLeader);
     const Vec3 d = s->position - l->position;
     EXPECT_NEAR(Vec3Length({d.x, 0.0f, d.z}), 25.0f, 1e-3f);
   }
@@ -94,7 +97,7 @@ TEST_F(SerpentTest, SegmentsTrailTheirLeaderAtTwentyFive) {
 
 TEST_F(SerpentTest, HeadIsInvulnerableUntilItPassesTheRigLessFifty) {
   Actor* h = SpawnHead();
-  while (h->Word(kSerpentVulnerable) == 0) {
+  while (h->Word(kWordVulnerable) == 0) {
     ASSERT_LE(h->position.z, rig->position.z - 50.0f + 5.0f);
     EXPECT_EQ(h->hitPoints, -1);
     EXPECT_EQ(CountActorsOfType(&BossGaugeType), 0);
@@ -131,31 +134,31 @@ TEST_F(SerpentTest, SmokeAndFlamesStartAtTheirShareOfHitPoints) {
     gCameraRig = rig;
     Actor* h = SpawnVulnerable();
     h->hitPoints = c.hitPoints;
-    h->Word(kSerpentLastHitPoints) = c.hitPoints;
+    h->Word(kWordLastHitPoints) = c.hitPoints;
     h->age = c.age;  // not a multiple of 30: no steering this frame
     RunFrames(1);
-    EXPECT_EQ(h->Word(kSerpentSmoke) != nullptr, c.smoke) << c.hitPoints << " " << c.age;
-    EXPECT_EQ(h->Word(kSerpentFlame) == 1, c.flame) << c.hitPoints << " " << c.age;
+    EXPECT_EQ(h->Word(kWordPartSmoke) != nullptr, c.smoke) << c.hitPoints << " " << c.age;
+    EXPECT_EQ(h->Word(kWordFlame) == 1, c.flame) << c.hitPoints << " " << c.age;
     EXPECT_EQ(LiveFlameArcs() > 0, c.flame) << c.hitPoints << " " << c.age;
-    EXPECT_FLOAT_EQ(h->Word(kBossThrust), c.thrust) << c.hitPoints << " " << c.age;
+    EXPECT_FLOAT_EQ(h->Word(kWordThrust), c.thrust) << c.hitPoints << " " << c.age;
   }
 }
 
 TEST_F(SerpentTest, ARoarNeedsMoreThanFiftyLostInOneFrameAndRunsDownTheChain) {
   Actor* h = SpawnVulnerable();
   RunFrames(1);
-  ASSERT_EQ(h->Word(kSerpentRoar), 0);
+  ASSERT_EQ(h->Word(kWordRoar), 0);
   h->hitPoints -= 50;
   RunFrames(1);
-  EXPECT_EQ(h->Word(kSerpentRoar), 0);
+  EXPECT_EQ(h->Word(kWordRoar), 0);
   h->hitPoints -= 51;
   RunFrames(1);
-  EXPECT_EQ(h->Word(kSerpentRoar), 30);
-  for (const Actor* s : Chain(h)) EXPECT_EQ(s->Word(kSerpentRoar), 30);
+  EXPECT_EQ(h->Word(kWordRoar), 30);
+  for (const Actor* s : Chain(h)) EXPECT_EQ(s->Word(kWordRoar), 30);
   // Thirty quiet frames follow, whatever the damage.
   h->hitPoints -= 1000;
   RunFrames(1);
-  EXPECT_EQ(h->Word(kSerpentRoar), 29);
+  EXPECT_EQ(h->Word(kWordRoar), 29);
 }
 
 class SerpentDeathTest : public SerpentTest, public testing::WithParamInterface<const ActorType*> {};
@@ -165,9 +168,9 @@ TEST_P(SerpentDeathTest, ExplodesNearTheRigThenTheChainExplodesBackToTheTail) {
   Actor* h = SpawnVulnerable(GetParam());
   const std::vector<Actor*> chain = Chain(h);
   ASSERT_EQ(chain.size(), 21u);
-  h->Word(kBossMultiplier) = 2;
+  h->Word(kWordMultiplier) = 2;
   h->hitPoints = 0;
-  h->Word(kSerpentNearFrames) = 240;
+  h->Word(kWordNearFrames) = 240;
   h->position = rig->position + Vec3{0.0f, 60.0f, 0.0f};
   h->velocity = {};
   int explodedAt[22];
@@ -189,7 +192,7 @@ TEST_P(SerpentDeathTest, ExplodesNearTheRigThenTheChainExplodesBackToTheTail) {
       if (releasedAt[k] >= 0) continue;
       if (Gone(part)) {
         releasedAt[k] = f;
-      } else if (explodedAt[k] < 0 && part->Word(kBossWrecked) == 1) {
+      } else if (explodedAt[k] < 0 && part->Word(kWordDying) == 1) {
         explodedAt[k] = f;
       }
     }
@@ -235,7 +238,7 @@ TEST_F(SerpentTest, ADyingHeadThatNeverStaysNearTheRigNeverExplodes) {
     RunFrames(1);
   }
   EXPECT_EQ(h->step, 1);
-  EXPECT_EQ(h->Word(kSerpentNearFrames), 0);
+  EXPECT_EQ(h->Word(kWordNearFrames), 0);
   EXPECT_EQ(gStageBossDown, 1);
 }
 
@@ -246,12 +249,12 @@ TEST_F(SerpentTest, TheReportSendsTheWholeChainAwayWithoutScore) {
   gStageState = kStageReport;
   RunFrames(1);
   EXPECT_EQ(h->hitPoints, -1);
-  EXPECT_EQ(h->Word(kBossScore), 0);
-  EXPECT_EQ(h->Word(kSerpentEscape), 1);
+  EXPECT_EQ(h->Word(kWordScore), 0);
+  EXPECT_EQ(h->Word(kWordEscape), 1);
   // The rig stands still here: move the far edge up to the head instead.
   gPlayfieldCorners[0].z = h->position.z + 1250.0f;
   RunFrames(1);
-  ASSERT_EQ(h->Word(kSerpentEscape), 2);
+  ASSERT_EQ(h->Word(kWordEscape), 2);
   std::vector<int> released(parts.size(), -1);
   for (int f = 1; f <= 40; ++f) {
     RunFrames(1);
@@ -273,7 +276,7 @@ TEST_F(SerpentTest, AReturnHeadLeavesAtThirtySixHundredWithoutItemUnlessDying) {
   Actor* h = SpawnVulnerable(&Boss2HeadReturnType);
   h->age = 3600;
   RunFrames(1);
-  EXPECT_EQ(h->Word(kSerpentEscape), 1);
+  EXPECT_EQ(h->Word(kWordEscape), 1);
   EXPECT_EQ(h->hitPoints, -1);
   EXPECT_EQ(gWaveHold, 0);
   gPlayfieldCorners[0].z = h->position.z + 1250.0f;
@@ -293,11 +296,11 @@ TEST_F(SerpentTest, AReturnHeadLeavesAtThirtySixHundredWithoutItemUnlessDying) {
   h = SpawnVulnerable(&Boss2HeadReturnType);
   h->hitPoints = 0;
   h->age = 3600;
-  h->Word(kSerpentNearFrames) = 240;
+  h->Word(kWordNearFrames) = 240;
   h->position = rig->position + Vec3{0.0f, 60.0f, 0.0f};
   RunFrames(1);
-  EXPECT_EQ(h->Word(kSerpentEscape), 0);
-  EXPECT_EQ(h->Word(kBossScore), 1600000);
+  EXPECT_EQ(h->Word(kWordEscape), 0);
+  EXPECT_EQ(h->Word(kWordScore), 1600000);
   RunFrames(20);
   EXPECT_EQ(PopupPoints(), 1600000);
   EXPECT_EQ(CountActorsOfType(&ShieldItemType), 1);

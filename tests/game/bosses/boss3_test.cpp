@@ -11,6 +11,10 @@
 #include "game/stage_script.h"
 #include "tests/game/bosses/stage_boss_fixture.h"
 
+using namespace boss_words;
+using namespace heavy_words;
+using namespace last_boss_words;
+
 namespace {
 
 class Boss3Test : public StageBossTest {
@@ -22,7 +26,7 @@ class Boss3Test : public StageBossTest {
     return b;
   }
 
-  Actor* Turret(const Actor* b, int index) const { return b->Word(index == 1 ? kBoss3Turret1 : kBoss3Turret2); }
+  Actor* Turret(const Actor* b, int index) const { return b->Word(index == 1 ? kWordTurret1 : kWordTurret2); }
 };
 
 TEST_F(Boss3Test, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
@@ -38,13 +42,13 @@ TEST_F(Boss3Test, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
     EXPECT_EQ(t->type, &Boss3TurretType);
     EXPECT_GT(ActorSlot(t), ActorSlot(b));
     EXPECT_EQ(t->Word(kWordTurretParent), b);
-    EXPECT_EQ(t->Word(kTurretIndex), i);
+    EXPECT_EQ(t->Word(kWordTurretIndex), i);
   }
   const float farZ = gPlayfieldCorners[0].z;
   while (b->step == 1) {
     EXPECT_EQ(b->hitPoints, -1);
     EXPECT_EQ(CountActorsOfType(&BossGaugeType), 0);
-    EXPECT_EQ(b->Word(kBoss3Toggle), b->position.z < farZ - 500.0f ? 1 : 0);
+    EXPECT_EQ(b->Word(kWordToggle), b->position.z < farZ - 500.0f ? 1 : 0);
     RunFrames(1);
   }
   EXPECT_EQ(b->step, 2);
@@ -55,7 +59,7 @@ TEST_F(Boss3Test, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
   EXPECT_EQ(gauge->Word(hud_words::kWordMaxHitPoints), 200000);
-  for (const RefWord& w : kBossExhausts) EXPECT_EQ(b->Word(w)->type, &ExhaustEmitterType);
+  for (const RefWord& w : kWordExhausts) EXPECT_EQ(b->Word(w)->type, &ExhaustEmitterType);
 }
 
 TEST_F(Boss3Test, AttackPatternsGrowWithLostHitPoints) {
@@ -81,15 +85,15 @@ TEST_F(Boss3Test, AttackPatternsGrowWithLostHitPoints) {
       b->hitPoints = c.hitPoints;
       RunFrames(1);
       if (b->step == 4 && previous != 4) {
-        seen.push_back(b->Word(kBoss3Pattern));
+        seen.push_back(b->Word(kWordPattern));
         // The attack lasts 240 to 419 frames, 240 to 599 for the turret
         // lasers; one is already counted off.
-        const int most = b->Word(kBoss3Pattern) == 3 ? 598 : 418;
-        EXPECT_GE(b->Word(kHeavyCountdown), 239);
-        EXPECT_LE(b->Word(kHeavyCountdown), most);
-        b->Word(kHeavyCountdown) = 2;  // short attacks: the test is about their order
+        const int most = b->Word(kWordPattern) == 3 ? 598 : 418;
+        EXPECT_GE(b->Word(kWordCountdown), 239);
+        EXPECT_LE(b->Word(kWordCountdown), most);
+        b->Word(kWordCountdown) = 2;  // short attacks: the test is about their order
       }
-      if (b->step == 2 && b->Word(kHeavyCountdown) > 1) b->Word(kHeavyCountdown) = 1;
+      if (b->step == 2 && b->Word(kWordCountdown) > 1) b->Word(kWordCountdown) = 1;
       previous = b->step;
     }
     EXPECT_EQ(seen, c.patterns) << c.hitPoints;
@@ -130,10 +134,10 @@ TEST_F(Boss3Test, TurretsLaunchBeamsOnOrderInTurnAndHoldTheirAimWhileFiring) {
   // Pattern 3 orders turret 1 first, then turret 2 sixty frames later.
   for (Actor* t : {t1, t2}) t->Word(kWordTurretFireState) = 0;
   b->step = 4;
-  b->Word(kBoss3Pattern) = 3;
-  b->Word(kBoss3Toggle) = 0;
-  b->Word(kBoss3OrderTimer) = 0;
-  b->Word(kHeavyCountdown) = 500;
+  b->Word(kWordPattern) = 3;
+  b->Word(kWordToggle) = 0;
+  b->Word(kWordOrderTimer) = 0;
+  b->Word(kWordCountdown) = 500;
   std::vector<std::pair<int, int>> orders;  // (frame, turret index)
   for (int f = 0; f < 130; ++f) {
     const int s1 = t1->Word(kWordTurretFireState);
@@ -153,7 +157,7 @@ TEST_F(Boss3Test, DeathSinksBlastsPaysOnceAndEndsTheStageAtTheRelease) {
   Actor* b = SpawnFighting();
   Actor* t1 = Turret(b, 1);
   Actor* t2 = Turret(b, 2);
-  b->Word(kBossMultiplier) = 3;
+  b->Word(kWordMultiplier) = 3;
   b->hitPoints = 0;
   RunFrames(1);
   EXPECT_EQ(gStageBossDown, 1);
@@ -193,7 +197,7 @@ TEST_F(Boss3Test, TheReportSendsItAwayAndClearsTheLastBossMark) {
   gStageState = kStageReport;
   RunFrames(2);
   EXPECT_EQ(b->hitPoints, -1);
-  EXPECT_EQ(b->Word(kBossScore), 0);
+  EXPECT_EQ(b->Word(kWordScore), 0);
   EXPECT_EQ(b->step, 5);
   EXPECT_EQ(gLastBossDown, 0);
   EXPECT_EQ(RunUntil([&] { return Gone(b); }, 1300), 1201);

@@ -11,6 +11,9 @@
 #include "game/hud.h"
 #include "tests/game/enemies/play_field_fixture.h"
 
+using namespace boss_words;
+using namespace mid_boss_words;
+
 namespace {
 
 class MidBoss1Test : public PlayFieldTest {
@@ -62,12 +65,12 @@ TEST_F(MidBoss1Test, EntryFollowsTheCurveAroundTheRigIndestructibleThenOpensTheG
   ASSERT_NE(b->Word(kWordShadow), nullptr);
   EXPECT_EQ(b->Word(kWordShadow)->type, &ShadowType);
   EXPECT_EQ(b->Word(kWordShadow)->Word(kWordOwner), b);
-  for (const RefWord w : kBossExhausts) {
+  for (const RefWord w : kWordExhausts) {
     ASSERT_NE(b->Word(w), nullptr);
     EXPECT_EQ(b->Word(w)->type, &ExhaustEmitterType);
   }
-  EXPECT_EQ(b->Word(kBossSpare), nullptr);
-  EXPECT_EQ(b->Word(kBossSmoke), nullptr);
+  EXPECT_EQ(b->Word(kWordSpare), nullptr);
+  EXPECT_EQ(b->Word(kWordSmoke), nullptr);
 
   // Each entry frame puts the boss on the curve at that time, around the rig.
   for (int t = 1; t < 180; ++t) {
@@ -113,8 +116,8 @@ TEST_F(MidBoss1Test, AttacksStartOnTheThirtyFirstFightFrameAndFireFullVolleys) {
   const int bullets = CountActorsOfType(&BulletType);
   EXPECT_TRUE((missiles == 4 && bullets == 0) || (missiles == 0 && bullets == 20)) << missiles << " " << bullets;
   // The new timer: 0..29 + 80 + 40 at full strength.
-  EXPECT_GE(b->Word(kBossAttackTimer), 120);
-  EXPECT_LE(b->Word(kBossAttackTimer), 149);
+  EXPECT_GE(b->Word(kWordAttackTimer), 120);
+  EXPECT_LE(b->Word(kWordAttackTimer), 149);
 }
 
 TEST_F(MidBoss1Test, VolleySizeFollowsStrengthAndNothingIsFiredOutsidePlay) {
@@ -142,7 +145,7 @@ TEST_F(MidBoss1Test, VolleySizeFollowsStrengthAndNothingIsFiredOutsidePlay) {
       for (int k = 0; k < seed; ++k) NextRandom();
       Actor* b = SpawnFighting();
       b->hitPoints = c.hitPoints;
-      b->Word(kBossAttackTimer) = 0;
+      b->Word(kWordAttackTimer) = 0;
       gStageState = c.stageState;
       const int draws = gRandomCallCount;
       RunFrames(1);
@@ -154,8 +157,8 @@ TEST_F(MidBoss1Test, VolleySizeFollowsStrengthAndNothingIsFiredOutsidePlay) {
         EXPECT_EQ(missiles + bullets, 0);
         sawMissiles = sawBullets = true;
         const int expected = static_cast<int>(static_cast<float>(c.hitPoints) / 10000.0f * 80.0f) + 40;
-        EXPECT_GE(b->Word(kBossAttackTimer), expected);
-        EXPECT_LT(b->Word(kBossAttackTimer), expected + 30);
+        EXPECT_GE(b->Word(kWordAttackTimer), expected);
+        EXPECT_LT(b->Word(kWordAttackTimer), expected + 30);
       } else if (missiles > 0) {
         EXPECT_EQ(missiles, c.missiles) << c.hitPoints;
         EXPECT_EQ(bullets, 0);
@@ -177,14 +180,14 @@ TEST_F(MidBoss1Test, DeathExplodesOncePaysOnceFallsFortyFramesAndReleasesEveryth
   // Damaged: the smoke emitter is attached.
   b->hitPoints = 3000;
   RunFrames(1);
-  ASSERT_NE(b->Word(kBossSmoke), nullptr);
-  EXPECT_EQ(b->Word(kBossSmoke)->type, &SmokeEmitterType);
-  b->Word(kBossMultiplier) = 2;
-  b->Word(kBossAttackTimer) = 1000;  // no attack in the way of the draws counted below
+  ASSERT_NE(b->Word(kWordSmoke), nullptr);
+  EXPECT_EQ(b->Word(kWordSmoke)->type, &SmokeEmitterType);
+  b->Word(kWordMultiplier) = 2;
+  b->Word(kWordAttackTimer) = 1000;  // no attack in the way of the draws counted below
   b->hitPoints = 0;
   const int draws = gRandomCallCount;
   RunFrames(1);
-  EXPECT_EQ(b->Word(kBossDying), 1);
+  EXPECT_EQ(b->Word(kWordDying), 1);
   // The explosion's spin, then 50 pieces of debris of seven draws each and
   // one more each inside SpawnDebris for the kind of piece.
   EXPECT_EQ(gRandomCallCount - draws, 1 + 50 * (7 + 1));
@@ -226,16 +229,16 @@ TEST_F(MidBoss1Test, ReleaseLeavesAnActorThatTookTheSmokeEmittersSlotAlone) {
   Actor* b = SpawnFighting();
   b->hitPoints = 3000;
   RunFrames(1);
-  Actor* smoke = b->Word(kBossSmoke);
+  Actor* smoke = b->Word(kWordSmoke);
   ASSERT_NE(smoke, nullptr);
   // The emitter has gone and another actor has its slot.
   smoke->type = &rigType;
-  smoke->Word(kBossAttackTimer) = 77;
+  smoke->Word(kWordAttackTimer) = 77;
   b->hitPoints = 0;
-  b->Word(kBossAttackTimer) = 1000;
+  b->Word(kWordAttackTimer) = 1000;
   RunFrames(42);
   ASSERT_NE(b->type == &MidBoss1Type && b->state == kActorLive, true);
-  EXPECT_EQ(smoke->Word(kBossAttackTimer), 77);
+  EXPECT_EQ(smoke->Word(kWordAttackTimer), 77);
   EXPECT_EQ(gWaveHold, 0);
 }
 
@@ -268,10 +271,10 @@ TEST_F(MidBoss1Test, FallingBossKeepsFiringAndNeverEscapes) {
   Actor* b = SpawnFighting();
   RunFrames(1498);
   b->hitPoints = 0;
-  b->Word(kBossAttackTimer) = 1000;
+  b->Word(kWordAttackTimer) = 1000;
   RunFrames(2);
-  EXPECT_EQ(b->Word(kBossDying), 1);
-  b->Word(kBossAttackTimer) = 0;
+  EXPECT_EQ(b->Word(kWordDying), 1);
+  b->Word(kWordAttackTimer) = 0;
   RunFrames(1);
   EXPECT_GT(CountActorsOfType(&Missile2Type) + CountActorsOfType(&BulletType), 0);
   EXPECT_EQ(b->step, 2);

@@ -7,6 +7,9 @@
 #include "game/hud.h"
 #include "tests/game/bosses/boss_fixture.h"
 
+using namespace boss_words;
+using namespace mid_boss_words;
+
 namespace {
 
 class MidBoss2Test : public BossFieldTest {
@@ -39,11 +42,11 @@ TEST_F(MidBoss2Test, EntryIsIndestructibleOnTheCurveAndTheFightOpensTheTurnAfter
   EXPECT_FLOAT_EQ(b->boxMin.z, -24.0f);
   ASSERT_NE(b->Word(kWordShadow), nullptr);
   EXPECT_EQ(b->Word(kWordShadow)->Word(kWordOwner), b);
-  for (const RefWord w : kBossExhausts) {
+  for (const RefWord w : kWordExhausts) {
     ASSERT_NE(b->Word(w), nullptr);
     EXPECT_EQ(b->Word(w)->type, &ExhaustEmitterType);
   }
-  EXPECT_EQ(b->Word(kBossSmoke), nullptr);
+  EXPECT_EQ(b->Word(kWordSmoke), nullptr);
   for (int t = 1; t < 300; ++t) {
     float v[6] = {};
     gMidBoss2Path->EvaluateSplinePath(t, v);
@@ -101,7 +104,7 @@ TEST_F(MidBoss2Test, VolleysAndFansGrowWithDamageAndTheFrameCounterPicksTheSlowF
         for (int k = 0; k < seed; ++k) NextRandom();
         Actor* b = SpawnFighting();
         b->hitPoints = c.hitPoints;
-        b->Word(kBossAttackTimer) = 0;
+        b->Word(kWordAttackTimer) = 0;
         gFrameCounter = frameBits;
         const int draws = gRandomCallCount;
         RunFrames(1);
@@ -109,8 +112,8 @@ TEST_F(MidBoss2Test, VolleysAndFansGrowWithDamageAndTheFrameCounterPicksTheSlowF
         EXPECT_EQ(gRandomCallCount - draws, 2);
         const Volley v = CountVolley();
         const int expected = static_cast<int>(static_cast<float>(c.hitPoints) / 32000.0f * 80.0f) + 40;
-        EXPECT_GE(b->Word(kBossAttackTimer), expected);
-        EXPECT_LT(b->Word(kBossAttackTimer), expected + 30);
+        EXPECT_GE(b->Word(kWordAttackTimer), expected);
+        EXPECT_LT(b->Word(kWordAttackTimer), expected + 30);
         if (v.light + v.heavy > 0) {
           EXPECT_EQ(v.light, c.missiles.light) << c.hitPoints;
           EXPECT_EQ(v.heavy, c.missiles.heavy) << c.hitPoints;
@@ -144,7 +147,7 @@ TEST_F(MidBoss2Test, VolleysAndFansGrowWithDamageAndTheFrameCounterPicksTheSlowF
 
 TEST_F(MidBoss2Test, WaitingFightFramesDrawNothingAndNothingIsFiredOutsidePlay) {
   Actor* b = SpawnFighting();
-  ASSERT_EQ(b->Word(kBossAttackTimer), 30);
+  ASSERT_EQ(b->Word(kWordAttackTimer), 30);
   const int draws = gRandomCallCount;
   RunFrames(30);
   EXPECT_EQ(gRandomCallCount, draws);
@@ -161,14 +164,14 @@ TEST_F(MidBoss2Test, SixBlastsEightFramesApartPayOnceThenItFallsFortyFramesAndRe
   Actor* b = SpawnFighting();
   b->hitPoints = 3000;
   RunFrames(1);
-  ASSERT_NE(b->Word(kBossSmoke), nullptr);
-  b->Word(kBossMultiplier) = 3;
-  b->Word(kBossAttackTimer) = 10000;
+  ASSERT_NE(b->Word(kWordSmoke), nullptr);
+  b->Word(kWordMultiplier) = 3;
+  b->Word(kWordAttackTimer) = 10000;
   b->hitPoints = 0;
   std::vector<int> blastAges;
   int explosions = CountActorsOfType(&ExplosionType);
   float fallStart = 0.0f;
-  for (int f = 0; f < 60 && b->Word(kBossDying) == 0; ++f) {
+  for (int f = 0; f < 60 && b->Word(kWordDying) == 0; ++f) {
     const int age = b->age;
     // Below half strength the boss throws a flame arc every 4th frame of the
     // first 60 of every 120.
@@ -194,7 +197,7 @@ TEST_F(MidBoss2Test, SixBlastsEightFramesApartPayOnceThenItFallsFortyFramesAndRe
   int multiplier = 0;
   EXPECT_EQ(PopupPoints(&multiplier), 600000);
   EXPECT_EQ(multiplier, 3);
-  EXPECT_EQ(b->Word(kBossBlastCount), 6);
+  EXPECT_EQ(b->Word(kWordBlastCount), 6);
   EXPECT_EQ(b->age, 1);  // set to 0, then the frame's tick
   const int frames = RunUntilGone(b, &MidBoss2Type, 100);
   EXPECT_EQ(frames, 41);  // 40 frames of falling, then the release turn
@@ -216,21 +219,21 @@ TEST_F(MidBoss2Test, AFullPoolDelaysTheBlastsAndABossAtZeroNeverEscapes) {
   };
   Actor* b = SpawnFighting();
   RunFrames(1600);
-  b->Word(kBossAttackTimer) = 10000;
+  b->Word(kWordAttackTimer) = 10000;
   b->hitPoints = 0;
   filling = true;
   RunFrames(200);  // far past the 1680 frames of the fight
   EXPECT_EQ(b->step, 3);
   EXPECT_EQ(b->hitPoints, 0);
-  EXPECT_EQ(b->Word(kBossBlastCount), 0);
+  EXPECT_EQ(b->Word(kWordBlastCount), 0);
   filling = false;
   EmptyPoolOfFillers();
   // The next age that is a multiple of 8 has the first blast.
   const int wait = (8 - b->age % 8) % 8;
   RunFrames(wait);
-  EXPECT_EQ(b->Word(kBossBlastCount), 0);
+  EXPECT_EQ(b->Word(kWordBlastCount), 0);
   RunFrames(1);
-  EXPECT_EQ(b->Word(kBossBlastCount), 1);
+  EXPECT_EQ(b->Word(kWordBlastCount), 1);
 }
 
 TEST_F(MidBoss2Test, ASurvivorEscapesAfterTheFightPastTheFarEdgeWithoutPaying) {
@@ -244,7 +247,7 @@ TEST_F(MidBoss2Test, ASurvivorEscapesAfterTheFightPastTheFarEdgeWithoutPaying) {
   EXPECT_EQ(b->step, 4);
   EXPECT_EQ(b->hitPoints, -1);
   EXPECT_EQ(b->flashTimer, strength);
-  EXPECT_FLOAT_EQ(b->Word(kBossEscapeX), b->position.x >= 0.0f ? -300.0f : 300.0f);
+  EXPECT_FLOAT_EQ(b->Word(kWordEscapeX), b->position.x >= 0.0f ? -300.0f : 300.0f);
   float y = b->position.y;
   // Then the far edge is pulled close: the escape ends 100 beyond it.
   for (int f = 0; f < 2000 && b->step == 4; ++f) {
@@ -270,15 +273,15 @@ TEST_F(MidBoss2Test, ReleaseLeavesAnActorThatTookTheSmokeEmittersSlotAlone) {
   Actor* b = SpawnFighting();
   b->hitPoints = 3000;
   RunFrames(1);
-  Actor* smoke = b->Word(kBossSmoke);
+  Actor* smoke = b->Word(kWordSmoke);
   ASSERT_NE(smoke, nullptr);
   smoke->type = &rigType;  // the emitter has gone and another actor has its slot
-  smoke->Word(kBossAttackTimer) = 77;
-  b->Word(kBossAttackTimer) = 10000;
+  smoke->Word(kWordAttackTimer) = 77;
+  b->Word(kWordAttackTimer) = 10000;
   b->hitPoints = 0;
   RunUntilGone(b, &MidBoss2Type, 200);
   ASSERT_NE(b->type == &MidBoss2Type && b->state == kActorLive, true);
-  EXPECT_EQ(smoke->Word(kBossAttackTimer), 77);
+  EXPECT_EQ(smoke->Word(kWordAttackTimer), 77);
   EXPECT_EQ(gWaveHold, 0);
 }
 

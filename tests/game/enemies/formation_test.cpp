@@ -8,6 +8,7 @@
 #include "game/enemies/formation.h"
 #include "tests/game/enemies/play_field_fixture.h"
 
+using namespace enemy_words;
 using namespace formation_words;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "game/enemies/helicopters.h"
 #include "tests/game/enemies/play_field_fixture.h"
 
+using namespace enemy_words;
 using namespace helicopter_words;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "game/enemies/wave_generators.h"
 #include "tests/game/enemies/enemy_fixture.h"
 
+using namespace enemy_words;
+
 namespace {
 
 using SmallEnemiesTest = EnemyTest;

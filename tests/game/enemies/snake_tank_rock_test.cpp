@@ -9,6 +9,7 @@
 #include "game/hud.h"
 #include "tests/game/enemies/play_field_fixture.h"
 
+using namespace enemy_words;
 using namespace snake_words;
 
 namespace {
