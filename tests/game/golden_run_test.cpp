@@ -102,6 +102,10 @@ TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
   EXPECT_TRUE(hit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, GoldenRunTest, ::testing::Range(0, kStageCount));
+// Named after the traces: Stage1 holds stage1.txt.
+INSTANTIATE_TEST_SUITE_P(Stages, GoldenRunTest, ::testing::Range(0, kStageCount),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Stage" + std::to_string(info.param + 1);
+                         });
 
 }  // namespace

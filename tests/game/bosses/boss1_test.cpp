@@ -157,7 +157,10 @@ TEST_P(Boss1DeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothAppearances, Boss1DeathTest, testing::Values(&Boss1Type, &Boss1ReturnType));
+INSTANTIATE_TEST_SUITE_P(BothAppearances, Boss1DeathTest, testing::Values(&Boss1Type, &Boss1ReturnType),
+                         [](const testing::TestParamInfo<const ActorType*>& info) {
+                           return info.param == &Boss1Type ? "First" : "Return";
+                         });
 
 TEST_F(Boss1Test, TheReportSendsItAwayWithoutScore) {
   Actor* b = SpawnFighting(&Boss1Type);

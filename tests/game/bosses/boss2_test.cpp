@@ -228,7 +228,10 @@ TEST_P(SerpentDeathTest, ExplodesNearTheRigThenTheChainExplodesBackToTheTail) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothAppearances, SerpentDeathTest, testing::Values(&Boss2HeadType, &Boss2HeadReturnType));
+INSTANTIATE_TEST_SUITE_P(BothAppearances, SerpentDeathTest, testing::Values(&Boss2HeadType, &Boss2HeadReturnType),
+                         [](const testing::TestParamInfo<const ActorType*>& info) {
+                           return info.param == &Boss2HeadType ? "First" : "Return";
+                         });
 
 TEST_F(SerpentTest, ADyingHeadThatNeverStaysNearTheRigNeverExplodes) {
   Actor* h = SpawnVulnerable();
