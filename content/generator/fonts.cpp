@@ -130,6 +130,13 @@ void FitInto(const GlyphImage& g, int x0, int y0, int x1, int y1, float tx0, flo
     }
 }
 
+// The letters of the sheet: A to Z, a to z, the micro sign and the Latin-1
+// capitals but the multiplication sign.
+bool IsLetter(int code) {
+  return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || code == 0xB5 ||
+         (code >= 0xC0 && code <= 0xDD && code != 0xD7);
+}
+
 }  // namespace
 
 int GlyphAdvance(int code) { return (code >= 0x20 && code <= 0xDD) ? GlyphWidth(static_cast<uint8_t>(code)) : 0; }
@@ -168,9 +175,17 @@ Picture BuildGlyphSheet() {
     float top = baseline - static_cast<float>(g.top - y0) / kOversample;
     float bottom = baseline - static_cast<float>(g.top - y1) / kOversample;
     // Glyphs reaching past the sampled rows 1 to 15 are moved into them, and
-    // squeezed when they are taller than the cell.
+    // squeezed when they are taller than the cell. A letter hanging below the
+    // cell keeps its baseline, so that it stands on one line with the others:
+    // as many whole rows above the baseline as it hangs below take in the ink
+    // from there down, pressed to fit (Q's tail, J's hook).
+    int foldRow = y1;  // the first glyph row of the pressed part
     if (bottom - top > 15.0f) {
       top = 1.0f;
+      bottom = 16.0f;
+    } else if (bottom > 16.0f && IsLetter(code)) {
+      const int foldRows = static_cast<int>(std::ceil(bottom - 16.0f));
+      foldRow = std::max(y0 + 1, g.top - foldRows * kOversample);
       bottom = 16.0f;
     } else if (bottom > 16.0f) {
       top -= bottom - 16.0f;
@@ -188,7 +203,13 @@ Picture BuildGlyphSheet() {
     const float natural = static_cast<float>(x1 - x0) / kOversample;
     const float inkWidth = std::min(room, std::max(natural * 1.15f, 1.0f));
     const float left = std::floor((static_cast<float>(advance) - inkWidth) * 0.5f);
-    FitInto(g, x0, y0, x1, y1, left, top, left + inkWidth, bottom, sheet, cellX, cellY);
+    if (foldRow < y1) {
+      const float fold = top + static_cast<float>(foldRow - y0) / kOversample;
+      FitInto(g, x0, y0, x1, foldRow, left, top, left + inkWidth, fold, sheet, cellX, cellY);
+      FitInto(g, x0, foldRow, x1, y1, left, fold, left + inkWidth, bottom, sheet, cellX, cellY);
+    } else {
+      FitInto(g, x0, y0, x1, y1, left, top, left + inkWidth, bottom, sheet, cellX, cellY);
+    }
   }
   return sheet;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "content/generator/fonts.h"
 #include "engine/graphics/text_queue.h"
 #include "platform/image.h"
 #include "tests/content/data_set_fixture.h"
@@ -106,6 +107,51 @@ TEST_F(Pictures, EveryGlyphHasInkWithinItsAdvance) {
   // Rows past the last code are empty.
   for (uint32_t y = 12 * 16; y < 256; ++y)
     for (uint32_t x = 0; x < 256; ++x) ASSERT_EQ(At(sheet, x, y), 0xFF000000u);
+}
+
+// The rows and columns of a glyph's cell that hold strong ink.
+struct InkBox {
+  int top = 16, bottom = -1, left = 16, right = -1;
+};
+
+InkBox InkOf(const plat::Image& sheet, int code, int x0 = 0, int x1 = 16) {
+  const uint32_t cx = ((code - 32) % 16) * 16, cy = ((code - 32) / 16) * 16;
+  InkBox box;
+  for (int y = 0; y < 16; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (Brightest(At(sheet, cx + x, cy + y)) < 128) continue;
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+    }
+  return box;
+}
+
+// Every capital stands on O's line and reaches O's height, the ones whose
+// tail or hook hangs below the line too; the accented capitals stand on it.
+TEST_F(Pictures, CapitalsStandOnOneLine) {
+  const plat::Image sheet = Decode("ascii16g.bmp");
+  ASSERT_EQ(sheet.width, 256u);
+  const InkBox o = InkOf(sheet, 'O');
+  ASSERT_GE(o.top, 1);
+  ASSERT_EQ(o.bottom, 15);
+  for (int code = 'A'; code <= 'Z'; ++code) {
+    const InkBox box = InkOf(sheet, code);
+    EXPECT_NEAR(box.top, o.top, 1) << static_cast<char>(code);
+    EXPECT_NEAR(box.bottom, o.bottom, 1) << static_cast<char>(code);
+  }
+  for (int code = 0xC0; code <= 0xDD; ++code) {
+    if (code == 0xD7 || datagen::GlyphDrop(code) != 0) continue;  // the sign, and the one moved down
+    EXPECT_NEAR(InkOf(sheet, code).bottom, o.bottom, 1) << "code " << code;
+  }
+  // Q's bowl sits where O's does, and its tail still shows below it at the
+  // right.
+  const InkBox q = InkOf(sheet, 'Q');
+  const int middle = (q.left + q.right + 1) / 2;
+  EXPECT_NEAR(InkOf(sheet, 'Q', 0, middle).bottom, o.bottom, 1);
+  EXPECT_EQ(InkOf(sheet, 'Q', 0, middle).bottom, q.bottom - 1);
+  EXPECT_EQ(InkOf(sheet, 'Q', middle, 16).bottom, q.bottom);
 }
 
 TEST_F(Pictures, PicturesOnBlackShowArtAndKeyTheirBackground) {
