@@ -71,6 +71,7 @@ void SetUpStageDraw() {
   if (gSpriteList != nullptr) {
     const int overlay = gSpriteList->SpawnSprite(nullptr, &gOverlayFrame, 1, 0, 0);
     if (overlay >= 0) {
+      gSpriteList->SetSpriteFrame(overlay, 0);
       gSpriteList->SetSpriteColor(overlay, 32.0f / 255.0f, 0.0f, 0.0f);
       gSpriteList->SendSpriteToBack(overlay);
       gSpriteList->HideSprite(overlay);

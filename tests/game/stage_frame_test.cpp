@@ -1,12 +1,14 @@
 // A whole stage frame of the real game on the generated data set, read back
 // from the screen: the floor, the grid and the lit, reflective fighter seen
 // from the play camera.
+#include <cstdlib>
 #include <set>
 #include <vector>
 
 #include "app/app.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
+#include "engine/input/input.h"
 #include "frontend/settings.h"
 #include "game/actor.h"
 #include "game/play_scene.h"
@@ -152,6 +154,78 @@ TEST_F(StageFrameTest, TheWindowAndTheBackBuffersOwnFramebufferDrawTheSameFrame)
     differing += pictures[0].pixels[i] != pictures[1].pixels[i] ? 1 : 0;
   }
   EXPECT_EQ(differing, 0u);
+}
+
+// One step of the afterimage's fade: the full-screen quad of (32, 0, 0) at
+// alpha 0.04 (10 of 255 in its vertex colour) blended over the kept picture.
+uint32_t Faded(uint32_t c) {
+  const auto channel = [](int value, int over) { return (over * 10 + value * 245 + 127) / 255; };
+  return static_cast<uint32_t>(channel(Red(c), 32) << 16 | channel(Green(c), 0) << 8 | channel(Blue(c), 0));
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  return std::abs(Red(a) - Red(b)) <= tolerance && std::abs(Green(a) - Green(b)) <= tolerance &&
+         std::abs(Blue(a) - Blue(b)) <= tolerance;
+}
+
+// Pixels that one fade step changes plainly, and how many of them the next
+// drawn picture shows faded by exactly that step, or unchanged.
+struct FadeCount {
+  int candidates = 0, faded = 0, unchanged = 0;
+};
+
+FadeCount CountFaded(const Picture& before, const Picture& after) {
+  FadeCount count;
+  for (uint32_t y = 0; y < before.height; ++y) {
+    for (uint32_t x = 0; x < before.width; ++x) {
+      const uint32_t was = before.At(x, y), now = after.At(x, y);
+      if (Near(Faded(was), was, 2)) continue;
+      ++count.candidates;
+      count.faded += Near(now, Faded(was), 1) ? 1 : 0;
+      count.unchanged += now == was ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+// A full salvo with the afterimage on stops the colour clear: what is not
+// drawn again stays, and the overlay darkens it by one step on every drawn
+// frame, at the full frame rate and at half of it.
+TEST_F(StageFrameTest, AfterimageFadesTheKeptPictureOnEveryDrawnFrame) {
+  for (int32_t frameRate : {60, 30}) {
+    SCOPED_TRACE(frameRate);
+    int fx = 0, fy = 0;
+    PlayIntoStage(1, &fx, &fy);
+    ASSERT_NE(gPlayerActor, nullptr);
+    ASSERT_EQ(gAfterimage, 1);
+    gFrameRate = frameRate;
+    // Charge fully, then let go.
+    harness::HoldInput(gButtonMasks.masks[0]);
+    harness::RunFrames(110);
+    harness::HoldInput(0);
+    for (int i = 0; i < 30 && gSkipColorClear == 0; ++i) harness::RunFrames(1);
+    ASSERT_EQ(gSkipColorClear, 1);
+    // Late in the salvo the explosions are gone and their trails remain.
+    harness::RunFrames(130);
+
+    std::vector<Picture> drawn;
+    for (int frame = 0; frame < 12 && drawn.size() < 4; ++frame) {
+      harness::RunFrames(1);
+      if (gFrameDrawn == 0) continue;
+      Picture p;
+      ASSERT_TRUE(gDevice->ReadBackBuffer(&p.pixels, &p.width, &p.height));
+      drawn.push_back(std::move(p));
+    }
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_EQ(gSkipColorClear, 1);
+    for (size_t i = 1; i < drawn.size(); ++i) {
+      const FadeCount count = CountFaded(drawn[i - 1], drawn[i]);
+      EXPECT_GT(count.candidates, 100000);
+      EXPECT_GT(count.faded, count.candidates * 3 / 4);
+      EXPECT_LT(count.unchanged, count.candidates / 20);
+    }
+    harness::StopGame();
+  }
 }
 
 }  // namespace
