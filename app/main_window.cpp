@@ -1,7 +1,10 @@
 // The main window, its window procedure and the cursor.
+#include <string>
+
 #include "app/app.h"
 #include "engine/audio/cd_audio.h"
 #include "engine/input/input.h"
+#include "engine/system/error_hook.h"
 #include "frontend/settings.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -46,7 +49,22 @@ void OnEscapeDown() {
 
 plat::Cursor* gArrowCursor = nullptr;
 
-int IsFirstInstance() { return plat::AcquireInstanceLock(kWindowClassName) ? 1 : 0; }
+int IsFirstInstance() {
+  std::string problem;
+  switch (plat::AcquireInstanceLock(kWindowClassName, &problem)) {
+    case plat::kLockHeldElsewhere:
+      ReportError("Korvandrake is already running: this copy ends", 0);
+      return 0;
+    case plat::kLockUnusable: {
+      const std::string message = "the lock against a second copy, " + plat::InstanceLockPath(kWindowClassName) +
+                                  ", cannot be used (" + problem + "): the game starts without it";
+      ReportError(message.c_str(), -1);
+      return 1;
+    }
+    default:
+      return 1;
+  }
+}
 
 void ComputeOuterWindowSize() {
   gWindowOuterWidth = static_cast<int32_t>(gScreenWidth) + 2 * plat::GetDialogFrameWidth();

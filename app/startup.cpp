@@ -4,12 +4,15 @@
 #include "engine/audio/sound.h"
 #include "engine/graphics/device.h"
 #include "engine/input/input.h"
+#include "engine/system/error_hook.h"
 #include "frontend/settings.h"
+#include "platform/files.h"
 #include "platform/window.h"
 
 void InstallAppServices() {
   gRecreateDeviceHook = RebuildDevice;
   gUpdateMainWindowHook = RefreshMainWindow;
+  plat::SetFileReportHook(ReportError);
 }
 
 int RunStartup() {

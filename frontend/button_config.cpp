@@ -118,7 +118,7 @@ void WriteButtonFile() {
 // Unlike the start-up load, a file that cannot be opened here gives the
 // default masks.
 void ReadButtonFileBack() {
-  gButtonFile = std::fopen(plat::ResolvePath("button.dat").c_str(), "rb");
+  gButtonFile = plat::OpenFileForRead("button.dat");
   if (gButtonFile == nullptr) {
     SetDefaultButtonMasks();
     return;

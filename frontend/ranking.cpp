@@ -1,8 +1,10 @@
 #include "frontend/ranking.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/audio/cd_audio.h"
 #include "engine/audio/sound.h"
@@ -12,6 +14,7 @@
 #include "engine/graphics/spline.h"
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/text_queue.h"
+#include "engine/system/error_hook.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/settings.h"
@@ -142,6 +145,27 @@ bool EnterNewResult() {
   return true;
 }
 
+void SaveRankingFile() {
+  if (WriteRankingFile() == 0) ReportUnsavedFile(kRankFile, errno);
+}
+
+// A rank.dat that is there but cannot be read whole keeps its bytes under
+// another name before the default table takes its place. False when it
+// cannot be moved: it then stays as it is, and the default table is not
+// written over it.
+bool SetDamagedRankingFileAside() {
+  const std::string aside = plat::SetFileAside(kRankFile, ".bad");
+  const int error = errno;
+  const std::string file = plat::ResolvePath(kRankFile);
+  if (!aside.empty()) {
+    ReportError((file + " could not be read whole: kept as " + aside + ", the ranking starts anew").c_str(), -1);
+  } else if (error != ENOENT) {
+    ReportError((file + " could not be read whole and stays as it is: " + std::strerror(error)).c_str(), error);
+    return false;
+  }
+  return true;
+}
+
 void SetUpRanking() {
   SetUpBackdrop();
   InitRankingSlideIn();
@@ -152,7 +176,7 @@ void SetUpRanking() {
   }
   if (ReadRankingFile() == 0) {
     BuildDefaultRankTable();
-    WriteRankingFile();
+    if (SetDamagedRankingFileAside()) SaveRankingFile();
   }
   gRanking.newRow = 0;
   if (IsNameEntry() && !EnterNewResult()) {
@@ -269,7 +293,7 @@ void RunNameEntryButtons() {
   if (gRanking.fade > -255) return;
   if (gRanking.newRow != 0)
     CopyFieldText(gLastPlayerName, sizeof gLastPlayerName, gRankTable.rows[gRanking.newRow - 1].name);
-  WriteRankingFile();
+  SaveRankingFile();
   SetClearBlack();
   gRanking.windDown = 8;
   gSceneStep = kPhaseWindDown;
@@ -519,6 +543,10 @@ int CentredX(const char* text, int spacing, float scale) {
 const char* StageText(int32_t stageReached) {
   static const char* const kStages[4] = {" 1 ", " 2 ", " 3 ", "ALL"};
   return stageReached >= 0 && stageReached <= 3 ? kStages[stageReached] : "---";
+}
+
+void ReportUnsavedFile(const char* gameName, int error) {
+  ReportError((plat::ResolvePath(gameName) + " was not saved: " + std::strerror(error)).c_str(), error);
 }
 
 void CopyFieldText(char* out, size_t size, const char* text) {

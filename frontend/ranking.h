@@ -47,7 +47,7 @@ void RunRankingScene();
 void RunRankingShipTask(Task* task);
 // 1 when the 880 bytes were read, 0 when the file is missing or short.
 int ReadRankingFile();
-// 1 when written, 0 on failure.
+// 1 when written, 0 on failure (errno says why).
 int WriteRankingFile();
 void BuildDefaultRankTable();
 // Puts a result into the table below every row that scored as much or more,
@@ -77,3 +77,6 @@ int CentredX(const char* text, int spacing, float scale);
 void CopyFieldText(char* out, size_t size, const char* text);
 // " 1 ", " 2 ", " 3 " or "ALL" for stages 0 to 3, "---" for any other value.
 const char* StageText(int32_t stageReached);
+// Says through the error hook that the file of that game name was not saved,
+// and why: `error` is the errno of the failed save.
+void ReportUnsavedFile(const char* gameName, int error);

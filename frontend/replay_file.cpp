@@ -22,8 +22,6 @@ char gReplayFileName[kReplayFileNameSize] = {};
 
 namespace {
 
-constexpr int kHighestReplayNumber = 999;
-
 // "KV" and the number in three digits: KV001.REP to KV999.REP.
 void FormatReplayName(int number, char* out) {
   std::snprintf(out, kReplayFileNameSize, "KV%03u.REP", static_cast<unsigned>(number) % 1000u);

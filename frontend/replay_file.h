@@ -28,7 +28,8 @@ extern const char kReplayEndMarker[kReplayMarkerSize];    // "_REPLAY_END\0"
 
 // Room for one run per frame of the input record, so that any record codes.
 constexpr uint32_t kReplayRunWordCapacity = 200000;
-constexpr int kReplayFileNameSize = 10;  // "KV001.REP" and its terminator
+constexpr int kReplayFileNameSize = 10;    // "KV001.REP" and its terminator
+constexpr int kHighestReplayNumber = 999;  // KV999.REP
 
 extern int32_t gReplayRunWords[kReplayRunWordCapacity];
 extern uint32_t gReplayRunWordCount;  // N

@@ -1,12 +1,15 @@
 #include "frontend/replay_save.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
 #include "engine/graphics/system_font.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
+#include "engine/system/error_hook.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/ranking.h"
@@ -14,6 +17,7 @@
 #include "frontend/settings.h"
 #include "frontend/title.h"
 #include "game/play_results.h"
+#include "platform/files.h"
 
 int32_t gSaveReplayForm = kSaveFormAsking;
 
@@ -76,6 +80,9 @@ void SetUpSaveScreen() {
   if (gSystemFont != nullptr) gSystemFont->CreateSystemFont(gDevice, 8, 16);
   if (gSpriteList != nullptr) gSpriteList->ResetSprites();
   if (FindNextReplayName() == 0) {
+    const std::string folder = plat::ResolvePath(".\\REPLAY");
+    ReportError((folder + ": no replay name is left up to KV999.REP: the replay was not saved").c_str(),
+                kHighestReplayNumber);
     gSceneStep = kPhaseLeave;
     return;
   }
@@ -108,7 +115,7 @@ void RunFormButtons() {
       break;
     case kSaveFormEditing:
       if (ButtonPressed(kButtonC)) {
-        WriteReplayFile();
+        if (WriteReplayFile() == 0) ReportUnsavedFile(ReplayFilePath(gReplayFileName).c_str(), errno);
         CopyName(gLastPlayerName, gSaveReplayHeader.playerName);
         gSceneStep = kPhaseLeave;
       }

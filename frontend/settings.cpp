@@ -427,7 +427,7 @@ void LoadSettings() {
 }
 
 int ReadSettingsFile() {
-  std::FILE* file = std::fopen(plat::ResolvePath("setting.dat").c_str(), "rb");
+  std::FILE* file = plat::OpenFileForRead("setting.dat");
   if (file == nullptr) return 0;
   for (int i = 0; i < kSettingsFieldCount; ++i) {
     unsigned char bytes[4];

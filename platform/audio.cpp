@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_bytes.h"
 #include "platform/files.h"
 #include "platform/midi_song.h"
 #include "platform/mixer.h"
@@ -583,14 +584,8 @@ Segment* Loader::LoadSegmentFromMemory(const void* data, size_t size) {
 
 Segment* Loader::LoadSegmentFromFile(const char* name) {
   if (name == nullptr) return nullptr;
-  const std::string path = ResolvePath((directory_ + "\\" + name).c_str());
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
   std::vector<uint8_t> bytes;
-  uint8_t chunk[16384];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  std::fclose(file);
+  if (!ReadFileBytes((directory_ + "\\" + name).c_str(), &bytes)) return nullptr;
   return LoadSegmentFromMemory(bytes.data(), bytes.size());
 }
 

@@ -9,7 +9,7 @@ namespace plat {
 bool ReadFileBytes(const char* gameName, std::vector<uint8_t>* bytes) {
   bytes->clear();
   if (!gameName) return false;
-  std::FILE* file = std::fopen(ResolvePath(gameName).c_str(), "rb");
+  std::FILE* file = OpenFileForRead(gameName);
   if (!file) return false;
   uint8_t chunk[16384];
   size_t n;

@@ -1,14 +1,32 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 namespace plat {
 namespace {
+
+FileReportHook gFileReportHook = nullptr;
+constexpr int kMostFilesAside = 999;  // names tried by SetFileAside
+
+void ReportFileProblem(const std::string& message, int code) {
+  if (gFileReportHook != nullptr) gFileReportHook(message.c_str(), code);
+}
+
+const char* DescribeFileType(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
 
 std::vector<std::string> SplitComponents(const char* name, bool* absolute) {
   std::vector<std::string> parts;
@@ -24,11 +42,6 @@ std::vector<std::string> SplitComponents(const char* name, bool* absolute) {
     }
   }
   return parts;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -130,14 +143,44 @@ std::string StripDirectories(const char* name) {
   return base;
 }
 
-std::FILE* OpenFileForRead(const char* gameName) {
-  std::string path = ResolvePath(gameName);
-  if (IsDirectory(path)) return nullptr;
-  return std::fopen(path.c_str(), "rb");
+std::FILE* OpenFileForRead(const char* gameName) { return OpenPathForRead(ResolvePath(gameName)); }
+
+std::FILE* OpenPathForRead(const std::string& path) {
+  // Without O_NONBLOCK the open of a FIFO waits for a writer; the flag is
+  // cleared again once the file is known to be a regular one.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    ReportFileProblem(path + " is " + DescribeFileType(info.st_mode) + ", not a regular file: taken as missing", -1);
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* file = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
 }
 
 bool RemoveFile(const char* gameName) { return std::remove(ResolvePath(gameName).c_str()) == 0; }
 
 bool FileExists(const char* gameName) { return IsRegularFile(ResolvePath(gameName)); }
+
+std::string SetFileAside(const char* gameName, const char* suffix) {
+  const std::string path = ResolvePath(gameName);
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return "";
+  for (int number = 1; number <= kMostFilesAside; ++number) {
+    std::string aside = path + suffix;
+    if (number > 1) aside += std::to_string(number);
+    if (lstat(aside.c_str(), &info) == 0) continue;
+    if (std::rename(path.c_str(), aside.c_str()) != 0) return "";
+    return aside;
+  }
+  errno = EEXIST;
+  return "";
+}
+
+void SetFileReportHook(FileReportHook hook) { gFileReportHook = hook; }
 
 }  // namespace plat

@@ -24,9 +24,26 @@ std::vector<std::string> ListFiles(const char* gamePattern);
 std::string StripDirectories(const char* name);
 
 // Opens an existing file for binary reading; null when it cannot be opened.
+// Only a regular file is opened: a folder, a FIFO, a device or a socket of
+// that name is refused without waiting on it (a FIFO would block the open),
+// said through the report hook and otherwise treated as a missing file.
 std::FILE* OpenFileForRead(const char* gameName);
+// The same for a path on disc, taken as it is.
+std::FILE* OpenPathForRead(const std::string& path);
 // Files are written through platform/files_atomic.h, never in place.
 bool RemoveFile(const char* gameName);
 bool FileExists(const char* gameName);
+// Renames whatever stands under the game name to the first free one of
+// "<name><suffix>", "<name><suffix>2", "<name><suffix>3", ... in the same
+// folder, so that nothing set aside before is written over. The new path on
+// disc; empty when nothing was moved, with errno ENOENT when there was
+// nothing to move, else why it could not be moved.
+std::string SetFileAside(const char* gameName, const char* suffix);
+
+// Where the file services say what they refused: one message at a time, with
+// a code. The game points it at its error hook; until then (null) nothing is
+// said.
+using FileReportHook = void (*)(const char* message, int code);
+void SetFileReportHook(FileReportHook hook);
 
 }  // namespace plat

@@ -30,14 +30,14 @@ void SyncFolderOf(const std::string& path) {
 // The temporary file's descriptor behind the stream.
 struct AtomicFile::Sink {
   int fd = -1;
-  bool failed = false;
+  int error = 0;  // why the first failed write failed; 0 while none has
 
   // The bytes written; fewer than asked (0 for none) on a failure, never a
   // negative count, which the stream would take for a huge one.
   static ssize_t Write(void* cookie, const char* data, size_t size) {
     Sink* sink = static_cast<Sink*>(cookie);
     if (gWriteHook != nullptr && !gWriteHook(++gWriteNumber, size)) {
-      sink->failed = true;
+      sink->Fail(ENOSPC);
       errno = ENOSPC;
       return 0;
     }
@@ -46,12 +46,15 @@ struct AtomicFile::Sink {
       const ssize_t n = write(sink->fd, data + done, size - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        sink->failed = true;
+        sink->Fail(n < 0 ? errno : ENOSPC);
         break;
       }
       done += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(done);
+  }
+  void Fail(int why) {
+    if (error == 0) error = why != 0 ? why : EIO;
   }
   static int Close(void*) { return 0; }  // the descriptor is closed by its owner
 };
@@ -62,12 +65,17 @@ bool AtomicFile::Open(const char* gameName) {
   Abandon();
   target_ = ResolvePath(gameName);
   temporary_ = TemporaryPathFor(target_);
-  const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A temporary file left by a save cut short is removed and made anew:
+  // whatever stands under its name (a link, a FIFO) is never written through.
+  unlink(temporary_.c_str());
+  const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return false;
-  // The new file keeps the permissions of the one it replaces.
+  // The new file keeps the permissions of the one it replaces, but always
+  // with the owner's read and write: a file that could not be read back
+  // would keep nothing.
   struct stat old;
-  if (stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
-  sink_ = new Sink{fd, false};
+  if (stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
+  sink_ = new Sink{fd, 0};
   stream_ = fopencookie(sink_, "wb", cookie_io_functions_t{nullptr, &Sink::Write, nullptr, &Sink::Close});
   if (stream_ == nullptr) {
     Abandon();
@@ -78,15 +86,19 @@ bool AtomicFile::Open(const char* gameName) {
 }
 
 bool AtomicFile::Commit() {
-  if (stream_ == nullptr) return false;
-  bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0 && !sink_->failed;
+  if (stream_ == nullptr) {
+    errno = EBADF;
+    return false;
+  }
+  if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) sink_->Fail(errno);
   std::fclose(stream_);
   stream_ = nullptr;
-  ok = ok && fsync(sink_->fd) == 0;
-  ok = close(sink_->fd) == 0 && ok;
+  if (sink_->error == 0 && fsync(sink_->fd) != 0) sink_->Fail(errno);
+  if (close(sink_->fd) != 0) sink_->Fail(errno);
   sink_->fd = -1;
-  ok = ok && std::rename(temporary_.c_str(), target_.c_str()) == 0;
-  if (!ok) {
+  if (sink_->error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) sink_->Fail(errno);
+  if (sink_->error != 0) {
+    errno = sink_->error;
     Abandon();
     return false;
   }
@@ -97,6 +109,7 @@ bool AtomicFile::Commit() {
 }
 
 void AtomicFile::Abandon() {
+  const int error = errno;  // why the save failed, for the caller
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
   if (sink_ != nullptr) {
@@ -105,6 +118,7 @@ void AtomicFile::Abandon() {
     sink_ = nullptr;
     unlink(temporary_.c_str());
   }
+  errno = error;
 }
 
 bool WriteFileAtomically(const char* gameName, const void* data, size_t size) {

@@ -3,7 +3,7 @@
 // disc and then renamed over the old file, so a save that fails part-way
 // (a full disc, a write error) or is cut short (the program killed) leaves the
 // old file as it was. A failed save removes its temporary file; one cut short
-// leaves it behind, to be written over by the next save of the same file.
+// leaves it behind, to be replaced by the next save of the same file.
 //
 //   plat::AtomicFile file;
 //   if (file.Open("setting.dat")) {
@@ -26,18 +26,19 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Creates the temporary file for the file of that game name (its folder
-  // must exist). False when it cannot be created.
+  // must exist). False, with errno saying why, when it cannot be created.
   bool Open(const char* gameName);
   bool IsOpen() const { return stream_ != nullptr; }
   // Where the bytes go: an unbuffered stream, so a failed write shows in the
-  // fwrite that made it. Null while not open.
+  // fwrite that made it, with errno saying why. Null while not open.
   std::FILE* Stream() const { return stream_; }
   // Flushes the bytes to the disc and renames the temporary file over the
-  // target. False, with the temporary file removed and the target untouched,
-  // when any write failed or any of these steps does. The file is closed
-  // either way.
+  // target. False, with the temporary file removed, the target untouched and
+  // errno saying why (the first failure), when any write failed or any of
+  // these steps does. The file is closed either way.
   bool Commit();
-  // Closes and removes the temporary file; the target stays as it was.
+  // Closes and removes the temporary file; the target stays as it was, and
+  // errno as it is.
   void Abandon();
 
  private:
@@ -47,7 +48,8 @@ class AtomicFile {
   std::string target_, temporary_;
 };
 
-// The whole file in one go through an AtomicFile: true when it was written.
+// The whole file in one go through an AtomicFile: true when it was written,
+// else false with errno saying why.
 bool WriteFileAtomically(const char* gameName, const void* data, size_t size);
 
 // The name of the temporary file for a path on disc.

@@ -4,8 +4,10 @@
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -177,17 +179,29 @@ std::string InstanceLockPath(const char* className) {
   return path;
 }
 
-bool AcquireInstanceLock(const char* className) {
+InstanceLockResult AcquireInstanceLock(const char* className, std::string* problem) {
   std::string path = InstanceLockPath(className);
-  if (HeldLocks().count(path) != 0) return true;  // this process holds it already
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return true;  // no lock can be taken: do not refuse the start
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (HeldLocks().count(path) != 0) return kLockTaken;  // this process holds it already
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    *problem = std::strerror(errno);
+    return kLockUnusable;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    *problem = S_ISREG(info.st_mode) ? "another user's file" : "not a regular file";
     close(fd);
-    return false;
+    return kLockUnusable;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) return kLockHeldElsewhere;
+    *problem = std::strerror(error);
+    return kLockUnusable;
   }
   HeldLocks()[path] = fd;
-  return true;
+  return kLockTaken;
 }
 
 // ---- Window ----

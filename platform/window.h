@@ -59,11 +59,19 @@ using WindowProc = intptr_t (*)(const Message& message);
 
 // ---- Single instance ---------------------------------------------------------
 
+enum InstanceLockResult {
+  kLockTaken,          // this process holds the lock
+  kLockHeldElsewhere,  // another process holds it: the game is running already
+  kLockUnusable,       // no lock of the user's own can be had; the game starts without one
+};
+
 // Takes the advisory lock named after the window class and holds it for the
 // life of the process: a file in the user's runtime directory
-// (XDG_RUNTIME_DIR), or else in /tmp with the user id in its name. False when
-// another process of the user holds it.
-bool AcquireInstanceLock(const char* className);
+// (XDG_RUNTIME_DIR), or else in /tmp with the user id in its name. Only a
+// regular file that this user owns serves as the lock, so that another user
+// who made a file of that name cannot stop the game; `problem` then says why
+// the lock was not usable.
+InstanceLockResult AcquireInstanceLock(const char* className, std::string* problem);
 std::string InstanceLockPath(const char* className);
 
 // ---- Window --------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// Built-in sanitizer options of the test program (variables in the
-// environment still take precedence).
+// Built-in sanitizer options of the test program and of the game's sanitizer
+// builds (variables in the environment still take precedence).
 //
 // intercept_tls_get_addr=0: the sanitizer runtime of this compiler can take a
 // thread's dynamic TLS block for one with an old C library header when the
@@ -13,7 +13,8 @@ extern "C" const char* __lsan_default_options() {
 }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 // The ThreadSanitizer build (KORVAN_TSAN): races inside system libraries are
-// suppressed in tests/tsan.supp; a race report fails the test.
+// suppressed in tests/tsan.supp; a race report fails the test (or ends the
+// game with that status).
 extern "C" const char* __tsan_default_options() {
   return "suppressions=" KORVAN_SOURCE_DIR "/tests/tsan.supp:second_deadlock_stack=1:exitcode=66";
 }

@@ -217,7 +217,7 @@ void ReadButtonMaskFile(std::FILE* file) {
 }
 
 void LoadButtonMap() {
-  std::FILE* file = std::fopen(plat::ResolvePath("button.dat").c_str(), "rb");
+  std::FILE* file = plat::OpenFileForRead("button.dat");
   if (file == nullptr) return;
   ReadButtonMaskFile(file);
   std::fclose(file);

@@ -206,7 +206,7 @@ bool ExtractBaseName(char* path, char* out, size_t outSize) {
 void* ReadWholeFile(const char* path, int32_t* length) {
   if (length) *length = 0;
   if (!path) return nullptr;
-  std::FILE* file = std::fopen(plat::ResolvePath(path).c_str(), "rb");
+  std::FILE* file = plat::OpenFileForRead(path);
   if (!file) return nullptr;
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/files.h"
+
 PackStream* gPackStream = nullptr;
 
 namespace {
@@ -25,7 +27,7 @@ void OnPackEntryRead(void* data, int32_t length, int32_t userValue) {
 
 PackStream::PackStream(const char* path) {
   fillHalf = buffer;
-  file = path ? std::fopen(path, "rb") : nullptr;
+  file = path ? plat::OpenPathForRead(path) : nullptr;
   if (!file) return;
   uint8_t table[kPackSectorSize];
   if (std::fseek(file, 0, SEEK_END) != 0 || (fileSize = std::ftell(file)) < kPackSectorSize ||

@@ -1,7 +1,9 @@
 // One running copy of the game at a time: a second start while another
-// process holds the instance lock ends at once, without a window.
+// process holds the instance lock ends at once, without a window, and says
+// so. A lock file that is not the user's own is not used.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include "app/app.h"
 #include "platform/window.h"
+#include "tests/harness/stderr_capture.h"
 
 namespace {
 
@@ -78,9 +81,10 @@ class InstanceTest : public ::testing::Test {
 TEST_F(InstanceTest, SecondStartEndsAtOnceWhileAnotherHoldsTheLock) {
   int release = -1;
   pid_t holder = StartHolder(&release);
-  EXPECT_EQ(IsFirstInstance(), 0);
+  harness::StderrCapture capture;
   EXPECT_EQ(RunStartup(), 0);
   EXPECT_EQ(gWindow, nullptr);  // no window, no box: it ended before both
+  EXPECT_EQ(capture.Text(), "error: Korvandrake is already running: this copy ends (0)\n");
   StopHolder(holder, release);
   EXPECT_EQ(IsFirstInstance(), 1);  // the holder is gone
   EXPECT_EQ(IsFirstInstance(), 1);  // and this process keeps the lock
@@ -93,6 +97,47 @@ TEST_F(InstanceTest, SecondStartEndsAtOnceWhileAnotherHoldsTheLock) {
   int status = -1;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Another user's file (or anything but a regular file) under the lock's name
+// is left alone: the game starts without a lock and says why.
+TEST_F(InstanceTest, ALockFileThisUserDoesNotOwnIsNotUsed) {
+  const std::string path = plat::InstanceLockPath("Korvand Window");
+  struct Case {
+    const char* what;
+    bool folder;
+    uid_t owner;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"another user's file", false, getuid() + 1, "another user's file"},
+      {"a folder", true, getuid(), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path);
+    if (c.folder) {
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    } else {
+      close(open(path.c_str(), O_RDWR | O_CREAT, 0600));
+      // Only root can give a file away; anyone else meets such a file only
+      // when another user made it.
+      if (chown(path.c_str(), c.owner, static_cast<gid_t>(-1)) != 0) GTEST_SKIP() << "cannot give a file away";
+    }
+    // The other user's copy holds its lock, or the file is simply there: this
+    // copy starts either way, in a child so that its lock (or none) goes with it.
+    int release = -1;
+    pid_t holder = c.folder ? -1 : StartHolder(&release);
+    harness::StderrCapture capture;
+    pid_t pid = fork();
+    if (pid == 0) _exit(IsFirstInstance() == 1 ? 0 : 1);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(capture.Text(), "error: the lock against a second copy, " + path + ", cannot be used (" + c.problem +
+                                  "): the game starts without it (-1)\n");
+    if (holder > 0) StopHolder(holder, release);
+  }
 }
 
 TEST_F(InstanceTest, WithoutARuntimeDirectoryTheLockCarriesTheUserId) {

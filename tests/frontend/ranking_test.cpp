@@ -1,7 +1,10 @@
 // The ranking file, the ranking view and the name entry, run as the game
 // runs them: rank.dat is put in the working directory, buttons are pressed
 // and the bytes the screens write are read back.
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/graphics/device.h"
@@ -10,6 +13,8 @@
 #include "frontend/title.h"
 #include "game/play_results.h"
 #include "tests/frontend/records_fixture.h"
+#include "tests/harness/stderr_capture.h"
+#include "tests/platform/write_faults.h"
 
 namespace {
 
@@ -65,6 +70,82 @@ TEST_F(RankingTest, AMissingOrShortFileIsReplacedByTheDefaultTableAtOnce) {
     Press(kA, 3);
     EXPECT_EQ(gCurrentScene, kSceneTitle);
   }
+}
+
+// A damaged rank.dat keeps its bytes beside the default table that takes its
+// place, and nothing set aside before is written over.
+TEST_F(RankingTest, ADamagedFileIsSetAsideBeforeTheDefaultTableIsWritten) {
+  Bytes nineteenRows = TableWithScores({900, 800, 700});
+  nineteenRows.resize(870);
+  const Bytes later(10, 7);
+  struct Case {
+    Bytes damaged;
+    const char* aside;
+  };
+  const Case cases[] = {{nineteenRows, "rank.dat.bad"}, {later, "rank.dat.bad2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.aside);
+    WriteBytes(RankPath(), c.damaged);
+    harness::StderrCapture capture;
+    harness::EnterScene(kSceneRanking, kSceneTitle);
+    harness::RunFrames(1);
+    EXPECT_EQ(ReadBytes(RankPath()), DefaultTableBytes());
+    EXPECT_EQ(ReadBytes(InWorkDir(c.aside)), c.damaged);
+    EXPECT_EQ(harness::LinesWith(capture.Text(), "rank.dat"),
+              std::string("error: rank.dat could not be read whole: kept as ") + c.aside +
+                  ", the ranking starts anew (-1)\n");
+    Press(kA, 3);
+  }
+  EXPECT_EQ(ReadBytes(InWorkDir("rank.dat.bad")), nineteenRows);
+
+  // A missing file is not damaged: the default table comes without a word.
+  std::filesystem::remove(RankPath());
+  harness::StderrCapture capture;
+  harness::EnterScene(kSceneRanking, kSceneTitle);
+  harness::RunFrames(1);
+  EXPECT_EQ(ReadBytes(RankPath()), DefaultTableBytes());
+  EXPECT_EQ(capture.Text(), "");
+  EXPECT_FALSE(std::filesystem::exists(InWorkDir("rank.dat.bad3")));
+}
+
+// Both writes of the table say so when the disc refuses them; the old file
+// stays.
+TEST_F(RankingTest, ATableNotSavedIsReported) {
+  const char* const line = "error: rank.dat was not saved: No space left on device (28)\n";
+  {
+    harness::StderrCapture capture;
+    write_faults::FailFrom(1);
+    harness::EnterScene(kSceneRanking, kSceneTitle);  // no file: the default table is written
+    harness::RunFrames(1);
+    write_faults::Clear();
+    EXPECT_FALSE(std::filesystem::exists(RankPath()));
+    EXPECT_EQ(harness::LinesWith(capture.Text(), "rank.dat"), line);
+    Press(kA, 3);
+  }
+  const Bytes old = TableWithScores({50});
+  WriteBytes(RankPath(), old);
+  EnterNameEntry(100);
+  harness::RunFrames(kSlideInFrames);
+  harness::StderrCapture capture;
+  write_faults::FailFrom(1);
+  Press(kC);
+  EXPECT_LT(RunUntilScene(kSceneSaveReplay, 200), 200);
+  write_faults::Clear();
+  EXPECT_EQ(ReadBytes(RankPath()), old);
+  EXPECT_EQ(harness::LinesWith(capture.Text(), "rank.dat"), line);
+}
+
+// A rank.dat without its owner's read and write bits does not hand them on
+// to the table written in its place, which can then be read back.
+TEST_F(RankingTest, AFileWithoutPermissionsIsReplacedByOneItsOwnerCanRead) {
+  WriteBytes(RankPath(), TableWithScores({50}));
+  ASSERT_EQ(chmod(RankPath().c_str(), 0), 0);
+  EnterNameEntry(100);
+  ConfirmAfterSlideIn();
+  const auto perms = std::filesystem::status(RankPath()).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::owner_all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(GetInt(ReadBytes(RankPath()), 4), 100);
 }
 
 TEST_F(RankingTest, TheViewKeepsTheStoredRanksAndReadsOnlyTheFirst880Bytes) {

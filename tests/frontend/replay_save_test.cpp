@@ -14,6 +14,8 @@
 #include "frontend/title.h"
 #include "game/play_results.h"
 #include "tests/frontend/records_fixture.h"
+#include "tests/harness/stderr_capture.h"
+#include "tests/platform/write_faults.h"
 
 namespace {
 
@@ -169,20 +171,46 @@ TEST_F(SaveReplayTest, TheQuestionsLeaveWithoutSavingUnlessTheNameIsConfirmed) {
   EXPECT_FALSE(Saved("KV001.REP"));
 }
 
-TEST_F(SaveReplayTest, WithNoNumberLeftOrNoFolderTheScreenStillGoesToTheTitle) {
-  PutReplay("KV999.REP", Bytes{1});
-  EnterSaveScreen();
-  harness::RunFrames(2);
-  EXPECT_EQ(gCurrentScene, kSceneTitle);
+// A replay that is not kept is said in one line naming the file; the screen
+// then goes to the title as after a save.
+TEST_F(SaveReplayTest, AReplayNotSavedIsReportedAndTheScreenStillGoesToTheTitle) {
+  struct Case {
+    const char* what;
+    bool folder;
+    int failingWrite;  // 0: the disc takes every write
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no folder", false, 0, "error: REPLAY/KV001.REP was not saved: No such file or directory (2)\n"},
+      {"a full disc", true, 3, "error: REPLAY/KV001.REP was not saved: No space left on device (28)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ReplayDir());  // the game creates no folder
+    if (c.folder) MakeReplayDir();
+    harness::StderrCapture capture;
+    EnterSaveScreen();
+    harness::RunFrames(2);
+    Press(kA);
+    if (c.failingWrite != 0) write_faults::FailFrom(c.failingWrite);
+    Press(kC);
+    write_faults::Clear();
+    harness::RunFrames(1);
+    EXPECT_EQ(gCurrentScene, kSceneTitle);
+    EXPECT_STREQ(gLastPlayerName, "ZED");
+    EXPECT_EQ(std::filesystem::exists(ReplayDir()), c.folder);
+    EXPECT_FALSE(Saved("KV001.REP"));
+    EXPECT_EQ(harness::LinesWith(capture.Text(), "REPLAY"), c.line);
+  }
 
-  std::filesystem::remove_all(ReplayDir());  // the game creates no folder
+  // With KV999.REP present no number is left: the screen is skipped.
+  PutReplay("KV999.REP", Bytes{1});
+  harness::StderrCapture capture;
   EnterSaveScreen();
   harness::RunFrames(2);
-  Press(kA);
-  Press(kC);
-  harness::RunFrames(1);
   EXPECT_EQ(gCurrentScene, kSceneTitle);
-  EXPECT_FALSE(std::filesystem::exists(ReplayDir()));
+  EXPECT_EQ(harness::LinesWith(capture.Text(), "REPLAY"),
+            "error: REPLAY: no replay name is left up to KV999.REP: the replay was not saved (999)\n");
 }
 
 }  // namespace

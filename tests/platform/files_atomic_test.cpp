@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "tests/platform/write_faults.h"
 
@@ -99,6 +101,47 @@ TEST_F(AtomicFileTest, AbandonedFailedOrUnopenableSavesLeaveTheOldFileAndNoTempo
   EXPECT_FALSE(plat::WriteFileAtomically("setting.dat", "x", 1));
   EXPECT_TRUE(fs::is_directory("setting.dat"));
   EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
+}
+
+// The new file keeps the old one's permissions, but never without its
+// owner's read and write: a file the game cannot read back keeps nothing.
+TEST_F(AtomicFileTest, TheReplacedFilesModeIsKeptWithTheOwnersReadAndWrite) {
+  const std::pair<mode_t, mode_t> cases[] = {{0000, 0600}, {0640, 0640}, {0444, 0644}, {0200, 0600}};
+  for (const auto& [old, expected] : cases) {
+    Put("rank.dat", "old");
+    ASSERT_EQ(chmod("rank.dat", old), 0);
+    EXPECT_TRUE(plat::WriteFileAtomically("rank.dat", "new", 3)) << old;
+    struct stat info;
+    ASSERT_EQ(stat("rank.dat", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, expected) << std::oct << old;
+  }
+}
+
+// A failed save leaves why in errno for the one who reports it.
+TEST_F(AtomicFileTest, AFailedSaveSaysWhyInErrno) {
+  errno = 0;
+  EXPECT_FALSE(plat::WriteFileAtomically("NOFOLDER\\x.dat", "x", 1));
+  EXPECT_EQ(errno, ENOENT);
+  write_faults::FailFrom(1);
+  errno = 0;
+  EXPECT_FALSE(plat::WriteFileAtomically("rank.dat", "x", 1));
+  EXPECT_EQ(errno, ENOSPC);
+  write_faults::Clear();
+  ASSERT_EQ(mkdir("setting.dat", 0755), 0);
+  errno = 0;
+  EXPECT_FALSE(plat::WriteFileAtomically("setting.dat", "x", 1));
+  EXPECT_EQ(errno, EISDIR);
+}
+
+// A temporary file left by a save cut short is made anew, so that a link
+// under its name is never written through.
+TEST_F(AtomicFileTest, ALinkInPlaceOfTheTemporaryFileIsNotWrittenThrough) {
+  Put("other.txt", "someone else's");
+  fs::create_symlink("other.txt", "rank.dat.tmp");
+  EXPECT_TRUE(plat::WriteFileAtomically("rank.dat", "new", 3));
+  EXPECT_EQ(Read("rank.dat"), "new");
+  EXPECT_EQ(Read("other.txt"), "someone else's");
+  EXPECT_FALSE(fs::is_symlink("rank.dat"));
 }
 
 TEST_F(AtomicFileTest, AFullDiscPartWayKeepsTheOldFile) {

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "platform/files_atomic.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -83,12 +87,52 @@ TEST_F(FilesTest, OpenCreateAndRemoveThroughGameNames) {
   in >> text;
   EXPECT_EQ(text, "new");  // written over the existing file, not beside it
   EXPECT_EQ(plat::OpenFileForRead("replay\\nothere.rep"), nullptr);
-  EXPECT_EQ(plat::OpenFileForRead("REPLAY"), nullptr);                 // a folder
   EXPECT_FALSE(plat::WriteFileAtomically("NOFOLDER\\x.dat", "x", 1));  // folders are not created
   EXPECT_FALSE(fs::exists("NOFOLDER"));
   EXPECT_TRUE(plat::FileExists("REPLAY\\KV002.REP"));
   EXPECT_TRUE(plat::RemoveFile("REPLAY\\KV002.REP"));
   EXPECT_FALSE(fs::exists("Replay/kv002.Rep"));
+}
+
+std::string gReports;
+void RecordReport(const char* message, int code) {
+  gReports += std::string(message) + " (" + std::to_string(code) + ")\n";
+}
+
+// Only regular files are opened; anything else under a file's name is refused
+// at once (a FIFO would block the open) and said, a missing file is not.
+TEST_F(FilesTest, OnlyRegularFilesAreOpenedAndAnythingElseIsSaid) {
+  ASSERT_EQ(mkfifo("setting.dat", 0600), 0);
+  gReports.clear();
+  plat::SetFileReportHook(RecordReport);
+  EXPECT_EQ(plat::OpenFileForRead("SETTING.DAT"), nullptr);
+  EXPECT_EQ(plat::OpenFileForRead("REPLAY"), nullptr);
+  EXPECT_EQ(plat::OpenFileForRead("nothere.dat"), nullptr);
+  std::FILE* file = plat::OpenFileForRead("replay\\KV003.rep");
+  plat::SetFileReportHook(nullptr);
+  EXPECT_EQ(gReports,
+            "setting.dat is a FIFO, not a regular file: taken as missing (-1)\n"
+            "Replay is a folder, not a regular file: taken as missing (-1)\n");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fgetc(file), 'x');  // read as usual, blocking
+  EXPECT_EQ(fcntl(fileno(file), F_GETFL) & O_NONBLOCK, 0);
+  std::fclose(file);
+}
+
+// Each file set aside keeps its bytes: a later one takes the next free name.
+TEST_F(FilesTest, AFileSetAsideTakesTheFirstFreeNameBesideIt) {
+  for (const char* expected : {"Replay/kv001.rep.old", "Replay/kv001.rep.old2", "Replay/kv001.rep.old3"}) {
+    std::ofstream("Replay/kv001.rep") << expected;
+    EXPECT_EQ(plat::SetFileAside("REPLAY\\KV001.REP", ".old"), expected);
+    EXPECT_FALSE(fs::exists("Replay/kv001.rep"));
+  }
+  std::ifstream first("Replay/kv001.rep.old");
+  std::string text;
+  first >> text;
+  EXPECT_EQ(text, "Replay/kv001.rep.old");
+  errno = 0;
+  EXPECT_EQ(plat::SetFileAside("REPLAY\\KV001.REP", ".old"), "");
+  EXPECT_EQ(errno, ENOENT);  // nothing left to move
 }
 
 }  // namespace

@@ -2,53 +2,16 @@
 #include "engine/system/error_hook.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/harness/harness.h"
+#include "tests/harness/stderr_capture.h"
 
 namespace {
 
-// What is written to standard error while it lives.
-class StderrCapture {
- public:
-  StderrCapture() {
-    std::fflush(stderr);
-    char pattern[] = "/tmp/korvan-stderr-XXXXXX";
-    const int fd = mkstemp(pattern);
-    path_ = pattern;
-    saved_ = dup(2);
-    dup2(fd, 2);
-    close(fd);
-  }
-  ~StderrCapture() {
-    Restore();
-    std::remove(path_.c_str());
-  }
-  std::string Text() {
-    Restore();
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  void Restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, 2);
-    close(saved_);
-    saved_ = -1;
-  }
-  std::string path_;
-  int saved_ = -1;
-};
+using harness::StderrCapture;
 
 TEST(ErrorHook, EachReportIsOneUtf8LineWithItsCode) {
   StderrCapture capture;
