@@ -22,6 +22,12 @@
 #include "engine/system/tasks.h"
 #include "game/actor.h"
 #include "game/actor_types.h"
+#include "game/bosses/battleship.h"
+#include "game/bosses/big_helicopter.h"
+#include "game/bosses/boss1.h"
+#include "game/bosses/boss3.h"
+#include "game/bosses/mid_boss1.h"
+#include "game/bosses/mid_boss2.h"
 #include "game/camera_rig.h"
 #include "game/demo_logo.h"
 #include "game/effects/attached_effects.h"
@@ -239,6 +245,13 @@ void SetUpStage() {
   ResetSparkBlocks();
   ResetFlameArcBlocks();
   ResetTrailPool();
+  // What the boss modules keep beside their actors.
+  ResetMidBoss1();
+  ResetMidBoss2();
+  ResetBattleship();
+  ResetBoss1();
+  ResetBoss3();
+  ResetBigHelicopters();
 
   gCameraRig = SpawnActor(&CameraRigType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
   gPlayerActor = SpawnActor(FighterType(), 0.0f, 0.0f, 0.0f, nullptr, nullptr);

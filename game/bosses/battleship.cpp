@@ -26,10 +26,8 @@ using namespace battleship_turret_words;
 
 namespace {
 
-constexpr int kFullHitPoints = 60000;
 constexpr int kFightFrames = 1680;
 constexpr int kArmingFrames = 80;  // before the end of the entry
-constexpr int kReleaseStep = 5;
 
 constexpr float kEntryTimes[] = {0.0f, 150.0f, 200.0f, 250.0f, 350.0f, 450.0f};
 constexpr float kEntryKeys[][kBossPathChannels] = {
@@ -61,18 +59,13 @@ constexpr int kLaserSeat = 2;
 constexpr Vec3 kMissileRacks[3] = {{-44.89f, 0.0f, 31.696f}, {-46.015f, 0.0f, 42.078f}, {-47.071f, 0.0f, 52.469f}};
 constexpr Vec3 kMissileDirection = {1.0f, 0.0f, 0.2f};
 
-constexpr ChainBlast kChain = {5, 120, 280, 60, 80, 10, 32, 8, 0.8f, 100, 10};
+constexpr ChainBlast kChain = {5, 120, 280, {60.0f, 80.0f, 32, 8, 1.2f, 4, 0.8f, 2}, 10, 100, 10};
 
 SplinePath gBattleshipPathStore;
 
 void SetUpBattleship(Actor* a) {
-  a->Word(kWordDying) = 0;
-  a->Word(kWordBlastCount) = 0;
   a->scale = {1.0f, 1.0f, 1.0f};
-  a->Word(kWordAttackTimer) = 30;
-  a->Word(kWordScore) = 800000;
-  a->Word(kWordMultiplier) = 1;
-  SetUpBossBody(a);
+  SetUpBossBody(a, 800000);
   for (int index = 1; index <= 3; ++index) {
     const Seat& seat = kSeats[index - 1];
     Actor* t = SpawnActor(seat.type, a->position.x, a->position.y, a->position.z, nullptr, a);
@@ -88,7 +81,7 @@ void SetUpBattleship(Actor* a) {
 void EnterBattleship(Actor* a) {
   StepBattleshipPath(a);
   PlaceOnRig(a);
-  if (a->age % 40 == 0) PlaySoundEffect(kBossSoundJet);
+  if (a->age % 40 == 0) PlaySoundEffect(kSoundJet02);
   if (gBattleshipPathTime >= gBattleshipPathEnd - kArmingFrames) {
     a->Word(kWordTurretsArmed) = 1;
     gScrollSpeedMode = 1;
@@ -99,10 +92,10 @@ void EnterBattleship(Actor* a) {
   a->rotation = {0.0f, 90.0f, 0.0f};
   a->spin = {};
   a->velocity = {};
-  a->step = 2;
+  a->step = kCurveHandOver;
 }
 
-void ShowDamage(Actor* a) { ShowBossDamage(a, 24000, kFullHitPoints / 2); }
+void ShowDamage(Actor* a) { ShowBossDamage(a, 24000, a->type->hitPoints / 2); }
 
 void FightBattleship(Actor* a) {
   ShowDamage(a);
@@ -113,18 +106,13 @@ void FightBattleship(Actor* a) {
   // The hull keeps no motion: whatever it touches is pushed away instead.
   a->velocity = {};
   a->spin = {};
-  if (a->Word(kWordDying) != 0) {
-    if (a->age >= 40) a->step = kReleaseStep;
-    BlinkWhileDying(a);
-    return;
-  }
+  if (BlinkOutWhenDying(a, kCurveRelease)) return;
   if (a->age >= kFightFrames && a->hitPoints > 0) {
-    a->flashTimer = a->hitPoints;
-    a->hitPoints = -1;
+    EndBossFight(a);
     a->age = 0;
     a->Word(kWordTurretsArmed) = 0;
     SetupBattleshipExitPath();
-    a->step = 4;
+    a->step = kCurveLeave;
   }
 }
 
@@ -132,8 +120,8 @@ void LeaveBattleship(Actor* a) {
   StepBattleshipPath(a);
   PlaceOnRig(a);
   ShowDamage(a);
-  if (a->age % 40 == 0) PlaySoundEffect(kBossSoundJet);
-  if (gBattleshipPathTime >= gBattleshipPathEnd) a->step = kReleaseStep;
+  if (a->age % 40 == 0) PlaySoundEffect(kSoundJet02);
+  if (gBattleshipPathTime >= gBattleshipPathEnd) a->step = kCurveRelease;
 }
 
 void ReleaseBattleship(Actor* a) {
@@ -143,6 +131,9 @@ void ReleaseBattleship(Actor* a) {
 }
 
 // ------------------------------------------------------------------ turrets
+
+// The battleship turret's own part of the set-up.
+void SetUpTurret(Actor* t) { t->Word(kWordHullDying) = 0; }
 
 // The hull named by the turret, while its slot still holds a battleship.
 Actor* TurretHull(const Actor* t) {
@@ -177,12 +168,12 @@ void FireTurret(Actor* t, Actor* hull) {
   FireLaserBolt(t, hull, muzzle.x, muzzle.y, muzzle.z, 3.0f, 0.1f, v.x, v.y, v.z, 30);
 }
 
-void RunTurret(Actor* t) {
+void RideTurret(Actor* t) {
   Actor* hull = TurretHull(t);
   // Drawn with the hull also on the frame the hull reaches its release step.
   t->drawModeSource = hull;
-  if (hull == nullptr || hull->step == kReleaseStep) {
-    t->step = 2;
+  if (hull == nullptr || hull->step == kCurveRelease) {
+    t->step = kTurretRelease;
     return;
   }
   const bool hullDying = hull->Word(kWordDying) != 0;
@@ -211,6 +202,12 @@ SplinePath* gBattleshipPath = nullptr;
 int32_t gBattleshipPathTime = 0;
 int32_t gBattleshipPathEnd = 0;
 
+void ResetBattleship() {
+  gBattleshipPath = nullptr;
+  gBattleshipPathTime = 0;
+  gBattleshipPathEnd = 0;
+}
+
 void SetupBattleshipEntryPath() {
   LoadBossPath(gBattleshipPath, kEntryPath, &gBattleshipPathTime, &gBattleshipPathEnd);
 }
@@ -222,7 +219,7 @@ Actor* StepBattleshipPath(Actor* ship) { return StepBossPath(gBattleshipPath, &g
 void FireBattleshipMissiles() {
   Actor* a = gCurrentActor;
   // The choice drawn with the timer changes nothing here.
-  if (DrawBossAttack(a, kFullHitPoints, 10) < 0 || gStageState != kStagePlaying) return;
+  if (DrawBossAttack(a, 10) < 0 || gStageState != kStagePlaying) return;
   const Vec3 dir = Vec3TransformNormal(kMissileDirection, a->world);
   for (const Vec3& rack : kMissileRacks) {
     const Vec3 launch = a->position + Vec3TransformNormal(rack, a->world);
@@ -234,47 +231,9 @@ void FireBattleshipMissiles() {
 void CheckBattleshipDeath() { RunChainBlast(gCurrentActor, kChain); }
 
 void UpdateBattleship() {
-  Actor* a = gCurrentActor;
-  switch (a->step) {
-    case 0:
-      SetUpBattleship(a);
-      [[fallthrough]];
-    case 1:
-      EnterBattleship(a);
-      if (a->step != 2) break;
-      [[fallthrough]];
-    case 2:
-      HandOverAfterEntry(a, kFullHitPoints, 3);
-      break;
-    case 3:
-      FightBattleship(a);
-      break;
-    case 4:
-      LeaveBattleship(a);
-      break;
-    case kReleaseStep:
-      ReleaseBattleship(a);
-      break;
-    default:
-      break;
-  }
+  static constexpr CurveBossSteps kSteps = {SetUpBattleship, EnterBattleship, FightBattleship, LeaveBattleship,
+                                            ReleaseBattleship};
+  RunCurveBoss(gCurrentActor, kSteps);
 }
 
-void UpdateBattleshipTurret() {
-  Actor* t = gCurrentActor;
-  switch (t->step) {
-    case 0:
-      t->rotation.y = 180.0f;
-      t->Word(kWordHullDying) = 0;
-      t->scale = {1.0f, 1.0f, 1.0f};
-      t->Word(kWordTurretAimStep) = 0.05f;
-      t->step = 1;
-      [[fallthrough]];
-    case 1:
-      RunTurret(t);
-      break;
-    default:
-      t->state = kActorRelease;
-      break;
-  }
-}
+void UpdateBattleshipTurret() { RunBossTurret(gCurrentActor, SetUpTurret, RideTurret); }

@@ -31,6 +31,8 @@ constexpr IntWord kWordHullDying{60};  // the hull's word 60, every frame
 extern SplinePath* gBattleshipPath;
 extern int32_t gBattleshipPathTime;
 extern int32_t gBattleshipPathEnd;
+// No path in use and its times at 0; the stage set-up calls it.
+void ResetBattleship();
 
 void FireBattleshipMissiles();
 void CheckBattleshipDeath();

@@ -25,10 +25,20 @@ using namespace big_helicopter_words;
 
 namespace {
 
-constexpr int kSoundBlast = kSoundBokan;
+enum HelicopterStep {
+  kSetUp = 0,
+  kFlight = 1,
+  kRelease = 2,
+};
+
+enum RotorStep {
+  kRotorSetUp = 0,
+  kRotorRide = 1,
+  kRotorRelease = 2,
+};
 
 // Counts the helicopters set up, so that a rotor tells its own helicopter
-// from a later one that took the same slot.
+// from a later one that took the same slot; the stage set-up starts it anew.
 int32_t gBigHelicopterSerial = 0;
 
 int DrawSweep() {
@@ -46,7 +56,7 @@ void SetUpBigHelicopter(Actor* a) {
   a->Word(kWordPushed) = 0;
   a->Word(kWordAvoiding) = 0;
   a->Word(kWordSpeedFactor) = 1.0f;
-  AttachPoolShadow(a);
+  AttachShadow(a, nullptr);
   ++gBigHelicopterSerial;
   a->Word(kWordSerial) = gBigHelicopterSerial;
   Actor* rotor = SpawnActor(&BigHelicopterRotorType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
@@ -65,7 +75,7 @@ void SetUpBigHelicopter(Actor* a) {
   a->Word(kWordTurnFactor) = 1.0f;
   a->Word(kWordSweep) = DrawSweep();
   a->Word(kWordShots) = 0;
-  a->step = 1;
+  a->step = kFlight;
 }
 
 void SweepFire(Actor* a, float d) {
@@ -133,7 +143,7 @@ void Steer(Actor* a, float d) {
 }
 
 void Explode(Actor* a) {
-  const EnemyBlast blast = {12.0f, 8.0f, 8, 2, 0, 1.0f, 6, 0.98f, kSoundBlast, 1.0f, 100, 15, true, {}, 0.97f};
+  const EnemyBlast blast = {{12.0f, 8.0f, 2, 0, 1.0f, 6, 0.98f, 0}, 8, kSoundBokan, 1.0f, 100, 15, true, {}, 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
   a->age = 0;
   a->Word(kWordDying) = 1;
@@ -168,10 +178,10 @@ void FlyBigHelicopter(Actor* a) {
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
   if (a->Word(kWordDying) == 1) {
-    if (a->age > 4) a->step = 2;
+    if (a->age > 4) a->step = kRelease;
     BlinkWhileDying(a);
   }
-  if (IsPastNearEdge(a, 50.0f) || ((a->flags & kFlagOutsideActiveArea) != 0 && gWaveHold == 1)) a->step = 2;
+  if (IsPastNearEdge(a, 50.0f) || ((a->flags & kFlagOutsideActiveArea) != 0 && gWaveHold == 1)) a->step = kRelease;
 }
 
 }  // namespace
@@ -179,39 +189,51 @@ void FlyBigHelicopter(Actor* a) {
 void UpdateBigHelicopter() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kSetUp:
       SetUpBigHelicopter(a);
       break;
-    case 1:
+    case kFlight:
       FlyBigHelicopter(a);
       break;
-    default:
+    case kRelease:
       DetachShadow(a);
       a->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
 
 void UpdateBigHelicopterRotor() {
   Actor* r = gCurrentActor;
-  if (r->step == 0) {
-    r->scale.x = 1.3f;
-    r->scale.z = 1.3f;
-    r->step = 1;
-  }
-  if (r->step == 1) {
-    // The helicopter's slot may since hold another actor, even another big
-    // helicopter: only the one it was made for carries it (a newcomer not yet
-    // set up still holds the serial of the one before).
-    const Actor* owner = r->Word(kWordOwner);
-    if (!IsLiveOfType(owner, &BigHelicopterType) || owner->step == 0 ||
-        owner->Word(kWordSerial) != r->Word(kWordRotorSerial) || owner->hitPoints == 0) {
-      r->step = 2;
-    } else {
-      r->position = owner->position;
-      r->rotation.y += 20.0f;
+  switch (r->step) {
+    case kRotorSetUp:
+      r->scale.x = 1.3f;
+      r->scale.z = 1.3f;
+      r->step = kRotorRide;
+      [[fallthrough]];
+    case kRotorRide: {
+      // The helicopter's slot may since hold another actor, even another big
+      // helicopter: only the one it was made for carries it (a newcomer not
+      // yet set up still holds the serial of the one before).
+      const Actor* owner = r->Word(kWordOwner);
+      if (!IsLiveOfType(owner, &BigHelicopterType) || owner->step == kSetUp ||
+          owner->Word(kWordSerial) != r->Word(kWordRotorSerial) || owner->hitPoints == 0) {
+        r->step = kRotorRelease;
+      } else {
+        r->position = owner->position;
+        r->rotation.y += 20.0f;
+      }
+      break;
     }
-    return;
+    case kRotorRelease:
+      r->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(r);
+      break;
   }
-  r->state = kActorRelease;
 }
+
+void ResetBigHelicopters() { gBigHelicopterSerial = 0; }

@@ -19,3 +19,6 @@ constexpr IntWord kWordSerial{78};  // which helicopter this is, for its rotor
 // Rotor words (its helicopter in kWordOwner).
 constexpr IntWord kWordRotorSerial{61};  // the owner's serial when it was made
 }  // namespace big_helicopter_words
+
+// Starts the count of helicopters anew; the stage set-up calls it.
+void ResetBigHelicopters();

@@ -4,6 +4,7 @@
 #include "game/bosses/boss1.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/audio/sound.h"
 #include "engine/system/random.h"
@@ -15,6 +16,7 @@
 #include "game/effects/attached_effects.h"
 #include "game/enemies/bullets.h"
 #include "game/enemies/enemy_kit.h"
+#include "game/enemies/enemy_parts.h"
 #include "game/enemies/lasers.h"
 #include "game/play_scene.h"
 #include "game/stage_script.h"
@@ -22,14 +24,6 @@
 using namespace boss_words;
 using namespace heavy_words;
 using namespace boss1_words;
-
-Vec3 gBoss1Heading;
-Vec3 gBoss1HeadingRate;
-float gBoss1ChargeSpeedRamp = 0.0f;
-float gBoss1ChargeSpinRamp = 0.0f;
-float gBoss1TargetDistance = 0.0f;
-int32_t gBoss1TurnSoundDone = 0;
-int32_t gBoss1BlastCount = 0;
 
 namespace {
 
@@ -44,26 +38,28 @@ enum Boss1Step {
   kRelease = 7,
 };
 
-constexpr int kSoundTurn = 8;
-constexpr int kBossSong = 24;
-constexpr int kBossMidiSong = 30;
-constexpr int kMusicSettingBoss = 3;
 constexpr int32_t kScore = 1200000;
-constexpr int32_t kReturnEscapeAge = 3600;
 constexpr float kMaxSpin = 14.0f;
 
-const HeavyBoss kBoss1 = {&gBoss1Heading,
-                          &gBoss1HeadingRate,
-                          &gBoss1TargetDistance,
-                          &gBoss1BlastCount,
+// What the machine keeps from frame to frame beside its work words; the set-up
+// and the stage set-up start it anew.
+struct Boss1State {
+  HeavyState heavy;
+  float chargeSpinRamp;   // 0 .. 2, the charge step's spin ramp
+  int32_t turnSoundDone;  // the turning sound of this half-turn has played
+};
+Boss1State gBoss1;
+
+const HeavyBoss kBoss1 = {&gBoss1.heavy,
                           kHold,
                           kSinking,
                           kFinalBlasts,
                           kRelease,
                           {25.0f, 20.0f, 10, 3, 1.0f, 4, 0.7f, 0},
                           50,
-                          200};
+                          {8, 50, 50, {40.0f, 120.0f, 30, 4, 1.2f, 4, 0.7f, 2}, 4, 200, 5}};
 
+// Its two exhaust emitters, front and back.
 const RefWord kExhausts[2] = {kWordExhausts[2], kWordExhausts[3]};
 
 bool IsPrimary(const Actor* a) { return a->type == &Boss1Type; }
@@ -72,11 +68,11 @@ Vec3 Row2(const Actor* a) { return {a->world.m[2][0], a->world.m[2][1], a->world
 
 void TurningSound(const Actor* a) {
   const int angle = static_cast<int>(a->rotation.y) % 360;
-  if (angle < 180 && gBoss1TurnSoundDone == 0) {
-    PlaySoundEffect(kSoundTurn);
-    gBoss1TurnSoundDone = 1;
+  if (angle < 180 && gBoss1.turnSoundDone == 0) {
+    PlaySoundEffect(kSoundBom12a);
+    gBoss1.turnSoundDone = 1;
   } else if (angle >= 180) {
-    gBoss1TurnSoundDone = 0;
+    gBoss1.turnSoundDone = 0;
   }
 }
 
@@ -86,50 +82,24 @@ void SteerAhead(Actor* a, float k, bool measure, float cruise) {
   const Vec3 target = BossPointAhead(k);
   RetargetHeavy(kBoss1, a, target, a->Word(kWordTurnStep));
   if (!measure) return;
-  gBoss1TargetDistance = DistanceActorToPoint(a, &target);
-  a->Word(kWordThrust) = ThrustForDistance(gBoss1TargetDistance, cruise, 0.8f);
+  gBoss1.heavy.targetDistance = DistanceActorToPoint(a, &target);
+  a->Word(kWordThrust) = ThrustForDistance(gBoss1.heavy.targetDistance, cruise, 0.8f);
 }
 
 void SetUp(Actor* a) {
-  gBoss1ChargeSpeedRamp = 0.0f;
-  gBoss1ChargeSpinRamp = 0.0f;
-  gBoss1TargetDistance = 0.0f;
-  gBoss1TurnSoundDone = 0;
-  gBoss1BlastCount = 0;
-  if (IsPrimary(a)) PlayBossMusic(gMusicChoice[kMusicSettingBoss], kBossMidiSong, kBossSong);
-  a->flags |= kFlagHidden;
-  a->hitPoints = -1;
-  a->flags |= kFlagNoDamageTint;
-  a->boxMax *= 0.8f;
-  a->boxMin *= 0.8f;
+  ResetBoss1();
+  if (IsPrimary(a)) PlayBossMusic();
+  BeginHeavySetUp(a, kScore);
   GetBoss1EntryPoint(&a->position);
   a->position.z -= 100.0f;
   a->position.y = 60.0f;
-  a->Word(kWordDying) = 0;
-  a->Word(kWordThrust) = 0.0f;
-  a->Word(kWordPushed) = 0;
-  a->Word(kWordTurnStep) = 0.5f;
   a->Word(kWordSpinRate) = kMaxSpin;
-  a->Word(kWordScore) = kScore;
-  a->Word(kWordMultiplier) = 1;
-  gBoss1Heading = {0.0f, 180.0f, 0.0f};
-  gBoss1HeadingRate = {};
-  AttachHeavyShadow(a);
-  a->Word(kWordSmoke) = nullptr;
-  a->Word(kWordExhausts[2]) = nullptr;
-  a->Word(kWordExhausts[3]) = nullptr;
-  a->Word(kWordCountdown) = 120;
-  gBoss1TurnSoundDone = 0;
-  a->Word(kWordPreviousStep) = 0;
-  a->step = kHold;
-  gWaveHold = 1;
+  FinishHeavySetUp(a, kHold);
 }
 
 void StartEscape(Actor* a) {
   StartHeavyLeaving(a);
-  a->Word(kWordCountdown) = 1200;
-  a->Word(kWordPreviousStep) = 1;
-  a->step = kEscape;
+  MoveHeavyTo(a, kEscape, 1200);
   if (!IsPrimary(a)) gWaveHold = 0;
 }
 
@@ -145,7 +115,7 @@ void Hold(Actor* a) {
   FlyHeavy(kBoss1, a);
 
   float& spinRate = a->Word(kWordSpinRate);
-  if (gBoss1TargetDistance < 100.0f && spinRate > 0.0f) {
+  if (gBoss1.heavy.targetDistance < 100.0f && spinRate > 0.0f) {
     spinRate -= 0.2f;
     int angle = std::abs(static_cast<int>(a->rotation.y) % 360);
     if (angle > 180) angle = 360 - angle;
@@ -159,55 +129,43 @@ void Hold(Actor* a) {
   TurningSound(a);
   a->rotation.y += spinRate;
 
-  const bool returnTimeUp = !IsPrimary(a) && a->Word(kWordDying) == 0 && a->age >= kReturnEscapeAge;
-  if (gStageState == kStageReport || returnTimeUp) {
+  if (gStageState == kStageReport || IsReturnTimeUp(a, IsPrimary(a))) {
     StartEscape(a);
     return;
   }
   if (a->Word(kWordCountdown) != 0 || spinRate != 0.0f) return;
-  if (a->Word(kWordPreviousStep) == 0) {
-    // The entry is over: the fight starts.
-    a->hitPoints = a->type->hitPoints;
-    a->flags &= ~static_cast<uint32_t>(kFlagNoDamageTint);
-    OpenBossGauge(a);
-  }
+  // The entry is over: the fight starts.
+  if (a->Word(kWordPreviousStep) == 0) StartBossFight(a);
   if (a->Word(kWordPreviousStep) == kAttack) {
-    a->Word(kWordCountdown) = 180;
-    a->Word(kWordPreviousStep) = 1;
-    a->step = kCharge;
-    gBoss1ChargeSpeedRamp = 0.0f;
-    gBoss1ChargeSpinRamp = 0.0f;
+    MoveHeavyTo(a, kCharge, 180);
+    gBoss1.heavy.chargeSpeedRamp = 0.0f;
+    gBoss1.chargeSpinRamp = 0.0f;
   } else {
-    a->Word(kWordCountdown) = NextRandom() % 180 + 240;
-    a->Word(kWordPreviousStep) = 1;
-    a->step = kAttack;
+    MoveHeavyTo(a, kAttack, NextRandom() % 180 + 240);
   }
 }
 
 void Charge(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
   const Actor* fighter = LiveFighter();
-  if (fighter != nullptr) gBoss1TargetDistance = DistanceBetweenActors(a, fighter);
-  gBoss1ChargeSpeedRamp += 0.01f;
-  if (gBoss1ChargeSpeedRamp > 1.0f) gBoss1ChargeSpeedRamp = 1.0f;
-  a->Word(kWordThrust) = gBoss1ChargeSpeedRamp * 0.3f;
+  HeavyState& s = gBoss1.heavy;
+  if (fighter != nullptr) s.targetDistance = DistanceBetweenActors(a, fighter);
+  s.chargeSpeedRamp += 0.01f;
+  if (s.chargeSpeedRamp > 1.0f) s.chargeSpeedRamp = 1.0f;
+  a->Word(kWordThrust) = s.chargeSpeedRamp * 0.3f;
   if (a->age % 4 == 0 && fighter != nullptr) {
     const Vec3 behind = fighter->position + Row2(fighter) * 100.0f;
     RetargetHeavy(kBoss1, a, behind, 10.0f * a->Word(kWordTurnStep));
   }
   FlyHeavy(kBoss1, a);
-  gBoss1ChargeSpinRamp += 0.01f;
-  if (gBoss1ChargeSpinRamp > 2.0f) gBoss1ChargeSpinRamp = 2.0f;
+  gBoss1.chargeSpinRamp += 0.01f;
+  if (gBoss1.chargeSpinRamp > 2.0f) gBoss1.chargeSpinRamp = 2.0f;
   float& spinRate = a->Word(kWordSpinRate);
-  spinRate += gBoss1ChargeSpinRamp;
+  spinRate += gBoss1.chargeSpinRamp;
   if (spinRate > kMaxSpin) spinRate = kMaxSpin;
   a->rotation.y += spinRate;
   TurningSound(a);
-  if (a->Word(kWordCountdown) == 0) {
-    a->Word(kWordCountdown) = 120;
-    a->Word(kWordPreviousStep) = kCharge;
-    a->step = kHold;
-  }
+  HoldWhenCountedDown(kBoss1, a);
 }
 
 void FireAttack(Actor* a) {
@@ -237,15 +195,11 @@ void Attack(Actor* a) {
   if (NextRandom() % 2 == 0) {
     SteerAhead(a, 100.0f, true, 0.08f);
   } else if (fighter != nullptr) {
-    gBoss1TargetDistance = DistanceActorToPoint(a, &fighter->position);
-    a->Word(kWordThrust) = ThrustForDistance(gBoss1TargetDistance, 0.08f, 0.8f);
+    gBoss1.heavy.targetDistance = DistanceActorToPoint(a, &fighter->position);
+    a->Word(kWordThrust) = ThrustForDistance(gBoss1.heavy.targetDistance, 0.08f, 0.8f);
   }
   FlyHeavy(kBoss1, a);
-  if (a->Word(kWordCountdown) == 0) {
-    a->Word(kWordCountdown) = 120;
-    a->Word(kWordPreviousStep) = kAttack;
-    a->step = kHold;
-  }
+  HoldWhenCountedDown(kBoss1, a);
 }
 
 void Escape(Actor* a) {
@@ -260,7 +214,7 @@ void Escape(Actor* a) {
   if (spinRate > kMaxSpin) spinRate = kMaxSpin;
   a->rotation.y += spinRate;
   if (RigPosition().z - a->position.z > 300.0f) {
-    gBoss1TurnSoundDone = 0;
+    gBoss1.turnSoundDone = 0;
   } else {
     TurningSound(a);
   }
@@ -282,16 +236,8 @@ void Sink(Actor* a) {
 }
 
 void Release(Actor* a) {
-  ReleaseHeavyAttachments(a, kExhausts, 2);
-  a->state = kActorRelease;
-  if (IsPrimary(a)) {
-    if (gStageState == kStagePlaying) gStageState = kStageEnding;
-    return;
-  }
-  gWaveHold = 0;
-  if (a->Word(kWordDying) == 1) {
-    SpawnActor(&ShieldItemType, a->position.x, a->position.y, gPlayfieldCorners[0].z - 200.0f, nullptr, a);
-  }
+  ReleaseHeavy(a, kExhausts, 2);
+  FinishStageBoss(a, IsPrimary(a));
 }
 
 void Tail(Actor* a) {
@@ -311,39 +257,23 @@ void Tail(Actor* a) {
   if (IsPrimary(a) && a->hitPoints == 0) gStageBossDown = 1;
 }
 
+void FinalBlasts(Actor* a) { BlastHeavy(kBoss1, a); }
+
+// The step functions in the order of Boss1Step.
+constexpr ActorStep kSteps[] = {SetUp, Hold, Charge, Attack, Escape, Sink, FinalBlasts, Release};
+static_assert(std::size(kSteps) == kRelease + 1);
+
 }  // namespace
 
 void GetBoss1EntryPoint(Vec3* out) { *out = BossEntryPoint(225.0f); }
 
 void UpdateBoss1() {
   Actor* a = gCurrentActor;
-  switch (a->step) {
-    case kSetUp:
-      SetUp(a);
-      break;
-    case kHold:
-      Hold(a);
-      break;
-    case kCharge:
-      Charge(a);
-      break;
-    case kAttack:
-      Attack(a);
-      break;
-    case kEscape:
-      Escape(a);
-      break;
-    case kSinking:
-      Sink(a);
-      break;
-    case kFinalBlasts:
-      BlastHeavy(kBoss1, a);
-      break;
-    case kRelease:
-      Release(a);
-      break;
-    default:
-      break;
-  }
+  RunActorStep(a, kSteps);
   Tail(a);
+}
+
+void ResetBoss1() {
+  gBoss1 = {};
+  ResetHeavyState(&gBoss1.heavy);
 }

@@ -16,13 +16,8 @@ namespace boss1_words {
 constexpr FloatWord kWordSpinRate{73};
 }  // namespace boss1_words
 
-extern Vec3 gBoss1Heading;
-extern Vec3 gBoss1HeadingRate;
-extern float gBoss1ChargeSpeedRamp;
-extern float gBoss1ChargeSpinRamp;
-extern float gBoss1TargetDistance;
-extern int32_t gBoss1TurnSoundDone;
-extern int32_t gBoss1BlastCount;
-
 // 225 ahead of the camera rig along its travel.
 void GetBoss1EntryPoint(Vec3* out);
+// Starts the machine's own state anew (the heading at 180 degrees); its
+// set-up and the stage set-up call it.
+void ResetBoss1();

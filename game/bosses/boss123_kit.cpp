@@ -19,17 +19,28 @@
 #include "game/hud.h"
 #include "game/play_scene.h"
 #include "game/scoring.h"
+#include "game/stage_script.h"
 
 using namespace boss_words;
 using namespace heavy_words;
 
 namespace {
 
-constexpr int kSoundSmallBlast = 5;
-constexpr int kSoundBigBlast = 6;
-constexpr float kSinkRate = 0.16333334f;
+// Where the boss and last-boss music settings stand among the music choices.
+constexpr int kBossMusicSetting = 3;
+constexpr int kLastBossMusicSetting = 4;
 
 Vec3 Row2(const Actor* a) { return {a->world.m[2][0], a->world.m[2][1], a->world.m[2][2]}; }
+
+void PlayMusicByChoice(int32_t choice, int midiSong, int builtInSong) {
+  if (choice >= 1) {
+    PlayCdTrack(choice);
+  } else if (choice == kMusicMidi) {
+    PlayMusic(midiSong);
+  } else if (choice == kMusicDefault) {
+    PlayMusic(builtInSong);
+  }
+}
 
 }  // namespace
 
@@ -59,14 +70,10 @@ Vec3 BossPointAhead(float k) {
 
 Vec3 BossEntryPoint(float k) { return RigPosition() - Vec3Normalize(RigBackward()) * k; }
 
-void PlayBossMusic(int32_t choice, int midiSong, int builtInSong) {
-  if (choice >= 1) {
-    PlayCdTrack(choice);
-  } else if (choice == kMusicMidi) {
-    PlayMusic(midiSong);
-  } else if (choice == kMusicDefault) {
-    PlayMusic(builtInSong);
-  }
+void PlayBossMusic() { PlayMusicByChoice(gMusicChoice[kBossMusicSetting], kSoundBossFile, kSoundBossSong); }
+
+void PlayLastBossMusic() {
+  PlayMusicByChoice(gMusicChoice[kLastBossMusicSetting], kSoundLastBossFile, kSoundLastBossSong);
 }
 
 float ThrustForDistance(float distance, float cruise, float factor) {
@@ -74,30 +81,6 @@ float ThrustForDistance(float distance, float cruise, float factor) {
 }
 
 Vec3 HeadingForward(float headingDegrees) { return HeadingVector(headingDegrees) * -1.0f; }
-
-void OpenBossGauge(Actor* boss) {
-  Actor* gauge = SpawnActor(&BossGaugeType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
-  if (gauge == nullptr) return;
-  gauge->Word(kWordOwner) = boss;
-  gauge->Word(hud_words::kWordMaxHitPoints) = boss->hitPoints;
-}
-
-void WriteBossBlast(Actor* explosion, const BossBlast& blast, float spin, const Vec3& velocity) {
-  ExplosionParams p;
-  p.size = blast.size;
-  p.rise = blast.rise;
-  p.spin = spin;
-  p.fireCount = blast.fireCount;
-  p.fragmentCount = blast.fragmentCount;
-  p.particleScale = blast.particleScale;
-  p.perFrame = blast.perFrame;
-  p.smokeFraction = blast.smokeFraction;
-  p.fragmentScale = 1.0f;
-  p.velocity = velocity;
-  p.fireTexture = 1;
-  p.flashVariant = blast.flashVariant;
-  WriteExplosionParams(explosion, p);
-}
 
 void RamEnemies(Actor* boss) {
   int cursor = 0;
@@ -112,21 +95,76 @@ void SprayBossSparks(const Actor* boss, float g, float speed, int life, const Ve
   SpawnSparkSpray(p.x, p.y, p.z, 1.0f, g, 0.0f, speed, life, 60, drift.x, drift.y, drift.z, 0.97f, 1);
 }
 
+bool IsReturnTimeUp(const Actor* boss, bool primary) {
+  return !primary && boss->Word(kWordDying) == 0 && boss->age >= kReturnEscapeAge;
+}
+
+void FinishStageBoss(Actor* boss, bool primary) {
+  if (primary) {
+    if (gStageState == kStagePlaying) gStageState = kStageEnding;
+    return;
+  }
+  gWaveHold = 0;
+  if (boss->Word(kWordDying) == 1) {
+    SpawnActor(&ShieldItemType, boss->position.x, boss->position.y, gPlayfieldCorners[0].z - 200.0f, nullptr, boss);
+  }
+}
+
 // ---------------------------------------------------------------- heavy bosses
 
+void ResetHeavyState(HeavyState* state) {
+  *state = {};
+  state->heading = {0.0f, 180.0f, 0.0f};
+}
+
+void BeginHeavySetUp(Actor* boss, int32_t score) {
+  boss->flags |= kFlagHidden;
+  boss->hitPoints = -1;
+  boss->flags |= kFlagNoDamageTint;
+  boss->boxMax *= 0.8f;
+  boss->boxMin *= 0.8f;
+  boss->Word(kWordDying) = 0;
+  boss->Word(kWordThrust) = 0.0f;
+  boss->Word(kWordPushed) = 0;
+  boss->Word(kWordTurnStep) = 0.5f;
+  boss->Word(kWordScore) = score;
+  boss->Word(kWordMultiplier) = 1;
+  for (const RefWord& w : kWordExhausts) boss->Word(w) = nullptr;
+  boss->Word(kWordSmoke) = nullptr;
+}
+
+void FinishHeavySetUp(Actor* boss, int32_t firstStep) {
+  AttachShadow(boss, nullptr, kWordHeavyShadow);
+  boss->Word(kWordCountdown) = 120;
+  boss->Word(kWordPreviousStep) = 0;
+  boss->step = firstStep;
+  gWaveHold = 1;
+}
+
 void RetargetHeavy(const HeavyBoss& h, Actor* boss, const Vec3& target, float amount) {
-  const int turn = SteerHeadingTowardPointWide(boss, target, h.heading->y);
+  HeavyState& s = *h.state;
+  const int turn = SteerHeadingTowardPointWide(boss, target, s.heading.y);
   if (turn < 0) {
-    h.headingRate->y += amount;
+    s.headingRate.y += amount;
   } else if (turn > 0) {
-    h.headingRate->y -= amount;
+    s.headingRate.y -= amount;
   }
 }
 
 void FlyHeavy(const HeavyBoss& h, Actor* boss) {
   boss->position += gScrollDelta;
-  boss->velocity += HeadingForward(h.heading->y) * boss->Word(kWordThrust);
-  *h.heading += *h.headingRate;
+  boss->velocity += HeadingForward(h.state->heading.y) * boss->Word(kWordThrust);
+  h.state->heading += h.state->headingRate;
+}
+
+void MoveHeavyTo(Actor* boss, int32_t next, int32_t countdown) {
+  boss->Word(kWordCountdown) = countdown;
+  boss->Word(kWordPreviousStep) = boss->step;
+  boss->step = next;
+}
+
+void HoldWhenCountedDown(const HeavyBoss& h, Actor* boss) {
+  if (boss->Word(kWordCountdown) == 0) MoveHeavyTo(boss, h.holdStep, 120);
 }
 
 void SinkHeavy(const HeavyBoss& h, Actor* boss) {
@@ -139,8 +177,8 @@ void SinkHeavy(const HeavyBoss& h, Actor* boss) {
         SpawnActor(&ExplosionType, p.x + static_cast<float>(dx), p.y, p.z + static_cast<float>(dz), nullptr, nullptr);
     if (e != nullptr) {
       const int spin = NextRandom() % 4 - 2;
-      WriteBossBlast(e, h.sinkBlast, static_cast<float>(spin), boss->velocity);
-      PlaySoundEffect(kSoundSmallBlast);
+      WriteBlastLook(e, h.sinkBlast, static_cast<float>(spin), boss->velocity);
+      PlaySoundEffect(kSoundBom05a);
       SprayBossSparks(boss, 0.4f, 3.0f, 100, boss->velocity);
       SprayBossSparks(boss, 0.8f, 3.0f, 100, boss->velocity);
     }
@@ -149,8 +187,8 @@ void SinkHeavy(const HeavyBoss& h, Actor* boss) {
   if (NextRandom() % 2 == 0) {
     const Vec3 target = BossPointAhead(50.0f);
     RetargetHeavy(h, boss, target, boss->Word(kWordTurnStep));
-    *h.targetDistance = DistanceActorToPoint(boss, &target);
-    boss->Word(kWordThrust) = ThrustForDistance(*h.targetDistance, 0.16f, 0.8f);
+    h.state->targetDistance = DistanceActorToPoint(boss, &target);
+    boss->Word(kWordThrust) = ThrustForDistance(h.state->targetDistance, 0.16f, 0.8f);
   }
   FlyHeavy(h, boss);
 }
@@ -161,28 +199,15 @@ void SettleHeavy(const HeavyBoss& h, Actor* boss) {
   if (boss->position.y > rest) return;
   boss->position.y = rest;
   boss->step = h.blastStep;
-  *h.blastCount = 0;
+  h.state->blastCount = 0;
 }
 
 void BlastHeavy(const HeavyBoss& h, Actor* boss) {
-  if (boss->Word(kWordDying) == 0 && boss->age % 8 == 0) {
-    const int dz = NextRandom() % 50 - 25;
-    const int dx = NextRandom() % 50 - 25;
-    const Vec3& p = boss->position;
-    Actor* e =
-        SpawnActor(&ExplosionType, p.x + static_cast<float>(dx), p.y, p.z + static_cast<float>(dz), nullptr, nullptr);
-    if (e != nullptr) {
-      BossBlast blast = {0.0f, 0.0f, 30, 4, 1.2f, 4, 0.7f, 2};
-      blast.size = static_cast<float>(NextRandom() % 20 + 40);
-      blast.rise = static_cast<float>(NextRandom() % 20 + 120);
-      const int spin = NextRandom() % 8 - 4;
-      WriteBossBlast(e, blast, static_cast<float>(spin), boss->velocity);
-      PlaySoundEffect(kSoundBigBlast);
-      for (int i = 0; i < 4; ++i) SprayBossSparks(boss, i % 2 == 0 ? 0.4f : 0.8f, 6.0f, 180, boss->velocity);
-      ThrowDebris(boss, h.finalDebris, 1.5f, 1.5f);
-    }
-    *h.blastCount += 1;
-    if (*h.blastCount == 5) {
+  const ChainBlast& chain = h.finalBlasts;
+  if (boss->Word(kWordDying) == 0 && boss->age % chain.period == 0) {
+    SetOffChainBlast(boss, chain);
+    h.state->blastCount += 1;
+    if (h.state->blastCount == chain.blasts) {
       boss->age = 0;
       boss->Word(kWordDying) = 1;
       boss->flags &= ~static_cast<uint32_t>(kFlagKeepColorsWhenDestroyed);
@@ -197,14 +222,22 @@ void BlastHeavy(const HeavyBoss& h, Actor* boss) {
   }
 }
 
-void ReleaseHeavyAttachments(Actor* boss, const RefWord* exhausts, int exhaustCount) {
+void ReleaseHeavy(Actor* boss, const RefWord* exhausts, int exhaustCount) {
   // Each stop request goes only to an attachment still in its slot: the
   // smoke emitter ends by itself once the boss's strength is gone, and a
   // slot freed that way may hold another actor by now.
   for (int i = 0; i < exhaustCount; ++i) StopAttachment(boss, boss->Word(exhausts[i]));
   StopAttachment(boss, boss->Word(kWordSmoke));
   DetachShadow(boss, boss->Word(kWordHeavyShadow));
+  boss->state = kActorRelease;
 }
+
+void StartHeavyLeaving(Actor* boss) {
+  EndBossFight(boss);
+  boss->Word(kWordScore) = 0;
+}
+
+namespace {
 
 void SmokeHeavy(const HeavyBoss& h, Actor* boss) {
   const bool damaged = boss->hitPoints > -1 && boss->hitPoints < 5000;
@@ -215,33 +248,19 @@ void SmokeHeavy(const HeavyBoss& h, Actor* boss) {
   if (boss->age % 120 < 60) SpawnFlameArc(boss, 5.5f);
 }
 
-void StartHeavyLeaving(Actor* boss) {
-  boss->flashTimer = boss->hitPoints;
-  boss->hitPoints = -1;
-  boss->Word(kWordScore) = 0;
-}
-
-void AttachHeavyShadow(Actor* boss) {
-  boss->Word(kWordHeavyShadow) = nullptr;
-  Actor* shadow = SpawnActor(&ShadowType, boss->position.x, 0.1f, boss->position.z, boss->type->modelFile, nullptr);
-  if (shadow == nullptr) return;
-  shadow->Word(kWordOwner) = boss;
-  boss->Word(kWordHeavyShadow) = shadow;
-}
+}  // namespace
 
 void FinishHeavyTurn(const HeavyBoss& h, Actor* boss) {
   SmokeHeavy(h, boss);
   RamEnemies(boss);
   boss->velocity *= 0.94f;
   boss->spin = {};
-  *h.headingRate *= 0.94f;
+  h.state->headingRate *= 0.94f;
   boss->rotation.x = 0.0f;
   boss->rotation.z = 0.0f;
   if (gStageState == kStageReport && boss->Word(kWordScore) != 0) {
     StartHeavyLeaving(boss);
-    boss->Word(kWordCountdown) = 120;
-    boss->Word(kWordPreviousStep) = boss->step;
-    boss->step = h.holdStep;
+    MoveHeavyTo(boss, h.holdStep, 120);
   }
   if (boss->hitPoints == 0 && boss->Word(kWordDying) == 0 && boss->step != h.blastStep) boss->step = h.sinkStep;
   if (boss->Word(kWordCountdown) > 0) boss->Word(kWordCountdown) -= 1;

@@ -30,31 +30,29 @@ namespace {
 enum HeadStep { kHeadSetUp = 0, kHeadFlight = 1, kHeadExplosion = 2, kHeadGoneAhead = 3, kHeadRelease = 4 };
 enum SegmentStep { kSegmentSetUp = 0, kSegmentFollow = 1, kSegmentLeaving = 2, kSegmentRelease = 3 };
 
-constexpr int kSoundBlast = 5;
-constexpr int kSoundRoar = 17;
-constexpr int kBossSong = 24;
-constexpr int kBossMidiSong = 30;
-constexpr int kMusicSettingBoss = 3;
 constexpr int32_t kScore = 1600000;
 constexpr int32_t kChainLength = 21;
-constexpr int32_t kReturnEscapeAge = 3600;
 constexpr float kSegmentSpacing = 25.0f;
 
-const BossBlast kHeadBlast = {15.0f, 15.0f, 16, 5, 0.9f, 8, 0.9f, 2};
-const BossBlast kSegmentBlast = {12.0f, 12.0f, 8, 3, 0.9f, 8, 0.9f, 2};
+// The head's and the segments' blasts: still, with one spray of sparks.
+constexpr EnemyBlast PartBlast(float size, int32_t fireCount, int32_t fragmentCount) {
+  return {{size, size, fireCount, fragmentCount, 0.9f, 8, 0.9f, 2},
+          8,
+          kSoundBom05a,
+          2.0f,
+          100,
+          10,
+          false,
+          {0.97f, 0.0f, 0.0f},
+          0.93f};
+}
+const EnemyBlast kHeadBlast = PartBlast(15.0f, 16, 5);
+const EnemyBlast kSegmentBlast = PartBlast(12.0f, 8, 3);
 
 bool IsPrimary(const Actor* a) { return a->type == &Boss2HeadType; }
 
 bool IsSerpentPart(const Actor* a) {
   return a->type == &Boss2HeadType || a->type == &Boss2HeadReturnType || a->type == &Boss2BodyType;
-}
-
-void AttachSerpentShadow(Actor* a) {
-  a->Word(kWordShadow) = nullptr;
-  Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, a);
-  if (shadow == nullptr) return;
-  shadow->Word(kWordOwner) = a;
-  a->Word(kWordShadow) = shadow;
 }
 
 // The next part of the chain behind `a`, after it in the pool.
@@ -67,15 +65,8 @@ void SpawnNextSegment(Actor* a, const ActorType* type) {
 }
 
 // An explosion with its sound and sparks, then the wreck mark and the debris.
-void ExplodePart(Actor* a, const BossBlast& blast, int debris) {
-  const Vec3 p = a->position;
-  Actor* e = SpawnActor(&ExplosionType, p.x, p.y, p.z, nullptr, nullptr);
-  if (e != nullptr) {
-    const int spin = NextRandom() % 8 - 4;
-    WriteBossBlast(e, blast, static_cast<float>(spin), Vec3{});
-    PlaySoundEffect(kSoundBlast);
-    SpawnSparkSpray(p.x, p.y, p.z, 1.0f, 0.35f, 0.0f, 2.0f, 100, 10, 0.97f, 0.0f, 0.0f, 0.93f, 1);
-  }
+void ExplodePart(Actor* a, const EnemyBlast& blast, int debris) {
+  SpawnEnemyBlast(a, blast, Vec3{});
   a->age = 0;
   a->Word(kWordDying) = 1;
   ThrowDebris(a, debris, 3.0f, a->Word(kWordThrust));
@@ -93,8 +84,8 @@ void EndPart(Actor* a) {
 // ------------------------------------------------------------------- head
 
 void SetUpHead(Actor* a) {
-  PlaySoundEffect(kSoundRoar);
-  if (IsPrimary(a)) PlayBossMusic(gMusicChoice[kMusicSettingBoss], kBossMidiSong, kBossSong);
+  PlaySoundEffect(kSoundNeko);
+  if (IsPrimary(a)) PlayBossMusic();
   a->flags |= kFlagHidden;
   a->hitPoints = -1;
   a->flags |= kFlagNoDamageTint;
@@ -108,7 +99,7 @@ void SetUpHead(Actor* a) {
   a->Word(kWordRoar) = 0;
   a->Word(kWordChain) = kChainLength;
   a->rotation.y = 180.0f;
-  AttachSerpentShadow(a);
+  AttachShadow(a, a);
   a->Word(kWordPartSmoke) = nullptr;
   SpawnNextSegment(a, &Boss2BodyType);
   a->scale = {1.0f, 1.0f, 1.0f};
@@ -126,16 +117,14 @@ void SetUpHead(Actor* a) {
 
 void CheckVulnerableAndRoar(Actor* a) {
   if (a->Word(kWordVulnerable) == 0 && a->position.z > RigPosition().z - 50.0f) {
-    a->hitPoints = a->type->hitPoints;
-    a->flags &= ~static_cast<uint32_t>(kFlagNoDamageTint);
-    OpenBossGauge(a);
+    StartBossFight(a);
     a->Word(kWordVulnerable) = 1;
   }
   if (a->Word(kWordVulnerable) != 1 || a->hitPoints == -1) return;
   if (a->Word(kWordRoar) == 0) {
     if (a->Word(kWordLastHitPoints) - a->hitPoints > 50) {
       a->Word(kWordRoar) = 30;
-      PlaySoundEffect(kSoundRoar);
+      PlaySoundEffect(kSoundNeko);
     }
   } else {
     a->Word(kWordRoar) -= 1;
@@ -146,7 +135,7 @@ void CheckVulnerableAndRoar(Actor* a) {
 void CheckEscapeStart(Actor* a) {
   if (a->Word(kWordEscape) == 1) return;
   // A dying head keeps its dive and its score when its time runs out.
-  const bool timeUp = !IsPrimary(a) && a->Word(kWordDying) == 0 && a->age >= kReturnEscapeAge && a->hitPoints > 0;
+  const bool timeUp = IsReturnTimeUp(a, IsPrimary(a)) && a->hitPoints > 0;
   if (gStageState != kStageReport && !timeUp) return;
   if (a->hitPoints > 0) {
     if (a->hitPoints < a->type->hitPoints / 2) a->flashTimer = a->hitPoints;
@@ -181,7 +170,7 @@ void SteerHead(Actor* a) {
     const int rz = NextRandom() % 10;
     target = {rig.x + static_cast<float>(rx) * 1.0f - 4.5f, 60.0f, rig.z + static_cast<float>(rz) * 1.0f - 4.5f};
     a->Word(kWordThrust) = 0.12f;
-    if (a->age % 20 == 0) PlaySoundEffect(kSoundRoar);
+    if (a->age % 20 == 0) PlaySoundEffect(kSoundNeko);
   } else if (gStageState == kStageReport || a->Word(kWordEscape) != 0) {
     target = RigPosition() - RigBackward() * 1000.0f;
   } else if (fighter != nullptr) {
@@ -221,7 +210,7 @@ void FlyHead(Actor* a) {
     const Vec3 rig = RigPosition();
     if (DistanceActorToPoint(a, &rig) < 85.0f) a->Word(kWordNearFrames) += 1;
     if (a->Word(kWordNearFrames) > 240) {
-      PlaySoundEffect(kSoundRoar);
+      PlaySoundEffect(kSoundNeko);
       a->step = kHeadExplosion;
     }
   }
@@ -245,14 +234,7 @@ void ExplodeHead(Actor* a) {
 
 void ReleaseHead(Actor* a) {
   EndPart(a);
-  if (IsPrimary(a)) {
-    if (gStageState == kStagePlaying) gStageState = kStageEnding;
-    return;
-  }
-  gWaveHold = 0;
-  if (a->Word(kWordDying) == 1) {
-    SpawnActor(&ShieldItemType, a->position.x, a->position.y, gPlayfieldCorners[0].z - 200.0f, nullptr, a);
-  }
+  FinishStageBoss(a, IsPrimary(a));
 }
 
 // ---------------------------------------------------------------- segments
@@ -261,7 +243,7 @@ void SetUpSegment(Actor* a) {
   a->Word(kWordDying) = 0;
   a->Word(kWordThrust) = 0.0f;
   a->Word(kWordEscape) = 0;
-  AttachSerpentShadow(a);
+  AttachShadow(a, a);
   a->Word(kWordPartSmoke) = nullptr;
   const int32_t behind = a->Word(kWordChain);
   if (behind >= 2) {
@@ -349,6 +331,7 @@ void UpdateBoss2Head() {
       ReleaseHead(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
   if (IsPrimary(a) && a->hitPoints == 0) gStageBossDown = 1;
@@ -370,6 +353,7 @@ void UpdateBoss2Segment() {
       EndPart(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }

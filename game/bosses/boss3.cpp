@@ -3,6 +3,8 @@
 // its tail, aiming at the fighter and launching a beam when ordered.
 #include "game/bosses/boss3.h"
 
+#include <iterator>
+
 #include "engine/audio/sound.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/random.h"
@@ -13,6 +15,7 @@
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
 #include "game/enemies/bullets.h"
+#include "game/enemies/enemy_parts.h"
 #include "game/enemies/lasers.h"
 #include "game/enemies/steering.h"
 #include "game/play_scene.h"
@@ -21,12 +24,6 @@
 using namespace boss_words;
 using namespace heavy_words;
 using namespace last_boss_words;
-
-Vec3 gBoss3Heading;
-Vec3 gBoss3HeadingRate;
-float gBoss3ChargeSpeedRamp = 0.0f;
-float gBoss3TargetDistance = 0.0f;
-int32_t gBoss3BlastCount = 0;
 
 namespace {
 
@@ -44,25 +41,18 @@ enum Boss3Step {
 
 enum Pattern { kMissiles = 0, kBulletFans = 1, kBoltPairs = 2, kTurretLasers = 3 };
 
-constexpr int kSoundJet = 11;
-constexpr int kLastBossSong = 25;
-constexpr int kLastBossMidiSong = 31;
-constexpr int kMusicSettingLastBoss = 4;
 constexpr int32_t kScore = 2400000;
 constexpr float kTurretMountX = 8.455f;
 constexpr float kTurretMountZ = 53.406f;
 
-const HeavyBoss kBoss3 = {&gBoss3Heading,
-                          &gBoss3HeadingRate,
-                          &gBoss3TargetDistance,
-                          &gBoss3BlastCount,
-                          kHold,
-                          kSinking,
-                          kFinalBlasts,
-                          kRelease,
-                          {35.0f, 30.0f, 12, 3, 1.0f, 4, 0.7f, 0},
-                          70,
-                          220};
+// What the boss keeps from frame to frame beside its work words; the set-up
+// and the stage set-up start it anew.
+HeavyState gBoss3;
+
+const HeavyBoss kBoss3 = {&gBoss3,  kHold,
+                          kSinking, kFinalBlasts,
+                          kRelease, {35.0f, 30.0f, 12, 3, 1.0f, 4, 0.7f, 0},
+                          70,       {8, 50, 50, {40.0f, 120.0f, 30, 4, 1.2f, 4, 0.7f, 2}, 4, 220, 5}};
 
 // The four engine exhausts are kept in kWordExhausts (words 82 to 85).
 
@@ -94,31 +84,16 @@ bool OwnsTurret(const Actor* boss, const Actor* turret) {
 void SteerAhead(Actor* a, float k, float cruise, float factor) {
   const Vec3 target = BossPointAhead(k);
   RetargetHeavy(kBoss3, a, target, a->Word(kWordTurnStep));
-  gBoss3TargetDistance = DistanceActorToPoint(a, &target);
-  a->Word(kWordThrust) = ThrustForDistance(gBoss3TargetDistance, cruise, factor);
+  gBoss3.targetDistance = DistanceActorToPoint(a, &target);
+  a->Word(kWordThrust) = ThrustForDistance(gBoss3.targetDistance, cruise, factor);
 }
 
 void SetUp(Actor* a) {
-  gBoss3ChargeSpeedRamp = 0.0f;
-  gBoss3TargetDistance = 0.0f;
-  gBoss3BlastCount = 0;
+  ResetBoss3();
   gLastBossDown = 1;
-  a->flags |= kFlagHidden;
-  a->hitPoints = -1;
-  a->flags |= kFlagNoDamageTint;
-  a->boxMax *= 0.8f;
-  a->boxMin *= 0.8f;
-  a->Word(kWordDying) = 0;
-  a->Word(kWordThrust) = 0.0f;
-  a->Word(kWordPushed) = 0;
-  a->Word(kWordTurnStep) = 0.5f;
-  a->Word(kWordScore) = kScore;
-  a->Word(kWordMultiplier) = 1;
+  BeginHeavySetUp(a, kScore);
   a->Word(kWordPattern) = 0;
-  gBoss3Heading = {0.0f, 180.0f, 0.0f};
-  gBoss3HeadingRate = {};
-  for (const RefWord& w : kWordExhausts) a->Word(w) = nullptr;
-  a->Word(kWordSmoke) = nullptr;
+  a->Word(kWordToggle) = 0;
   a->position.y = 110.0f;
   a->position.z = gPlayfieldCorners[2].z + 300.0f;
   const RefWord turretWords[2] = {kWordTurret1, kWordTurret2};
@@ -130,12 +105,7 @@ void SetUp(Actor* a) {
     t->Word(kWordTurretIndex) = i + 1;
     a->Word(turretWords[i]) = t;
   }
-  AttachHeavyShadow(a);
-  a->Word(kWordCountdown) = 120;
-  a->Word(kWordPreviousStep) = 0;
-  a->step = kApproach;
-  a->Word(kWordToggle) = 0;
-  gWaveHold = 1;
+  FinishHeavySetUp(a, kApproach);
 }
 
 void Approach(Actor* a) {
@@ -148,20 +118,18 @@ void Approach(Actor* a) {
     }
   }
   const float farZ = gPlayfieldCorners[0].z;
-  if (a->position.z > farZ && a->age % 30 == 0) PlaySoundEffect(kSoundJet);
+  if (a->position.z > farZ && a->age % 30 == 0) PlaySoundEffect(kSoundJet02);
   a->position += gScrollDelta;
   a->position.z -= 3.0f;
   if (a->Word(kWordToggle) == 0 && a->position.z < farZ - 500.0f) {
     a->Word(kWordToggle) = 1;
-    PlayBossMusic(gMusicChoice[kMusicSettingLastBoss], kLastBossMidiSong, kLastBossSong);
+    PlayLastBossMusic();
   }
   if (a->position.z < farZ - 1000.0f) {
     GetBoss3EntryPoint(&a->position);
     a->position.z -= 100.0f;
     a->position.y = 60.0f;
-    a->hitPoints = a->type->hitPoints;
-    a->flags &= ~static_cast<uint32_t>(kFlagNoDamageTint);
-    OpenBossGauge(a);
+    StartBossFight(a);
     a->Word(kWordPreviousStep) = 1;
     a->step = kHold;
   }
@@ -183,45 +151,35 @@ void Hold(Actor* a) {
   FlyHeavy(kBoss3, a);
   if (gStageState == kStageReport) {
     StartHeavyLeaving(a);
-    a->Word(kWordCountdown) = 1200;
-    a->Word(kWordPreviousStep) = kHold;
-    a->step = kEscape;
+    MoveHeavyTo(a, kEscape, 1200);
     gLastBossDown = 0;
     return;
   }
   if (a->Word(kWordCountdown) != 0) return;
   if (NextRandom() % 4 == 0) {
-    a->Word(kWordCountdown) = 60;
-    a->Word(kWordPreviousStep) = kHold;
-    a->step = kCharge;
-    gBoss3ChargeSpeedRamp = 0.0f;
+    MoveHeavyTo(a, kCharge, 60);
+    gBoss3.chargeSpeedRamp = 0.0f;
     return;
   }
   const int32_t pattern = NextPattern(a->Word(kWordPattern), a->hitPoints, a->type->hitPoints);
   a->Word(kWordPattern) = pattern;
-  a->Word(kWordCountdown) = pattern == kTurretLasers ? NextRandom() % 360 + 240 : NextRandom() % 180 + 240;
   a->Word(kWordToggle) = 0;
   a->Word(kWordOrderTimer) = 0;
-  a->Word(kWordPreviousStep) = kHold;
-  a->step = kAttack;
+  MoveHeavyTo(a, kAttack, pattern == kTurretLasers ? NextRandom() % 360 + 240 : NextRandom() % 180 + 240);
 }
 
 void Charge(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
   const Actor* fighter = LiveFighter();
-  if (fighter != nullptr) gBoss3TargetDistance = DistanceBetweenActors(a, fighter);
-  gBoss3ChargeSpeedRamp += 0.01f;
-  if (gBoss3ChargeSpeedRamp > 1.0f) gBoss3ChargeSpeedRamp = 1.0f;
-  a->Word(kWordThrust) = gBoss3ChargeSpeedRamp * 0.4f;
+  if (fighter != nullptr) gBoss3.targetDistance = DistanceBetweenActors(a, fighter);
+  gBoss3.chargeSpeedRamp += 0.01f;
+  if (gBoss3.chargeSpeedRamp > 1.0f) gBoss3.chargeSpeedRamp = 1.0f;
+  a->Word(kWordThrust) = gBoss3.chargeSpeedRamp * 0.4f;
   // The rig's third row taken as a point: near the world origin, where the
   // stage began, so the boss turns back along the course.
   if (a->age % 4 == 0) RetargetHeavy(kBoss3, a, RigBackward(), 4.0f * a->Word(kWordTurnStep));
   FlyHeavy(kBoss3, a);
-  if (a->Word(kWordCountdown) == 0) {
-    a->Word(kWordCountdown) = 120;
-    a->Word(kWordPreviousStep) = kCharge;
-    a->step = kHold;
-  }
+  HoldWhenCountedDown(kBoss3, a);
 }
 
 void FireMissileVolley(Actor* a) {
@@ -281,15 +239,11 @@ void Attack(Actor* a) {
   if (NextRandom() % 2 == 0) {
     SteerAhead(a, 100.0f, cruise, factor);
   } else if (fighter != nullptr) {
-    gBoss3TargetDistance = DistanceActorToPoint(a, &fighter->position);
-    a->Word(kWordThrust) = ThrustForDistance(gBoss3TargetDistance, cruise, factor);
+    gBoss3.targetDistance = DistanceActorToPoint(a, &fighter->position);
+    a->Word(kWordThrust) = ThrustForDistance(gBoss3.targetDistance, cruise, factor);
   }
   FlyHeavy(kBoss3, a);
-  if (a->Word(kWordCountdown) == 0) {
-    a->Word(kWordCountdown) = 120;
-    a->Word(kWordPreviousStep) = kAttack;
-    a->step = kHold;
-  }
+  HoldWhenCountedDown(kBoss3, a);
 }
 
 void Escape(Actor* a) {
@@ -303,9 +257,8 @@ void Escape(Actor* a) {
 }
 
 void Release(Actor* a) {
-  ReleaseHeavyAttachments(a, kWordExhausts, 4);
-  a->state = kActorRelease;
-  if (gStageState == kStagePlaying) gStageState = kStageEnding;
+  ReleaseHeavy(a, kWordExhausts, 4);
+  FinishStageBoss(a, true);
 }
 
 void Tail(Actor* a) {
@@ -313,15 +266,23 @@ void Tail(Actor* a) {
   if (a->hitPoints == 0) gStageBossDown = 1;
 }
 
+void Sink(Actor* a) {
+  SinkHeavy(kBoss3, a);
+  SettleHeavy(kBoss3, a);
+}
+
+void FinalBlasts(Actor* a) { BlastHeavy(kBoss3, a); }
+
+// The step functions in the order of Boss3Step.
+constexpr ActorStep kSteps[] = {SetUp, Approach, Hold, Charge, Attack, Escape, Sink, FinalBlasts, Release};
+static_assert(std::size(kSteps) == kRelease + 1);
+
 // ---------------------------------------------------------------- turrets
 
+// The turret's own part of the set-up: hidden and indestructible.
 void SetUpTurret(Actor* t) {
   t->flags |= kFlagHidden;
   t->hitPoints = -1;
-  t->rotation.y = 180.0f;
-  t->scale = {1.0f, 1.0f, 1.0f};
-  t->Word(kWordTurretAimStep) = 0.05f;
-  t->step = 1;
 }
 
 void RideTurret(Actor* t) {
@@ -329,7 +290,7 @@ void RideTurret(Actor* t) {
   const bool present = IsLiveOfType(owner, &Boss3Type);
   t->drawModeSource = present ? owner : nullptr;
   if (!present || owner->step == kRelease) {
-    t->step = 2;
+    t->step = kTurretRelease;
     return;
   }
   const float side = t->Word(kWordTurretIndex) == 1 ? 1.0f : -1.0f;
@@ -361,52 +322,10 @@ void GetBoss3EntryPoint(Vec3* out) { *out = BossEntryPoint(225.0f); }
 
 void UpdateBoss3() {
   Actor* a = gCurrentActor;
-  switch (a->step) {
-    case kSetUp:
-      SetUp(a);
-      break;
-    case kApproach:
-      Approach(a);
-      break;
-    case kHold:
-      Hold(a);
-      break;
-    case kCharge:
-      Charge(a);
-      break;
-    case kAttack:
-      Attack(a);
-      break;
-    case kEscape:
-      Escape(a);
-      break;
-    case kSinking:
-      SinkHeavy(kBoss3, a);
-      SettleHeavy(kBoss3, a);
-      break;
-    case kFinalBlasts:
-      BlastHeavy(kBoss3, a);
-      break;
-    case kRelease:
-      Release(a);
-      break;
-    default:
-      break;
-  }
+  RunActorStep(a, kSteps);
   Tail(a);
 }
 
-void UpdateBoss3Turret() {
-  Actor* t = gCurrentActor;
-  switch (t->step) {
-    case 0:
-      SetUpTurret(t);
-      [[fallthrough]];
-    case 1:
-      RideTurret(t);
-      break;
-    default:
-      t->state = kActorRelease;
-      break;
-  }
-}
+void ResetBoss3() { ResetHeavyState(&gBoss3); }
+
+void UpdateBoss3Turret() { RunBossTurret(gCurrentActor, SetUpTurret, RideTurret); }

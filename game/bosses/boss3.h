@@ -21,11 +21,8 @@ constexpr RefWord kWordTurret1{78};
 constexpr RefWord kWordTurret2{79};
 }  // namespace last_boss_words
 
-extern Vec3 gBoss3Heading;
-extern Vec3 gBoss3HeadingRate;
-extern float gBoss3ChargeSpeedRamp;
-extern float gBoss3TargetDistance;
-extern int32_t gBoss3BlastCount;
-
 // 225 ahead of the camera rig along its travel.
 void GetBoss3EntryPoint(Vec3* out);
+// Starts the boss's own state anew (the heading at 180 degrees); its set-up
+// and the stage set-up call it.
+void ResetBoss3();

@@ -47,20 +47,25 @@ void PlaceOnRig(Actor* boss) {
   boss->position.z += rig.z;
 }
 
-void AttachPoolShadow(Actor* owner) {
-  owner->Word(kWordShadow) = nullptr;
-  Actor* shadow = SpawnActor(&ShadowType, owner->position.x, 0.1f, owner->position.z, owner->type->modelFile, nullptr);
-  if (shadow == nullptr) return;
-  shadow->Word(kWordOwner) = owner;
-  owner->Word(kWordShadow) = shadow;
-}
-
-void SetUpBossBody(Actor* boss) {
+void SetUpBossBody(Actor* boss, int32_t score) {
+  boss->Word(kWordDying) = 0;
+  boss->Word(kWordBlastCount) = 0;
+  boss->Word(kWordAttackTimer) = 30;
+  boss->Word(kWordScore) = score;
+  boss->Word(kWordMultiplier) = 1;
   boss->boxMax *= 0.8f;
   boss->boxMin *= 0.8f;
-  AttachPoolShadow(boss);
+  AttachShadow(boss, nullptr);
   boss->Word(kWordSpare) = nullptr;
   boss->Word(kWordSmoke) = nullptr;
+}
+
+void SetUpBossFlight(Actor* boss, float thrust, float noseStep, float headingStep) {
+  boss->Word(kWordThrust) = thrust;
+  boss->Word(kWordHeading) = boss->rotation.y;
+  boss->Word(kWordHeadingRate) = 0.0f;
+  boss->Word(kWordNoseStep) = noseStep;
+  boss->Word(kWordHeadingStep) = headingStep;
 }
 
 void StartBossEntry(Actor* boss) {
@@ -70,15 +75,22 @@ void StartBossEntry(Actor* boss) {
   boss->step = 1;
 }
 
-void HandOverBoss(Actor* boss, int32_t hitPoints) {
-  boss->hitPoints = hitPoints;
-  boss->flags &= ~static_cast<uint32_t>(kFlagNoDamageTint);
-  boss->age = 0;
+void OpenBossGauge(Actor* boss) {
   Actor* gauge = SpawnActor(&BossGaugeType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
-  if (gauge != nullptr) {
-    gauge->Word(kWordOwner) = boss;
-    gauge->Word(hud_words::kWordMaxHitPoints) = boss->hitPoints;
-  }
+  if (gauge == nullptr) return;
+  gauge->Word(kWordOwner) = boss;
+  gauge->Word(hud_words::kWordMaxHitPoints) = boss->hitPoints;
+}
+
+void StartBossFight(Actor* boss) {
+  boss->hitPoints = boss->type->hitPoints;
+  boss->flags &= ~static_cast<uint32_t>(kFlagNoDamageTint);
+  OpenBossGauge(boss);
+}
+
+void HandOverBoss(Actor* boss) {
+  StartBossFight(boss);
+  boss->age = 0;
 }
 
 void ShowBossDamage(Actor* boss, int32_t smokeBelow, int32_t flamesBelow) {
@@ -88,20 +100,20 @@ void ShowBossDamage(Actor* boss, int32_t smokeBelow, int32_t flamesBelow) {
   if (boss->hitPoints < flamesBelow && boss->age % 4 == 0 && boss->age % 120 < 60) SpawnFlameArc(boss, 5.5f);
 }
 
-int DrawBossAttack(Actor* boss, int32_t fullHitPoints, int32_t base) {
+int DrawBossAttack(Actor* boss, int32_t base) {
   int32_t& timer = boss->Word(kWordAttackTimer);
   if (timer != 0) {
     --timer;
     return -1;
   }
   const int jitter = NextRandom() % 30;
-  const float strength = static_cast<float>(boss->hitPoints) / static_cast<float>(fullHitPoints);
+  const float strength = static_cast<float>(boss->hitPoints) / static_cast<float>(boss->type->hitPoints);
   timer = jitter + static_cast<int32_t>(strength * 80.0f) + base;
   return NextRandom() % 100;
 }
 
-void FireMidBossWeapons(Actor* boss, int32_t fullHitPoints, void (*volley)(Actor*), void (*bullets)(Actor*)) {
-  const int pick = DrawBossAttack(boss, fullHitPoints, 40);
+void FireMidBossWeapons(Actor* boss, void (*volley)(Actor*), void (*bullets)(Actor*)) {
+  const int pick = DrawBossAttack(boss, 40);
   if (pick < 0 || gStageState != kStagePlaying) return;
   if (pick < 50) {
     volley(boss);
@@ -110,11 +122,40 @@ void FireMidBossWeapons(Actor* boss, int32_t fullHitPoints, void (*volley)(Actor
   }
 }
 
-void HandOverAfterEntry(Actor* boss, int32_t hitPoints, int32_t fightStep) {
+void HandOverAfterEntry(Actor* boss, int32_t fightStep) {
   boss->position += gScrollDelta;
   if (boss->age <= 0) return;
-  HandOverBoss(boss, hitPoints);
+  HandOverBoss(boss);
   boss->step = fightStep;
+}
+
+void EndBossFight(Actor* boss) {
+  boss->flashTimer = boss->hitPoints;
+  boss->hitPoints = -1;
+}
+
+bool BlinkOutWhenDying(Actor* boss, int32_t releaseStep) {
+  if (boss->Word(kWordDying) == 0) return false;
+  if (boss->age >= 40) boss->step = releaseStep;
+  BlinkWhileDying(boss);
+  return true;
+}
+
+void StartMidBossEscape(Actor* boss, float rigX, float offset, int32_t escapeStep) {
+  EndBossFight(boss);
+  boss->Word(kWordNoseStep) = 0.1f;
+  boss->Word(kWordHeadingStep) = 0.4f;
+  boss->Word(kWordEscapeX) = boss->position.x >= 0.0f ? rigX - offset : rigX + offset;
+  boss->step = escapeStep;
+}
+
+void ClimbBossAway(Actor* boss) {
+  ThrustBoss(boss);
+  boss->position += gScrollDelta;
+  boss->position.y += 0.5f;
+  boss->Word(kWordThrust) += 0.001f;
+  boss->velocity *= gMotionDamping;
+  boss->spin *= gMotionDamping;
 }
 
 void SteerBossHeading(Actor* boss, const Vec3& target) {
@@ -147,37 +188,32 @@ void TurnBossNose(Actor* boss, int turn, float step) {
   }
 }
 
-void RunChainBlast(Actor* boss, const ChainBlast& chain) {
-  if (boss->hitPoints != 0 || boss->Word(kWordDying) != 0 || boss->age % chain.period != 0) return;
+bool SetOffChainBlast(Actor* boss, const ChainBlast& chain) {
   const int dz = NextRandom() % chain.spreadZ - chain.spreadZ / 2;
   const int dx = NextRandom() % chain.spreadX - chain.spreadX / 2;
   const Vec3 at = boss->position;
   Actor* e =
       SpawnActor(&ExplosionType, at.x + static_cast<float>(dx), at.y, at.z + static_cast<float>(dz), nullptr, nullptr);
-  if (e == nullptr) return;
-  ExplosionParams p;
-  const int size = NextRandom() % 20;
-  p.size = static_cast<float>(size + chain.sizeBase);
-  const int rise = NextRandom() % 20;
-  p.rise = static_cast<float>(rise + chain.riseBase);
+  if (e == nullptr) return false;
+  // Whole numbers well below 2^24: the sums are exact in single precision.
+  BlastLook look = chain.look;
+  look.size += static_cast<float>(NextRandom() % 20);
+  look.rise += static_cast<float>(NextRandom() % 20);
   const int spin = NextRandom() % 8;
-  p.spin = static_cast<float>(spin - chain.spinOffset);
-  p.fireCount = chain.fireCount;
-  p.fragmentCount = chain.fragmentCount;
-  p.particleScale = 1.2f;
-  p.perFrame = 4;
-  p.smokeFraction = chain.smokeFraction;
-  p.fragmentScale = 1.0f;
-  p.velocity = boss->velocity;
-  p.fireTexture = 1;
-  p.flashVariant = 2;
-  WriteExplosionParams(e, p);
-  PlaySoundEffect(kBossSoundBlast);
+  const Vec3 drift = boss->velocity;
+  WriteBlastLook(e, look, static_cast<float>(spin - chain.spinOffset), drift);
+  PlaySoundEffect(kSoundBom05b);
   const float greens[4] = {0.4f, 0.8f, 0.4f, 0.8f};
   for (float g : greens) {
-    SpawnSparkSpray(at.x, at.y, at.z, 1.0f, g, 0.0f, 6.0f, 180, 60, p.velocity.x, p.velocity.y, p.velocity.z, 0.97f, 1);
+    SpawnSparkSpray(at.x, at.y, at.z, 1.0f, g, 0.0f, 6.0f, 180, 60, drift.x, drift.y, drift.z, 0.97f, 1);
   }
   ThrowDebris(boss, chain.debris, 1.5f, 1.5f);
+  return true;
+}
+
+void RunChainBlast(Actor* boss, const ChainBlast& chain) {
+  if (boss->hitPoints != 0 || boss->Word(kWordDying) != 0 || boss->age % chain.period != 0) return;
+  if (!SetOffChainBlast(boss, chain)) return;
   const int32_t before = boss->Word(kWordBlastCount);
   boss->Word(kWordBlastCount) = before + 1;
   if (before < chain.blasts - 1) return;
@@ -196,4 +232,52 @@ void ReleaseBoss(Actor* boss, RefWord first, RefWord last) {
   DetachShadow(boss, boss->Word(kWordShadow));
   boss->state = kActorRelease;
   gWaveHold = 0;
+}
+
+void RunCurveBoss(Actor* boss, const CurveBossSteps& steps) {
+  switch (boss->step) {
+    case kCurveSetUp:
+      steps.setUp(boss);
+      [[fallthrough]];
+    case kCurveEntry:
+      steps.enter(boss);
+      if (boss->step != kCurveHandOver) break;
+      [[fallthrough]];
+    case kCurveHandOver:
+      HandOverAfterEntry(boss, kCurveFight);
+      break;
+    case kCurveFight:
+      steps.fight(boss);
+      break;
+    case kCurveLeave:
+      steps.leave(boss);
+      break;
+    case kCurveRelease:
+      steps.release(boss);
+      break;
+    default:
+      ReportUnknownStep(boss);
+      break;
+  }
+}
+
+void RunBossTurret(Actor* turret, void (*setUp)(Actor*), void (*ride)(Actor*)) {
+  switch (turret->step) {
+    case kTurretSetUp:
+      turret->rotation.y = 180.0f;
+      turret->scale = {1.0f, 1.0f, 1.0f};
+      turret->Word(kWordTurretAimStep) = 0.05f;
+      setUp(turret);
+      turret->step = kTurretRide;
+      [[fallthrough]];
+    case kTurretRide:
+      ride(turret);
+      break;
+    case kTurretRelease:
+      turret->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(turret);
+      break;
+  }
 }

@@ -30,7 +30,14 @@ using namespace mid_boss_words;
 
 namespace {
 
-constexpr int kFullHitPoints = 10000;
+enum MidBoss1Step {
+  kSetUp = 0,
+  kEntry = 1,
+  kFight = 2,
+  kEscape = 3,
+  kRelease = 4,
+};
+
 constexpr int kFightFrames = 1500;
 
 // The entry curve: position relative to the rig with y above 60, then pitch,
@@ -69,16 +76,8 @@ constexpr Exhaust kExhausts[4] = {
 SplinePath gMidBoss1PathStore;
 
 void SetUpMidBoss1(Actor* a) {
-  a->Word(kWordDying) = 0;
-  SetUpBossBody(a);
-  a->Word(kWordThrust) = 0.0375f;
-  a->Word(kWordHeading) = a->rotation.y;
-  a->Word(kWordHeadingRate) = 0.0f;
-  a->Word(kWordNoseStep) = 0.1f;
-  a->Word(kWordHeadingStep) = 0.2f;
-  a->Word(kWordAttackTimer) = 30;
-  a->Word(kWordScore) = 500000;
-  a->Word(kWordMultiplier) = 1;
+  SetUpBossBody(a, 500000);
+  SetUpBossFlight(a, 0.0375f, 0.1f, 0.2f);
   for (int i = 0; i < 4; ++i) {
     const Exhaust& e = kExhausts[i];
     a->Word(kWordExhausts[i]) = SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, 6.0f, 0.2f, e.velocity.x,
@@ -92,10 +91,10 @@ void SetUpMidBoss1(Actor* a) {
 void EnterMidBoss1(Actor* a) {
   StepMidBoss1Path(a);
   PlaceOnRig(a);
-  if (a->age % 50 == 0) PlaySoundEffect(kBossSoundJet);
+  if (a->age % 50 == 0) PlaySoundEffect(kSoundJet02);
   if (gMidBoss1PathTime < gMidBoss1PathEnd) return;
-  HandOverBoss(a, kFullHitPoints);
-  a->step = 2;
+  HandOverBoss(a);
+  a->step = kFight;
 }
 
 void ShowDamage(Actor* a) { ShowBossDamage(a, 4000, 5000); }
@@ -113,7 +112,7 @@ void FightMidBoss1(Actor* a) {
   const bool dying = a->Word(kWordDying) != 0;
   if (!dying) ThrustBoss(a);
   a->position += gScrollDelta;
-  if (dying) a->position.y -= 0.16333334f;
+  if (dying) a->position.y -= kSinkRate;
   const float d = DistanceToPlayer(a);
   if (d < 80.0f) {
     a->Word(kWordThrust) = 0.15f;
@@ -129,36 +128,20 @@ void FightMidBoss1(Actor* a) {
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
-  if (a->Word(kWordDying) != 0) {
-    if (a->age >= 40) a->step = 4;
-    BlinkWhileDying(a);
-    return;
-  }
-  if (a->age >= kFightFrames) {
-    a->flashTimer = a->hitPoints;
-    a->hitPoints = -1;
-    a->Word(kWordNoseStep) = 0.1f;
-    a->Word(kWordHeadingStep) = 0.4f;
-    a->Word(kWordEscapeX) = a->position.x >= 0.0f ? rig.x - 50.0f : rig.x + 50.0f;
-    a->step = 3;
-  }
+  if (BlinkOutWhenDying(a, kRelease)) return;
+  if (a->age >= kFightFrames) StartMidBossEscape(a, rig.x, 50.0f, kEscape);
 }
 
 void EscapeMidBoss1(Actor* a) {
   ShowDamage(a);
-  if (a->age % 50 == 0) PlaySoundEffect(kBossSoundJet);
+  if (a->age % 50 == 0) PlaySoundEffect(kSoundJet02);
   const Vec3 escape = {a->Word(kWordEscapeX), 60.0f, gPlayfieldCorners[2].z + 60.0f};
   if (a->age % 2 == 0) SteerBossHeading(a, escape);
   ApplyBossHeadingRate(a);
   const float step = 2.0f * a->Word(kWordNoseStep);
   a->spin.y += SteerTowardPoint(a, escape) < 0 ? step : -step;
-  ThrustBoss(a);
-  a->position += gScrollDelta;
-  a->position.y += 0.5f;
-  a->Word(kWordThrust) += 0.001f;
-  a->velocity *= gMotionDamping;
-  a->spin *= gMotionDamping;
-  if (IsPastNearEdge(a, 50.0f)) a->step = 4;
+  ClimbBossAway(a);
+  if (IsPastNearEdge(a, 50.0f)) a->step = kRelease;
 }
 
 void ReleaseMidBoss1(Actor* a) {
@@ -193,16 +176,22 @@ SplinePath* gMidBoss1Path = nullptr;
 int32_t gMidBoss1PathTime = 0;
 int32_t gMidBoss1PathEnd = 0;
 
+void ResetMidBoss1() {
+  gMidBoss1Path = nullptr;
+  gMidBoss1PathTime = 0;
+  gMidBoss1PathEnd = 0;
+}
+
 void SetupMidBoss1Path() { LoadBossPath(gMidBoss1Path, kEntryPath, &gMidBoss1PathTime, &gMidBoss1PathEnd); }
 
 Actor* StepMidBoss1Path(Actor* boss) { return StepBossPath(gMidBoss1Path, &gMidBoss1PathTime, boss); }
 
-void FireMidBoss1Weapons() { FireMidBossWeapons(gCurrentActor, kFullHitPoints, FireMissileVolley, FireBulletSpray); }
+void FireMidBoss1Weapons() { FireMidBossWeapons(gCurrentActor, FireMissileVolley, FireBulletSpray); }
 
 void CheckMidBoss1Death() {
   Actor* a = gCurrentActor;
   if (a->hitPoints != 0 || a->Word(kWordDying) != 0) return;
-  const EnemyBlast blast = {32.0f, 24.0f, 8, 8, 5, 1.0f, 5, 0.9f, kBossSoundBlast, 1.1f, 125, 30, false, {}, 0.97f};
+  const EnemyBlast blast = {{32.0f, 24.0f, 8, 5, 1.0f, 5, 0.9f, 0}, 8, kSoundBom05b, 1.1f, 125, 30, false, {}, 0.97f};
   SpawnEnemyBlast(a, blast, Vec3{});
   a->age = 0;
   a->Word(kWordDying) = 1;
@@ -213,22 +202,23 @@ void CheckMidBoss1Death() {
 void UpdateMidBoss1() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kSetUp:
       SetUpMidBoss1(a);
       [[fallthrough]];
-    case 1:
+    case kEntry:
       EnterMidBoss1(a);
       break;
-    case 2:
+    case kFight:
       FightMidBoss1(a);
       break;
-    case 3:
+    case kEscape:
       EscapeMidBoss1(a);
       break;
-    case 4:
+    case kRelease:
       ReleaseMidBoss1(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }

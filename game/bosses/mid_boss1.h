@@ -11,6 +11,8 @@ struct SplinePath;
 extern SplinePath* gMidBoss1Path;
 extern int32_t gMidBoss1PathTime;
 extern int32_t gMidBoss1PathEnd;
+// No path in use and its times at 0; the stage set-up calls it.
+void ResetMidBoss1();
 
 void FireMidBoss1Weapons();
 void CheckMidBoss1Death();

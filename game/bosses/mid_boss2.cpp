@@ -26,7 +26,6 @@ using namespace mid_boss_words;
 
 namespace {
 
-constexpr int kFullHitPoints = 32000;
 constexpr int kFightFrames = 1680;
 
 constexpr float kPathTimes[] = {0.0f, 100.0f, 150.0f, 200.0f, 250.0f, 300.0f};
@@ -76,22 +75,13 @@ constexpr Fan kFans[4] = {
     {{47.069f, 0.0f, 31.709f}, 315.0f, -16.0f, true},
 };
 
-constexpr ChainBlast kChain = {8, 50, 50, 40, 120, 4, 30, 4, 0.7f, 200, 6};
+constexpr ChainBlast kChain = {8, 50, 50, {40.0f, 120.0f, 30, 4, 1.2f, 4, 0.7f, 2}, 4, 200, 6};
 
 SplinePath gMidBoss2PathStore;
 
 void SetUpMidBoss2(Actor* a) {
-  a->Word(kWordDying) = 0;
-  a->Word(kWordBlastCount) = 0;
-  SetUpBossBody(a);
-  a->Word(kWordThrust) = 0.05625f;
-  a->Word(kWordHeading) = a->rotation.y;
-  a->Word(kWordHeadingRate) = 0.0f;
-  a->Word(kWordNoseStep) = 0.04f;
-  a->Word(kWordHeadingStep) = 0.15f;
-  a->Word(kWordAttackTimer) = 30;
-  a->Word(kWordScore) = 600000;
-  a->Word(kWordMultiplier) = 1;
+  SetUpBossBody(a, 600000);
+  SetUpBossFlight(a, 0.05625f, 0.04f, 0.15f);
   for (int i = 0; i < 4; ++i) {
     const Exhaust& e = kExhausts[i];
     a->Word(kWordExhausts[i]) =
@@ -105,13 +95,13 @@ void SetUpMidBoss2(Actor* a) {
 void EnterMidBoss2(Actor* a) {
   StepMidBoss2Path(a);
   PlaceOnRig(a);
-  if (a->age % 40 == 0) PlaySoundEffect(kBossSoundJet);
+  if (a->age % 40 == 0) PlaySoundEffect(kSoundJet02);
   if (gMidBoss2PathTime < gMidBoss2PathEnd) return;
   a->age = 0;
-  a->step = 2;
+  a->step = kCurveHandOver;
 }
 
-void ShowDamage(Actor* a) { ShowBossDamage(a, 12800, kFullHitPoints / 2); }
+void ShowDamage(Actor* a) { ShowBossDamage(a, 12800, a->type->hitPoints / 2); }
 
 void FightMidBoss2(Actor* a) {
   ShowDamage(a);
@@ -129,30 +119,21 @@ void FightMidBoss2(Actor* a) {
   const bool dying = a->Word(kWordDying) != 0;
   if (!dying) ThrustBoss(a);
   a->position += gScrollDelta;
-  if (dying) a->position.y -= 0.16333334f;
+  if (dying) a->position.y -= kSinkRate;
   CheckMidBoss2Death();
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
-  if (a->Word(kWordDying) != 0) {
-    if (a->age >= 40) a->step = 5;
-    BlinkWhileDying(a);
-    return;
-  }
+  if (BlinkOutWhenDying(a, kCurveRelease)) return;
   if (a->age >= kFightFrames && a->hitPoints > 0) {
-    a->flashTimer = a->hitPoints;
-    a->hitPoints = -1;
     a->age = 0;
-    a->Word(kWordNoseStep) = 0.1f;
-    a->Word(kWordHeadingStep) = 0.4f;
-    a->Word(kWordEscapeX) = a->position.x >= 0.0f ? rig.x - 300.0f : rig.x + 300.0f;
-    a->step = 4;
+    StartMidBossEscape(a, rig.x, 300.0f, kCurveLeave);
   }
 }
 
 void EscapeMidBoss2(Actor* a) {
   ShowDamage(a);
-  if (a->age % 40 == 0) PlaySoundEffect(kBossSoundJet);
+  if (a->age % 40 == 0) PlaySoundEffect(kSoundJet02);
   const float escapeX = a->Word(kWordEscapeX);
   const Vec3 escape = {escapeX, 60.0f, gPlayfieldCorners[2].z + 60.0f};
   if (a->age % 2 == 0) SteerBossHeading(a, escape);
@@ -164,13 +145,8 @@ void EscapeMidBoss2(Actor* a) {
   } else {
     a->spin.y += SteerTowardPointByStep(a, escape, step) < 0 ? step : -step;
   }
-  ThrustBoss(a);
-  a->position += gScrollDelta;
-  a->position.y += 0.5f;
-  a->Word(kWordThrust) += 0.001f;
-  a->velocity *= gMotionDamping;
-  a->spin *= gMotionDamping;
-  if (IsPastNearEdge(a, 50.0f) || a->position.z < gPlayfieldCorners[0].z - 100.0f) a->step = 5;
+  ClimbBossAway(a);
+  if (IsPastNearEdge(a, 50.0f) || a->position.z < gPlayfieldCorners[0].z - 100.0f) a->step = kCurveRelease;
 }
 
 void ReleaseMidBoss2(Actor* a) {
@@ -191,7 +167,7 @@ void FireMissileVolley(Actor* a) {
 }
 
 void FireBulletFans(Actor* a) {
-  const int count = a->hitPoints < kFullHitPoints / 2 ? 12 : 8;
+  const int count = a->hitPoints < a->type->hitPoints / 2 ? 12 : 8;
   const bool bitSet = (gFrameCounter & 0x2u) != 0;
   for (const Fan& fan : kFans) {
     const Vec3 muzzle = a->position + Vec3TransformNormal(fan.muzzle, a->world);
@@ -215,37 +191,22 @@ SplinePath* gMidBoss2Path = nullptr;
 int32_t gMidBoss2PathTime = 0;
 int32_t gMidBoss2PathEnd = 0;
 
+void ResetMidBoss2() {
+  gMidBoss2Path = nullptr;
+  gMidBoss2PathTime = 0;
+  gMidBoss2PathEnd = 0;
+}
+
 void SetupMidBoss2Path() { LoadBossPath(gMidBoss2Path, kEntryPath, &gMidBoss2PathTime, &gMidBoss2PathEnd); }
 
 Actor* StepMidBoss2Path(Actor* boss) { return StepBossPath(gMidBoss2Path, &gMidBoss2PathTime, boss); }
 
-void FireMidBoss2Weapons() { FireMidBossWeapons(gCurrentActor, kFullHitPoints, FireMissileVolley, FireBulletFans); }
+void FireMidBoss2Weapons() { FireMidBossWeapons(gCurrentActor, FireMissileVolley, FireBulletFans); }
 
 void CheckMidBoss2Death() { RunChainBlast(gCurrentActor, kChain); }
 
 void UpdateMidBoss2() {
-  Actor* a = gCurrentActor;
-  switch (a->step) {
-    case 0:
-      SetUpMidBoss2(a);
-      [[fallthrough]];
-    case 1:
-      EnterMidBoss2(a);
-      if (a->step != 2) break;
-      [[fallthrough]];
-    case 2:
-      HandOverAfterEntry(a, kFullHitPoints, 3);
-      break;
-    case 3:
-      FightMidBoss2(a);
-      break;
-    case 4:
-      EscapeMidBoss2(a);
-      break;
-    case 5:
-      ReleaseMidBoss2(a);
-      break;
-    default:
-      break;
-  }
+  static constexpr CurveBossSteps kSteps = {SetUpMidBoss2, EnterMidBoss2, FightMidBoss2, EscapeMidBoss2,
+                                            ReleaseMidBoss2};
+  RunCurveBoss(gCurrentActor, kSteps);
 }

@@ -16,6 +16,8 @@ struct SplinePath;
 extern SplinePath* gMidBoss2Path;
 extern int32_t gMidBoss2PathTime;
 extern int32_t gMidBoss2PathEnd;
+// No path in use and its times at 0; the stage set-up calls it.
+void ResetMidBoss2();
 
 void FireMidBoss2Weapons();
 void CheckMidBoss2Death();

@@ -27,6 +27,22 @@ struct ExplosionParams {
 
 void WriteExplosionParams(Actor* explosion, const ExplosionParams& p);
 
+// How the blast of a destroyed enemy or boss looks: the explosion parameters
+// its description fixes. Its spin and drift come from the moment, and every
+// such blast has fragment scale 1 and fire texture 1.
+struct BlastLook {
+  float size;
+  float rise;
+  int32_t fireCount;
+  int32_t fragmentCount;
+  float particleScale;
+  int32_t perFrame;
+  float smokeFraction;
+  int32_t flashVariant;
+};
+// Writes the look with that spin and drift into a freshly spawned explosion.
+void WriteBlastLook(Actor* explosion, const BlastLook& look, float spin, const Vec3& velocity);
+
 struct AnimFrame;
 
 // The billboard animations of the explosions, shared by every effect that

@@ -24,6 +24,9 @@ constexpr RefWord kWordSmoke{87};
 constexpr IntWord kWordVariant{89};
 }  // namespace enemy_words
 
+// How far a shot-down craft sinks each frame on its way to the ground.
+constexpr float kSinkRate = 0.16333334f;
+
 // Takes damage off a victim that still has hit points, never below 0.
 void TakeHitPoints(Actor* victim, int damage);
 // The world point projected to the back buffer lies more than `margin`

@@ -15,11 +15,13 @@
 
 using namespace enemy_words;
 
-void AttachShadow(Actor* owner) {
-  Actor* shadow = SpawnActor(&ShadowType, owner->position.x, 0.1f, owner->position.z, owner->type->modelFile, owner);
+void AttachShadow(Actor* owner, Actor* searchFrom, RefWord word) {
+  owner->Word(word) = nullptr;
+  Actor* shadow =
+      SpawnActor(&ShadowType, owner->position.x, 0.1f, owner->position.z, owner->type->modelFile, searchFrom);
   if (shadow == nullptr) return;
   shadow->Word(kWordOwner) = owner;
-  owner->Word(kWordShadow) = shadow;
+  owner->Word(word) = shadow;
 }
 
 void DetachShadow(Actor* owner) { DetachShadow(owner, owner->Word(kWordShadow)); }
@@ -59,21 +61,8 @@ void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& veloci
   const float y = blast.onGround ? 0.0f : a->position.y;
   Actor* e = SpawnActor(&ExplosionType, a->position.x, y, a->position.z, nullptr, nullptr);
   if (e == nullptr) return;
-  ExplosionParams p;
-  p.size = blast.size;
-  p.rise = blast.rise;
   const int spin = NextRandom() % blast.spinRange;
-  p.spin = static_cast<float>(spin - blast.spinRange / 2);
-  p.fireCount = blast.fireCount;
-  p.fragmentCount = blast.fragmentCount;
-  p.particleScale = blast.particleScale;
-  p.perFrame = blast.perFrame;
-  p.smokeFraction = blast.smokeFraction;
-  p.fragmentScale = 1.0f;
-  p.velocity = velocity;
-  p.fireTexture = 1;
-  p.flashVariant = 0;
-  WriteExplosionParams(e, p);
+  WriteBlastLook(e, blast.look, static_cast<float>(spin - blast.spinRange / 2), velocity);
   PlaySoundEffect(blast.sound);
   const Vec3 drift = blast.sparksDriftWithBlast ? velocity : blast.sparkDrift;
   SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 1.0f, 0.35f, 0.0f, blast.sparkSpeed, blast.sparkLife,

@@ -4,13 +4,15 @@
 #pragma once
 
 #include "game/actor.h"
+#include "game/effects/explosions.h"
 #include "platform/maths.h"
 
 struct ActorType;
 
-// A ShadowType at (x, 0.1, z) with the owner's model; its kWordOwner = the
-// owner, the owner's kWordShadow = the shadow (left 0 when the pool is full).
-void AttachShadow(Actor* owner);
+// A ShadowType at (x, 0.1, z) with the owner's model, the free-slot search
+// starting at `searchFrom` (null: the start of the pool); its kWordOwner = the
+// owner, the owner's `word` = the shadow (null when the pool is full).
+void AttachShadow(Actor* owner, Actor* searchFrom, RefWord word = kWordShadow);
 // Clears the owner word of the shadow in kWordShadow while it is still this
 // owner's shadow.
 void DetachShadow(Actor* owner);
@@ -22,14 +24,8 @@ void StopAttachment(Actor* owner, RefWord word, const ActorType* type);
 void ThrowDebris(const Actor* a, int count, float factor, float addedSpeed);
 // What an enemy's explosion looks like, sounds like and sprays.
 struct EnemyBlast {
-  float size;
-  float rise;
+  BlastLook look;
   int spinRange;  // spin = R(spinRange) - spinRange / 2
-  int fireCount;
-  int fragmentCount;
-  float particleScale;
-  int perFrame;
-  float smokeFraction;
   int sound;
   float sparkSpeed;
   int sparkLife;

@@ -145,7 +145,7 @@ void SetUpFighter(Actor* a) {
   a->Word(kWordTrail) = nullptr;
   a->Word(kWordShadow) = nullptr;
   a->Word(kWordSpeedFactor) = 1.0f;
-  AttachShadow(a);
+  AttachShadow(a, a);
   a->Word(kWordVariant) = 1;
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
@@ -196,7 +196,7 @@ void Unlink(Actor* a) {
 }
 
 void Explode(Actor* a, const Vec3& v) {
-  const EnemyBlast blast = {12.0f, 8.0f, 8, 2, 0, 1.0f, 6, 0.98f, kSoundBokan, 1.0f, 100, 15, true, {}, 0.97f};
+  const EnemyBlast blast = {{12.0f, 8.0f, 2, 0, 1.0f, 6, 0.98f, 0}, 8, kSoundBokan, 1.0f, 100, 15, true, {}, 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a, v));
   a->age = 0;
   a->Word(kWordDying) = 1;

@@ -80,7 +80,7 @@ void SetUpHelicopter(Actor* a) {
   a->Word(kWordSmoke) = nullptr;
   a->Word(kWordShadow) = nullptr;
   a->Word(kWordSpeedFactor) = 1.0f;
-  AttachShadow(a);
+  AttachShadow(a, a);
   a->Word(kWordVariant) = a->type == &Helicopter1Type ? 1 : 2;
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
@@ -171,14 +171,8 @@ Vec3 ThrustVector(const Actor* a) {
 
 void Explode(Actor* a) {
   const HelicopterKind& kind = KindOf(a);
-  const EnemyBlast blast = {kind.explosionSize,
-                            kind.explosionSize,
+  const EnemyBlast blast = {{kind.explosionSize, kind.explosionSize, 6, kind.fragmentCount, 1.0f, 3, 0.9f, 0},
                             6,
-                            6,
-                            kind.fragmentCount,
-                            1.0f,
-                            3,
-                            0.9f,
                             kSoundBom05a,
                             1.1f,
                             125,
@@ -217,7 +211,7 @@ void FlyHelicopter(Actor* a) {
     heading += 360.0f;
   }
   a->Word(kWordHeadingRate) *= gMotionDamping;
-  if (dying) a->position.y -= 0.16333334f;
+  if (dying) a->position.y -= kSinkRate;
   if (a->hitPoints == 0 && !dying) Explode(a);
   ResolveContactPush(a, kCategoryEnemy);
   a->velocity *= gMotionDamping;

@@ -197,22 +197,17 @@ void Steer(Actor* a, const SmallEnemyKind& kind) {
 }
 
 void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
-  const EnemyBlast blast = {kind.blastSize,
-                            kind.blastRise,
-                            kind.spinRange,
-                            kind.fireCount,
-                            kind.fragmentCount,
-                            1.0f,
-                            kind.perFrame,
-                            kind.smokeFraction,
-                            kind.sound,
-                            kind.sparkSpeed,
-                            kind.sparkLife,
-                            kind.sparkCount,
-                            true,
-                            {},
-                            0.97f,
-                            kind.grounded};
+  const EnemyBlast blast = {
+      {kind.blastSize, kind.blastRise, kind.fireCount, kind.fragmentCount, 1.0f, kind.perFrame, kind.smokeFraction, 0},
+      kind.spinRange,
+      kind.sound,
+      kind.sparkSpeed,
+      kind.sparkLife,
+      kind.sparkCount,
+      true,
+      {},
+      0.97f,
+      kind.grounded};
   SpawnEnemyBlast(a, blast, a->velocity + thrust);
   a->age = 0;
   a->Word(kWordDying) = 1;

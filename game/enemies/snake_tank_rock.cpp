@@ -28,6 +28,22 @@ using namespace snake_words;
 
 namespace {
 
+// The snake's head and segments: set up, move, hide (the attachments end),
+// then wait until the pieces behind no longer read them.
+enum SnakeStep {
+  kSnakeSetUp = 0,
+  kSnakeMove = 1,
+  kSnakeHide = 2,
+  kSnakeWait = 3,
+};
+
+// The tank turret, the rock and the shield item.
+enum PieceStep {
+  kPieceSetUp = 0,
+  kPieceRun = 1,
+  kPieceRelease = 2,
+};
+
 // ---- Snake -----------------------------------------------------------------
 
 constexpr int kSnakePieces = 13;  // twelve bodies and the tail
@@ -61,7 +77,7 @@ void SetUpSnakeHead(Actor* a) {
   a->Word(kWordBurning) = 0;
   a->Word(kWordShadow) = nullptr;
   a->Word(kWordPiecesBehind) = kSnakePieces;
-  AttachShadow(a);
+  AttachShadow(a, a);
   a->Word(kWordHeadSmoke) = nullptr;
   SpawnPieceBehind(a, a->Word(kWordPiecesBehind));
   a->scale = {1.0f, 1.0f, 1.0f};
@@ -71,13 +87,20 @@ void SetUpSnakeHead(Actor* a) {
   a->Word(kWordTurnStep) = 6.0f;
   a->Word(kWordScore) = 125000;
   a->Word(kWordMultiplier) = 1;
-  a->step = 1;
+  a->step = kSnakeMove;
 }
 
 // The head's and the segments' blasts differ only in size and fire.
 EnemyBlast SnakeBlast(float size, int fireCount, int perFrame) {
-  return {size, size, 8,     fireCount,           0,    0.85f, perFrame, 0.95f, kSoundBom05a, 2.0f,
-          100,  10,   false, {0.97f, 0.0f, 0.0f}, 0.93f};
+  return {{size, size, fireCount, 0, 0.85f, perFrame, 0.95f, 0},
+          8,
+          kSoundBom05a,
+          2.0f,
+          100,
+          10,
+          false,
+          {0.97f, 0.0f, 0.0f},
+          0.93f};
 }
 
 void ExplodeSnakeHead(Actor* a) {
@@ -121,7 +144,7 @@ void FlySnakeHead(Actor* a) {
   } else {
     a->velocity = {};
     a->spin = {};
-    if (a->age >= 10) a->step = 2;
+    if (a->age >= 10) a->step = kSnakeHide;
   }
 }
 
@@ -131,7 +154,7 @@ void HideSnakePiece(Actor* a) {
   DetachShadow(a);
   a->flags |= kFlagHidden | kFlagNoCollision;
   a->age = 0;
-  a->step = 3;
+  a->step = kSnakeWait;
 }
 
 void WaitThenRelease(Actor* a) {
@@ -144,8 +167,7 @@ void SetUpSnakeSegment(Actor* a) {
   a->Word(kWordSpeedFactor) = 0.0f;
   a->Word(kWordPushed) = 0;
   a->Word(kWordAvoiding) = 0;
-  a->Word(kWordShadow) = nullptr;
-  AttachShadow(a);
+  AttachShadow(a, a);
   SpawnPieceBehind(a, a->Word(kWordPiecesBehind));
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
@@ -153,7 +175,7 @@ void SetUpSnakeSegment(Actor* a) {
   a->Word(kWordBankRate) = 0.0f;
   a->Word(kWordTurnStep) = 0.0f;
   a->Word(kWordScore) = 0;
-  a->step = 1;
+  a->step = kSnakeMove;
 }
 
 void ExplodeSnakeSegment(Actor* a) {
@@ -184,7 +206,7 @@ void FollowPieceAhead(Actor* a) {
   }
   a->velocity = {};
   a->spin = {};
-  if (a->Word(kWordDying) != 0 && a->age >= 10) a->step = 2;
+  if (a->Word(kWordDying) != 0 && a->age >= 10) a->step = kSnakeHide;
 }
 
 // ---- Tank turret -----------------------------------------------------------
@@ -203,19 +225,18 @@ void SetUpTurret(Actor* a) {
   a->rotation.y = 180.0f;
   a->Word(kWordTankDying) = 0;
   a->Word(kWordAvoiding) = 0;
-  a->Word(kWordShadow) = nullptr;
-  AttachShadow(a);
+  AttachShadow(a, a);
   a->Word(kWordTurretVariant) = 2;
   a->scale = {1.0f, 1.0f, 1.0f};
   a->Word(kWordTurretStep) = 0.05f;
-  a->step = 1;
+  a->step = kPieceRun;
 }
 
 void RunTurret(Actor* a) {
   Actor* tank = TankOf(a);
   a->drawModeSource = tank;
   if (tank == nullptr) {
-    a->step = 2;
+    a->step = kPieceRelease;
     return;
   }
   a->Word(kWordTankDying) = tank->Word(kWordDying);
@@ -258,12 +279,12 @@ void SetUpRock(Actor* a) {
   a->Word(kWordTumbleX) = u.x;
   a->Word(kWordTumbleY) = u.y;
   a->Word(kWordTumbleZ) = u.z;
-  AttachShadow(a);
-  a->step = 1;
+  AttachShadow(a, a);
+  a->step = kPieceRun;
 }
 
 void ExplodeRock(Actor* a) {
-  const EnemyBlast blast = {24.0f, 16.0f, 6, 8, 0, 1.0f, 4, 0.0f, 5, 1.1f, 125, 30, true, {}, 0.97f};
+  const EnemyBlast blast = {{24.0f, 16.0f, 8, 0, 1.0f, 4, 0.0f, 0}, 6, kSoundBom05a, 1.1f, 125, 30, true, {}, 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + RockDrift(a));
   a->age = 0;
   a->Word(kWordDying) = 1;
@@ -282,10 +303,10 @@ void DriftRock(Actor* a) {
   a->velocity *= 0.98f;
   a->spin *= 0.98f;
   if (a->Word(kWordDying) != 0) {
-    if (a->age >= 10) a->step = 2;
+    if (a->age >= 10) a->step = kPieceRelease;
     BlinkWhileDying(a);
   }
-  if (IsPastNearEdge(a, 50.0f)) a->step = 2;
+  if (IsPastNearEdge(a, 50.0f)) a->step = kPieceRelease;
 }
 
 // ---- Shield item -----------------------------------------------------------
@@ -294,15 +315,15 @@ void SetUpShieldItem(Actor* a) {
   a->SetVec(kWordItemDrift, {0.0f, 0.0f, 0.0f});
   a->SetVec(kWordItemTumble, {0.0f, 4.0f, 0.0f});
   a->position.y = 60.0f;
-  AttachShadow(a);
-  a->step = 1;
+  AttachShadow(a, a);
+  a->step = kPieceRun;
 }
 
 void FloatShieldItem(Actor* a) {
   a->position += a->Vec(kWordItemDrift);
   a->rotation += a->Vec(kWordItemTumble);
   CheckShieldItemPickup(a);
-  if (IsPastNearEdge(a, 50.0f)) a->step = 2;
+  if (IsPastNearEdge(a, 50.0f)) a->step = kPieceRelease;
 }
 
 void ReleaseWithShadow(Actor* a) {
@@ -323,26 +344,27 @@ void CheckShieldItemPickup(Actor* item) {
   gShieldGauge->hitPoints = shield;
   gShieldValue = shield;
   PlaySoundEffect(kSoundSinpi5);
-  item->step = 2;
+  item->step = kPieceRelease;
 }
 
 void UpdateSnakeHead() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kSnakeSetUp:
       SetUpSnakeHead(a);
       [[fallthrough]];
-    case 1:
+    case kSnakeMove:
       FlySnakeHead(a);
       break;
-    case 2:
+    case kSnakeHide:
       StopAttachment(a, kWordHeadSmoke, &SmokeEmitterType);
       HideSnakePiece(a);
       break;
-    case 3:
+    case kSnakeWait:
       WaitThenRelease(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -350,19 +372,20 @@ void UpdateSnakeHead() {
 void UpdateSnakeSegment() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kSnakeSetUp:
       SetUpSnakeSegment(a);
       [[fallthrough]];
-    case 1:
+    case kSnakeMove:
       FollowPieceAhead(a);
       break;
-    case 2:
+    case kSnakeHide:
       HideSnakePiece(a);
       break;
-    case 3:
+    case kSnakeWait:
       WaitThenRelease(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -370,16 +393,17 @@ void UpdateSnakeSegment() {
 void UpdateTankTurret() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kPieceSetUp:
       SetUpTurret(a);
       [[fallthrough]];
-    case 1:
+    case kPieceRun:
       RunTurret(a);
       break;
-    case 2:
+    case kPieceRelease:
       ReleaseWithShadow(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -387,16 +411,17 @@ void UpdateTankTurret() {
 void UpdateRock() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kPieceSetUp:
       SetUpRock(a);
       [[fallthrough]];
-    case 1:
+    case kPieceRun:
       DriftRock(a);
       break;
-    case 2:
+    case kPieceRelease:
       ReleaseWithShadow(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -404,16 +429,17 @@ void UpdateRock() {
 void UpdateShieldItem() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kPieceSetUp:
       SetUpShieldItem(a);
       break;
-    case 1:
+    case kPieceRun:
       FloatShieldItem(a);
       break;
-    case 2:
+    case kPieceRelease:
       ReleaseWithShadow(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }

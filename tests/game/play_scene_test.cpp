@@ -3,11 +3,15 @@
 // report and the choice of the next scene.
 #include <cstring>
 
+#include "engine/graphics/spline.h"
 #include "engine/input/input.h"
 #include "frontend/replay_browser.h"
 #include "frontend/settings.h"
 #include "frontend/title.h"
 #include "game/actor_types.h"
+#include "game/bosses/battleship.h"
+#include "game/bosses/mid_boss1.h"
+#include "game/bosses/mid_boss2.h"
 #include "game/camera_rig.h"
 #include "game/hud.h"
 #include "game/play_results.h"
@@ -165,6 +169,29 @@ TEST_F(PlaySceneTest, StageSetUpSpawnsRigFighterAndGaugeAndHoldsTheClockDuringTh
   RunEntry();
   EXPECT_EQ(gStageClock, 6);  // 1 through the entry, then counting
   EXPECT_FLOAT_EQ(gPlayerActor->position.y, 60.0f);
+}
+
+TEST_F(PlaySceneTest, StageSetUpForgetsTheCurvesOfBossesLeftOnScreenByTheLastGame) {
+  // A game ended while a mid-boss and the battleship were on their curves.
+  SplinePath leftOver;
+  gMidBoss1Path = &leftOver;
+  gMidBoss1PathTime = 90;
+  gMidBoss1PathEnd = 180;
+  gMidBoss2Path = &leftOver;
+  gMidBoss2PathTime = 120;
+  gMidBoss2PathEnd = 300;
+  gBattleshipPath = &leftOver;
+  gBattleshipPathTime = 200;
+  gBattleshipPathEnd = 450;
+  EnterPlay();
+  Frame();  // resolution and cache
+  Frame();  // stage set-up and the first frame
+  EXPECT_EQ(gMidBoss1Path, nullptr);
+  EXPECT_EQ(gMidBoss2Path, nullptr);
+  EXPECT_EQ(gBattleshipPath, nullptr);
+  const int32_t times[] = {gMidBoss1PathTime, gMidBoss1PathEnd,    gMidBoss2PathTime,
+                           gMidBoss2PathEnd,  gBattleshipPathTime, gBattleshipPathEnd};
+  for (int32_t t : times) EXPECT_EQ(t, 0);
 }
 
 TEST_F(PlaySceneTest, UnknownShipColourAndStageIndexFallBackToTheirFirstEntries) {

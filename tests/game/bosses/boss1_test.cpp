@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/system/random.h"
 #include "game/actor_types.h"
 #include "game/bosses/boss1.h"
 #include "game/bosses/boss123_kit.h"
+#include "game/effects/explosions.h"
 #include "game/hud.h"
 #include "game/play_scene.h"
 #include "game/stage_script.h"
@@ -105,7 +109,22 @@ TEST_F(Boss1Test, ASinkingFrameDrawsExactlyItsShowerAndCoinWhenThePoolIsFull) {
   EXPECT_EQ(gRandomCallCount - before, 2 + 50 * 8 + 1);
 }
 
-class Boss1DeathTest : public Boss1Test, public testing::WithParamInterface<const ActorType*> {};
+class Boss1DeathTest : public Boss1Test, public testing::WithParamInterface<const ActorType*> {
+ protected:
+  // The slots holding a final blast's explosion (40 to 59 across, 120 to 139
+  // high; the sinking's are smaller).
+  static std::vector<int> FinalBlastSlots() {
+    std::vector<int> slots;
+    for (int i = 0; i < kActorCount; ++i) {
+      const Actor& e = gActors[i];
+      if (e.state != kActorLive || e.type != &ExplosionType) continue;
+      const float size = e.Word(explosion_words::kWordSize);
+      const float rise = e.Word(explosion_words::kWordRise);
+      if (size >= 40.0f && size < 60.0f && rise >= 120.0f && rise < 140.0f) slots.push_back(i);
+    }
+    return slots;
+  }
+};
 
 TEST_P(Boss1DeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
   const ActorType* type = GetParam();
@@ -119,16 +138,21 @@ TEST_P(Boss1DeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
   std::vector<int> steps = {5};
   int blastFrame = -1;
   int releaseFrame = -1;
+  int finalBlasts = 0;
   for (int f = 1; f < 3000 && releaseFrame < 0; ++f) {
     const int paidBefore = PopupPoints();
+    const std::vector<int> blastsBefore = FinalBlastSlots();
     RunFrames(1);
+    for (int slot : FinalBlastSlots()) {
+      if (std::find(blastsBefore.begin(), blastsBefore.end(), slot) == blastsBefore.end()) ++finalBlasts;
+    }
     if (PopupPoints() != paidBefore) {
       EXPECT_EQ(blastFrame, -1) << "paid twice";
       blastFrame = f;
       int multiplier = 0;
       EXPECT_EQ(PopupPoints(&multiplier), 1200000);
       EXPECT_EQ(multiplier, 2);
-      EXPECT_EQ(gBoss1BlastCount, 5);
+      EXPECT_EQ(finalBlasts, 5);
     }
     if (Gone(b)) {
       releaseFrame = f;
