@@ -110,8 +110,8 @@ TEST_F(InstanceTest, ALockFileThisUserDoesNotOwnIsNotUsed) {
     const char* problem;
   };
   const Case cases[] = {
-      {"another user's file", false, getuid() + 1, "another user's file"},
       {"a folder", true, getuid(), "Is a directory"},
+      {"another user's file", false, getuid() + 1, "another user's file"},  // last: it may be skipped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
