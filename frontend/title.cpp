@@ -272,8 +272,8 @@ void DriftTitleParticles(ParticleSet& set) {
 }
 
 void TakeParticleSet(Actor* a) {
-  a->Word(kWordTitleParticleSet) = AllocParticleSet();
-  if (a->Word(kWordTitleParticleSet) == -1) {
+  a->Word(title_words::kWordTitleParticleSet) = AllocParticleSet();
+  if (a->Word(title_words::kWordTitleParticleSet) == -1) {
     a->state = kActorRelease;
   } else {
     a->step = kSmokeEmit;
@@ -281,7 +281,7 @@ void TakeParticleSet(Actor* a) {
 }
 
 void EmitTitleParticles(Actor* a) {
-  ParticleSet& set = gParticleSets[a->Word(kWordTitleParticleSet)];
+  ParticleSet& set = gParticleSets[a->Word(title_words::kWordTitleParticleSet)];
   if ((NextRandom() & 1) != 0) AddTitleParticle(set);
   DriftTitleParticles(set);
 }

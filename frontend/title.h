@@ -46,8 +46,10 @@ extern int32_t gTitleFade;           // offset of the closing fade to white, 0 t
 extern int32_t gTitleMenuCursor;     // 0 to 5; kept between visits
 extern InputWord gTitleRepeatInput;  // the auto-repeated input word of the frame
 
+namespace title_words {
 // The particle set of the title's smoke actor.
 constexpr IntWord kWordTitleParticleSet{60};
+}  // namespace title_words
 // The smoke actor: it takes a particle set, then adds and drifts its puffs.
 extern const ActorType TitleParticlesType;
 

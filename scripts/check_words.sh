@@ -4,9 +4,10 @@
 # and a handle is made from a number only where it is declared, as
 #   constexpr FloatWord kWordSize{60};
 # (or a table of such handles), never in an expression. Each family keeps its
-# handles in a namespace of its own, so no handle name stands twice at global
-# scope, and every handle's number lies in the work words 60 to 91 (the handle
-# types in game/actor.h also refuse other numbers at compile time).
+# handles in a namespace of its own: only the words that cross families stand
+# at global scope, in game/actor.h, and no handle name stands there twice.
+# Every handle's number lies in the work words 60 to 91 (the handle types in
+# game/actor.h also refuse other numbers at compile time).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -29,8 +30,9 @@ report "$(grep -rnE '\b(Int|Float|Ref|Vec)Word *[({]' "${folders[@]}" --include=
 # A vector of words by its first number.
 report "$(grep -rnE '(->|\.)(Vec|SetVec|Word)\( *[0-9]' "${folders[@]}" --include='*.cpp' --include='*.h' || true)"
 
-# Handle declarations: a name at global scope in two places, or a number outside
-# the work words (a VecWord takes three words from its number).
+# Handle declarations: a name at global scope outside game/actor.h or in two
+# places, or a number outside the work words (a VecWord takes three words from
+# its number).
 report "$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null | sort -z |
   xargs -0 awk '
     FNR == 1 { depth = 0 }
@@ -44,6 +46,7 @@ report "$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev
       if (depth == 0) {
         if (name in seen) print FILENAME ":" FNR ": handle " name " is also defined at global scope in " seen[name]
         else seen[name] = FILENAME ":" FNR
+        if (FILENAME != "game/actor.h") print FILENAME ":" FNR ": handle " name " stands at global scope (only the words of game/actor.h do; a family names its own in its namespace)"
       }
       rest = line
       while (match(rest, /\{[0-9]+\}/)) {
@@ -55,7 +58,7 @@ report "$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev
     }' || true)"
 
 if ((found)); then
-  echo "check_words: work words reached by number (listed above); name them as handles" >&2
+  echo "check_words: work words reached by number, or handles out of place or out of range (listed above)" >&2
   exit 1
 fi
 echo "check_words: every work word goes through a named handle"

@@ -34,20 +34,8 @@ constexpr int32_t kScore = 1600000;
 constexpr int32_t kChainLength = 21;
 constexpr float kSegmentSpacing = 25.0f;
 
-// The head's and the segments' blasts: still, with one spray of sparks.
-constexpr EnemyBlast PartBlast(float size, int32_t fireCount, int32_t fragmentCount) {
-  return {{size, size, fireCount, fragmentCount, 0.9f, 8, 0.9f, 2},
-          8,
-          kSoundBom05a,
-          2.0f,
-          100,
-          10,
-          false,
-          {0.97f, 0.0f, 0.0f},
-          0.93f};
-}
-const EnemyBlast kHeadBlast = PartBlast(15.0f, 16, 5);
-const EnemyBlast kSegmentBlast = PartBlast(12.0f, 8, 3);
+constexpr BlastLook kHeadBlast = {15.0f, 15.0f, 16, 5, 0.9f, 8, 0.9f, 2};
+constexpr BlastLook kSegmentBlast = {12.0f, 12.0f, 8, 3, 0.9f, 8, 0.9f, 2};
 
 bool IsPrimary(const Actor* a) { return a->type == &Boss2HeadType; }
 
@@ -65,8 +53,8 @@ void SpawnNextSegment(Actor* a, const ActorType* type) {
 }
 
 // An explosion with its sound and sparks, then the wreck mark and the debris.
-void ExplodePart(Actor* a, const EnemyBlast& blast, int debris) {
-  SpawnEnemyBlast(a, blast, Vec3{});
+void ExplodePart(Actor* a, const BlastLook& blast, int debris) {
+  SpawnPieceBlast(a, blast);
   a->age = 0;
   a->Word(kWordDying) = 1;
   ThrowDebris(a, debris, 3.0f, a->Word(kWordThrust));

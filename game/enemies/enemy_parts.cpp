@@ -69,6 +69,11 @@ void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& veloci
                   blast.sparkCount, drift.x, drift.y, drift.z, blast.sparkDamping, 1);
 }
 
+void SpawnPieceBlast(const Actor* a, const BlastLook& look) {
+  const EnemyBlast blast = {look, 8, kSoundBom05a, 2.0f, 100, 10, false, {0.97f, 0.0f, 0.0f}, 0.93f};
+  SpawnEnemyBlast(a, blast, {});
+}
+
 void EaseSpeedFactor(float* factor) {
   float& f = *factor;
   if (f < 1.0f) {

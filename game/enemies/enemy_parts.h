@@ -38,6 +38,10 @@ struct EnemyBlast {
 // An explosion at the actor's position (or below it on the ground) drifting by
 // `velocity`, with its sound and sparks; nothing of it when the pool is full.
 void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& velocity);
+// The blast of a piece of a chain (the snake's, the serpent boss's): still,
+// with a spin of R(8) - 4, the small blast's sound and ten slow sparks that
+// drift along x.
+void SpawnPieceBlast(const Actor* a, const BlastLook& look);
 // A speed factor eased 0.1 per frame back toward 1.0.
 void EaseSpeedFactor(float* factor);
 // Hidden on the frames a dying enemy is not shown, shown on the others.

@@ -91,21 +91,13 @@ void SetUpSnakeHead(Actor* a) {
 }
 
 // The head's and the segments' blasts differ only in size and fire.
-EnemyBlast SnakeBlast(float size, int fireCount, int perFrame) {
-  return {{size, size, fireCount, 0, 0.85f, perFrame, 0.95f, 0},
-          8,
-          kSoundBom05a,
-          2.0f,
-          100,
-          10,
-          false,
-          {0.97f, 0.0f, 0.0f},
-          0.93f};
+BlastLook SnakeBlast(float size, int fireCount, int perFrame) {
+  return {size, size, fireCount, 0, 0.85f, perFrame, 0.95f, 0};
 }
 
 void ExplodeSnakeHead(Actor* a) {
   a->drawMode = kDrawOwn;
-  SpawnEnemyBlast(a, SnakeBlast(0.4f, 4, 8), {});
+  SpawnPieceBlast(a, SnakeBlast(0.4f, 4, 8));
   a->age = 0;
   a->Word(kWordDying) = 1;
   ThrowDebris(a, 10, 2.0f, 0.19f);
@@ -179,7 +171,7 @@ void SetUpSnakeSegment(Actor* a) {
 }
 
 void ExplodeSnakeSegment(Actor* a) {
-  SpawnEnemyBlast(a, SnakeBlast(0.1f, 3, 4), {});
+  SpawnPieceBlast(a, SnakeBlast(0.1f, 3, 4));
   a->age = 0;
   a->Word(kWordDying) = 1;
   ThrowDebris(a, 5, 2.0f, 0.0f);

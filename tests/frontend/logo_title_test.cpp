@@ -203,7 +203,7 @@ TEST_F(TitleTest, SmokeParticlesDriftFromBehindTheCameraAndDrawOneOrFiveNumbersA
   EnterTitle();
   const Actor* smoke = FindActorByType(&TitleParticlesType);
   ASSERT_NE(smoke, nullptr);
-  const ParticleSet& set = gParticleSets[smoke->Word(kWordTitleParticleSet)];
+  const ParticleSet& set = gParticleSets[smoke->Word(title_words::kWordTitleParticleSet)];
   int added = 0;
   for (int frame = 0; frame < 120; ++frame) {
     const int draws = gRandomCallCount;
