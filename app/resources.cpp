@@ -19,6 +19,7 @@
 #include "game/stage_floor.h"
 #include "platform/video.h"
 #include "platform/window.h"
+#include "tools/model_viewer.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ int InitResources() {
 void ReleaseResources() {
   ReleaseTitleShip();
   ReleaseRankingShip();
+  // The model viewer's model, when the game closes while it is shown.
+  ReleaseXFileMesh();
   FreeAllActors();
   ReleaseModelCache();
   DeleteAndClear(gEnvCubeTexture);

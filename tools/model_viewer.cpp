@@ -88,8 +88,9 @@ void StepSetUpScene() {
   CreateXFileViewerGrid();
   gEnvironmentMapping = 1;
   gXFileEnvToggle = 1;
-  gXFileModel.mesh = nullptr;
-  gXFileModel.materialCount = 0;
+  // An earlier visit's model was released when the viewer was left; none
+  // of it (its bounds size the grid) carries over to this one.
+  gXFileModel = PreviewModel{};
   BuildFileList();
   ResetTasks();
   AddTask(RunXFileViewerTask);
