@@ -20,6 +20,12 @@ void Be(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// Four-character chunk names and the like, a byte at a time: GCC 12 at -O3
+// takes an insert of a brace list for an overflow (-Wstringop-overflow).
+void Text(std::vector<uint8_t>& out, const char* text) {
+  while (*text != '\0') out.push_back(static_cast<uint8_t>(*text++));
+}
+
 void VarLen(std::vector<uint8_t>& out, uint32_t v) {
   uint8_t bytes[5];
   int n = 0;
@@ -37,9 +43,9 @@ std::vector<uint8_t> WaveHeader(int frames, int channels, int rate) {
   std::vector<uint8_t> out;
   const auto frameBytes = static_cast<uint32_t>(channels) * 2;
   const uint32_t dataBytes = static_cast<uint32_t>(frames) * frameBytes;
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  Text(out, "RIFF");
   Le(out, 36 + dataBytes, 4);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Text(out, "WAVEfmt ");
   Le(out, 16, 4);
   Le(out, 1, 2);  // PCM
   Le(out, static_cast<uint32_t>(channels), 2);
@@ -47,7 +53,7 @@ std::vector<uint8_t> WaveHeader(int frames, int channels, int rate) {
   Le(out, static_cast<uint32_t>(rate) * frameBytes, 4);
   Le(out, frameBytes, 2);
   Le(out, 16, 2);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  Text(out, "data");
   Le(out, dataBytes, 4);
   return out;
 }
@@ -99,7 +105,7 @@ std::vector<uint8_t> MakeSong(uint32_t microsPerQuarter, uint32_t lengthTicks, c
   Be(out, 0, 2);
   Be(out, 1, 2);
   Be(out, 480, 2);
-  out.insert(out.end(), {'M', 'T', 'r', 'k'});
+  Text(out, "MTrk");
   Be(out, static_cast<uint32_t>(track.size()), 4);
   out.insert(out.end(), track.begin(), track.end());
   return out;

@@ -165,7 +165,7 @@ TEST_F(ArchiveTest, MountKeepsOnlyEntriesThatFit) {
   PutU32(damaged, 0, 1000000);                                               // count beyond the table
 
   content::ArchiveWriter models;
-  for (int i = 0; i < 600; ++i) models.Add("m" + std::to_string(i), Bytes("m"));
+  for (int i = 0; i < 600; ++i) models.Add(std::string(1, 'm') += std::to_string(i), Bytes("m"));
   OpenPack({damaged, models.Build(), {1, 0, 0}});
 
   ASSERT_TRUE(MountTextureArchive("data\\tex.dat"));

@@ -131,7 +131,10 @@ TEST(DamagedFilesTest, ArchivesAndPackedModels) {
   const Bytes good = archive.Build();
   // The count and every entry's offset and size.
   std::vector<size_t> hot = {0};
-  for (size_t i = 0; i < 4; ++i) hot.insert(hot.end(), {16 + 16 * i + 8, 16 + 16 * i + 12});
+  for (size_t i = 0; i < 4; ++i) {
+    hot.push_back(16 + 16 * i + 8);
+    hot.push_back(16 + 16 * i + 12);
+  }
   const std::string path = TempPath("damaged_archive_pack");
   std::mt19937 rng(5678);
   for (int variant = 0; variant < 300; ++variant) {
