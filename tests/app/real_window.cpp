@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,7 +109,8 @@ bool XServer::Start(int width, int height, bool windowManager) {
     close(ready[1]);
     std::string answer;
     pollfd p{ready[0], POLLIN, 0};
-    while (answer.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+    // A loaded machine may take long to start it: a minute before giving up.
+    while (answer.find('\n') == std::string::npos && poll(&p, 1, 60000) > 0) {
       char buffer[32];
       const ssize_t got = read(ready[0], buffer, sizeof buffer);
       if (got <= 0) break;
@@ -120,7 +122,11 @@ bool XServer::Start(int width, int height, bool windowManager) {
       continue;
     }
     server_ = pid;
-    display = ":" + std::to_string(n);
+    // Not ":" + std::to_string(n): at -O3 GCC 12 takes that for an
+    // overlapping copy (-Wrestrict).
+    char name[16];
+    std::snprintf(name, sizeof name, ":%d", n);
+    display = name;
   }
   if (server_ < 0) {
     error = "no X server could be started";
@@ -140,8 +146,10 @@ bool XServer::Start(int width, int height, bool windowManager) {
   home_ = pattern;
   manager_ = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + display, "HOME=" + home_, "XDG_CONFIG_HOME=" + home_,
                                                  "XDG_CACHE_HOME=" + home_, "XDG_RUNTIME_DIR=" + home_});
-  // It manages the screen once it has named itself on the root window.
-  for (int i = 0; i < 500; ++i) {
+  // It manages the screen once it has named itself on the root window (a
+  // minute at most: a loaded machine starts it slowly).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (Output("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
         std::string::npos) {
       return true;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -147,10 +148,12 @@ class RealWindowTest : public ::testing::Test {
   }
 
   // Frames with real time between them, for the window manager to act,
-  // until the window is mapped at the wanted size (0: any).
+  // until the window is mapped at the wanted size (0: any), for a minute at
+  // most: on a loaded machine the window manager may take that long.
   Picture Settle(uint32_t wantWidth, uint32_t wantHeight) {
     Picture shown;
-    for (int i = 0; i < 300; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       harness::RunFrames(1);
       usleep(10000);
       if (plat::ReadWindowImage(gWindow, &shown.pixels, &shown.width, &shown.height) &&
