@@ -18,11 +18,6 @@ namespace {
 
 class ButtonConfigTest : public harness::GameTest {
  protected:
-  void TearDown() override {
-    harness::GameTest::TearDown();
-    SetDefaultButtonMasks();
-  }
-
   void EnterButtonConfig(SceneId from = kSceneTitle) {
     gTitleMenuOpen = 0;
     harness::EnterScene(kSceneButtonConfig, from);

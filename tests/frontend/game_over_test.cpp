@@ -22,9 +22,6 @@ class GameOverTest : public harness::GameTest {
  protected:
   void TearDown() override {
     harness::GameTest::TearDown();
-    gStageReached = 0;
-    gTotalScore = 0;
-    gStartStage = 0;
     gTitleMenuOpen = 0;
   }
 

@@ -25,12 +25,6 @@ using namespace records_test;
 
 class ReplayBrowserTest : public harness::GameTest {
  protected:
-  void SetUp() override {
-    harness::GameTest::SetUp();
-    // A playback in an earlier test of this process leaves the file's masks.
-    SetDefaultButtonMasks();
-    gReplayPlayback = 0;
-  }
   void EnterBrowser() {
     harness::EnterScene(kSceneReplayBrowser, kSceneTitle);
     harness::RunFrames(2);  // the listing, then the task's first frame

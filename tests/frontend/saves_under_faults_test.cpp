@@ -43,7 +43,6 @@ class SavesUnderFaultsTest : public harness::GameTest {
   void TearDown() override {
     write_faults::Clear();
     gFrameEndHook = nullptr;
-    SetDefaultButtonMasks();
     harness::GameTest::TearDown();
   }
 

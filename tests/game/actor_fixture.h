@@ -1,5 +1,5 @@
-// A clean actor pool and model cache for each test, with a way to give the
-// cache entries that lend a stand-in mesh without loading anything.
+// The play state reset for each test, with a way to give the model cache
+// entries that lend a stand-in mesh without loading anything.
 #pragma once
 
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "game/actor.h"
 #include "game/camera_rig.h"
 #include "game/model_cache.h"
+#include "tests/harness/harness.h"
 
 // Handlers of test types run this with the actor whose turn it is.
 inline std::function<void(Actor*)> gTestTurn;
@@ -31,20 +32,15 @@ inline ActorType MakeTestType(uint32_t category = 0, int32_t hitPoints = 0, cons
 class ActorPoolTest : public testing::Test {
  protected:
   void SetUp() override {
-    ClearCache();
-    ResetActors(nullptr);
+    harness::ResetPlayState();
     gTestTurn = nullptr;
-    for (Vec4& c : gPlayfieldCorners) c = {};
   }
   void TearDown() override {
     // Test entries lend a stand-in mesh that nothing may release.
     for (Actor& a : gActors) a.mesh = nullptr;
-    ResetActors(nullptr);
-    ClearCache();
+    harness::ResetPlayState();
     gTestTurn = nullptr;
   }
-
-  static void ClearCache() { std::memset(static_cast<void*>(gModelCache), 0, sizeof(gModelCache)); }
 
   // Puts a cache entry for `file` with a stand-in mesh at `index`.
   static ModelCacheEntry* AddCacheEntry(int index, const char* file, int capacity, float radius = 0.0f) {

@@ -12,16 +12,12 @@ class CameraRigTest : public ActorPoolTest {
  protected:
   void SetUp() override {
     ActorPoolTest::SetUp();
-    gStageClock = 0;
-    gCameraTarget = {};
     gCurrentScene = kScenePlay;
     gViewMode = kView3D;
     gReplayPlayback = 0;
     rig = SpawnActor(&CameraRigType, 0, 0, 0, nullptr, nullptr);
   }
   void TearDown() override {
-    gCameraRig = nullptr;
-    gStageClock = 0;
     gCurrentScene = kSceneLogo;
     gViewMode = kView3D;
     ActorPoolTest::TearDown();

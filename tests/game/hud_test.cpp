@@ -21,14 +21,7 @@ class HudTest : public PlayHarness {
  protected:
   void SetUp() override {
     PlayHarness::SetUp();
-    ResetActors(nullptr);
     gSpriteList->ResetSprites();
-    gCaptionAlpha = 0;
-    gBombCooldown = 0;
-    gPlayerDestroyed = 0;
-    gShieldDamage = 0;
-    gStageIndex = 0;
-    gStartStage = 0;
   }
 
   void Pass() {

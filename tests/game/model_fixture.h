@@ -3,14 +3,16 @@
 #pragma once
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "engine/graphics/device.h"
 #include "engine/resources/archives.h"
 #include "game/model_cache.h"
 #include "platform/mesh.h"
 #include "platform/xfile.h"
 #include "tests/game/actor_fixture.h"
-#include "tests/game/headless_device.h"
+#include "tests/platform/test_device.h"
 
 // A square of side 2 facing +z, in one material of the given colour.
 inline plat::XMeshDesc SquareModel(float r, float g, float b, float a = 1.0f) {
@@ -33,7 +35,8 @@ class ModelTest : public ActorPoolTest {
  protected:
   void SetUp() override {
     ActorPoolTest::SetUp();
-    gDevice = HeadlessDevice();
+    device_ = MakePlayTestDevice();
+    gDevice = device_->Get();
     ASSERT_NE(gDevice, nullptr);
     savedCount_ = gModelDirectory.count;
   }
@@ -41,6 +44,8 @@ class ModelTest : public ActorPoolTest {
     FreeAllActors();
     ReleaseModelCache();
     gModelDirectory.count = savedCount_;
+    gDevice = nullptr;
+    device_.reset();
     ActorPoolTest::TearDown();
   }
 
@@ -55,6 +60,7 @@ class ModelTest : public ActorPoolTest {
   }
 
  private:
+  std::unique_ptr<TestDevice> device_;
   int32_t savedCount_ = 0;
   std::vector<std::vector<uint8_t>> files_;
 };

@@ -1,13 +1,8 @@
 #include "tests/game/play_harness.h"
 
 #include "engine/graphics/device.h"
-#include "tests/game/headless_device.h"
 #include "tests/harness/harness.h"
 
-#include <cstring>
-
-#include "engine/system/random.h"
-#include "engine/system/tasks.h"
 #include "frontend/settings.h"
 #include "game/actor_types.h"
 #include "game/hud.h"
@@ -25,30 +20,6 @@ InputWord ScriptedWord() { return gScriptedWord; }
 char gPlaceholderMesh;
 
 void UpdateTestEnemy() {}
-
-// Each play test has a device of its own in the hidden test window, released
-// with the window when the test ends, as the whole game's tests do it.
-plat::GraphicsSystem* gTestGraphics = nullptr;
-plat::Device* gTestDevice = nullptr;
-
-plat::Device* OpenPlayTestDevice() {
-  if (!harness::OpenTestWindow()) return nullptr;
-  gTestGraphics = plat::GraphicsSystem::Create();
-  if (gTestGraphics == nullptr) return nullptr;
-  gTestDevice = gTestGraphics->CreateDevice(HeadlessPresentParams(), plat::kSoftwareVertexProcessing);
-  return gTestDevice;
-}
-
-void ClosePlayTestDevice() {
-  if (gDevice == gTestDevice) gDevice = nullptr;
-  delete gEnvCubeTexture;
-  gEnvCubeTexture = nullptr;
-  delete gTestDevice;
-  delete gTestGraphics;
-  gTestDevice = nullptr;
-  gTestGraphics = nullptr;
-  harness::CloseTestWindow();
-}
 
 }  // namespace
 
@@ -73,52 +44,47 @@ void FillModelCacheWithPlaceholders() {
 }
 
 void PlayHarness::SetUp() {
-  gDevice = OpenPlayTestDevice();
+  harness::ResetPlayState();
+  device_ = MakePlayTestDevice();
+  gDevice = device_->Get();
   ASSERT_NE(gDevice, nullptr);
-  if (gTextQueue == nullptr) gTextQueue = new TextQueue();
-  if (gSpriteList == nullptr) gSpriteList = new SpriteList();
-  if (gBillboardList == nullptr) gBillboardList = new BillboardList();
-  if (gLineBatch == nullptr) gLineBatch = new LineBatch();
+  textQueue_.Make(&gTextQueue);
+  spriteList_.Make(&gSpriteList);
+  billboardList_.Make(&gBillboardList);
+  lineBatch_.Make(&gLineBatch);
   gTextQueue->FlushTextQueue();
   FillModelCacheWithPlaceholders();
   SetRawInputSource(ScriptedWord);
   gScriptedWord = 0;
-  gReplayPlayback = 0;
-  gDemoMode = kDemoOff;
   gEscapeRequest = 0;
   gViewMode = kView3D;
   gResolution = kResolution640x480;
   gShipColor = kShipRedBlue;
-  gStartStage = 0;
-  gLastBossDown = 0;
-  gReplayResult = kReplayResultNone;
   gInputHeld = gInputPrevious = gInputPressed = 0;
-  SetDefaultButtonMasks();
 }
 
 void PlayHarness::TearDown() {
   SetRawInputSource(nullptr);
   FreeAllActors();
-  ResetActors(nullptr);
-  ResetTasks();
+  harness::ResetPlayState();
   ReleaseStageRendering();
-  ClosePlayTestDevice();
+  delete gEnvCubeTexture;
+  gEnvCubeTexture = nullptr;
+  gDevice = nullptr;
+  device_.reset();
+  textQueue_.Drop();
+  spriteList_.Drop();
+  billboardList_.Drop();
+  lineBatch_.Drop();
 }
 
 void PlayHarness::EnterPlay(SceneId scene, SceneId from) {
+  // The scene change as the frame sees it, with the resets it makes.
+  gSceneThisFrame = from;
   gCurrentScene = scene;
+  TrackSceneChange();
   gSceneThisFrame = scene;
-  gPreviousScene = from;
   gSceneStep = 0;
-  gTotalScore = gShieldDamage = gChargeBombsUsed = gKills = 0;
-  gReplayCursor = gReplayInputs;
-  if (from == kSceneTitle) {
-    std::memset(gReplayInputs, 0, sizeof gReplayInputs);
-    gStageIndex = scene == kScenePlay ? gStartStage : 0;
-    gStartedLater = scene == kScenePlay && gStartStage != 0 ? 1 : 0;
-  } else if (from == kSceneReplayBrowser) {
-    gStageIndex = 0;
-  }
 }
 
 void PlayHarness::Frame(InputWord word) {

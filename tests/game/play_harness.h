@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "engine/input/input.h"
 #include "game/actor.h"
 #include "game/model_cache.h"
+#include "tests/harness/harness.h"
+#include "tests/platform/test_device.h"
 
 struct QueuedText {
   std::string text;
@@ -43,6 +46,15 @@ class PlayHarness : public ::testing::Test {
 
   std::vector<QueuedText> texts;  // queued during the last frame
   uint32_t frames = 0;
+
+ private:
+  // Each play test has a device of its own in the hidden test window,
+  // released with the window when the test ends, and the drawing managers.
+  std::unique_ptr<TestDevice> device_;
+  harness::ManagerStandIn<TextQueue> textQueue_;
+  harness::ManagerStandIn<SpriteList> spriteList_;
+  harness::ManagerStandIn<BillboardList> billboardList_;
+  harness::ManagerStandIn<LineBatch> lineBatch_;
 };
 
 // A shared-model stand-in so that actors with models can be spawned without

@@ -22,11 +22,8 @@ class PlayerShotsTest : public PlayHarness {
  protected:
   void SetUp() override {
     PlayHarness::SetUp();
-    ResetActors(nullptr);
     gSpriteList->ResetSprites();
     gBillboardList->ResetBillboards();
-    ResetParticleSets();
-    gScrollDelta = {};
     gPlayfieldCorners[0] = {-160.0f, 0.0f, -110.0f, 1.0f};
     gPlayfieldCorners[1] = {160.0f, 0.0f, -110.0f, 1.0f};
     gPlayfieldCorners[2] = {-65.0f, 0.0f, 110.0f, 1.0f};

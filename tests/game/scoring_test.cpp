@@ -14,9 +14,6 @@ class ScoringTest : public PlayHarness {
  protected:
   void SetUp() override {
     PlayHarness::SetUp();
-    gStageState = kStagePlaying;
-    gCaptionAlpha = 0;
-    gTotalScore = gShieldDamage = gKills = 0;
     scoreTask = Task{};
     popupTask = Task{};
     RunScoreTask(&scoreTask);

@@ -184,8 +184,10 @@ TEST_F(StageDrawTest, PlayCameraFollowsTheRigWithADecayingShake) {
 }
 
 TEST_F(StageDrawTest, DeveloperCountersNeedTheOverlay) {
-  if (gTextQueue == nullptr) gTextQueue = new TextQueue();
-  if (gBillboardList == nullptr) gBillboardList = new BillboardList();
+  harness::ManagerStandIn<TextQueue> texts;
+  harness::ManagerStandIn<BillboardList> billboards;
+  texts.Make(&gTextQueue);
+  billboards.Make(&gBillboardList);
   gTextQueue->FlushTextQueue();
   Task camera{};
   RunPlayCameraTask(&camera);

@@ -11,14 +11,8 @@ class StageScriptTest : public ActorPoolTest {
  protected:
   void SetUp() override {
     ActorPoolTest::SetUp();
-    gStageClock = 0;
     gCameraRig = SpawnActor(&CameraRigType, 0, 0, 0, nullptr, nullptr);
     gCameraRig->position = {10, 55, -300};
-  }
-  void TearDown() override {
-    gCameraRig = nullptr;
-    gStageClock = 0;
-    ActorPoolTest::TearDown();
   }
 
   // The types of the live actors after the rig, in slot order.

@@ -19,4 +19,32 @@ class GameTest : public ::testing::Test {
   void TearDown() override { StopGame(); }
 };
 
+// One of the drawing managers the game makes at start-up (the text queue,
+// the sprite and billboard lists, the line batch), for a test that runs
+// without the game: Make() puts one in place when none is there, Drop() (or
+// the destructor) deletes the one it made, so that none outlives the test.
+template <typename Manager>
+class ManagerStandIn {
+ public:
+  ManagerStandIn() = default;
+  ManagerStandIn(const ManagerStandIn&) = delete;
+  ManagerStandIn& operator=(const ManagerStandIn&) = delete;
+  ~ManagerStandIn() { Drop(); }
+
+  void Make(Manager** global) {
+    if (*global != nullptr) return;
+    *global = new Manager();
+    global_ = global;
+  }
+  void Drop() {
+    if (global_ == nullptr) return;
+    delete *global_;
+    *global_ = nullptr;
+    global_ = nullptr;
+  }
+
+ private:
+  Manager** global_ = nullptr;
+};
+
 }  // namespace harness

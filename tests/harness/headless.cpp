@@ -6,15 +6,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 
 #include "app/app.h"
 #include "engine/audio/sound.h"
+#include "engine/graphics/billboards.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/system/random.h"
 #include "engine/system/tasks.h"
 #include "frontend/settings.h"
+#include "game/actor.h"
+#include "game/camera_rig.h"
+#include "game/model_cache.h"
+#include "game/effects/attached_effects.h"
+#include "game/effects/sparks.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "game/player.h"
+#include "game/scoring.h"
+#include "game/stage_draw.h"
+#include "game/stage_script.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -69,20 +83,11 @@ void ResetProgramState() {
   gDeviceLost = 0;
   gFrameDrawn = 0;
   gSkipColorClear = 0;
-  gFrameRate = 60;
   gFpsTimerId = 0;
-  // The device is made at this size before the resources set it again; a
-  // run stopped at another resolution must not leave its size behind.
-  gScreenWidth = 640.0f;
-  gScreenHeight = 480.0f;
-  gScaleX = 1.0f;
-  gScaleY = 1.0f;
-  ResetTasks();
-  ReseedRandom();
-  ReseedEffectRandom();
+  // The device is made at 640 by 480 before the resources set the size
+  // again; a run stopped at another resolution must not leave its size behind.
+  ResetPlayState();
   gReplayCursor = gReplayInputs;
-  gReplayPlayback = 0;
-  gDemoMode = kDemoOff;
   gQueuedInput.clear();
   gHeldInput = 0;
   gQuit = false;
@@ -226,6 +231,57 @@ bool OpenTestWindow() {
 void CloseTestWindow() {
   if (gTestWindow != nullptr) plat::CloseWindow(gTestWindow);
   gTestWindow = nullptr;
+}
+
+void ResetPlayState() {
+  // The model cache and the pools: actors and cache entries are forgotten,
+  // not released (a test's stand-in meshes are no meshes), then the effects'
+  // pieces, the tasks and both random streams.
+  for (ModelCacheEntry& e : gModelCache) e = ModelCacheEntry{};
+  gModelsLoaded = 0;
+  ResetActors(nullptr);
+  ResetParticleSets();
+  ResetSparkBlocks();
+  ResetFlameArcBlocks();
+  ResetTrailPool();
+  ResetTasks();
+  ReseedRandom();
+  ReseedEffectRandom();
+  // No replay or demo runs, and the buttons have their default masks (a
+  // playback stopped half-way leaves the file's).
+  gReplayPlayback = 0;
+  gDemoMode = kDemoOff;
+  SetDefaultButtonMasks();
+  // The run's results and the stage's state.
+  gTotalScore = gStageScore = gShieldDamage = gChargeBombsUsed = gKills = gTimeBonus = 0;
+  gStageReached = gStageIndex = gStartedLater = gStartStage = 0;
+  gReplayResult = kReplayResultNone;
+  gStageState = kStagePlaying;
+  gStageClock = gStageEndClock = 0;
+  gPlayerDestroyed = gStageBossDown = gLastBossDown = 0;
+  gCaptionAlpha = 0;
+  gWaveHold = 0;
+  std::memset(static_cast<void*>(gScorePopups), 0, sizeof gScorePopups);
+  gScoreThisFrame = gScorePending = gScoreStep = 0;
+  gScoreCountDone = 1;
+  gBombCooldown = 0;
+  // No camera rig, fighter or gauge; the playfield and the scroll at rest.
+  gCameraRig = gPlayerActor = gShieldGauge = nullptr;
+  gRigSpeed = 0.0f;
+  gScrollSpeedMode = 0;
+  gScrollDelta = {};
+  for (Vec4& c : gPlayfieldCorners) c = {};
+  gCameraShake = {};
+  gCameraEye = {0.0f, 0.0f, 200.0f};
+  gCameraTarget = {};
+  // The frame counter and rates, the screen at 640 by 480.
+  gFrameCounter = 0;
+  gLogicRate = 60;
+  gFrameIntervalMs = 16;
+  gFrameRate = 60;
+  gScreenWidth = 640.0f;
+  gScreenHeight = 480.0f;
+  gScaleX = gScaleY = 1.0f;
 }
 
 }  // namespace harness

@@ -39,6 +39,16 @@
 // Device-level tests without the game:
 //   OpenTestWindow() / CloseTestWindow()   A hidden main window with the
 //                      OpenGL surface the device renders into.
+//   ResetPlayState()   The play state at its program-start values, as the
+//                      fixtures of the play tests start from it: the model
+//                      cache (forgotten, not released), the actor pool, the
+//                      effect pools and the tasks empty, both random
+//                      streams at their seeds, no replay or demo running and
+//                      the default button masks, the run's results and the
+//                      stage's state cleared, no camera rig, fighter or gauge,
+//                      the playfield, scroll and camera at rest, the frame
+//                      counter at 0, the rates at 60 and the screen at 640 by
+//                      480. StartGame runs it too.
 #pragma once
 
 #include <cstdint>
@@ -73,5 +83,7 @@ uint32_t Pixel(const std::vector<uint32_t>& pixels, int x, int y);
 
 bool OpenTestWindow();
 void CloseTestWindow();
+
+void ResetPlayState();
 
 }  // namespace harness

@@ -12,6 +12,7 @@
 
 #include "platform/maths.h"
 #include "tests/harness/harness.h"
+#include "tests/platform/test_device.h"
 
 namespace {
 
@@ -54,15 +55,7 @@ class VideoTest : public ::testing::Test {
     device_.reset();
     system_.reset(plat::GraphicsSystem::Create());
     ASSERT_NE(system_, nullptr);
-    params_ = plat::PresentParams{};
-    params_.backBufferWidth = width;
-    params_.backBufferHeight = height;
-    params_.backBufferFormat = plat::kFormatX8R8G8B8;
-    params_.backBufferCount = 1;
-    params_.windowed = true;
-    params_.swapEffect = plat::kSwapCopy;
-    params_.enableAutoDepthStencil = true;
-    params_.autoDepthStencilFormat = plat::kFormatD24S8;
+    params_ = TestDevice::Params(width, height);
     device_.reset(system_->CreateDevice(params_, plat::kHardwareVertexProcessing));
     ASSERT_NE(device_, nullptr);
   }

@@ -26,19 +26,11 @@ class BossFieldTest : public PlayFieldTest {
     sprites.ResetSprites();
     PlaceRig();
     savedView = gViewMatrix;
-    gScreenWidth = 640.0f;
-    gScreenHeight = 480.0f;
-    gScaleX = gScaleY = 1.0f;
-    gLogicRate = 60;
-    gFrameRate = 60;
-    gScrollSpeedMode = 0;
-    gFrameCounter = 0;
   }
   void TearDown() override {
     gCameraRig = savedRig;
     gSpriteList = savedSprites;
     gViewMatrix = savedView;
-    gScrollSpeedMode = 0;
     PlayFieldTest::TearDown();
   }
 

@@ -37,14 +37,10 @@ class StageBossTest : public PlayFieldTest {
     savedSprites = gSpriteList;
     gSpriteList = &sprites;
     sprites.ResetSprites();
-    gStageBossDown = 0;
-    gLastBossDown = 0;
   }
   void TearDown() override {
     gCameraRig = savedRig;
     gSpriteList = savedSprites;
-    gStageBossDown = 0;
-    gLastBossDown = 0;
     PlayFieldTest::TearDown();
   }
 

@@ -1,6 +1,6 @@
-// The actor pool with the effect pools, the billboard list and the line batch
-// reset for each test, a fixed seed, and a copy of the main random stream
-// for predicting what the effects draw.
+// The play state reset with the billboard list and the line batch for each
+// test, and a copy of the main random stream for predicting what the effects
+// draw.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,51 +37,22 @@ class EffectsTest : public ActorPoolTest {
  protected:
   void SetUp() override {
     ActorPoolTest::SetUp();
-    if (gBillboardList == nullptr) {
-      gBillboardList = new BillboardList();
-      ownBillboards_ = true;
-    }
-    if (gLineBatch == nullptr) {
-      gLineBatch = new LineBatch();
-      ownLines_ = true;
-    }
+    billboards_.Make(&gBillboardList);
+    lines_.Make(&gLineBatch);
     gBillboardList->ResetBillboards();
     gLineBatch->ResetLines();
-    ResetParticleSets();
-    ResetSparkBlocks();
-    ResetFlameArcBlocks();
-    ResetTrailPool();
-    ReseedRandom();
-    ReseedEffectRandom();
-    gFrameCounter = 0;
     gEffectLevel = 0;
     gExplosionScale = gFragmentScale = 1.0f;
-    gCameraShake = {};
-    gCameraEye = {0.0f, 0.0f, 200.0f};
-    gRigSpeed = 0.0f;
-    gScrollDelta = {};
-    gCameraRig = nullptr;
-    gPlayerActor = nullptr;
-    gBombCooldown = 0;
     gShadow = 1;
-    gFrameRate = 60;
-    gLogicRate = 60;
   }
   void TearDown() override {
     ResetParticleSets();
     gBillboardList->ResetBillboards();
     gLineBatch->ResetLines();
-    if (ownBillboards_) {
-      delete gBillboardList;
-      gBillboardList = nullptr;
-    }
-    if (ownLines_) {
-      delete gLineBatch;
-      gLineBatch = nullptr;
-    }
+    billboards_.Drop();
+    lines_.Drop();
     gEffectLevel = 0;
     gShadow = 1;
-    gPlayerActor = nullptr;
     ActorPoolTest::TearDown();
   }
 
@@ -133,6 +104,6 @@ class EffectsTest : public ActorPoolTest {
   static inline const ActorType kFillerType = MakeTestType();
 
  private:
-  bool ownBillboards_ = false;
-  bool ownLines_ = false;
+  harness::ManagerStandIn<BillboardList> billboards_;
+  harness::ManagerStandIn<LineBatch> lines_;
 };

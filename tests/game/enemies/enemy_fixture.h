@@ -28,23 +28,7 @@ class EnemyTest : public PlayHarness {
  protected:
   void SetUp() override {
     PlayHarness::SetUp();
-    ResetActors(nullptr);
     gBillboardList->ResetBillboards();
-    ResetParticleSets();
-    std::memset(static_cast<void*>(gScorePopups), 0, sizeof gScorePopups);
-    gScoreThisFrame = 0;
-    ReseedRandom();
-    gScrollDelta = {};
-    gRigSpeed = 0.0f;
-    gCameraRig = nullptr;
-    gStageState = kStagePlaying;
-    gStageIndex = 0;
-    gWaveHold = 0;
-    gScreenWidth = 640.0f;
-    gScreenHeight = 480.0f;
-    gScaleX = gScaleY = 1.0f;
-    gLogicRate = 60;
-    gFrameRate = 60;
     gPlayfieldCorners[0] = {-300.0f, 0.0f, -400.0f, 1.0f};
     gPlayfieldCorners[1] = {300.0f, 0.0f, -400.0f, 1.0f};
     gPlayfieldCorners[2] = {-300.0f, 0.0f, 300.0f, 1.0f};
@@ -52,10 +36,6 @@ class EnemyTest : public PlayHarness {
     LookAt({0.0f, 0.0f, 0.0f});
     fighter = SpawnActor(&StandInFighterType, 0.0f, 0.0f, 200.0f, nullptr, nullptr);
     gPlayerActor = fighter;
-  }
-  void TearDown() override {
-    gPlayerActor = nullptr;
-    PlayHarness::TearDown();
   }
 
   // The camera 250 units above and behind the point, looking at it.

@@ -27,12 +27,6 @@ class PlayFieldTest : public ActorPoolTest {
     savedList = gBillboardList;
     gBillboardList = &list;
     list.ResetBillboards();
-    std::memset(static_cast<void*>(gScorePopups), 0, sizeof(gScorePopups));
-    ReseedRandom();
-    gStageState = kStagePlaying;
-    gStageIndex = 0;
-    gWaveHold = 0;
-    gScrollDelta = {};
     gPlayfieldCorners[0] = {-100.0f, 0.0f, -600.0f, 1.0f};
     gPlayfieldCorners[1] = {100.0f, 0.0f, -600.0f, 1.0f};
     gPlayfieldCorners[2] = {-100.0f, 0.0f, 100.0f, 1.0f};
@@ -45,10 +39,7 @@ class PlayFieldTest : public ActorPoolTest {
     gShieldGauge->hitPoints = 20;
   }
   void TearDown() override {
-    gPlayerActor = nullptr;
-    gShieldGauge = nullptr;
     gBillboardList = savedList;
-    gStageState = kStagePlaying;
     ActorPoolTest::TearDown();
   }
 
