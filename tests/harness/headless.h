@@ -39,6 +39,8 @@
 // Device-level tests without the game:
 //   OpenTestWindow() / CloseTestWindow()   A hidden main window with the
 //                      OpenGL surface the device renders into.
+//
+// Play tests without the whole game:
 //   ResetPlayState()   The play state at its program-start values, as the
 //                      fixtures of the play tests start from it: the model
 //                      cache (forgotten, not released), the actor pool, the
