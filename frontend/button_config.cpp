@@ -112,7 +112,7 @@ void WriteButtonFile() {
   const size_t count = std::fwrite(bytes, sizeof bytes, 1, gButtonFile);
   if (count != 1) ReportError("ボタン変更ファイル書き込みに失敗", static_cast<int>(count));
   gButtonFile = nullptr;
-  file.Commit();  // after a failed write the old file stays
+  CommitSave(file, "button.dat");  // after a failed write the old file stays
 }
 
 // Unlike the start-up load, a file that cannot be opened here gives the

@@ -545,10 +545,6 @@ const char* StageText(int32_t stageReached) {
   return stageReached >= 0 && stageReached <= 3 ? kStages[stageReached] : "---";
 }
 
-void ReportUnsavedFile(const char* gameName, int error) {
-  ReportError((plat::ResolvePath(gameName) + " was not saved: " + std::strerror(error)).c_str(), error);
-}
-
 void CopyFieldText(char* out, size_t size, const char* text) {
   if (size == 0) return;
   const size_t length = strnlen(text, size - 1);

@@ -77,6 +77,3 @@ int CentredX(const char* text, int spacing, float scale);
 void CopyFieldText(char* out, size_t size, const char* text);
 // " 1 ", " 2 ", " 3 " or "ALL" for stages 0 to 3, "---" for any other value.
 const char* StageText(int32_t stageReached);
-// Says through the error hook that the file of that game name was not saved,
-// and why: `error` is the errno of the failed save.
-void ReportUnsavedFile(const char* gameName, int error);

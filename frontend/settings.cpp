@@ -130,7 +130,7 @@ void WriteSettingsFileAnew() {
   WriteSettingsFile(gSettingsFile);
   gSettingsFile = nullptr;
   // Each failed value has been reported; the old file then stays.
-  file.Commit();
+  CommitSave(file, "setting.dat");
 }
 
 // Steps a value through 0..last: next wraps from last or more to 0, previous

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr char kShotFile[] = ".\\scshot.bmp";
+
 void Put16(unsigned char* at, uint32_t value) {
   at[0] = static_cast<unsigned char>(value);
   at[1] = static_cast<unsigned char>(value >> 8);
@@ -81,10 +83,10 @@ void SaveScreenshot() {
   // The rectangle to save must lie inside the back buffer.
   if (bufferWidth < static_cast<uint32_t>(width) || bufferHeight < static_cast<uint32_t>(height)) return;
   plat::AtomicFile file;
-  if (!file.Open(".\\scshot.bmp")) {
+  if (!file.Open(kShotFile)) {
     ReportError("スクリーンショットファイルオープンに失敗", -1);
     return;
   }
   // Written row by row; the old picture is replaced only by a whole one.
-  if (WriteBmpPicture(file.Stream(), pixels.data(), width, height, bufferWidth) != 0) file.Commit();
+  if (WriteBmpPicture(file.Stream(), pixels.data(), width, height, bufferWidth) != 0) CommitSave(file, kShotFile);
 }

@@ -16,6 +16,7 @@ namespace {
 // The recording goes to a temporary file, renamed over replay\demo.rpl only
 // when the stream is closed with every word written.
 plat::AtomicFile gDemoRecording;
+constexpr char kRecordingFile[] = "replay\\demo.rpl";
 
 void FreeDemoBuffer() {
   delete[] reinterpret_cast<uint8_t*>(gDemoBuffer);
@@ -29,8 +30,8 @@ void FreeDemoBuffer() {
 void OpenDemoStream() {
   switch (gDemoMode) {
     case kDemoRecording:
-      if (gDemoRecording.IsOpen()) gDemoRecording.Commit();
-      gDemoFile = gDemoRecording.Open("replay\\demo.rpl") ? gDemoRecording.Stream() : nullptr;
+      if (gDemoRecording.IsOpen()) CommitSave(gDemoRecording, kRecordingFile);
+      gDemoFile = gDemoRecording.Open(kRecordingFile) ? gDemoRecording.Stream() : nullptr;
       if (gDemoFile == nullptr) ReportError("録画データファイルオープンに失敗", -1);
       break;
     case kDemoPlayback: {
@@ -53,7 +54,7 @@ void CloseDemoStream() {
   if (gDemoMode == kDemoPlayback) {
     FreeDemoBuffer();
   } else if (gDemoMode == kDemoRecording && gDemoFile != nullptr) {
-    gDemoRecording.Commit();
+    CommitSave(gDemoRecording, kRecordingFile);
     gDemoFile = nullptr;
   }
   gDemoMode = kDemoOff;

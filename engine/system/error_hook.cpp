@@ -2,9 +2,14 @@
 
 #include <iconv.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "platform/files.h"
+#include "platform/files_atomic.h"
 
 namespace {
 
@@ -76,4 +81,15 @@ void ReportError(const char* message, int code) {
   }
   std::fprintf(stderr, "error: %s (%d)\n", line.c_str(), code);
   std::fflush(stderr);
+}
+
+void ReportUnsavedFile(const char* gameName, int error) {
+  ReportError((plat::ResolvePath(gameName) + " was not saved: " + std::strerror(error)).c_str(), error);
+}
+
+bool CommitSave(plat::AtomicFile& file, const char* gameName) {
+  const bool written = file.Stream() != nullptr && std::ferror(file.Stream()) == 0;
+  if (file.Commit()) return true;
+  if (written) ReportUnsavedFile(gameName, errno);
+  return false;
 }

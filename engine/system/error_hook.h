@@ -4,4 +4,15 @@
 // it would have anyway.
 #pragma once
 
+namespace plat {
+class AtomicFile;
+}
+
 void ReportError(const char* message, int code);
+// Says that the file of that game name was not saved, and why: `error` is the
+// errno of the failed save.
+void ReportUnsavedFile(const char* gameName, int error);
+// Commits a save whose writes report their own failures: a commit that fails
+// after every write went through (at the flush or the rename) loses the save
+// all the same, and is said with ReportUnsavedFile. Commit's result.
+bool CommitSave(plat::AtomicFile& file, const char* gameName);

@@ -20,6 +20,7 @@
 #include "frontend/replay_file.h"
 #include "frontend/settings.h"
 #include "tests/frontend/records_fixture.h"
+#include "tests/harness/stderr_capture.h"
 #include "tests/platform/write_faults.h"
 #include "tools/screenshot.h"
 
@@ -154,6 +155,62 @@ TEST_F(SavesUnderFaultsTest, ReplaysTheDemoRecordingAndTheScreenshotKeepTheOldFi
       },
       159);
   EXPECT_EQ(shot.size(), 921654u);
+}
+
+// Every write goes through but the rename cannot replace the target (here a
+// folder of that name): the save is lost, and one line says so.
+TEST_F(SavesUnderFaultsTest, ASaveLostAtItsRenameIsSaid) {
+  MakeReplayDir();
+  const InputWord l = gButtonMasks.masks[kButtonL], r = gButtonMasks.masks[kButtonR];
+  struct Case {
+    const char* file;
+    std::function<void()> save;
+  };
+  const Case cases[] = {
+      {"setting.dat",
+       [] {
+         harness::EnterScene(kSceneSettings, kSceneTitle);
+         harness::RunFrames(2);
+         Press(kC);
+         harness::RunFrames(1);
+       }},
+      {"button.dat",
+       [] {
+         harness::EnterScene(kSceneButtonConfig, kSceneTitle);
+         harness::RunFrames(2);
+         for (int i = 0; i < 8; ++i) Press(1 << i);
+         harness::RunFrames(1);
+       }},
+      {"REPLAY/demo.rpl",
+       [] {
+         gDemoMode = kDemoRecording;
+         OpenDemoStream();
+         const int32_t word = 7;
+         WriteDemoInput(&word);
+         CloseDemoStream();
+       }},
+      {"scshot.bmp",
+       [&] {
+         gFrameEndHook = SaveScreenshot;
+         harness::EnterScene(kSceneOptionMenu, kSceneTestMenu);
+         harness::RunFrames(3);
+         harness::QueueInput({l, l | r, 0});
+         harness::RunFrames(3);
+         gFrameEndHook = nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = InWorkDir(c.file);
+    std::filesystem::create_directories(path + "/kept");
+    harness::StderrCapture capture;
+    c.save();
+    const std::string said = capture.Text();
+    EXPECT_NE(said.find(std::string(c.file) + " was not saved: "), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/kept"));
+    EXPECT_EQ(write_faults::TemporaryFilesIn(harness::WorkDir()), "");
+    std::filesystem::remove_all(path);
+  }
 }
 
 // A child process saves the ranking and is killed while the save is under
