@@ -28,6 +28,30 @@ const ActorType* gEffectOwnerTypes[kActorCount];
 
 const AnimFrame kRibbonFrames[] = {{0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0}};
 
+// The exhaust and smoke emitters: take a particle set, emit while the owner
+// lasts, then give the set back once the last particle has faded.
+enum EmitterStep {
+  kEmitterSetUp = 0,
+  kEmitterRun = 1,
+  kEmitterRelease = 2,
+};
+
+// The trail: set up, rebuild the ribbon each frame while the owner lasts,
+// fade the ribbon out, then give back its record and particle set.
+enum TrailStep {
+  kTrailSetUp = 0,
+  kTrailFollow = 1,
+  kTrailFade = 2,
+  kTrailRelease = 3,
+};
+
+// The shadow: set up, follow the owner, release once the owner is gone.
+enum ShadowStep {
+  kShadowSetUp = 0,
+  kShadowFollow = 1,
+  kShadowRelease = 2,
+};
+
 using effects::EmptySlot;
 using effects::FinishParticle;
 using effects::OwnerWord;
@@ -132,7 +156,7 @@ int UpdateGlows(Actor* a, ParticleSet& set) {
 void StartExhaust(Actor* a) {
   a->Word(kWordStopRequest) = 0;
   if (!TakeParticleSet(a, kWordSet)) return;
-  a->step = 1;
+  a->step = kEmitterRun;
 }
 
 void RunExhaust(Actor* a) {
@@ -142,7 +166,7 @@ void RunExhaust(Actor* a) {
     EmitGlow(a, set);
   }
   const int left = UpdateGlows(a, set);
-  if (a->Word(kWordStopRequest) != 0 && left == 0) a->step = 2;
+  if (a->Word(kWordStopRequest) != 0 && left == 0) a->step = kEmitterRelease;
 }
 
 // ---- Trail ----------------------------------------------------------------
@@ -166,7 +190,7 @@ void StartTrail(Actor* a) {
     FreeTrailRecord(a);
     return;
   }
-  a->step = 1;
+  a->step = kTrailFollow;
 }
 
 // Rebuilds the ribbon from the edge histories, newest quad brightest.
@@ -224,7 +248,7 @@ void FadeRibbon(Actor* a) {
       ++left;
     }
   }
-  if (left == 0) a->step = 3;
+  if (left == 0) a->step = kTrailRelease;
 }
 
 // ---- Smoke emitters -----------------------------------------------------
@@ -232,7 +256,7 @@ void FadeRibbon(Actor* a) {
 void StartSmoke(Actor* a) {
   a->Word(kWordStopRequest) = 0;
   if (!TakeParticleSet(a, kWordSet)) return;
-  a->step = 1;
+  a->step = kEmitterRun;
 }
 
 // A puff at the owner's offset: the looping smoke strip, or for the rising
@@ -291,20 +315,21 @@ void RunSmoke(Actor* a, bool rising) {
   }
   if (a->Word(kWordStopRequest) == 0 && a->age % 8 == 0) EmitPuff(a, set, rising);
   const int left = UpdatePuffs(a, set);
-  if (a->Word(kWordStopRequest) != 0 && left == 0) a->step = 2;
+  if (a->Word(kWordStopRequest) != 0 && left == 0) a->step = kEmitterRelease;
 }
 
 void RunSmokeEmitter(bool rising) {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kEmitterSetUp:
       StartSmoke(a);
-      if (a->step != 1) return;
+      if (a->step != kEmitterRun) return;
       [[fallthrough]];
-    case 1:
+    case kEmitterRun:
       RunSmoke(a, rising);
       break;
-    default:
+    case kEmitterRelease:
+    default:  // any other step releases as well
       GiveBackParticleSet(a, kWordSet);
       break;
   }
@@ -334,7 +359,7 @@ void FollowOwner(Actor* a) {
   if (a->Word(kWordOwner) != nullptr && !EffectOwnerPresent(a)) a->Word(kWordOwner) = nullptr;
   const Actor* owner = a->Word(kWordOwner);
   if (owner == nullptr) {
-    a->step = 2;
+    a->step = kShadowRelease;
     return;
   }
   const float d = owner->position.y / 4.0f;
@@ -429,14 +454,15 @@ int AllocTrailRecord() { return TakeFirstFree(gTrailRecords); }
 void UpdateExhaustEmitter() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kEmitterSetUp:
       StartExhaust(a);
-      if (a->step != 1) return;
+      if (a->step != kEmitterRun) return;
       [[fallthrough]];
-    case 1:
+    case kEmitterRun:
       RunExhaust(a);
       break;
-    default:
+    case kEmitterRelease:
+    default:  // any other step releases as well
       GiveBackParticleSet(a, kWordSet);
       break;
   }
@@ -445,20 +471,21 @@ void UpdateExhaustEmitter() {
 void UpdateTrail() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kTrailSetUp:
       StartTrail(a);
-      if (a->step != 1) return;
+      if (a->step != kTrailFollow) return;
       break;
-    case 1:
+    case kTrailFollow:
       if (!KeepOwner(a)) {
-        a->step = 2;
+        a->step = kTrailFade;
         return;
       }
       break;
-    case 2:
+    case kTrailFade:
       FadeRibbon(a);
       return;
-    default:
+    case kTrailRelease:
+    default:  // any other step releases as well
       FreeTrailRecord(a);
       GiveBackParticleSet(a, kWordTrailSet);
       return;
@@ -469,17 +496,18 @@ void UpdateTrail() {
 void UpdateShadow() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kShadowSetUp:
       a->position.y = 0.1f;
       a->scale.y = 0.01f;
       if (gShadow == 0) ReleaseActorModel(a);
       RememberEffectOwner(a);
-      a->step = 1;
+      a->step = kShadowFollow;
       [[fallthrough]];
-    case 1:
+    case kShadowFollow:
       FollowOwner(a);
       break;
-    default:
+    case kShadowRelease:
+    default:  // any other step releases as well
       a->state = kActorRelease;
       break;
   }

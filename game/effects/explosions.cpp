@@ -29,6 +29,36 @@ namespace {
 
 constexpr float kGravity = 0.08166667f;
 
+// The explosion: take a particle set and spawn the fragments, emit and
+// animate until the set is empty, then give the set back.
+enum ExplosionStep {
+  kExplosionSetUp = 0,
+  kExplosionRun = 1,
+  kExplosionRelease = 2,
+};
+
+// A fragment waits out its launch delay, flies while it still drops fire or
+// owns a burning particle, then goes.
+enum FragmentStep {
+  kFragmentSetUp = 0,
+  kFragmentDelay = 1,
+  kFragmentFly = 2,
+  kFragmentRelease = 3,
+};
+
+// Debris tumbles for 90 frames, then goes.
+enum DebrisStep {
+  kDebrisSetUp = 0,
+  kDebrisTumble = 1,
+  kDebrisRelease = 2,
+};
+
+// The ending barrage waits 340 frames, then sweeps until the stage ends.
+enum BarrageStep {
+  kBarrageWait = 0,
+  kBarrageSweep = 1,
+};
+
 constexpr int kSlotRing = 0;
 constexpr int kSlotFlash = 1;
 constexpr int kFirstParticleSlot = 2;
@@ -134,7 +164,7 @@ void StartExplosion(Actor* a) {
     f->SetVec(kWordVelocity, a->Vec(kWordVelocity));
     f->Word(kWordFireTexture) = a->Word(kWordFireTexture);
   }
-  a->step = 1;
+  a->step = kExplosionRun;
 }
 
 void SpawnFlash(Actor* a, ParticleSet& set) {
@@ -335,7 +365,7 @@ void RunExplosion(Actor* a) {
   a->Word(kWordEmission) = k + 1;
   if (k + 1 >= fireCount && !SetHoldsAnyBillboard(set)) {
     a->Word(kWordEmission) = 0;
-    a->step = 2;
+    a->step = kExplosionRelease;
     return;
   }
   Vec3 velocity = a->Vec(kWordVelocity);
@@ -371,7 +401,7 @@ void StartFragment(Actor* a) {
   const int delay = NextRandom() % 10;
   a->Word(kWordLaunchDelay) =
       static_cast<int32_t>(static_cast<float>(delay) * 0.1f * static_cast<float>(fireCount) * 0.2f);
-  a->step = 1;
+  a->step = kFragmentDelay;
 }
 
 // The fragment leaves a fire particle behind it in the first empty slot.
@@ -435,7 +465,7 @@ void FlyFragment(Actor* a) {
   const bool burning = UpdateTrailFire(a, set);
   a->Word(kWordEmission) = k + 1;
   if (k + 1 >= fireCount && !burning) {
-    a->step = 3;
+    a->step = kFragmentRelease;
     return;
   }
   const Vec3 dir = a->Vec(kWordDirection);
@@ -468,7 +498,7 @@ void TumbleDebris(Actor* a) {
     a->Word(kWordDebrisFall) = -a->Word(kWordDebrisFall) / 2.0f;
     a->Word(kWordDebrisDirection.Y()) = -dir.y;
   }
-  if (a->age >= 90) a->step = 2;
+  if (a->age >= 90) a->step = kDebrisRelease;
 }
 
 // ---- Ending barrage -------------------------------------------------------------
@@ -560,14 +590,15 @@ void SpawnGroundExplosion(float x, float z) {
 void UpdateExplosion() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kExplosionSetUp:
       StartExplosion(a);
-      if (a->step != 1) return;
+      if (a->step != kExplosionRun) return;
       [[fallthrough]];
-    case 1:
+    case kExplosionRun:
       RunExplosion(a);
       break;
-    default:
+    case kExplosionRelease:
+    default:  // any other step releases as well
       gParticleSets[a->Word(kWordSet)].inUse = 0;
       a->state = kActorRelease;
       break;
@@ -577,20 +608,21 @@ void UpdateExplosion() {
 void UpdateExplosionFragment() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kFragmentSetUp:
       StartFragment(a);
       [[fallthrough]];
-    case 1:
+    case kFragmentDelay:
       if (a->Word(kWordLaunchDelay) > 0) {
         a->Word(kWordLaunchDelay) -= 1;
         return;
       }
-      a->step = 2;
+      a->step = kFragmentFly;
       [[fallthrough]];
-    case 2:
+    case kFragmentFly:
       FlyFragment(a);
       break;
-    default:
+    case kFragmentRelease:
+    default:  // any other step releases as well
       a->state = kActorRelease;
       break;
   }
@@ -599,15 +631,16 @@ void UpdateExplosionFragment() {
 void UpdateDebris() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kDebrisSetUp:
       if (gEffectLevel >= 3) a->flags |= kFlagHidden;
       a->Word(kWordDebrisFall) = 0.0f;
-      a->step = 1;
+      a->step = kDebrisTumble;
       [[fallthrough]];
-    case 1:
+    case kDebrisTumble:
       TumbleDebris(a);
       break;
-    default:
+    case kDebrisRelease:
+    default:  // any other step releases as well
       a->state = kActorRelease;
       break;
   }
@@ -616,16 +649,17 @@ void UpdateDebris() {
 void UpdateEndingBarrage() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kBarrageWait:
       if (a->age < 340) return;
       a->position = {0.0f, 0.0f, CameraRigPosition().z + 100.0f};
       gBarrageCount = 1;
-      a->step = 1;
+      a->step = kBarrageSweep;
       [[fallthrough]];
-    case 1:
+    case kBarrageSweep:
       SweepBarrage(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }

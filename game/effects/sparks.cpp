@@ -25,6 +25,14 @@ uint32_t gFlameArcSoundFrame = 0;
 
 namespace {
 
+// The spark spray, the charge-up effect and the flame arc: take a block,
+// run until every spark or segment has died, then give the block back.
+enum SparkStep {
+  kSparkSetUp = 0,
+  kSparkRun = 1,
+  kSparkRelease = 2,
+};
+
 constexpr int kFlameArcSound = kSoundBashi2;
 
 void SetColour(float c[4], float r, float g, float b, float alpha) {
@@ -67,7 +75,7 @@ void StartSpray(Actor* a) {
     block.life[i] = ModOrZero(lifeDraw, life / 2) + life;
     block.alive[i] = 1;
   }
-  a->step = 1;
+  a->step = kSparkRun;
 }
 
 void RunSpray(Actor* a) {
@@ -101,7 +109,7 @@ void RunSpray(Actor* a) {
     if (block.speed[i] <= 0.01f) block.life[i] = 0;
     ++live;
   }
-  if (live == 0) a->step = 2;
+  if (live == 0) a->step = kSparkRelease;
 }
 
 void EndBlockEffect(Actor* a) {
@@ -123,7 +131,7 @@ void StartChargeUp(Actor* a) {
     block.alive[i] = 1;
     block.life[i] = 0;
   }
-  a->step = 1;
+  a->step = kSparkRun;
 }
 
 // A streak starts again on the arc in front of the fighter.
@@ -173,7 +181,7 @@ void RunChargeUp(Actor* a) {
       ++restarted;
     }
   }
-  if (live == 0 && a->Word(kWordChargeStop) == 1) a->step = 2;
+  if (live == 0 && a->Word(kWordChargeStop) == 1) a->step = kSparkRelease;
 }
 
 // ---- Flame arc --------------------------------------------------------------
@@ -229,7 +237,7 @@ void StartArc(Actor* a) {
   } else {
     a->Word(kWordToGrow) = NextRandom() % 2 + 4;
   }
-  a->step = 1;
+  a->step = kSparkRun;
 }
 
 // Grows one segment from the end of the chain; its index, or -1.
@@ -297,7 +305,7 @@ void RunArc(Actor* a) {
     if (gEffectLevel < 4) QueueLine(block.colour[i], base + block.start[i], base + block.end[i]);
     ++live;
   }
-  if (live == 0) a->step = 2;
+  if (live == 0) a->step = kSparkRelease;
   MaybeBranch(a, block, grown);
 }
 
@@ -364,14 +372,15 @@ void SpawnFlameArc(Actor* owner, float size) {
 void UpdateSparkSpray() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kSparkSetUp:
       StartSpray(a);
-      if (a->step != 1) return;
+      if (a->step != kSparkRun) return;
       [[fallthrough]];
-    case 1:
+    case kSparkRun:
       RunSpray(a);
       break;
-    default:
+    case kSparkRelease:
+    default:  // any other step releases as well
       EndBlockEffect(a);
       break;
   }
@@ -380,14 +389,15 @@ void UpdateSparkSpray() {
 void UpdateChargeUpEffect() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kSparkSetUp:
       StartChargeUp(a);
-      if (a->step != 1) return;
+      if (a->step != kSparkRun) return;
       [[fallthrough]];
-    case 1:
+    case kSparkRun:
       RunChargeUp(a);
       break;
-    default:
+    case kSparkRelease:
+    default:  // any other step releases as well
       EndBlockEffect(a);
       break;
   }
@@ -396,14 +406,15 @@ void UpdateChargeUpEffect() {
 void UpdateFlameArc() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kSparkSetUp:
       StartArc(a);
-      if (a->step != 1) return;
+      if (a->step != kSparkRun) return;
       [[fallthrough]];
-    case 1:
+    case kSparkRun:
       RunArc(a);
       break;
-    default:
+    case kSparkRelease:
+    default:  // any other step releases as well
       gFlameArcBlocks[a->Word(kWordArcBlock)].inUse = 0;
       a->state = kActorRelease;
       break;
