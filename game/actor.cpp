@@ -232,17 +232,28 @@ void UpdateActors() {
   }
 }
 
+namespace {
+
+// The actor task counts its start, then runs the stage script and the pool
+// once a frame.
+enum ActorTaskStep : uint8_t {
+  kActorTaskStart = 0,
+  kActorTaskRun = 1,
+};
+
+}  // namespace
+
 void RunActorTask(Task* task) {
   switch (task->step) {
-    case 0:
+    case kActorTaskStart:
       task->counter += 1;
-      task->step = 1;
+      task->step = kActorTaskRun;
       [[fallthrough]];
-    case 1:
+    case kActorTaskRun:
       AdvanceStageScript();
       UpdateActors();
       break;
-    default:
+    default:  // no other step is set: the task runs nothing
       break;
   }
 }

@@ -19,6 +19,12 @@ float gCameraPitch = 0.0f;
 
 namespace {
 
+// The rig sets up, then moves on along the stage for the rest of it.
+enum RigStep {
+  kRigSetUp = 0,
+  kRigMove = 1,
+};
+
 struct ViewLayout {
   float distance;
   float pitch;
@@ -44,7 +50,7 @@ void SetUpRig(Actor* rig) {
   for (int i = 0; i < 4; ++i) gRigCorners[i] = layout.corners[i];
   gScrollDelta = {};
   gScrollSpeedMode = -1;
-  rig->step = 1;
+  rig->step = kRigMove;
 }
 
 void EaseRigSpeed() {
@@ -87,13 +93,14 @@ Vec3 CameraRigPosition() { return gCameraRig ? gCameraRig->position : Vec3{}; }
 void UpdateCameraRig() {
   Actor* rig = gCurrentActor;
   switch (rig->step) {
-    case 0:
+    case kRigSetUp:
       SetUpRig(rig);
       [[fallthrough]];
-    case 1:
+    case kRigMove:
       MoveRig(rig);
       break;
     default:
+      ReportUnknownStep(rig);
       break;
   }
 }

@@ -24,6 +24,32 @@ int32_t gShieldValue = kShieldSegments;
 
 namespace {
 
+// The shield gauge sets up, then shows the shield from the next frame on.
+enum ShieldGaugeStep {
+  kShieldSetUp = 0,
+  kShieldShow = 1,
+};
+
+// The boss gauge grows to its full width, follows its boss, shrinks once the
+// boss is destroyed and ends; a boss that leaves (hit points -1) or is gone
+// ends it at once.
+enum BossGaugeStep {
+  kGaugeSetUp = 0,
+  kGaugeGrow = 1,
+  kGaugeFollow = 2,
+  kGaugeShrink = 3,
+  kGaugeEnd = 4,
+};
+
+// The boss warning slides in, holds 15 frames, slides out and goes.
+enum WarningStep {
+  kWarningSetUp = 0,
+  kWarningSlideIn = 1,
+  kWarningHold = 2,
+  kWarningSlideOut = 3,
+  kWarningRelease = 4,
+};
+
 // A sprite call that is skipped when the sprite could not be made.
 bool HasSprite(int index) { return index >= 0; }
 
@@ -251,7 +277,7 @@ void GrowBossGauge(Actor* a) {
     r.frames[kGaugeLag].width = width - 4.0f;
     r.frames[kGaugeBar].width = width - 4.0f;
   }
-  if (width >= l.maxWidth) a->step = 2;
+  if (width >= l.maxWidth) a->step = kGaugeFollow;
 }
 
 void ShrinkBossGauge(Actor* a) {
@@ -266,7 +292,7 @@ void ShrinkBossGauge(Actor* a) {
   const float back = r.frames[kGaugeBack].width;
   if (r.frames[kGaugeLag].width > back) r.frames[kGaugeLag].width = back;
   if (r.frames[kGaugeBar].width > back) r.frames[kGaugeBar].width = back;
-  if (width <= 4.0f) a->step = 4;
+  if (width <= 4.0f) a->step = kGaugeEnd;
 }
 
 void EndBossGauge(Actor* a) {
@@ -353,7 +379,7 @@ void QueueWarningText(Actor* a) {
   const float centre = a->Word(kWordPictureX) + 200.0f;
   float x1 = centre - static_cast<float>(MeasureText(line1, len1, 0, 1.0f)) * 0.5f;
   float x2 = centre - static_cast<float>(MeasureText(kApproachingLine, len2, 0, 1.0f)) * 0.5f;
-  if (a->step == 3) {
+  if (a->step == kWarningSlideOut) {
     if (x1 > a->Word(kWordLine1X)) x1 = a->Word(kWordLine1X);
     if (x2 > a->Word(kWordLine2X)) x2 = a->Word(kWordLine2X);
   }
@@ -367,9 +393,9 @@ void QueueWarningText(Actor* a) {
 void UpdateShieldGauge() {
   Actor* a = gCurrentActor;
   const float alpha = CaptionFadeAlpha();
-  if (a->step == 0) {
+  if (a->step == kShieldSetUp) {
     SetUpShieldGauge(a, alpha);
-    a->step = 1;
+    a->step = kShieldShow;
   } else {
     SetShieldAlpha(a, alpha);
     TakeShieldDamage(a);
@@ -379,32 +405,33 @@ void UpdateShieldGauge() {
 
 void UpdateBossGauge() {
   Actor* a = gCurrentActor;
-  if (a->step == 0) {
+  if (a->step == kGaugeSetUp) {
     for (int i = 0; i < kGaugeSpriteCount; ++i) a->Word(kWordGaugeSprites.Offset(i)) = -1;
     if (a->Word(kWordOwner) == nullptr) {
       a->state = kActorRelease;
       return;
     }
     SetUpBossGauge(a);
-    a->step = 1;
+    a->step = kGaugeGrow;
     return;
   }
-  if (!OwnerPresent(a)) a->step = 4;
+  if (!OwnerPresent(a)) a->step = kGaugeEnd;
   switch (a->step) {
-    case 1:
+    case kGaugeGrow:
       GrowBossGauge(a);
       break;
-    case 2: {
+    case kGaugeFollow: {
       FollowOwner(a);
       const int hp = a->Word(kWordOwner)->hitPoints;
-      if (hp == 0) a->step = 3;
-      if (hp == -1) a->step = 4;
+      if (hp == 0) a->step = kGaugeShrink;
+      if (hp == -1) a->step = kGaugeEnd;
       break;
     }
-    case 3:
+    case kGaugeShrink:
       ShrinkBossGauge(a);
       break;
-    default:
+    case kGaugeEnd:
+    default:  // any other step ends the gauge as well
       EndBossGauge(a);
       break;
   }
@@ -413,28 +440,29 @@ void UpdateBossGauge() {
 void UpdateBossWarning() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kWarningSetUp:
       if (!SetUpBossWarning(a)) return;
-      a->step = 1;
+      a->step = kWarningSlideIn;
       [[fallthrough]];
-    case 1:
+    case kWarningSlideIn:
       if (SlideWarning(a, false)) {
         a->age = 0;
-        a->step = 2;
+        a->step = kWarningHold;
       }
       break;
-    case 2:
+    case kWarningHold:
       gSpriteList->AnimateSprite(a->Word(kWordPicture));
       if (a->age >= 15) {
         LoadWarningCurve(false);
         a->Word(kWordCurveFrame) = 0;
-        a->step = 3;
+        a->step = kWarningSlideOut;
       }
       break;
-    case 3:
-      if (SlideWarning(a, true)) a->step = 4;
+    case kWarningSlideOut:
+      if (SlideWarning(a, true)) a->step = kWarningRelease;
       break;
-    default:
+    case kWarningRelease:
+    default:  // any other step releases as well
       gSpriteList->FreeSprite(a->Word(kWordPicture));
       a->Word(kWordPicture) = -1;
       a->state = kActorRelease;

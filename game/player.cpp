@@ -626,7 +626,8 @@ void UpdatePlayerShip() {
     case kShipDestroyed:
       Explode(a);
       break;
-    default:
+    case kShipRelease:
+    default:  // any other step releases as well
       ReleaseShip(a);
       FreeContrails(a);
       break;

@@ -21,6 +21,14 @@ using namespace shot_words;
 
 namespace {
 
+// The shot, the charge bomb and the charge glow: set up, run until the shot
+// hits or leaves, the bomb's blast ends or the glow has shrunk away, then go.
+enum WeaponStep {
+  kWeaponSetUp = 0,
+  kWeaponRun = 1,
+  kWeaponRelease = 2,
+};
+
 constexpr uint32_t kVictimMask = 0x1C;  // enemies, enemy bullets, missiles
 constexpr float kMassNotThrown = 100000.0f;
 
@@ -52,7 +60,7 @@ void SetUpShot(Actor* a) {
   StoreVelocity(a, -ahead * 6.0f + gScrollDelta);
   SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 0.0f, 1.0f, 0.0f, 0.2f, 12, 3, 0.0f, 0.0f, -1.0f, 0.93f,
                   1);
-  a->step = 1;
+  a->step = kWeaponRun;
 }
 
 void FlyShot(Actor* a) {
@@ -66,9 +74,9 @@ void FlyShot(Actor* a) {
   if (a->hitPoints == 0) {
     SpawnSparkSpray(a->position.x, a->position.y, a->position.z, 0.0f, 1.0f, 0.0f, 1.0f, 24, 5, 0.0f, 0.0f, 0.0f, 0.93f,
                     1);
-    a->step = 2;
+    a->step = kWeaponRelease;
   } else if (a->position.z < FarEdgeZ() - 50.0f) {
-    a->step = 2;
+    a->step = kWeaponRelease;
   }
 }
 
@@ -121,7 +129,7 @@ bool SetUpBomb(Actor* a) {
   a->Word(kWordVelocity.Y()) = gBombAngleMode == 0 ? -8.0f + gScrollDelta.y : gScrollDelta.y;
   a->Word(kWordExploded) = 0;
   a->sphereRadius = 2.0f;
-  a->step = 1;
+  a->step = kWeaponRun;
   return true;
 }
 
@@ -207,7 +215,7 @@ void Blast(Actor* a) {
     }
     cursor += 1;
   }
-  if (a->age > 90) a->step = 2;
+  if (a->age > 90) a->step = kWeaponRelease;
 }
 
 void RunBomb(Actor* a) {
@@ -229,7 +237,7 @@ void RunBomb(Actor* a) {
   }
   if (a->Word(kWordExploded) == 0) {
     a->position += StoredVelocity(a);
-    if (a->position.z < FarEdgeZ() - 50.0f) a->step = 2;
+    if (a->position.z < FarEdgeZ() - 50.0f) a->step = kWeaponRelease;
   } else {
     Blast(a);
   }
@@ -248,7 +256,7 @@ bool SetUpGlow(Actor* a) {
   gBillboardList->SetBillboardRotation(b, 0.0f);
   gBillboardList->SetBillboardColor(b, 0.7f, 1.0f, 0.6f);
   gBillboardList->SetBillboardBlend(b, plat::kBlendOne);
-  a->step = 1;
+  a->step = kWeaponRun;
   return true;
 }
 
@@ -256,7 +264,7 @@ void RunGlow(Actor* a) {
   float& size = a->Word(kWordGlowSize);
   float& alpha = a->Word(kWordGlowAlpha);
   if (size <= 0.0f) {
-    a->step = 2;
+    a->step = kWeaponRelease;
     return;
   }
   const int b = a->Word(kWordGlowBillboard);
@@ -280,13 +288,14 @@ void RunGlow(Actor* a) {
 void UpdatePlayerShot() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kWeaponSetUp:
       SetUpShot(a);
       [[fallthrough]];
-    case 1:
+    case kWeaponRun:
       FlyShot(a);
       break;
-    default:
+    case kWeaponRelease:
+    default:  // any other step releases as well
       a->state = kActorRelease;
       gShotCount -= 1;
       break;
@@ -296,13 +305,14 @@ void UpdatePlayerShot() {
 void UpdateChargeBomb() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kWeaponSetUp:
       if (!SetUpBomb(a)) return;
       [[fallthrough]];
-    case 1:
+    case kWeaponRun:
       RunBomb(a);
       break;
-    default:
+    case kWeaponRelease:
+    default:  // any other step releases as well
       FreeBombLight(a);
       a->state = kActorRelease;
       break;
@@ -312,13 +322,14 @@ void UpdateChargeBomb() {
 void UpdateChargeGlow() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kWeaponSetUp:
       if (!SetUpGlow(a)) return;
       [[fallthrough]];
-    case 1:
+    case kWeaponRun:
       RunGlow(a);
       break;
-    default:
+    case kWeaponRelease:
+    default:  // any other step releases as well
       gBillboardList->FreeBillboard(a->Word(kWordGlowBillboard));
       a->state = kActorRelease;
       break;

@@ -222,36 +222,49 @@ void FollowRig() {
   ShowDeveloperCounters();
 }
 
+// The stage draw task sets up, then draws every frame.
+enum StageDrawStep : uint8_t {
+  kStageDrawSetUp = 0,
+  kStageDrawRun = 1,
+};
+
+// The play camera sets up, waits for the camera rig, then follows it.
+enum PlayCameraStep : uint8_t {
+  kCameraSetUp = 0,
+  kCameraWaitForRig = 1,
+  kCameraFollow = 2,
+};
+
 }  // namespace
 
 void RunStageDrawTask(Task* task) {
   switch (task->step) {
-    case 0:
+    case kStageDrawSetUp:
       SetUpStageDraw();
-      task->step = 1;
+      task->step = kStageDrawRun;
       break;
-    case 1:
+    case kStageDrawRun:
       RunStageFrame();
       break;
-    default:
+    default:  // no other step is set: the task runs nothing
       break;
   }
 }
 
 void RunPlayCameraTask(Task* task) {
   switch (task->step) {
-    case 0:
+    case kCameraSetUp:
       SetUpPlayCamera();
-      task->step = 1;
+      task->step = kCameraWaitForRig;
       break;
-    case 1:
+    case kCameraWaitForRig:
       if (gCameraRig == nullptr) break;
-      task->step = 2;
+      task->step = kCameraFollow;
       [[fallthrough]];
-    case 2:
+    case kCameraFollow:
       FollowRig();
       break;
-    default:
+    default:  // no other step is set: the task runs nothing
       break;
   }
 }

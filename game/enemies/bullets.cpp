@@ -64,7 +64,7 @@ void AimBullet(Actor* a, const BulletKind& kind) {
   const Vec3 d = a->Word(kWordAimed) == 0 ? PlayerPosition() - a->position : StoredDirection(a);
   StoreDirection(a, Vec3Normalize(d));
   if (kind.slows) a->Word(kWordCurrentSpeed) = a->Word(kWordSpeed);
-  a->step = 1;
+  a->step = kShotFly;
 }
 
 void FlyBullet(Actor* a, const BulletKind& kind) {
@@ -88,27 +88,28 @@ void FlyBullet(Actor* a, const BulletKind& kind) {
     TakeHitPoints(victim, a->damage);
     victim->flashTimer = 10;
     SprayBulletSparks(a, kind.hitSparkColor);
-    a->step = 2;
+    a->step = kShotRelease;
   } else if (a->hitPoints == 0) {
     SprayBulletSparks(a, kBullet2.hitSparkColor);
     a->flags |= kFlagHidden;
-    a->step = 2;
+    a->step = kShotRelease;
   } else if (IsOutsideScreen(a->position, kBulletScreenMargin)) {
     a->flags |= kFlagHidden;
-    a->step = 2;
+    a->step = kShotRelease;
   }
 }
 
 void RunBullet(const BulletKind& kind) {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kShotSetUp:
       AimBullet(a, kind);
       break;
-    case 1:
+    case kShotFly:
       FlyBullet(a, kind);
       break;
-    default:
+    case kShotRelease:
+    default:  // any other step releases as well
       a->state = kActorRelease;
       break;
   }
@@ -136,7 +137,7 @@ void SetUpMissile(Actor* a) {
   a->world.m[3][2] = a->position.z;
   a->scale = {2.0f, 2.0f, 2.0f};
   a->flags |= kFlagOwnMatrix;
-  a->step = 1;
+  a->step = kShotFly;
 }
 
 void AddPuff(Actor* a) {
@@ -218,7 +219,7 @@ void FlyMissile(Actor* a) {
   if (!spent && a->age % 2 == 0) AddPuff(a);
   const int puffs = AgePuffs(a);
   if (spent) {
-    if (puffs == 0) a->step = 2;
+    if (puffs == 0) a->step = kShotRelease;
     return;
   }
 
@@ -300,13 +301,14 @@ void UpdateBullet() { RunBullet(kBullet); }
 void UpdateMissile() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kShotSetUp:
       SetUpMissile(a);
       break;
-    case 1:
+    case kShotFly:
       FlyMissile(a);
       break;
-    default:
+    case kShotRelease:
+    default:  // any other step releases as well
       EndMissile(a);
       break;
   }

@@ -34,4 +34,13 @@ constexpr IntWord kWordSpent{71};
 constexpr FloatWord kWordStartSpeed{74};
 constexpr FloatWord kWordAcceleration{75};
 
+// The step machine of bullets and missiles alike: a bullet aims (a missile
+// sets up), flies until it hits, is shot down or leaves the screen (a missile
+// until its spent trail has faded), then goes.
+enum ShotStep : int32_t {
+  kShotSetUp = 0,
+  kShotFly = 1,
+  kShotRelease = 2,
+};
+
 }  // namespace bullet_words

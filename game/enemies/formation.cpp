@@ -48,13 +48,19 @@ namespace {
 
 // ---- Spawner ---------------------------------------------------------------
 
+// The spawner sets up, then releases chains for the rest of the stage.
+enum SpawnerStep {
+  kSpawnerSetUp = 0,
+  kSpawnerRun = 1,
+};
+
 void SetUpSpawner(Actor* s) {
   s->Word(kWordMaximum) = 0;
   s->Word(kWordStage) = gStageIndex == 1 || gStageIndex == 2 ? gStageIndex : 0;
   s->Word(kWordNextRow) = 0;
   s->Word(kWordLastSpawned) = nullptr;
   s->Word(kWordChainOpen) = 0;
-  s->step = 1;
+  s->step = kSpawnerRun;
 }
 
 // Links a new fighter behind the one spawned last, when that one is still a
@@ -155,7 +161,7 @@ void SetUpFighter(Actor* a) {
   a->Word(kWordScore) = 1500;
   a->Word(kWordTrail) = SpawnTrail(a, -1.3f, 0.0f, 3.0f, 1.3f, 0.0f, 3.0f, 7, 0.2f, 0.2f, 0.7f);
   a->Word(kWordMultiplier) = 1;
-  a->step = 1;
+  a->step = kFighterFly;
 }
 
 void FireAtPlayer(Actor* a, float d) {
@@ -234,10 +240,10 @@ void FlyFighter(Actor* a) {
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
   if (a->Word(kWordDying) != 0) {
-    if (a->age >= 5) a->step = 2;
+    if (a->age >= 5) a->step = kFighterRelease;
     BlinkWhileDying(a);
   }
-  if (IsPastNearEdge(a, 80.0f) || ((a->flags & kFlagOutsideActiveArea) && gWaveHold != 0)) a->step = 2;
+  if (IsPastNearEdge(a, 80.0f) || ((a->flags & kFlagOutsideActiveArea) && gWaveHold != 0)) a->step = kFighterRelease;
 }
 
 void ReleaseFighter(Actor* a) {
@@ -251,13 +257,14 @@ void ReleaseFighter(Actor* a) {
 void UpdateFormationSpawner() {
   Actor* s = gCurrentActor;
   switch (s->step) {
-    case 0:
+    case kSpawnerSetUp:
       SetUpSpawner(s);
       [[fallthrough]];
-    case 1:
+    case kSpawnerRun:
       RunSpawner(s);
       break;
     default:
+      ReportUnknownStep(s);
       break;
   }
 }
@@ -265,16 +272,17 @@ void UpdateFormationSpawner() {
 void UpdateFormationFighter() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kFighterSetUp:
       SetUpFighter(a);
       [[fallthrough]];
-    case 1:
+    case kFighterFly:
       FlyFighter(a);
       break;
-    case 2:
+    case kFighterRelease:
       ReleaseFighter(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }

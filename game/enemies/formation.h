@@ -24,4 +24,12 @@ constexpr VecWord kWordEntryPoint{73};  // the chain's entry point
 // Fighter words.
 constexpr RefWord kWordFollower{87};
 
+// A fighter sets up, flies until it has blinked out or left the playfield,
+// then goes.
+enum FighterStep : int32_t {
+  kFighterSetUp = 0,
+  kFighterFly = 1,
+  kFighterRelease = 2,
+};
+
 }  // namespace formation_words

@@ -27,6 +27,15 @@ const AnimFrame gRotorBladeFrame = {0.0f, 0.0f, 1.0f, 1.0f, 20.0f, 1.4f, 0.0f, 0
 
 namespace {
 
+// A helicopter sets up its rotor blades (or goes at once when no billboard
+// is free for them), flies until it has blinked out or left the playfield,
+// then frees its blades and goes.
+enum HelicopterStep {
+  kHelicopterSetUp = 0,
+  kHelicopterFly = 1,
+  kHelicopterRelease = 2,
+};
+
 constexpr int kBladeCount = 4;
 
 struct HelicopterKind {
@@ -91,7 +100,7 @@ void SetUpHelicopter(Actor* a) {
   a->Word(kWordHeadingAccel) = kind.headingAccel;
   a->Word(kWordScore) = kind.score;
   a->Word(kWordMultiplier) = 1;
-  a->step = 1;
+  a->step = kHelicopterFly;
 }
 
 void TurnRotor(Actor* a) {
@@ -217,10 +226,10 @@ void FlyHelicopter(Actor* a) {
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
   if (a->Word(kWordDying) != 0) {
-    if (a->age >= 8) a->step = 2;
+    if (a->age >= 8) a->step = kHelicopterRelease;
     BlinkWhileDying(a);
   }
-  if (IsPastNearEdge(a, 50.0f)) a->step = 2;
+  if (IsPastNearEdge(a, 50.0f)) a->step = kHelicopterRelease;
 }
 
 void ReleaseHelicopter(Actor* a) {
@@ -246,17 +255,18 @@ int CountFlyingEnemiesNearer() {
 void UpdateHelicopter() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kHelicopterSetUp:
       SetUpHelicopter(a);
-      if (a->step != 1) break;
+      if (a->step != kHelicopterFly) break;
       [[fallthrough]];
-    case 1:
+    case kHelicopterFly:
       FlyHelicopter(a);
       break;
-    case 2:
+    case kHelicopterRelease:
       ReleaseHelicopter(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }

@@ -23,6 +23,13 @@ constexpr float kBoltScreenMargin = 256.0f;
 constexpr float kBoltFlightHeight = 60.0f;
 constexpr int kBoltArmedAge = 5;
 
+// A bolt sets up its trail and flies until, spent, its trail has faded.
+enum BoltStep {
+  kBoltSetUp = 0,
+  kBoltFly = 1,
+  kBoltRelease = 2,
+};
+
 const AnimFrame kBoltGlowFrame = {0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2.0f, 0};
 
 // ------------------------------------------------------------------- beams
@@ -59,7 +66,7 @@ void FollowTurret(Actor* a, const Actor* turret, const BeamKind& kind) {
 void SetUpBeam(Actor* a) {
   a->flags |= kFlagHidden | kFlagNoCollision;
   a->scale = {0.5f, 0.5f, 10.0f};
-  a->step = 1;
+  a->step = kBeamAim;
 }
 
 void AimBeam(Actor* a, Actor* turret, const BeamKind& kind) {
@@ -68,7 +75,7 @@ void AimBeam(Actor* a, Actor* turret, const BeamKind& kind) {
     if (a->age >= 3) a->flags &= ~static_cast<uint32_t>(kFlagHidden);
     if (kind.stopsOnPermission && turret->Word(kWordTurretPermission) == 0) {
       a->age = 0;
-      a->step = 3;
+      a->step = kBeamShrink;
     }
     return;
   }
@@ -76,13 +83,13 @@ void AimBeam(Actor* a, Actor* turret, const BeamKind& kind) {
   a->flags &= ~static_cast<uint32_t>(kFlagNoCollision);
   PlaySoundEffect(kSoundBeamFires);
   if (kind.armsTurret) turret->Word(kWordTurretFireState) = 3;
-  a->step = 2;
+  a->step = kBeamFire;
 }
 
 void FireBeam(Actor* a, Actor* turret, const BeamKind& kind) {
   if (kind.stopsOnPermission && turret->Word(kWordTurretPermission) == 0) {
     a->age = 0;
-    a->step = 3;
+    a->step = kBeamShrink;
   }
   if (kind.followsWhileFiring) FollowTurret(a, turret, kind);
   const float change = a->scale.x < kind.width ? 1.0f : -1.5f;
@@ -91,7 +98,9 @@ void FireBeam(Actor* a, Actor* turret, const BeamKind& kind) {
   if (a->age >= kind.fireFrames) {
     a->age = 0;
     a->flags |= kFlagNoCollision;
-    a->step += 1;
+    // On to the shrink; a permission withdrawn in this same frame has set
+    // the shrink already, and the beam goes on past it to the end.
+    a->step = a->step == kBeamShrink ? kBeamEnd : kBeamShrink;
     return;
   }
   int cursor = 0;
@@ -109,7 +118,7 @@ void ShrinkBeam(Actor* a, const BeamKind& kind) {
     return;
   }
   a->flags |= kFlagHidden;
-  a->step = 4;
+  a->step = kBeamEnd;
 }
 
 void EndBeam(Actor* a, Actor* turret, const BeamKind& kind) {
@@ -120,7 +129,7 @@ void EndBeam(Actor* a, Actor* turret, const BeamKind& kind) {
 
 void RunBeam(const BeamKind& kind) {
   Actor* a = gCurrentActor;
-  if (a->step == 0) {
+  if (a->step == kBeamSetUp) {
     SetUpBeam(a);
     return;
   }
@@ -133,16 +142,17 @@ void RunBeam(const BeamKind& kind) {
     return;
   }
   switch (a->step) {
-    case 1:
+    case kBeamAim:
       AimBeam(a, turret, kind);
       break;
-    case 2:
+    case kBeamFire:
       FireBeam(a, turret, kind);
       break;
-    case 3:
+    case kBeamShrink:
       ShrinkBeam(a, kind);
       break;
-    default:
+    case kBeamEnd:
+    default:  // any other step ends the beam as well
       EndBeam(a, turret, kind);
       break;
   }
@@ -180,7 +190,7 @@ bool SetUpBolt(Actor* a) {
   a->Word(kWordPhase) = 0;
   a->Word(kWordVelocity.Y()) = 1.0f;
   PlaySoundEffect(kSoundBoltLaunch);
-  a->step = 1;
+  a->step = kBoltFly;
   return true;
 }
 
@@ -277,7 +287,7 @@ void FlyBolt(Actor* a) {
   if (!spent) AddTrailGlow(a);
   const int glows = FadeTrail(a);
   if (spent) {
-    if (glows == 0) a->step = 2;
+    if (glows == 0) a->step = kBoltRelease;
     return;
   }
   if (a->age >= kBoltArmedAge) {
@@ -329,14 +339,15 @@ void UpdateLastBossLaserBeam() { RunBeam(kLastBossBeam); }
 void UpdateLaserBolt() {
   Actor* a = gCurrentActor;
   switch (a->step) {
-    case 0:
+    case kBoltSetUp:
       if (!SetUpBolt(a)) break;
       FlyBolt(a);
       break;
-    case 1:
+    case kBoltFly:
       FlyBolt(a);
       break;
-    default:
+    case kBoltRelease:
+    default:  // any other step releases as well
       EndBolt(a);
       break;
   }

@@ -29,4 +29,15 @@ constexpr RefWord kWordExclude{72};
 constexpr IntWord kWordSpent{74};
 constexpr VecWord kWordVelocity{76};  // 76, 77, 78
 
+// A beam sets up hidden, follows its turret while it aims, fires, shrinks
+// away and ends; a beam whose turret withdraws permission goes from the aim
+// or the fire to the shrink.
+enum BeamStep : int32_t {
+  kBeamSetUp = 0,
+  kBeamAim = 1,
+  kBeamFire = 2,
+  kBeamShrink = 3,
+  kBeamEnd = 4,
+};
+
 }  // namespace laser_words

@@ -26,6 +26,14 @@ namespace {
 
 constexpr float kFlightAltitude = 60.0f;
 
+// A small enemy sets up its attachments (a tank that gets no turret goes at
+// once), flies until it has blinked out or left the playfield, then goes.
+enum SmallEnemyStep {
+  kSmallEnemySetUp = 0,
+  kSmallEnemyFly = 1,
+  kSmallEnemyRelease = 2,
+};
+
 enum Variant : int32_t {
   kSmallEnemy1 = 1,
   kSmallEnemy2 = 2,
@@ -153,7 +161,7 @@ bool SetUpSmallEnemy(Actor* a, const SmallEnemyKind& kind) {
     return false;
   }
   a->Word(kWordMultiplier) = 1;
-  a->step = 1;
+  a->step = kSmallEnemyFly;
   return true;
 }
 
@@ -242,11 +250,11 @@ void FlySmallEnemy(Actor* a, const SmallEnemyKind& kind) {
   a->spin *= kind.variant == kSmallEnemy4 ? gMotionDamping * 0.95f : gMotionDamping;
 
   if (a->Word(kWordDying) != 0) {
-    if (a->age >= kind.framesToRelease) a->step = 2;
+    if (a->age >= kind.framesToRelease) a->step = kSmallEnemyRelease;
     BlinkWhileDying(a);
   }
   if (IsPastNearEdge(a, 50.0f) || ((a->flags & kFlagOutsideActiveArea) && gWaveHold != 0)) {
-    a->step = 2;
+    a->step = kSmallEnemyRelease;
   }
 }
 
@@ -260,14 +268,15 @@ void UpdateSmallEnemy() {
     return;
   }
   switch (a->step) {
-    case 0:
+    case kSmallEnemySetUp:
       if (!SetUpSmallEnemy(a, *kind)) break;
       FlySmallEnemy(a, *kind);
       break;
-    case 1:
+    case kSmallEnemyFly:
       FlySmallEnemy(a, *kind);
       break;
-    default:
+    case kSmallEnemyRelease:
+    default:  // any other step releases as well
       ReleaseSmallEnemy(a);
       break;
   }

@@ -12,6 +12,12 @@ using namespace wave_words;
 
 namespace {
 
+// A generator sets up, then spawns its waves for the rest of the stage.
+enum GeneratorStep {
+  kGeneratorSetUp = 0,
+  kGeneratorRun = 1,
+};
+
 constexpr int kSmallEnemy4Variant = 4;
 constexpr int32_t kSmallEnemy4Wait = 300;
 
@@ -60,7 +66,7 @@ void SetUpGenerator(Actor* a, const WaveGeneratorKind& kind) {
   a->Word(kWordCountdown) = 0;
   a->Word(kWordWaiting) = 0;
   a->Word(kWordNextRow) = 0;
-  a->step = 1;
+  a->step = kGeneratorRun;
 }
 
 void SpawnWaves(Actor* a, const WaveGeneratorKind& kind) {
@@ -152,10 +158,11 @@ void UpdateWaveGenerator() {
     return;
   }
   switch (a->step) {
-    case 0:
+    case kGeneratorSetUp:
       SetUpGenerator(a, *kind);
       [[fallthrough]];
-    default:
+    case kGeneratorRun:
+    default:  // any other step runs as well
       RunGenerator(a, *kind);
       break;
   }

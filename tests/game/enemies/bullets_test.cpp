@@ -103,12 +103,12 @@ TEST_F(BulletsTest, ABulletShotDownOrOffScreenIsHiddenAndReleased) {
   Actor* gone = FireBullet2(0.0f, 0.0f, 0.0f, nullptr, 150.0f, 1.0f, 0.0f, 0.0f);
   UpdateActors();
   UpdateActors();
-  EXPECT_EQ(gone->step, 1);  // 150 units to the side is still in view
+  EXPECT_EQ(gone->step, kShotFly);  // 150 units to the side is still in view
   shot->hitPoints = 0;
   UpdateActors();
-  EXPECT_EQ(shot->step, 2);
+  EXPECT_EQ(shot->step, kShotRelease);
   EXPECT_NE(shot->flags & kFlagHidden, 0u);
-  EXPECT_EQ(gone->step, 2);  // 300 units to the side is off the screen
+  EXPECT_EQ(gone->step, kShotRelease);  // 300 units to the side is off the screen
   EXPECT_NE(gone->flags & kFlagHidden, 0u);
   UpdateActors();
   EXPECT_EQ(shot->state, kActorFree);

@@ -44,7 +44,7 @@ TEST_F(FormationTest, AWholeChainComesInOneFrameAtOnePointAndNoNewOneWhileAnyLiv
   const std::vector<Actor*> chain = Fighters();
   ASSERT_EQ(chain.size(), 5u);  // the first stage's first length
   for (const Actor* f : chain) {
-    EXPECT_EQ(f->step, 0);
+    EXPECT_EQ(f->step, kFighterSetUp);
     EXPECT_FLOAT_EQ(f->position.x, chain[0]->position.x);
     EXPECT_FLOAT_EQ(f->position.z, chain[0]->position.z);
     EXPECT_FLOAT_EQ(f->rotation.y, chain[0]->rotation.y);
@@ -148,7 +148,7 @@ TEST_F(FormationTest, AFollowerWhoseLeaderLeftCarriesOnAsHeadAndTouchesNoStrange
   // The head leaves past the near edge, which hands nothing on.
   chain[0]->position.z = gPlayfieldCorners[2].z + 200.0f;
   RunFrames(1);
-  ASSERT_EQ(chain[0]->step, 2);
+  ASSERT_EQ(chain[0]->step, kFighterRelease);
   EXPECT_EQ(chain[1]->drawModeSource, chain[0]);
   // Its slot is freed and a stranger takes it before the follower runs.
   FreeActor(chain[0]);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/bosses/boss_kit.h"
 #include "game/enemies/lasers.h"
 #include "tests/game/enemies/enemy_fixture.h"
 
@@ -30,7 +31,7 @@ class LasersTest : public EnemyTest {
     turret->age = 500;
     // Straight to the turret's release: it never sets up (which would turn it
     // about) and is put back after every frame.
-    turret->step = 2;
+    turret->step = kTurretRelease;
   }
 
   // One frame; the turret releases itself, so it is put back.
@@ -104,21 +105,21 @@ TEST_F(LasersTest, ABeamAimsHarmlesslyThenFiresWithAPulsingWidthAndShrinksAway) 
       if (frame == 3) {
         EXPECT_EQ(beam->flags & kFlagHidden, 0u);
       }
-      if (step == 1) {
+      if (step == kBeamAim) {
         EXPECT_EQ(target->hitPoints, 10000) << frame;
       }
       if (firstCollidable < 0 && !(beam->flags & kFlagNoCollision)) {
         firstCollidable = frame;
         EXPECT_EQ(turret->Word(kWordTurretFireState), c.beam == &LastBossLaserBeamType ? 3 : 1);
       }
-      if (step == 2) {
+      if (step == kBeamFire) {
         widths.push_back(beam->scale.x);
         EXPECT_FLOAT_EQ(beam->scale.y, beam->scale.x);
         if (hp != target->hitPoints) {
           EXPECT_EQ(target->flashTimer, 9);  // 10, less its own turn after the beam's
         }
       }
-      if (step == 3 && beam->step == 3) {
+      if (step == kBeamShrink && beam->step == kBeamShrink) {
         ++shrinkFrames;
         EXPECT_FLOAT_EQ(widths.back() - beam->scale.x, c.shrinkStep * static_cast<float>(shrinkFrames));
       }
@@ -152,7 +153,7 @@ TEST_F(LasersTest, ABattleshipBeamStopsWhenItsTurretWithdrawsPermission) {
       if (frame == c.stopFrame) turret->Word(kWordTurretPermission) = 0;
       BeamFrame();
       if (frame == c.stopFrame) {
-        EXPECT_EQ(beam->step, 3);
+        EXPECT_EQ(beam->step, kBeamShrink);
       }
     }
     EXPECT_EQ(beam->state, kActorFree);
@@ -163,7 +164,7 @@ TEST_F(LasersTest, ABattleshipBeamStopsWhenItsTurretWithdrawsPermission) {
 TEST_F(LasersTest, ABeamWhoseTurretSlotWasTakenOverEndsWithoutTouchingTheNewcomer) {
   SetUpBeam(&LaserBeamType, &BattleshipLaserTurretType);
   for (int i = 0; i < 40; ++i) BeamFrame();
-  ASSERT_EQ(beam->step, 2);
+  ASSERT_EQ(beam->step, kBeamFire);
   keepTurret = false;
   UpdateActors();  // the turret leaves the pool
   ASSERT_EQ(turret->state, kActorFree);
