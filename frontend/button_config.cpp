@@ -56,6 +56,20 @@ const char* const gButtonPrompts[kButtonCount] = {
 
 namespace {
 
+// The scene sets up, runs until the last button is taken or the tenth
+// button is pressed, then goes back to the scene it came from.
+enum ButtonConfigPhase : int32_t {
+  kPhaseSetUp = 0,
+  kPhaseCapture = 1,
+  kPhaseLeave = 2,
+};
+
+// The task makes the screen's sprites, then takes one button a press.
+enum ButtonTaskStep : uint8_t {
+  kButtonTaskSetUp = 0,
+  kButtonTaskCapture = 1,
+};
+
 const char* const kBitmapPrompts[kButtonCount] = {
     "Press A Button.", "Press B Button.", "Press C Button.", "Press X Button.",
     "Press Y Button.", "Press Z Button.", "Press L Button.", "Press R Button.",
@@ -139,7 +153,7 @@ void StartButtonConfig(Task* task) {
   }
   for (int32_t& mask : gCapturedMasks) mask = 0;
   gCaptureIndex = 0;
-  task->step = 1;
+  task->step = kButtonTaskCapture;
 }
 
 void CaptureButton() {
@@ -187,12 +201,12 @@ void StartButtonConfigScene() {
   ResetInputRepeat();
   gInputEnabled = 1;
   gCaptureFinished = 0;
-  gSceneStep = 1;
+  gSceneStep = kPhaseCapture;
 }
 
 void RunButtonConfigSceneFrame() {
   RunTasks();
-  if ((gInputPressed & kInputButton10) != 0 || gCaptureFinished != 0) gSceneStep = 2;
+  if ((gInputPressed & kInputButton10) != 0 || gCaptureFinished != 0) gSceneStep = kPhaseLeave;
 }
 
 void LeaveButtonConfigScene() {
@@ -206,29 +220,29 @@ void LeaveButtonConfigScene() {
 
 void RunButtonConfigScene() {
   switch (gSceneStep) {
-    case 0:
+    case kPhaseSetUp:
       StartButtonConfigScene();
       break;
-    case 1:
+    case kPhaseCapture:
       RunButtonConfigSceneFrame();
       break;
-    case 2:
+    case kPhaseLeave:
       LeaveButtonConfigScene();
       break;
-    default:
+    default:  // no other phase is set: the scene runs nothing
       break;
   }
 }
 
 void RunButtonConfigTask(Task* task) {
   switch (task->step) {
-    case 0:
+    case kButtonTaskSetUp:
       StartButtonConfig(task);
       break;
-    case 1:
+    case kButtonTaskCapture:
       RunButtonConfigFrame();
       break;
-    default:
+    default:  // no other step is set: the task runs nothing
       break;
   }
 }

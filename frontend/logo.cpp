@@ -11,6 +11,22 @@
 
 namespace {
 
+// The scene's phases: set up, fade in, hold, fade out, wait in black, leave.
+enum LogoPhase : int32_t {
+  kPhaseSetUp = 0,
+  kPhaseFadeIn = 1,
+  kPhaseHold = 2,
+  kPhaseFadeOut = 3,
+  kPhaseBlack = 4,
+  kPhaseLeave = 5,
+};
+
+// The logo task loads the picture once, then draws every frame.
+enum LogoTaskStep : uint8_t {
+  kLogoTaskLoad = 0,
+  kLogoTaskDraw = 1,
+};
+
 constexpr int32_t kLogoDark = -255;
 constexpr int32_t kLogoFadeStep = 4;
 constexpr int32_t kLogoHoldFrames = 180;
@@ -38,7 +54,7 @@ void SetUpLogo() {
   gLogoBrightness = kLogoDark;
   ApplyLogoBrightness();
   gLogoCounter = 0;
-  gSceneStep = 1;
+  gSceneStep = kPhaseFadeIn;
 }
 
 void FadeLogoIn() {
@@ -49,13 +65,13 @@ void FadeLogoIn() {
     if (gLogoBrightness > 0) gLogoBrightness = 0;
     ApplyLogoBrightness();
   }
-  if (bright) gSceneStep = 2;
+  if (bright) gSceneStep = kPhaseHold;
 }
 
 void HoldLogo() {
   RunTasks();
   gLogoCounter += 1;
-  if (gLogoCounter >= kLogoHoldFrames) gSceneStep = 3;
+  if (gLogoCounter >= kLogoHoldFrames) gSceneStep = kPhaseFadeOut;
 }
 
 void FadeLogoOut() {
@@ -69,14 +85,14 @@ void FadeLogoOut() {
   if (dark) {
     gSpriteList->HideSprite(gPresentsSprite);
     gLogoCounter = 0;
-    gSceneStep = 4;
+    gSceneStep = kPhaseBlack;
   }
 }
 
 void WaitAfterLogo() {
   RunTasks();
   gLogoCounter += 1;
-  if (gLogoCounter >= kLogoBlackFrames) gSceneStep = 5;
+  if (gLogoCounter >= kLogoBlackFrames) gSceneStep = kPhaseLeave;
 }
 
 void LeaveLogo() {
@@ -104,31 +120,32 @@ void DrawFrontEndFrame(void (*draw)()) {
 
 void RunLogoScene() {
   switch (gSceneStep) {
-    case 0:
+    case kPhaseSetUp:
       SetUpLogo();
       break;
-    case 1:
+    case kPhaseFadeIn:
       FadeLogoIn();
       break;
-    case 2:
+    case kPhaseHold:
       HoldLogo();
       break;
-    case 3:
+    case kPhaseFadeOut:
       FadeLogoOut();
       break;
-    case 4:
+    case kPhaseBlack:
       WaitAfterLogo();
       break;
-    default:
+    case kPhaseLeave:
+    default:  // any other phase leaves as well
       LeaveLogo();
       break;
   }
 }
 
 void RunLogoTask(Task* task) {
-  if (task->step == 0) {
+  if (task->step == kLogoTaskLoad) {
     gPresentsSprite = SpawnPicture("presents.tga", &kPresentsFrame, 209.0f, 202.0f);
-    task->step = 1;
+    task->step = kLogoTaskDraw;
   }
   DrawFrontEndFrame(DrawLogoSprites);
 }

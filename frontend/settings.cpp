@@ -92,6 +92,20 @@ int32_t gSettingsMenuInput = 0;
 
 namespace {
 
+// The scene sets up, runs the menu until C or Esc writes the file, then
+// goes back to the title.
+enum SettingsPhase : int32_t {
+  kPhaseSetUp = 0,
+  kPhaseMenu = 1,
+  kPhaseLeave = 2,
+};
+
+// The menu task starts on the first row, then runs the menu every frame.
+enum SettingsTaskStep : uint8_t {
+  kSettingsTaskStart = 0,
+  kSettingsTaskRun = 1,
+};
+
 constexpr int kFirstMusicRow = 12;
 constexpr int kLastMusicRow = 17;
 constexpr int kRowScreenMode = 5;
@@ -302,7 +316,7 @@ void StartSettingsMenu(Task* task) {
   local->selectedRow = 0;
   local->blinkCounter = 30;
   gHelpPanelRequested = 1;
-  task->step = 1;
+  task->step = kSettingsTaskRun;
 }
 
 void RunSettingsMenu(Task* task) {
@@ -328,7 +342,7 @@ void StartSettingsScene() {
   AddTask(RunSettingsMenuTask);
   ResetInputRepeat();
   gInputEnabled = 1;
-  gSceneStep = 1;
+  gSceneStep = kPhaseMenu;
 }
 
 void RunSettingsFrame() {
@@ -338,7 +352,7 @@ void RunSettingsFrame() {
   QueueTextLine(kHelpLine, CentredX(kHelpLine, 1.0f), 420, 255, 255, 255, 0, 1.0f, 1.0f, 255, 0, 1);
   if ((gInputPressed & gButtonMasks.masks[kButtonC]) != 0 || gEscapeRequest != 0) {
     WriteSettingsFileAnew();
-    gSceneStep = 2;
+    gSceneStep = kPhaseLeave;
   }
 }
 
@@ -458,29 +472,29 @@ void WriteSettingsFile(std::FILE* file) {
 
 void RunSettingsScene() {
   switch (gSceneStep) {
-    case 0:
+    case kPhaseSetUp:
       StartSettingsScene();
       break;
-    case 1:
+    case kPhaseMenu:
       RunSettingsFrame();
       break;
-    case 2:
+    case kPhaseLeave:
       LeaveSettingsScene();
       break;
-    default:
+    default:  // no other phase is set: the scene runs nothing
       break;
   }
 }
 
 void RunSettingsMenuTask(Task* task) {
   switch (task->step) {
-    case 0:
+    case kSettingsTaskStart:
       StartSettingsMenu(task);
       break;
-    case 1:
+    case kSettingsTaskRun:
       RunSettingsMenu(task);
       break;
-    default:
+    default:  // no other step is set: the task runs nothing
       break;
   }
 }

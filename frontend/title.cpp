@@ -39,6 +39,8 @@ constexpr int32_t kFadeEnd = 375;
 constexpr int kMenuMoveSound = kSoundBang01;
 constexpr int32_t kMarkerBlink = 30;
 
+// The scene clears the screen for a frame, sets up, runs until a menu row
+// or the demo fade leads away, then leaves.
 enum TitlePhase : int32_t {
   kTitleClear = 0,
   kTitleSetUp = 1,
@@ -52,6 +54,8 @@ enum SmokeStep : uint8_t {
   kSmokeEmit = 1,
 };
 
+// The menu task shows the prompt until a button is pressed (straight to the
+// open menu when it was open before), then the menu until a row is chosen.
 enum MenuStep : uint8_t {
   kMenuStart = 0,
   kMenuPrompt = 1,
@@ -187,7 +191,7 @@ void ChooseMenuRow(Task* task) {
   gTitleNextScene = static_cast<SceneId>(gTitleMenu[gTitleMenuCursor].scene);
   if (gTitleNextScene != gCurrentScene) {
     gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
-    gSceneStep += 1;
+    gSceneStep = kTitleLeave;  // the menu runs in kTitleRunning only
     task->step = kMenuChosen;
   }
   // Quit stays on the title; the window closes the program.
@@ -296,6 +300,7 @@ void UpdateTitleParticles() {
       EmitTitleParticles(a);
       break;
     default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -319,7 +324,8 @@ void RunTitleScene() {
     case kTitleRunning:
       RunTitleFrame();
       break;
-    default:
+    case kTitleLeave:
+    default:  // any other phase leaves as well
       LeaveTitle();
       break;
   }
@@ -337,7 +343,8 @@ void RunTitleMenuTask(Task* task) {
     case kMenuOpen:
       RunMenu(task);
       break;
-    default:
+    case kMenuChosen:
+    default:  // a row was chosen: the scene leaves, the menu waits
       break;
   }
 }

@@ -31,6 +31,22 @@ float gEffectViewerYawVelocity = 0.0f;
 
 namespace {
 
+// The scene sets up, runs until the leave buttons are held, then goes back
+// to the test menu.
+enum ViewerPhase : int32_t {
+  kPhaseSetUp = 0,
+  kPhaseRun = 1,
+  kPhaseLeave = 2,
+};
+
+// The draw task fills the grid once, then keeps an explosion going and draws
+// the read-outs; the camera task resets the camera once, then follows the
+// orbit controls.
+enum ViewerTaskStep : uint8_t {
+  kTaskSetUp = 0,
+  kTaskRun = 1,
+};
+
 // Shade mode, destination blend and lighting.
 constexpr RenderStateMask kLineStates = {0x104, 0x1000};
 constexpr uint32_t kDirectionBits = 0x3C00;
@@ -74,13 +90,13 @@ void StepSetUpScene() {
   AddTask(RunEffectViewerCameraTask);
   ResetInputRepeat();
   gInputEnabled = 1;
-  gSceneStep = 1;
+  gSceneStep = kPhaseRun;
 }
 
 void StepRunScene() {
   GetRepeatedInput(0, 20, 3);
   RunTasks();
-  if (ViewerLeaveHeld()) gSceneStep = 2;
+  if (ViewerLeaveHeld()) gSceneStep = kPhaseLeave;
 }
 
 void StepLeaveScene() {
@@ -153,10 +169,10 @@ void QueueViewerText(int slot, const char* text, int x, int y, uint8_t r, uint8_
 void RunEffectViewerScene() {
   // clang-format off
   switch (gSceneStep) {
-    case 0: StepSetUpScene(); break;
-    case 1: StepRunScene(); break;
-    case 2: StepLeaveScene(); break;
-    default: break;
+    case kPhaseSetUp: StepSetUpScene(); break;
+    case kPhaseRun: StepRunScene(); break;
+    case kPhaseLeave: StepLeaveScene(); break;
+    default: break;  // no other phase is set: the scene runs nothing
   }
   // clang-format on
 }
@@ -233,9 +249,9 @@ void DrawEffectViewerCross() { DrawViewerCross(10.0f, 7.5f); }
 // ---- Draw task ---------------------------------------------------------------
 
 void RunEffectViewerTask(Task* task) {
-  if (task->step == 0) {
+  if (task->step == kTaskSetUp) {
     FillEffectViewerGrid();
-    task->step = 1;
+    task->step = kTaskRun;
     return;
   }
   RespawnExplosion();
@@ -347,7 +363,7 @@ void QueueOrbitReadouts(float distance) {
 }
 
 void RunEffectViewerCameraTask(Task* task) {
-  if (task->step == 0) {
+  if (task->step == kTaskSetUp) {
     gCameraEye = Vec3(0.0f, 0.0f, 0.0f);
     gCameraTarget = Vec3(0.0f, 0.0f, 0.0f);
     gEffectViewerCameraOffset = Vec3(0.0f, 0.0f, 0.0f);
@@ -357,7 +373,7 @@ void RunEffectViewerCameraTask(Task* task) {
     gEffectViewerZoomVelocity = 0.0f;
     gEffectViewerDistance = 100.0f;
     gEffectViewerZoomStep = 0.08f;
-    task->step = 1;
+    task->step = kTaskRun;
   }
   const OrbitControls c{&gEffectViewerDistance,    &gEffectViewerZoomVelocity, &gEffectViewerPitchVelocity,
                         &gEffectViewerYawVelocity, &gEffectViewerCameraAngles, gEffectViewerZoomStep};

@@ -45,6 +45,36 @@ const char* const gXFileInfoLabels[9] = {"Name",  "Width",     "Height",     "De
 
 namespace {
 
+// The scene sets up, runs until the leave buttons are held, then goes back
+// to the test menu.
+enum ViewerPhase : int32_t {
+  kPhaseSetUp = 0,
+  kPhaseRun = 1,
+  kPhaseLeave = 2,
+};
+
+// The camera resets, waits for a model to frame, then follows the orbit
+// controls (Z starts it over).
+enum CameraStep : uint8_t {
+  kCameraReset = 0,
+  kCameraFrame = 1,
+  kCameraOrbit = 2,
+};
+
+// The menu sets up, shows the model's page or the file chooser, then closes.
+enum MenuStep : uint8_t {
+  kMenuSetUp = 0,
+  kMenuInfo = 1,
+  kMenuChooser = 2,
+  kMenuClose = 3,
+};
+
+// The viewer task loads the first model, then draws every frame.
+enum ViewerTaskStep : uint8_t {
+  kViewerTaskLoad = 0,
+  kViewerTaskDraw = 1,
+};
+
 // Shade mode and destination blend.
 constexpr RenderStateMask kModelStates = {0x104, 0};
 constexpr uint32_t kDirectionBits = 0x3C00;
@@ -99,7 +129,7 @@ void StepSetUpScene() {
   gInputEnabled = 1;
   gXFileMenuOpen = 0;
   gXFileReload = 0;
-  gSceneStep = 1;
+  gSceneStep = kPhaseRun;
 }
 
 void StepRunScene() {
@@ -117,7 +147,7 @@ void StepRunScene() {
     gXFileMenuOpen = 1;
     return;
   }
-  if (ViewerLeaveHeld()) gSceneStep = 2;
+  if (ViewerLeaveHeld()) gSceneStep = kPhaseLeave;
 }
 
 void StepLeaveScene() {
@@ -185,7 +215,7 @@ void ResetViewerCamera(Task* task) {
   gXFileZoomVelocity = 0.0f;
   gXFileAutoRotate = 0;
   gXFileModelAngle = 0.0f;
-  task->step = 1;
+  task->step = kCameraFrame;
 }
 
 void FrameViewerCamera(Task* task) {
@@ -199,12 +229,12 @@ void FrameViewerCamera(Task* task) {
   ApplyCamera();
   gXFileDistance = gCameraEye.z;
   gXFileZoomUnit = gXFileDepth * 0.01f;
-  task->step = 2;
+  task->step = kCameraOrbit;
 }
 
 void StepViewerCamera(Task* task) {
   if (Pressed(kButtonZ)) {
-    task->step = 0;
+    task->step = kCameraReset;
     return;
   }
   const OrbitControls c{&gXFileDistance,    &gXFileZoomVelocity, &gXFilePitchVelocity,
@@ -235,15 +265,15 @@ void SetUpMenu(Task* task, MenuLocal* m) {
   if (top < 0) top = 0;
   m->chooserTop = top;
   m->blink = 20;
-  task->step = 1;
+  task->step = kMenuInfo;
 }
 
 void RunInfoPage(Task* task, MenuLocal* m) {
   if (gXFileRepeatInput & (kDown | kUp)) m->infoCursor = m->infoCursor == 0 ? 8 : 0;
   if (m->infoCursor == 0 && (Pressed(kButtonA) || Pressed(kButtonX))) {
-    task->step = 2;
+    task->step = kMenuChooser;
   } else if (Pressed(kButtonB)) {
-    task->step = 3;
+    task->step = kMenuClose;
   }
   int slot = kSlotMenu;
   for (int row = 0; row < 9; ++row) {
@@ -288,9 +318,9 @@ void RunChooser(Task* task, MenuLocal* m) {
       gXFileCurrent = m->chooserCursor;
       gXFileReload = 1;
     }
-    task->step = 3;
+    task->step = kMenuClose;
   } else if (Pressed(kButtonB)) {
-    task->step = 1;
+    task->step = kMenuInfo;
   }
   int slot = kSlotMenu;
   for (int r = 0; r < 6 && m->chooserTop + r < gXFileCount; ++r) {
@@ -318,10 +348,10 @@ void CloseMenu(Task* task) {
 void RunXFileViewerScene() {
   // clang-format off
   switch (gSceneStep) {
-    case 0: StepSetUpScene(); break;
-    case 1: StepRunScene(); break;
-    case 2: StepLeaveScene(); break;
-    default: break;
+    case kPhaseSetUp: StepSetUpScene(); break;
+    case kPhaseRun: StepRunScene(); break;
+    case kPhaseLeave: StepLeaveScene(); break;
+    default: break;  // no other phase is set: the scene runs nothing
   }
   // clang-format on
 }
@@ -379,9 +409,9 @@ void LoadSelectedXFile() {
 // ---- Tasks -------------------------------------------------------------------
 
 void RunXFileViewerTask(Task* task) {
-  if (task->step == 0) {
+  if (task->step == kViewerTaskLoad) {
     LoadSelectedXFile();
-    task->step = 1;
+    task->step = kViewerTaskDraw;
     return;
   }
   if (gXFileReload) {
@@ -398,9 +428,10 @@ void RunXFileViewerTask(Task* task) {
 void RunXFileViewerCameraTask(Task* task) {
   // clang-format off
   switch (task->step) {
-    case 0: ResetViewerCamera(task); break;
-    case 1: FrameViewerCamera(task); break;
-    default: StepViewerCamera(task); break;
+    case kCameraReset: ResetViewerCamera(task); break;
+    case kCameraFrame: FrameViewerCamera(task); break;
+    case kCameraOrbit:
+    default: StepViewerCamera(task); break;  // any other step orbits as well
   }
   // clang-format on
 }
@@ -409,10 +440,11 @@ void RunXFileViewerMenuTask(Task* task) {
   MenuLocal* m = TaskLocal<MenuLocal>(task);
   // clang-format off
   switch (task->step) {
-    case 0: SetUpMenu(task, m); break;
-    case 1: RunInfoPage(task, m); break;
-    case 2: RunChooser(task, m); break;
-    default: CloseMenu(task); break;
+    case kMenuSetUp: SetUpMenu(task, m); break;
+    case kMenuInfo: RunInfoPage(task, m); break;
+    case kMenuChooser: RunChooser(task, m); break;
+    case kMenuClose:
+    default: CloseMenu(task); break;  // any other step closes as well
   }
   // clang-format on
 }

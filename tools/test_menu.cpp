@@ -38,6 +38,30 @@ InputWord gTestMenuInput = 0;
 
 namespace {
 
+// The test menu shows "Now Loading..." for a frame, loads the models and
+// sets up, runs until a row is chosen, then leaves for the chosen scene.
+enum TestMenuPhase : int32_t {
+  kTestMenuStart = 0,
+  kTestMenuEnter = 1,
+  kTestMenuRun = 2,
+  kTestMenuLeave = 3,
+};
+
+// The option menu sets up, runs until B, then goes back to the test menu.
+enum OptionMenuPhase : int32_t {
+  kOptionMenuEnter = 0,
+  kOptionMenuRun = 1,
+  kOptionMenuLeave = 2,
+};
+
+// Either menu's task starts its blink, runs the menu, and (the test menu's)
+// waits once a row is chosen.
+enum MenuTaskStep : uint8_t {
+  kMenuTaskStart = 0,
+  kMenuTaskRun = 1,
+  kMenuTaskChosen = 2,
+};
+
 constexpr RenderStateMask kMenuDrawStates = {0x200, 0x1000};  // cull mode, lighting
 constexpr int kBlinkPeriod = 30;
 constexpr char kNowLoading[] = "Now Loading...";
@@ -99,7 +123,7 @@ void StartTestMenuScene() {
     const int x = static_cast<int>(gScreenWidth) - MeasureText(kNowLoading, Length(kNowLoading), 0, 1.0f) - 32;
     QueueTextLine(kNowLoading, x, static_cast<int>(gScreenHeight) - 32, 255, 255, 255, 0, 1.0f, 1.0f);
   }
-  gSceneStep = 1;
+  gSceneStep = kTestMenuEnter;
 }
 
 void EnterTestMenu() {
@@ -110,7 +134,7 @@ void EnterTestMenu() {
   gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
   StartMenuTask(RunTestMenuTask);
   gEscapeRequest = 0;
-  gSceneStep = 2;
+  gSceneStep = kTestMenuRun;
 }
 
 void RunMenuFrame() {
@@ -141,8 +165,8 @@ void RunTestMenuFrame(Task* task) {
   if (PressedSelect(kButtonA)) {
     gTestMenuChoice = gTestMenu[gTestMenuCursor].scene;
     if (gTestMenuChoice != gCurrentScene) {
-      gSceneStep = 3;
-      task->step = 2;
+      gSceneStep = kTestMenuLeave;
+      task->step = kMenuTaskChosen;
     }
   }
   if (gEscapeRequest != 0) plat::RequestClose(gWindow);
@@ -157,7 +181,7 @@ void RunTestMenuFrame(Task* task) {
 void EnterOptionMenu() {
   gClearColor[0] = gClearColor[1] = gClearColor[2] = 40;
   StartMenuTask(RunOptionMenuTask);
-  gSceneStep = 1;
+  gSceneStep = kOptionMenuRun;
 }
 
 void RunOptionMenuFrame(Task* task) {
@@ -177,67 +201,68 @@ void RunOptionMenuFrame(Task* task) {
 
 void RunTestMenuScene() {
   switch (gSceneStep) {
-    case 0:
+    case kTestMenuStart:
       StartTestMenuScene();
       break;
-    case 1:
+    case kTestMenuEnter:
       EnterTestMenu();
       break;
-    case 2:
+    case kTestMenuRun:
       RunMenuFrame();
       break;
-    case 3:
+    case kTestMenuLeave:
       LeaveTestMenu();
       break;
-    default:
+    default:  // no other phase is set: the scene runs nothing
       break;
   }
 }
 
 void RunTestMenuTask(Task* task) {
   switch (task->step) {
-    case 0:
+    case kMenuTaskStart:
       task->counter = kBlinkPeriod;
-      task->step = 1;
+      task->step = kMenuTaskRun;
       break;
-    case 1:
+    case kMenuTaskRun:
       RunTestMenuFrame(task);
       break;
-    default:
+    case kMenuTaskChosen:
+    default:  // a row was chosen: the scene leaves, the task waits
       break;
   }
 }
 
 void RunOptionMenuScene() {
   switch (gSceneStep) {
-    case 0:
+    case kOptionMenuEnter:
       EnterOptionMenu();
       break;
-    case 1:
+    case kOptionMenuRun:
       RunMenuFrame();
-      if (PressedSelect(kButtonB)) gSceneStep = 2;
+      if (PressedSelect(kButtonB)) gSceneStep = kOptionMenuLeave;
       break;
-    case 2:
+    case kOptionMenuLeave:
       gCurrentScene = kSceneTestMenu;
-      gSceneStep = 0;
+      gSceneStep = kTestMenuStart;
       break;
-    default:
+    default:  // no other phase is set: the scene runs nothing
       break;
   }
 }
 
 void RunOptionMenuTask(Task* task) {
   switch (task->step) {
-    case 0:
+    case kMenuTaskStart:
       TaskLocal<OptionMenuLocal>(task)->cursor = 0;
       task->counter = kBlinkPeriod;
-      task->step = 1;
+      task->step = kMenuTaskRun;
       RunOptionMenuFrame(task);
       break;
-    case 1:
+    case kMenuTaskRun:
       RunOptionMenuFrame(task);
       break;
-    default:
+    default:  // no other step is set: the task runs nothing
       break;
   }
 }

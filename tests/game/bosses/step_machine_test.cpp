@@ -2,6 +2,7 @@
 // the debug build stops at once with a report that names the step.
 #include <gtest/gtest.h>
 
+#include "frontend/title.h"
 #include "game/actor_types.h"
 #include "tests/game/bosses/stage_boss_fixture.h"
 
@@ -33,6 +34,7 @@ TEST_F(StepMachineTest, AnUnknownStepStopsADebugBuildWithAReport) {
       &FormationFighterType,
       &Helicopter1Type,
       &CameraRigType,
+      &TitleParticlesType,
   };
   // Each machine is met on a plain actor: the step alone decides.
   const ActorType plain = {};
