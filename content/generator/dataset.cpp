@@ -76,7 +76,7 @@ DataSet BuildDataSet() {
   AddModels(set);
   AddSounds(set);
   AddSongs(set);
-  set.demo = ComposeDemoInputs();
+  set.demo = ReadDemoInputs(DemoInputsPath());
   return set;
 }
 

@@ -28,7 +28,14 @@ void AddTextures(DataSet& set);
 void AddModels(DataSet& set);
 void AddSounds(DataSet& set);
 void AddSongs(DataSet& set);
-std::vector<std::int32_t> ComposeDemoInputs();
+
+// The attract demo's input words, kept in content/demo_inputs.txt (the path
+// the build gives the generator) as the demo planner found them.
+std::string DemoInputsPath();
+// Reads a demo input file; throws std::runtime_error naming the bad line.
+std::vector<std::int32_t> ReadDemoInputs(const std::string& path);
+// Writes `words` in the same format, `heading` as comment lines above them.
+bool WriteDemoInputs(const std::string& path, const std::vector<std::int32_t>& words, const std::string& heading);
 
 // Builds everything, in a fixed order.
 DataSet BuildDataSet();

@@ -1,56 +1,63 @@
-// The attract demo's input: a pilot weaving across the playfield, firing all
-// the while and now and then holding the main button to charge a salvo. It
-// ends with the one word that holds exactly A, B and C, which stops the demo.
+// The attract demo's input, kept in content/ as the demo planner wrote it: a
+// run-length text of "word count" lines (the word in hex), with '#' starting
+// a comment. The generator copies the words into pack entry 0 as they stand.
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
 #include "content/generator/dataset.h"
 
 namespace datagen {
 
-namespace {
+std::string DemoInputsPath() { return KORVAN_DEMO_INPUTS; }
 
-constexpr std::int32_t kButtonA = 0x1;
-constexpr std::int32_t kUp = 0x400, kDown = 0x800, kLeft = 0x1000, kRight = 0x2000;
-constexpr std::int32_t kEndWord = 0x1 | 0x2 | 0x4;  // A | B | C under the default masks
-constexpr int kDemoFrames = 5400;                   // 90 seconds, well inside the stage's 12600
-
-}  // namespace
-
-std::vector<std::int32_t> ComposeDemoInputs() {
+std::vector<std::int32_t> ReadDemoInputs(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read the demo input " + path);
   std::vector<std::int32_t> words;
-  words.reserve(kDemoFrames);
-  std::uint32_t rng = 20261218u;
-  auto next = [&](std::uint32_t n) {
-    rng = rng * 1664525u + 1013904223u;
-    return (rng >> 16) % n;
-  };
-  // A rough reckoning of the fighter's offset from the middle of the playfield,
-  // so that the weaving turns back before it reaches an edge.
-  int x = 0, y = 0;
-  int cooldown = 0;  // stretches until the next charge may start
-  while (static_cast<int>(words.size()) < kDemoFrames - 1) {
-    const int length = 20 + static_cast<int>(next(70));
-    int dx = static_cast<int>(next(3)) - 1, dy = static_cast<int>(next(3)) - 1;
-    if (x > 60) dx = -1;
-    if (x < -60) dx = 1;
-    if (y > 40) dy = -1;
-    if (y < -40) dy = 1;
-    // About one stretch in five holds the main button to charge, then lets go.
-    const bool charging = cooldown <= 0 && next(5) == 0;
-    if (charging) cooldown = 2;
-    for (int i = 0; i < length && static_cast<int>(words.size()) < kDemoFrames - 1; ++i) {
-      std::int32_t w = 0;
-      if (dx < 0) w |= kLeft;
-      if (dx > 0) w |= kRight;
-      if (dy < 0) w |= kDown;
-      if (dy > 0) w |= kUp;
-      if (charging && i < length - 4) w |= kButtonA;
-      words.push_back(w);
-    }
-    x += dx * length / 4;
-    y += dy * length / 4;
-    --cooldown;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string::size_type hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream fields(line);
+    std::string wordText, countText, extra;
+    if (!(fields >> wordText)) continue;  // blank or comment only
+    const std::string where = path + ":" + std::to_string(number);
+    if (!(fields >> countText) || (fields >> extra)) throw std::runtime_error(where + ": not a \"word count\" line");
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long word = std::strtoul(wordText.c_str(), &end, 16);
+    if (*end != '\0' || errno != 0 || word > 0xFFFFFFFFul) throw std::runtime_error(where + ": bad word " + wordText);
+    const long count = std::strtol(countText.c_str(), &end, 10);
+    if (*end != '\0' || count < 1 || count > 1000000) throw std::runtime_error(where + ": bad count " + countText);
+    words.insert(words.end(), static_cast<std::size_t>(count),
+                 static_cast<std::int32_t>(static_cast<std::uint32_t>(word)));
   }
-  words.push_back(kEndWord);
   return words;
+}
+
+bool WriteDemoInputs(const std::string& path, const std::vector<std::int32_t>& words, const std::string& heading) {
+  std::ostringstream out;
+  std::istringstream lines(heading);
+  for (std::string line; std::getline(lines, line);) out << "# " << line << '\n';
+  for (std::size_t i = 0; i < words.size();) {
+    std::size_t run = 1;
+    while (i + run < words.size() && words[i + run] == words[i]) ++run;
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIx32 " %zu\n", static_cast<std::uint32_t>(words[i]), run);
+    out << text;
+    i += run;
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << out.str();
+  file.close();
+  return static_cast<bool>(file);
 }
 
 }  // namespace datagen

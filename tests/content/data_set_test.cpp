@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include "content/generator/dataset.h"
 #include "platform/audio.h"
@@ -113,29 +116,76 @@ TEST_F(DataSetFiles, SongsAreMidiWithATempoAndLoopOnABar) {
   EXPECT_EQ(tempos.size(), 6u) << "each built-in song keeps its own pace";
 }
 
-TEST_F(DataSetFiles, DemoStreamEndsWithTheStopWordBeforeTheStageTimeLimit) {
+// Pack entry 0 is the kept demo input, little-endian word after word, as the
+// demo planner wrote it: 90 to 120 seconds, ended by the one stop word.
+TEST_F(DataSetFiles, DemoStreamIsTheKeptInputByteForByte) {
+  const std::vector<int32_t> kept = datagen::ReadDemoInputs(datagen::DemoInputsPath());
+  std::vector<uint8_t> expected;
+  for (const int32_t word : kept) {
+    const uint32_t v = static_cast<uint32_t>(word);
+    for (int shift = 0; shift < 32; shift += 8) expected.push_back(static_cast<uint8_t>(v >> shift));
+  }
   SeekPackEntry(0, 0);
   int32_t length = -1;
   std::unique_ptr<uint8_t[]> bytes(static_cast<uint8_t*>(ReadPackEntry(&length)));
   ASSERT_NE(bytes, nullptr);
-  ASSERT_EQ(length % 4, 0);
-  const int count = length / 4;
-  std::vector<int32_t> buffer(static_cast<size_t>(count));
-  std::memcpy(buffer.data(), bytes.get(), static_cast<size_t>(length));
-  ASSERT_GT(count, 600);
-  ASSERT_LE(count, 12600);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.get(), bytes.get() + length), expected);
+
+  const int count = static_cast<int>(kept.size());
+  ASSERT_GE(count, 5400);
+  ASSERT_LE(count, 7200);
   constexpr int32_t kStopWord = 1 | 2 | 4;  // A | B | C under the default masks
-  EXPECT_EQ(buffer[count - 1], kStopWord);
-  int moving = 0, firing = 0, charging = 0;
+  EXPECT_EQ(kept[count - 1], kStopWord);
+  int moving = 0, charging = 0;
   for (int i = 0; i < count - 1; ++i) {
-    ASSERT_NE(buffer[i], kStopWord) << "frame " << i;
-    if (buffer[i] & 0x3C00) ++moving;
-    if (!(buffer[i] & 1)) ++firing;  // the fighter fires on its own while A is up
-    if (buffer[i] & 1) ++charging;
+    ASSERT_NE(kept[i], kStopWord) << "frame " << i;
+    if (kept[i] & 0x3C00) ++moving;
+    if (kept[i] & 1) ++charging;
   }
   EXPECT_GT(moving, count / 2);
-  EXPECT_GT(firing, count / 2);
-  EXPECT_GT(charging, 60);
+  EXPECT_GE(charging, 100) << "a full charge";
+}
+
+// The kept file's lines: "word count", the word in hex, '#' comments.
+TEST(DemoInputFile, ReadsRunsOfWordsAndNamesTheLineItCannotRead) {
+  struct Case {
+    const char* text;
+    std::vector<int32_t> words;  // empty: refused
+    const char* where;           // what the refusal names
+  };
+  const Case cases[] = {
+      {"# heading\n\n400 2  # up\nffffffff 1\n7 1\n", {0x400, 0x400, -1, 7}, ""},
+      {"400 2\n2000\n", {}, ":2: not a \"word count\" line"},
+      {"400 2 3\n", {}, ":1: not a \"word count\" line"},
+      {"40g 2\n", {}, ":1: bad word 40g"},
+      {"100000000 1\n", {}, ":1: bad word 100000000"},
+      {"400 0\n", {}, ":1: bad count 0"},
+      {"400 -3\n", {}, ":1: bad count -3"},
+  };
+  const std::string path = testing::TempDir() + "demo_inputs_" + std::to_string(getpid()) + ".txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << c.text;
+    }
+    if (!c.words.empty()) {
+      EXPECT_EQ(datagen::ReadDemoInputs(path), c.words);
+      continue;
+    }
+    try {
+      datagen::ReadDemoInputs(path);
+      ADD_FAILURE() << "read a bad line";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(path + c.where), std::string::npos) << e.what();
+    }
+  }
+  // What the planner writes reads back the same.
+  const std::vector<int32_t> words = {0, 0, 0, 0x2401, 0x2401, 0x1000, 7};
+  ASSERT_TRUE(datagen::WriteDemoInputs(path, words, "two lines\nof heading"));
+  EXPECT_EQ(datagen::ReadDemoInputs(path), words);
+  std::remove(path.c_str());
+  EXPECT_THROW(datagen::ReadDemoInputs(path), std::runtime_error) << "a missing file";
 }
 
 std::map<std::string, std::vector<uint8_t>> ReadTree(const std::filesystem::path& dir) {

@@ -63,26 +63,26 @@ TEST(DemoStreamTest, PlaybackYieldsTheWholeWordsOfEntryZeroThenZero) {
 
 class DemoGameTest : public harness::GameTest {};
 
-TEST_F(DemoGameTest, ShippedStreamIsTheDataSetsEntryZeroEndingOnTheWordThatHoldsABC) {
-  const std::vector<int32_t> composed = datagen::ComposeDemoInputs();
+TEST_F(DemoGameTest, ShippedStreamIsTheKeptInputEndingOnTheWordThatHoldsABC) {
+  const std::vector<int32_t> kept = datagen::ReadDemoInputs(datagen::DemoInputsPath());
   gDemoMode = kDemoPlayback;
   OpenDemoStream();
-  ASSERT_EQ(gDemoBytesLeft, static_cast<int32_t>(composed.size() * 4));
-  const std::vector<int> words = ReadWordsFromStream(static_cast<int>(composed.size()) + 3);
-  EXPECT_EQ(std::vector<int>(words.begin(), words.begin() + static_cast<long>(composed.size())),
-            std::vector<int>(composed.begin(), composed.end()));
+  ASSERT_EQ(gDemoBytesLeft, static_cast<int32_t>(kept.size() * 4));
+  const std::vector<int> words = ReadWordsFromStream(static_cast<int>(kept.size()) + 3);
+  EXPECT_EQ(std::vector<int>(words.begin(), words.begin() + static_cast<long>(kept.size())),
+            std::vector<int>(kept.begin(), kept.end()));
   const int abc = gButtonMasks.masks[kButtonA] | gButtonMasks.masks[kButtonB] | gButtonMasks.masks[kButtonC];
   EXPECT_EQ(abc, 7);
   size_t firstAbc = 0;
   while (firstAbc < words.size() && words[firstAbc] != abc) ++firstAbc;
-  EXPECT_EQ(firstAbc, composed.size() - 1) << "the last word, and only it, ends the demo";
+  EXPECT_EQ(firstAbc, kept.size() - 1) << "the last word, and only it, ends the demo";
   EXPECT_EQ(std::vector<int>(words.end() - 3, words.end()), (std::vector<int>{0, 0, 0}));
   CloseDemoStream();
 
   // Each stage start reads the stream afresh from its first word.
   gDemoMode = kDemoPlayback;
   OpenDemoStream();
-  EXPECT_EQ(ReadWordsFromStream(1)[0], composed[0]);
+  EXPECT_EQ(ReadWordsFromStream(1)[0], kept[0]);
   CloseDemoStream();
 }
 

@@ -1,0 +1,77 @@
+#include "content/planner/demo_flight.h"
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "engine/input/demo_stream.h"
+#include "engine/system/frame_state.h"
+#include "engine/system/settings_values.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
+#include "game/camera_rig.h"
+#include "game/play_results.h"
+#include "game/play_scene.h"
+#include "tests/harness/headless.h"
+
+namespace demo_flight {
+
+namespace {
+
+// The title's prompt, its 1080 idle frames and its fade take about 1130
+// frames; the run start and the stage set-up two more.
+constexpr int kTitleFrameLimit = 2000;
+constexpr int kSetUpFrameLimit = 4;
+constexpr float kNoFighter = 1.0e9f;
+
+}  // namespace
+
+bool EnterDemoFromTitle() {
+  // The idle timer runs only at 640 by 480, with the menu closed.
+  gResolution = kResolution640x480;
+  gTitleMenuOpen = 0;
+  harness::EnterScene(kSceneTitle);
+  for (int i = 0; i < kTitleFrameLimit && gCurrentScene != kSceneDemoPlay; ++i) harness::RunFrames(1);
+  if (gCurrentScene != kSceneDemoPlay) return false;
+  for (int i = 0; i < kSetUpFrameLimit && gDemoBuffer == nullptr; ++i) harness::RunFrames(1);
+  return gCurrentScene == kSceneDemoPlay && gDemoBuffer != nullptr && gDemoReadPos == gDemoBuffer;
+}
+
+// The stage clock stands at 1 while the fighter flies in.
+bool EntryFlightOver() { return gStageClock > 2; }
+
+float EdgeDistance() {
+  const Actor* ship = gPlayerActor;
+  if (ship == nullptr || ship->state != kActorLive) return kNoFighter;
+  // The clamp's playfield: z between the far and near corners, x between the
+  // sides that narrow toward the near edge.
+  const Vec4* c = gPlayfieldCorners;
+  const Vec3& p = ship->position;
+  const float xmin = c[2].x + (c[0].x - c[2].x) * (p.z - c[2].z) / (c[0].z - c[2].z);
+  const float xmax = c[3].x + (c[1].x - c[3].x) * (p.z - c[3].z) / (c[1].z - c[3].z);
+  return std::min({p.z - c[0].z, c[2].z - p.z, p.x - xmin, xmax - p.x});
+}
+
+bool MidBoss1Down() {
+  const Actor* boss = FindActorByType(&MidBoss1Type);
+  return boss != nullptr && boss->hitPoints == 0;
+}
+
+void FigureCounter::After() {
+  figures_.frames += 1;
+  figures_.hits = gShieldDamage;
+  figures_.kills = gKills;
+  figures_.salvos = gChargeBombsUsed;
+  figures_.score = gTotalScore;
+  if (gPlayerDestroyed) figures_.destroyed = true;
+  if (MidBoss1Down()) figures_.midBossDown = true;
+  // The entry flight comes in from outside the playfield.
+  if (EntryFlightOver() && EdgeDistance() <= kEdgeMargin) {
+    figures_.edgeFrames += 1;
+    edgeRun_ += 1;
+    figures_.longestEdgeStay = std::max(figures_.longestEdgeStay, edgeRun_);
+  } else {
+    edgeRun_ = 0;
+  }
+}
+
+}  // namespace demo_flight

@@ -1,0 +1,49 @@
+// The attract demo as the built data set ships it, played by the game from
+// the title's idle timer to its end word: the fighter must fly it clean. The
+// input was found by the demo planner (content/planner/) for the game as it
+// plays now; a change of play that throws the fighter off shows here.
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "content/planner/demo_flight.h"
+#include "engine/input/demo_stream.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+constexpr const char* kRecordAgain =
+    "the demo stream no longer fits the game: run korvan_demo_planner content/demo_inputs.txt and rebuild";
+
+// The black pause between the end word and the next scene.
+constexpr int kLeaveFrames = 10;
+
+class AttractDemoTest : public harness::GameTest {};
+
+TEST_F(AttractDemoTest, FliesFromTheTitleToTheRankingWithoutAHit) {
+  ASSERT_TRUE(demo_flight::EnterDemoFromTitle()) << "the title's idle timer did not start the demo";
+  const int32_t words = gDemoBytesLeft / 4;  // pack entry 0
+  EXPECT_GE(words, 5400) << "90 to 120 seconds";
+  EXPECT_LE(words, 7200) << "90 to 120 seconds";
+
+  demo_flight::FigureCounter counter;
+  int32_t read = 0;
+  int framesAfterEnd = 0;
+  for (int i = 0; i < words + kLeaveFrames && gCurrentScene == kSceneDemoPlay; ++i) {
+    harness::RunFrames(1);
+    if (gDemoBuffer == nullptr) continue;  // the stage is torn down
+    if (read == words) framesAfterEnd += 1;
+    read = static_cast<int32_t>(gDemoReadPos - gDemoBuffer);
+    counter.After();
+  }
+  const demo_flight::Figures& f = counter.Counted();
+  ASSERT_EQ(gCurrentScene, kSceneRanking) << "the demo did not go on to the ranking; " << kRecordAgain;
+  EXPECT_EQ(read, words) << "the demo ended before its end word; " << kRecordAgain;
+  EXPECT_LE(framesAfterEnd, kLeaveFrames) << "the end word did not end the demo; " << kRecordAgain;
+  EXPECT_EQ(f.hits, 0) << kRecordAgain;
+  EXPECT_FALSE(f.destroyed) << kRecordAgain;
+  EXPECT_GT(f.score, 0) << kRecordAgain;
+  EXPECT_GE(f.kills, 30) << kRecordAgain;
+  EXPECT_GE(f.salvos, 1) << "no full charge-bomb salvo; " << kRecordAgain;
+}
+
+}  // namespace
