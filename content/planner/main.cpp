@@ -21,7 +21,10 @@
 #include "engine/input/demo_stream.h"
 #include "engine/input/input.h"
 #include "engine/system/random.h"
+#include "game/actor.h"
+#include "game/actor_types.h"
 #include "game/play_scene.h"
+#include "game/player.h"
 #include "tests/harness/headless.h"
 
 namespace {
@@ -39,9 +42,10 @@ using demo_planner::Verdict;
 constexpr int32_t kShortestDemo = 5400;
 constexpr int32_t kLongestDemo = 7200;
 constexpr int32_t kKillsWanted = 30;
-// Demo frames at which a full charge starts: one early among the waves, the
-// others while the mid-boss fights (it comes at stage frame 3600).
-constexpr int32_t kChargeStarts[] = {1500, 3900, 4350, 4800};
+// Demo frames from which a full charge starts among the waves; while the
+// mid-boss fights (it comes at stage frame 3600) a charge starts whenever the
+// bombs are ready, since salvos hurt it most.
+constexpr int32_t kChargeStarts[] = {1500, 2700};
 // Frames the scene takes to leave after the end word: the black pause.
 constexpr int kLeaveFrameLimit = 30;
 
@@ -86,6 +90,12 @@ void TakeOverStream() {
   gDemoBytesLeft = kLongestDemo * static_cast<int32_t>(sizeof(int32_t));
 }
 
+// The first mid-boss's hit points while it is in play, else 0.
+int32_t MidBossHitPoints() {
+  const Actor* boss = FindActorByType(&MidBoss1Type);
+  return boss != nullptr ? boss->hitPoints : 0;
+}
+
 struct Flight {
   FigureCounter counter;
   ChargePlan charge;
@@ -100,19 +110,24 @@ struct Flight {
     }
   }
 
+  // Past 90 seconds with the waves' share of kills and a salvo dropped, and
+  // the mid-boss down or gone; or out of time.
   bool Done() const {
     const Figures& f = counter.Counted();
     const int32_t frame = DemoFrame();
     if (frame + kStretchFrames + 1 >= kLongestDemo) return true;
-    return frame >= kShortestDemo && f.kills >= kKillsWanted && f.salvos >= 1 && charge.until < frame;
+    if (frame < kShortestDemo || f.kills < kKillsWanted || f.salvos < 1 || frame <= charge.until) return false;
+    return MidBossHitPoints() <= 0;
   }
 
   void StartChargeWhenDue() {
     const int32_t frame = DemoFrame();
-    if (nextCharge >= std::size(kChargeStarts) || frame < kChargeStarts[nextCharge] || frame < charge.until + 1) return;
+    if (frame <= charge.until || gBombCooldown != 0 || gSalvoRemaining != 0) return;
+    const bool scheduled = nextCharge < std::size(kChargeStarts) && frame >= kChargeStarts[nextCharge];
+    if (!scheduled && MidBossHitPoints() <= 0) return;
+    if (scheduled) nextCharge += 1;
     charge.from = frame;
     charge.until = frame + demo_planner::kChargeFrames;
-    nextCharge += 1;
   }
 
   // One decision: every direction judged, the best one played.
@@ -174,6 +189,7 @@ int Plan(const Options& options) {
     if (DemoFrame() >= reported + 300) {
       reported = DemoFrame();
       PrintFigures("  so far", flight.counter.Counted());
+      if (MidBossHitPoints() > 0) std::printf("  mid-boss 1 at %d hit points\n", MidBossHitPoints());
     }
   }
   if (gCurrentScene != kSceneDemoPlay) {
