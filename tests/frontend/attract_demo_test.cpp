@@ -16,6 +16,8 @@ constexpr const char* kRecordAgain =
 
 // The black pause between the end word and the next scene.
 constexpr int kLeaveFrames = 10;
+// A fighter that sits against a side this long flies like no player.
+constexpr int32_t kLongestStayAtASide = 120;
 
 class AttractDemoTest : public harness::GameTest {};
 
@@ -28,7 +30,7 @@ TEST_F(AttractDemoTest, FliesFromTheTitleToTheRankingWithoutAHit) {
   demo_flight::FigureCounter counter;
   int32_t read = 0;
   int framesAfterEnd = 0;
-  for (int i = 0; i < words + kLeaveFrames && gCurrentScene == kSceneDemoPlay; ++i) {
+  for (int i = 0; i < words + 3 * kLeaveFrames && gCurrentScene == kSceneDemoPlay; ++i) {
     harness::RunFrames(1);
     if (gDemoBuffer == nullptr) continue;  // the stage is torn down
     if (read == words) framesAfterEnd += 1;
@@ -44,6 +46,7 @@ TEST_F(AttractDemoTest, FliesFromTheTitleToTheRankingWithoutAHit) {
   EXPECT_GT(f.score, 0) << kRecordAgain;
   EXPECT_GE(f.kills, 30) << kRecordAgain;
   EXPECT_GE(f.salvos, 1) << "no full charge-bomb salvo; " << kRecordAgain;
+  EXPECT_LT(f.longestEdgeStay, kLongestStayAtASide) << "pressed against a side; " << kRecordAgain;
 }
 
 }  // namespace
