@@ -54,6 +54,7 @@ constexpr float kAimWidth = 30.0f;   // an enemy this far to the side is still i
 constexpr float kAimReach = 320.0f;  // and this far ahead
 constexpr uint32_t kEnemyShots = kCategoryEnemyBullet | kCategoryEnemyMissile | kCategoryLaserBeam;
 
+// The worth of the frames a copy plays, counted from the state it started in.
 struct Judge {
   int32_t horizon = 1;
   int32_t played = 0;
@@ -176,7 +177,7 @@ Verdict Collect(Copy& copy) {
   return verdict;
 }
 
-// Runs `bodies` copies, `jobs` at a time, and gathers their answers in order.
+// Runs `count` copies, `jobs` at a time, and gathers their answers in order.
 template <typename Body>
 std::vector<Verdict> RunCopies(int count, int jobs, Body body) {
   std::vector<Verdict> verdicts(static_cast<size_t>(count));

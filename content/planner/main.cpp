@@ -227,11 +227,15 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 2;
   }
-  // The copies of the game are forked: Mesa's software rasteriser must draw
-  // on the calling thread, since a fork keeps no other thread.
+  // The copies of the game are forked, and a fork keeps no thread but the
+  // one that forked: Mesa's software rasteriser must draw on the calling
+  // thread, and its shader cache must not write from a thread of its own.
+  // The frame-rate timer's thread only counts frames shown. With the dummy
+  // audio driver no thread mixes sound.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("LP_NUM_THREADS", "0", 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   if (!harness::StartGame()) {
     std::fprintf(stderr, "korvan_demo_planner: the game did not start\n");
     return 1;
