@@ -51,8 +51,10 @@ float EdgeDistance() {
   return std::min({p.z - c[0].z, c[2].z - p.z, p.x - xmin, xmax - p.x});
 }
 
+const Actor* MidBoss1() { return FindActorByType(&MidBoss1Type); }
+
 bool MidBoss1Down() {
-  const Actor* boss = FindActorByType(&MidBoss1Type);
+  const Actor* boss = MidBoss1();
   return boss != nullptr && boss->hitPoints == 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct Actor;
+
 namespace demo_flight {
 
 // A fighter this close to a side of the playfield (world units) is pressed
@@ -25,7 +27,9 @@ bool EntryFlightOver();
 // fighter's clamp draws the sides; a large value without a fighter in play.
 float EdgeDistance();
 
-// The mid-boss of the first stage is in play and has no hit points left.
+// The mid-boss of the first stage while it is in play, else null.
+const Actor* MidBoss1();
+// It is in play and has no hit points left.
 bool MidBoss1Down();
 
 struct Figures {

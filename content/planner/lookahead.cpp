@@ -15,7 +15,6 @@
 #include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
-#include "game/actor_types.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "platform/maths.h"
@@ -74,7 +73,7 @@ struct Judge {
     hits = gShieldDamage;
     kills = gKills;
     salvos = gChargeBombsUsed;
-    const Actor* boss = FindActorByType(&MidBoss1Type);
+    const Actor* boss = demo_flight::MidBoss1();
     if (boss != nullptr && boss->hitPoints >= 0) {
       if (bossHitPoints >= 0) value += kMidBossHitPoint * (bossHitPoints - boss->hitPoints);
       bossHitPoints = boss->hitPoints;

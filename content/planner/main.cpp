@@ -22,7 +22,6 @@
 #include "engine/input/input.h"
 #include "engine/system/random.h"
 #include "game/actor.h"
-#include "game/actor_types.h"
 #include "game/play_scene.h"
 #include "game/player.h"
 #include "tests/harness/headless.h"
@@ -92,7 +91,7 @@ void TakeOverStream() {
 
 // The first mid-boss's hit points while it is in play, else 0.
 int32_t MidBossHitPoints() {
-  const Actor* boss = FindActorByType(&MidBoss1Type);
+  const Actor* boss = demo_flight::MidBoss1();
   return boss != nullptr ? boss->hitPoints : 0;
 }
 

@@ -38,7 +38,7 @@ TEST_F(AttractDemoTest, FliesFromTheTitleToTheRankingWithoutAHit) {
     counter.After();
   }
   const demo_flight::Figures& f = counter.Counted();
-  ASSERT_EQ(gCurrentScene, kSceneRanking) << "the demo did not go on to the ranking; " << kRecordAgain;
+  EXPECT_EQ(gCurrentScene, kSceneRanking) << "the demo did not go on to the ranking; " << kRecordAgain;
   EXPECT_EQ(read, words) << "the demo ended before its end word; " << kRecordAgain;
   EXPECT_LE(framesAfterEnd, kLeaveFrames) << "the end word did not end the demo; " << kRecordAgain;
   EXPECT_EQ(f.hits, 0) << kRecordAgain;
