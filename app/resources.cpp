@@ -59,7 +59,7 @@ int InitResources() {
 
   gPreviousScene = gSceneThisFrame = gCurrentScene = kSceneLogo;
   gDebugOverlay = 0;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
   gOverlayAllowed = 0;
   gFramesPerSecond = 0;
   gFramesThisSecond = 0;

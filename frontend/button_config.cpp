@@ -213,7 +213,7 @@ void LeaveButtonConfigScene() {
   gSystemFont->ReleaseSystemFont();
   gCurrentScene = gPreviousScene;
   gTitleMenuOpen = 1;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 }  // namespace
@@ -229,7 +229,8 @@ void RunButtonConfigScene() {
     case kPhaseLeave:
       LeaveButtonConfigScene();
       break;
-    default:  // no other phase is set: the scene runs nothing
+    default:  // no other phase is set
+      ReportUnknownSceneStep();
       break;
   }
 }
@@ -242,7 +243,8 @@ void RunButtonConfigTask(Task* task) {
     case kButtonTaskCapture:
       RunButtonConfigFrame();
       break;
-    default:  // no other step is set: the task runs nothing
+    default:  // no other step is set
+      ReportUnknownTaskStep(task);
       break;
   }
 }

@@ -21,13 +21,6 @@ const char* const gEndingLines[3] = {"Congratulations!", "Enemy's machine planet
 
 namespace {
 
-enum GameOverPhase : int32_t {
-  kGameOverSetUp = 0,
-  kGameOverEnding = 1,
-  kGameOverPicture = 2,
-  kGameOverLeave = 3,
-};
-
 constexpr int32_t kEndingFrames = 600;
 constexpr int32_t kPictureFrames = 120;
 
@@ -109,7 +102,7 @@ void LeaveGameOver() {
   gSkipColorClear = 0;
   gCurrentScene = gTotalScore > 0 && gStartStage == 0 ? kSceneNameEntry : kSceneTitle;
   gTitleMenuOpen = 0;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
   RestoreMasterVolume();
 }
 
@@ -133,7 +126,8 @@ void RunGameOverScene() {
     case kGameOverPicture:
       ShowPicture();
       break;
-    default:
+    case kGameOverLeave:
+    default:  // any other phase leaves as well
       LeaveGameOver();
       break;
   }

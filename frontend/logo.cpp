@@ -11,16 +11,6 @@
 
 namespace {
 
-// The scene's phases: set up, fade in, hold, fade out, wait in black, leave.
-enum LogoPhase : int32_t {
-  kPhaseSetUp = 0,
-  kPhaseFadeIn = 1,
-  kPhaseHold = 2,
-  kPhaseFadeOut = 3,
-  kPhaseBlack = 4,
-  kPhaseLeave = 5,
-};
-
 // The logo task loads the picture once, then draws every frame.
 enum LogoTaskStep : uint8_t {
   kLogoTaskLoad = 0,
@@ -54,7 +44,7 @@ void SetUpLogo() {
   gLogoBrightness = kLogoDark;
   ApplyLogoBrightness();
   gLogoCounter = 0;
-  gSceneStep = kPhaseFadeIn;
+  gSceneStep = kLogoFadeIn;
 }
 
 void FadeLogoIn() {
@@ -65,13 +55,13 @@ void FadeLogoIn() {
     if (gLogoBrightness > 0) gLogoBrightness = 0;
     ApplyLogoBrightness();
   }
-  if (bright) gSceneStep = kPhaseHold;
+  if (bright) gSceneStep = kLogoHold;
 }
 
 void HoldLogo() {
   RunTasks();
   gLogoCounter += 1;
-  if (gLogoCounter >= kLogoHoldFrames) gSceneStep = kPhaseFadeOut;
+  if (gLogoCounter >= kLogoHoldFrames) gSceneStep = kLogoFadeOut;
 }
 
 void FadeLogoOut() {
@@ -85,20 +75,20 @@ void FadeLogoOut() {
   if (dark) {
     gSpriteList->HideSprite(gPresentsSprite);
     gLogoCounter = 0;
-    gSceneStep = kPhaseBlack;
+    gSceneStep = kLogoBlack;
   }
 }
 
 void WaitAfterLogo() {
   RunTasks();
   gLogoCounter += 1;
-  if (gLogoCounter >= kLogoBlackFrames) gSceneStep = kPhaseLeave;
+  if (gLogoCounter >= kLogoBlackFrames) gSceneStep = kLogoLeave;
 }
 
 void LeaveLogo() {
   gCurrentScene = kSceneTitle;
   gTitleMenuOpen = 0;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 void DrawLogoSprites() {
@@ -120,22 +110,22 @@ void DrawFrontEndFrame(void (*draw)()) {
 
 void RunLogoScene() {
   switch (gSceneStep) {
-    case kPhaseSetUp:
+    case kLogoSetUp:
       SetUpLogo();
       break;
-    case kPhaseFadeIn:
+    case kLogoFadeIn:
       FadeLogoIn();
       break;
-    case kPhaseHold:
+    case kLogoHold:
       HoldLogo();
       break;
-    case kPhaseFadeOut:
+    case kLogoFadeOut:
       FadeLogoOut();
       break;
-    case kPhaseBlack:
+    case kLogoBlack:
       WaitAfterLogo();
       break;
-    case kPhaseLeave:
+    case kLogoLeave:
     default:  // any other phase leaves as well
       LeaveLogo();
       break;

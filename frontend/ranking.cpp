@@ -40,11 +40,10 @@ constexpr int kSoundRowArrives = kSoundGasa;
 constexpr int kNameEntryMusic = 5;  // the sixth music choice
 constexpr RenderStateMask kBracketStates = {0x304, 0x1000};
 
-enum RankingPhase : int32_t {
-  kPhaseSetUp = 0,
-  kPhaseShow = 1,
-  kPhaseWindDown = 2,
-  kPhaseLeave = 3,
+// The backdrop task starts the backdrop once, then draws every frame.
+enum RankingTaskStep : uint8_t {
+  kRankingTaskStart = 0,
+  kRankingTaskDraw = 1,
 };
 
 // Knot times and rows of 20 values for x, y and the letter spacing.
@@ -181,13 +180,13 @@ void SetUpRanking() {
   gRanking.newRow = 0;
   if (IsNameEntry() && !EnterNewResult()) {
     SetClearBlack();
-    gSceneStep = kPhaseLeave;
+    gSceneStep = kRankingLeave;
     return;
   }
   gRanking.leaving = 0;
   gRanking.windDown = 0;
   gRanking.frameCount = 0;
-  gSceneStep = kPhaseShow;
+  gSceneStep = kRankingShow;
 }
 
 // ------------------------------------------------------------------ phase 1
@@ -269,11 +268,11 @@ void RunRankingButtons() {
   }
   if (AnyMenuButtonPressed() || gEscapeRequest != 0) {
     SetClearBlack();
-    gSceneStep = kPhaseWindDown;
+    gSceneStep = kRankingWindDown;
   } else if (gRanking.demoFlag == 1 && gRanking.frameCount >= 900) {
     gRanking.demoFlag = 2;
     SetClearBlack();
-    gSceneStep = kPhaseWindDown;
+    gSceneStep = kRankingWindDown;
   }
 }
 
@@ -296,7 +295,7 @@ void RunNameEntryButtons() {
   SaveRankingFile();
   SetClearBlack();
   gRanking.windDown = 8;
-  gSceneStep = kPhaseWindDown;
+  gSceneStep = kRankingWindDown;
 }
 
 void ShowRanking() {
@@ -322,7 +321,7 @@ void WindDown() {
   gFrameDrawn = 1;
   StopAllSounds();
   gRanking.windDown -= 1;
-  if (gRanking.windDown <= 0) gSceneStep = kPhaseLeave;
+  if (gRanking.windDown <= 0) gSceneStep = kRankingLeave;
 }
 
 void LeaveRanking() {
@@ -352,7 +351,7 @@ void LeaveRanking() {
       gTitleMenuOpen = 0;
       break;
   }
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
   RestoreMasterVolume();
 }
 
@@ -463,28 +462,29 @@ void ReleaseRankingShip() {}
 
 void RunRankingScene() {
   switch (gSceneStep) {
-    case kPhaseSetUp:
+    case kRankingSetUp:
       SetUpRanking();
       break;
-    case kPhaseShow:
+    case kRankingShow:
       ShowRanking();
       break;
-    case kPhaseWindDown:
+    case kRankingWindDown:
       WindDown();
       break;
-    case kPhaseLeave:
+    case kRankingLeave:
       LeaveRanking();
       break;
-    default:
-      gSceneStep = kPhaseSetUp;
+    default:  // no other phase is set; a release build starts over
+      ReportUnknownSceneStep();
+      gSceneStep = kRankingSetUp;
       break;
   }
 }
 
 void RunRankingShipTask(Task* task) {
-  if (task->step == 0) {
+  if (task->step == kRankingTaskStart) {
     StartBackdrop();
-    task->step = 1;
+    task->step = kRankingTaskDraw;
   }
   ApplyCamera();
   Matrix world = MatrixRotationY(0.0f);

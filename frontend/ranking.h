@@ -43,6 +43,15 @@ extern const char gNameAlphabet[kNameAlphabetLength + 1];
 extern NameEditor gNameEditor;
 extern char gLastPlayerName[kNameLength + 1];  // the name last confirmed in either screen
 
+// The scene sets up, shows the table (or the name entry) until it times out
+// or is left, winds the rows down, then leaves.
+enum RankingPhase : int32_t {
+  kRankingSetUp = 0,
+  kRankingShow = 1,
+  kRankingWindDown = 2,
+  kRankingLeave = 3,
+};
+
 void RunRankingScene();
 void RunRankingShipTask(Task* task);
 // 1 when the 880 bytes were read, 0 when the file is missing or short.

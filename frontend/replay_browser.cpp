@@ -25,10 +25,11 @@ ReplayBrowserState gReplayBrowser = {};
 
 namespace {
 
-enum BrowserPhase : int32_t {
-  kPhaseSetUp = 0,
-  kPhaseBrowse = 1,
-  kPhaseLeave = 2,
+// The browser task sets up its sprites once, then moves the cursor and
+// queues the list every frame.
+enum BrowserTaskStep : uint8_t {
+  kBrowserTaskStart = 0,
+  kBrowserTaskRun = 1,
 };
 
 struct BrowserScreen {
@@ -173,7 +174,7 @@ void SetUpBrowser() {
   AddTask(RunReplayBrowserTask);
   ResetInputRepeat();
   gInputEnabled = 1;
-  gSceneStep = kPhaseBrowse;
+  gSceneStep = kBrowserBrowse;
 }
 
 // ------------------------------------------------------------------ phase 1
@@ -206,7 +207,7 @@ void StartPlayback() {
   gResolution = gSelectedReplayHeader.resolution;
   gShipColor = gSelectedReplayHeader.shipColor;
   if (gResolution != kResolution640x480) gWindowed = 0;
-  gSceneStep = kPhaseLeave;
+  gSceneStep = kBrowserLeave;
 }
 
 void DeleteSelectedFile() {
@@ -236,7 +237,7 @@ void RunBrowserButtons() {
   } else if (ButtonPressed(kButtonB) && b.promptState == kPromptNormal && !ListEmpty()) {
     b.promptState = kPromptConfirmDelete;
   } else if ((ButtonPressed(kButtonC) && b.promptState == kPromptNormal) || gEscapeRequest != 0) {
-    gSceneStep = kPhaseLeave;
+    gSceneStep = kBrowserLeave;
   }
 }
 
@@ -256,7 +257,7 @@ void LeaveBrowser() {
     gTitleMenuOpen = gPreviousScene == kSceneTitle || gPreviousScene == kScenePlay ? 1 : 0;
   }
   if (gSystemFont != nullptr) gSystemFont->ReleaseSystemFont();
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 // ------------------------------------------------------------------ the task
@@ -466,25 +467,26 @@ int LoadReplayFile(int entry) {
 
 void RunReplayBrowserScene() {
   switch (gSceneStep) {
-    case kPhaseSetUp:
+    case kBrowserSetUp:
       SetUpBrowser();
       break;
-    case kPhaseBrowse:
+    case kBrowserBrowse:
       Browse();
       break;
-    case kPhaseLeave:
+    case kBrowserLeave:
       LeaveBrowser();
       break;
-    default:
-      gSceneStep = kPhaseSetUp;
+    default:  // no other phase is set; a release build starts over
+      ReportUnknownSceneStep();
+      gSceneStep = kBrowserSetUp;
       break;
   }
 }
 
 void RunReplayBrowserTask(Task* task) {
-  if (task->step == 0) {
+  if (task->step == kBrowserTaskStart) {
     StartBrowserTask();
-    task->step = 1;
+    task->step = kBrowserTaskRun;
   }
   ReplayBrowserState& b = gReplayBrowser;
   if (gSpriteList != nullptr) {

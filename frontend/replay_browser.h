@@ -46,6 +46,14 @@ enum : int32_t {
 };
 extern ReplayBrowserState gReplayBrowser;
 
+// The scene sets up, browses until a replay starts or the browser is left,
+// then leaves.
+enum BrowserPhase : int32_t {
+  kBrowserSetUp = 0,
+  kBrowserBrowse = 1,
+  kBrowserLeave = 2,
+};
+
 void RunReplayBrowserScene();
 void RunReplayBrowserTask(Task* task);
 ReplayStatus ReadReplayHeader(int entry);

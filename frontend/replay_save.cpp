@@ -23,10 +23,18 @@ int32_t gSaveReplayForm = kSaveFormAsking;
 
 namespace {
 
+// The scene sets up, runs the form until it is saved, declined or left,
+// then leaves.
 enum SavePhase : int32_t {
   kPhaseSetUp = 0,
   kPhaseForm = 1,
   kPhaseLeave = 2,
+};
+
+// The form task starts the form once, then edits and draws it every frame.
+enum SaveTaskStep : uint8_t {
+  kSaveTaskStart = 0,
+  kSaveTaskForm = 1,
 };
 
 struct SaveScreen {
@@ -144,7 +152,7 @@ void LeaveSaveScreen() {
   gCurrentScene = kSceneTitle;
   gTitleMenuOpen = 0;
   if (gSystemFont != nullptr) gSystemFont->ReleaseSystemFont();
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 // ------------------------------------------------------------------ the form task
@@ -209,16 +217,17 @@ void RunSaveReplayScene() {
     case kPhaseLeave:
       LeaveSaveScreen();
       break;
-    default:
+    default:  // no other phase is set; a release build starts over
+      ReportUnknownSceneStep();
       gSceneStep = kPhaseSetUp;
       break;
   }
 }
 
 void RunSaveReplayTask(Task* task) {
-  if (task->step == 0) {
+  if (task->step == kSaveTaskStart) {
     StartForm();
-    task->step = 1;
+    task->step = kSaveTaskForm;
   }
   if (gSaveReplayForm == kSaveFormEditing) {
     char* name = gSaveReplayHeader.playerName;

@@ -360,7 +360,7 @@ void LeaveSettingsScene() {
   gCurrentScene = kSceneTitle;
   gTitleMenuOpen = gPreviousScene == kSceneTitle ? 1 : 0;
   gSystemFont->ReleaseSystemFont();
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 const char* FrameRateText(int32_t rate) {
@@ -481,7 +481,8 @@ void RunSettingsScene() {
     case kPhaseLeave:
       LeaveSettingsScene();
       break;
-    default:  // no other phase is set: the scene runs nothing
+    default:  // no other phase is set
+      ReportUnknownSceneStep();
       break;
   }
 }
@@ -494,7 +495,8 @@ void RunSettingsMenuTask(Task* task) {
     case kSettingsTaskRun:
       RunSettingsMenu(task);
       break;
-    default:  // no other step is set: the task runs nothing
+    default:  // no other step is set
+      ReportUnknownTaskStep(task);
       break;
   }
 }

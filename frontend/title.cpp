@@ -39,15 +39,6 @@ constexpr int32_t kFadeEnd = 375;
 constexpr int kMenuMoveSound = kSoundBang01;
 constexpr int32_t kMarkerBlink = 30;
 
-// The scene clears the screen for a frame, sets up, runs until a menu row
-// or the demo fade leads away, then leaves.
-enum TitlePhase : int32_t {
-  kTitleClear = 0,
-  kTitleSetUp = 1,
-  kTitleRunning = 2,
-  kTitleLeave = 3,
-};
-
 // The smoke actor's steps.
 enum SmokeStep : uint8_t {
   kSmokeTakeSet = 0,
@@ -155,7 +146,7 @@ void LeaveTitle() {
   gSkipColorClear = 0;
   gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
   gCurrentScene = gTitleNextScene;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 // ---- Menu ----------------------------------------------------------------------

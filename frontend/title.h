@@ -23,9 +23,30 @@ struct Material;
 
 // ---- Logo scene --------------------------------------------------------------
 
+// The scene's phases (its function is in the scene table): set up, fade in,
+// hold, fade out, wait in black, leave.
+enum LogoPhase : int32_t {
+  kLogoSetUp = 0,
+  kLogoFadeIn = 1,
+  kLogoHold = 2,
+  kLogoFadeOut = 3,
+  kLogoBlack = 4,
+  kLogoLeave = 5,
+};
+
 void RunLogoTask(Task* task);
 
 // ---- Title scene -------------------------------------------------------------
+
+// The scene (its function is in the scene table) clears the screen for a
+// frame, sets up, runs until a menu row or the demo fade leads away, then
+// leaves.
+enum TitlePhase : int32_t {
+  kTitleClear = 0,
+  kTitleSetUp = 1,
+  kTitleRunning = 2,
+  kTitleLeave = 3,
+};
 
 struct SceneMenuEntry {
   const char* label;

@@ -17,6 +17,12 @@ PreviewModel gTitleShip;
 
 namespace {
 
+// The ship task sets the ship up once, then rolls and draws it every frame.
+enum ShipTaskStep : uint8_t {
+  kShipTaskSetUp = 0,
+  kShipTaskRoll = 1,
+};
+
 // A texture's file name holds at most 31 characters and its whole path at
 // most 127; a longer one is not loaded.
 constexpr size_t kPreviewNameLimit = 32;
@@ -156,9 +162,9 @@ void ReleaseTitleShip() { ReleasePreviewModel(&gTitleShip); }
 // ---- Ship task ---------------------------------------------------------------
 
 void RunTitleShipTask(Task* task) {
-  if (task->step == 0) {
+  if (task->step == kShipTaskSetUp) {
     SetUpTitleShip();
-    task->step = 1;
+    task->step = kShipTaskRoll;
   }
   RollTitleShip();
   DrawFrontEndFrame(DrawTitleScene);

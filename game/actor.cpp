@@ -232,17 +232,6 @@ void UpdateActors() {
   }
 }
 
-namespace {
-
-// The actor task counts its start, then runs the stage script and the pool
-// once a frame.
-enum ActorTaskStep : uint8_t {
-  kActorTaskStart = 0,
-  kActorTaskRun = 1,
-};
-
-}  // namespace
-
 void RunActorTask(Task* task) {
   switch (task->step) {
     case kActorTaskStart:
@@ -253,7 +242,8 @@ void RunActorTask(Task* task) {
       AdvanceStageScript();
       UpdateActors();
       break;
-    default:  // no other step is set: the task runs nothing
+    default:  // no other step is set
+      ReportUnknownTaskStep(task);
       break;
   }
 }

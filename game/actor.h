@@ -229,6 +229,12 @@ Actor* FreeActor(Actor* a);
 Actor* ReleaseActorModel(Actor* a);
 void FreeAllActors();
 void UpdateActors();
+// The actor task counts its start, then runs the stage script and the pool
+// once a frame.
+enum ActorTaskStep : uint8_t {
+  kActorTaskStart = 0,
+  kActorTaskRun = 1,
+};
 void RunActorTask(Task* task);
 Actor* FindActorByType(const ActorType* type);
 int CountActorsOfType(const ActorType* type);

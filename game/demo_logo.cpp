@@ -5,12 +5,18 @@
 
 namespace {
 
+// The task puts the logo up once; the sprite list draws it from then on.
+enum DemoLogoTaskStep : uint8_t {
+  kDemoLogoShow = 0,
+  kDemoLogoShown = 1,
+};
+
 const AnimFrame kDemoLogoFrame = {0.0f, 0.0f, 1.0f, 1.0f, 200.0f, 64.0f, 1.0f, 1.0f, -1};
 
 }  // namespace
 
 void RunDemoLogoTask(Task* task) {
-  if (task->step != 0) return;
+  if (task->step != kDemoLogoShow) return;
   SpawnPicture("logo.tga", &kDemoLogoFrame, 420.0f, 412.0f);
-  task->step = 1;
+  task->step = kDemoLogoShown;
 }

@@ -30,17 +30,6 @@ enum ShieldGaugeStep {
   kShieldShow = 1,
 };
 
-// The boss gauge grows to its full width, follows its boss, shrinks once the
-// boss is destroyed and ends; a boss that leaves (hit points -1) or is gone
-// ends it at once.
-enum BossGaugeStep {
-  kGaugeSetUp = 0,
-  kGaugeGrow = 1,
-  kGaugeFollow = 2,
-  kGaugeShrink = 3,
-  kGaugeEnd = 4,
-};
-
 // The boss warning slides in, holds 15 frames, slides out and goes.
 enum WarningStep {
   kWarningSetUp = 0,

@@ -38,4 +38,15 @@ constexpr FloatWord kWordLine2X{63};
 constexpr IntWord kWordCurveFrame{64};
 constexpr FloatWord kWordPictureX{65};
 
+// The boss gauge grows to its full width, follows its boss, shrinks once the
+// boss is destroyed and ends; a boss that leaves (hit points -1) or is gone
+// ends it at once.
+enum BossGaugeStep : int32_t {
+  kGaugeSetUp = 0,
+  kGaugeGrow = 1,
+  kGaugeFollow = 2,
+  kGaugeShrink = 3,
+  kGaugeEnd = 4,
+};
+
 }  // namespace hud_words

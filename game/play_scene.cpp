@@ -63,8 +63,6 @@ Actor* gShieldGauge = nullptr;
 
 namespace {
 
-enum PlayStep { kPlayRunStart = 0, kPlayStageSetUp = 1, kPlayFrame = 2, kPlayBlackPause = 3, kPlayTearDown = 4 };
-
 constexpr int kSoundTimeWarning = kSoundBubu;
 constexpr int kSoundReportPanel = kSoundWin;
 constexpr int kFirstStageSong = 21;
@@ -154,7 +152,7 @@ void SwitchScreenSize(float width) {
   UpdateMainWindow();
 }
 
-// ------------------------------------------------------------------ step 0
+// ---- kPlayRunStart ---------------------------------------------------------
 void StartRun() {
   if (gStageIndex < 0) gStageIndex = 0;
   if (gStageIndex >= kStageCount) gStageIndex = kStageCount - 1;
@@ -170,7 +168,7 @@ void StartRun() {
   gSceneStep = kPlayStageSetUp;
 }
 
-// ------------------------------------------------------------------ step 1
+// ---- kPlayStageSetUp -------------------------------------------------------
 void ZeroFrameTiming() {
   gFramesThisSecond = 0;
   gInstantFps = 0;
@@ -305,7 +303,7 @@ void SetUpStage() {
   gSceneStep = kPlayFrame;
 }
 
-// ------------------------------------------------------------------ step 2
+// ---- kPlayFrame ------------------------------------------------------------
 void Fade() {
   if (gCurrentScene == kSceneDemoPlay) {
     if (gPlayFade > 0) {
@@ -538,7 +536,7 @@ void RunStageFrame() {
   CheckEarlyExit();
 }
 
-// ------------------------------------------------------------------ step 3
+// ---- kPlayBlackPause -------------------------------------------------------
 void RunBlackPause() {
   gFrameDrawn = 1;
   StopAllSounds();
@@ -546,7 +544,7 @@ void RunBlackPause() {
   if (gTearDownCount <= 0) gSceneStep = kPlayTearDown;
 }
 
-// ------------------------------------------------------------------ step 4
+// ---- kPlayTearDown ---------------------------------------------------------
 void WriteFinishDate() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -650,7 +648,7 @@ void TearDownStage() {
   ChooseNextScene();
   RestoreMasterVolume();
   gSkipColorClear = 0;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
   if (ResolutionIndex() != 1 && gCurrentScene != kScenePlay) SwitchScreenSize(640.0f);
 }
 
@@ -676,7 +674,8 @@ void RunPlayScene() {
     case kPlayBlackPause:
       RunBlackPause();
       break;
-    default:
+    case kPlayTearDown:
+    default:  // any other step tears down as well
       TearDownStage();
       break;
   }

@@ -38,5 +38,16 @@ extern Actor* gShieldGauge;
 // setting file or a replay header, counts as 640x480).
 int ResolutionIndex();
 
+// The play scene's steps: the run's start, each stage's set-up, its frames
+// until the report or an early exit, the black pause, then the tear-down that
+// goes on to the next stage or leaves.
+enum PlayStep : int32_t {
+  kPlayRunStart = 0,
+  kPlayStageSetUp = 1,
+  kPlayFrame = 2,
+  kPlayBlackPause = 3,
+  kPlayTearDown = 4,
+};
+
 // Scene function of the play, demo playback and demo recording scenes.
 void RunPlayScene();

@@ -51,16 +51,6 @@ constexpr float kDiagonalSpeed = 1.55565f;
 constexpr uint32_t kContactMask = 0x3C;  // enemies, bullets, missiles, laser beams
 constexpr int kBillboardWorldCorners = 0x2;
 
-enum ShipStep {
-  kShipSetUp = 0,
-  kShipEntry = 1,
-  kShipFlyOut = 2,
-  kShipExit = 3,
-  kShipDestroyed = 4,
-  kShipPlay = 5,
-  kShipRelease = 6,
-};
-
 struct PathKeys {
   int count;
   float times[8];

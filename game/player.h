@@ -68,4 +68,17 @@ constexpr RefWord kWordRightGlow{89};
 constexpr RefWord kWordShipShadow{90};
 constexpr RefWord kWordChargeUp{91};
 
+// The fighter's step machine (the numbers are kept by recorded runs): it sets
+// up, flies its entry and then plays; at the stage's end it flies out and
+// exits; shot down, it is destroyed; then it goes.
+enum ShipStep : int32_t {
+  kShipSetUp = 0,
+  kShipEntry = 1,
+  kShipFlyOut = 2,
+  kShipExit = 3,
+  kShipDestroyed = 4,
+  kShipPlay = 5,
+  kShipRelease = 6,
+};
+
 }  // namespace player_words

@@ -18,6 +18,19 @@ int32_t gScoreCountDone = 1;
 
 namespace {
 
+// The score task zeroes the stage's count once, then counts and shows the
+// score every frame.
+enum ScoreTaskStep : uint8_t {
+  kScoreTaskReset = 0,
+  kScoreTaskCount = 1,
+};
+
+// The popup task empties the popups once, then shows and fades them.
+enum PopupTaskStep : uint8_t {
+  kPopupTaskReset = 0,
+  kPopupTaskShow = 1,
+};
+
 char gScoreDigits[12];  // the HUD number; queued texts must outlive the frame
 
 float PopupScale(int points, int multiplier) {
@@ -133,22 +146,22 @@ void AwardScore(int points, const Vec3* worldPos, const Vec3* velocity, int mult
 }
 
 void RunScoreTask(Task* task) {
-  if (task->step == 0) {
+  if (task->step == kScoreTaskReset) {
     gStageScore = 0;
     gScoreThisFrame = 0;
     gScorePending = 0;
     gScoreStep = 0;
     gScoreCountDone = 1;
-    task->step = 1;
+    task->step = kScoreTaskCount;
   }
   CountScore();
   QueueScoreHud();
 }
 
 void RunScorePopupTask(Task* task) {
-  if (task->step == 0) {
+  if (task->step == kPopupTaskReset) {
     for (ScorePopup& p : gScorePopups) p.state = 0;
-    task->step = 1;
+    task->step = kPopupTaskShow;
   }
   for (ScorePopup& p : gScorePopups) {
     if (p.state == 0) continue;

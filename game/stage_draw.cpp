@@ -222,19 +222,6 @@ void FollowRig() {
   ShowDeveloperCounters();
 }
 
-// The stage draw task sets up, then draws every frame.
-enum StageDrawStep : uint8_t {
-  kStageDrawSetUp = 0,
-  kStageDrawRun = 1,
-};
-
-// The play camera sets up, waits for the camera rig, then follows it.
-enum PlayCameraStep : uint8_t {
-  kCameraSetUp = 0,
-  kCameraWaitForRig = 1,
-  kCameraFollow = 2,
-};
-
 }  // namespace
 
 void RunStageDrawTask(Task* task) {
@@ -246,25 +233,27 @@ void RunStageDrawTask(Task* task) {
     case kStageDrawRun:
       RunStageFrame();
       break;
-    default:  // no other step is set: the task runs nothing
+    default:  // no other step is set
+      ReportUnknownTaskStep(task);
       break;
   }
 }
 
 void RunPlayCameraTask(Task* task) {
   switch (task->step) {
-    case kCameraSetUp:
+    case kPlayCameraSetUp:
       SetUpPlayCamera();
-      task->step = kCameraWaitForRig;
+      task->step = kPlayCameraWaitForRig;
       break;
-    case kCameraWaitForRig:
+    case kPlayCameraWaitForRig:
       if (gCameraRig == nullptr) break;
-      task->step = kCameraFollow;
+      task->step = kPlayCameraFollow;
       [[fallthrough]];
-    case kCameraFollow:
+    case kPlayCameraFollow:
       FollowRig();
       break;
-    default:  // no other step is set: the task runs nothing
+    default:  // no other step is set
+      ReportUnknownTaskStep(task);
       break;
   }
 }

@@ -27,5 +27,16 @@ extern int32_t gMaxBillboardCount;
 // billboards and sprites; pulses the grid colour and dims the evening floor
 // on every frame.
 void RunStageDrawTask(Task* task);
+// The stage draw task sets up, then draws every frame.
+enum StageDrawStep : uint8_t {
+  kStageDrawSetUp = 0,
+  kStageDrawRun = 1,
+};
 // Keeps the camera behind and above the camera rig.
 void RunPlayCameraTask(Task* task);
+// The play camera sets up, waits for the camera rig, then follows it.
+enum PlayCameraStep : uint8_t {
+  kPlayCameraSetUp = 0,
+  kPlayCameraWaitForRig = 1,
+  kPlayCameraFollow = 2,
+};

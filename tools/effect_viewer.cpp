@@ -31,14 +31,6 @@ float gEffectViewerYawVelocity = 0.0f;
 
 namespace {
 
-// The scene sets up, runs until the leave buttons are held, then goes back
-// to the test menu.
-enum ViewerPhase : int32_t {
-  kPhaseSetUp = 0,
-  kPhaseRun = 1,
-  kPhaseLeave = 2,
-};
-
 // The draw task fills the grid once, then keeps an explosion going and draws
 // the read-outs; the camera task resets the camera once, then follows the
 // orbit controls.
@@ -90,20 +82,20 @@ void StepSetUpScene() {
   AddTask(RunEffectViewerCameraTask);
   ResetInputRepeat();
   gInputEnabled = 1;
-  gSceneStep = kPhaseRun;
+  gSceneStep = kViewerRun;
 }
 
 void StepRunScene() {
   GetRepeatedInput(0, 20, 3);
   RunTasks();
-  if (ViewerLeaveHeld()) gSceneStep = kPhaseLeave;
+  if (ViewerLeaveHeld()) gSceneStep = kViewerLeave;
 }
 
 void StepLeaveScene() {
   delete gGridVertexBuffer;
   gGridVertexBuffer = nullptr;
   gCurrentScene = kSceneTestMenu;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 void RespawnExplosion() {
@@ -169,10 +161,10 @@ void QueueViewerText(int slot, const char* text, int x, int y, uint8_t r, uint8_
 void RunEffectViewerScene() {
   // clang-format off
   switch (gSceneStep) {
-    case kPhaseSetUp: StepSetUpScene(); break;
-    case kPhaseRun: StepRunScene(); break;
-    case kPhaseLeave: StepLeaveScene(); break;
-    default: break;  // no other phase is set: the scene runs nothing
+    case kViewerSetUp: StepSetUpScene(); break;
+    case kViewerRun: StepRunScene(); break;
+    case kViewerLeave: StepLeaveScene(); break;
+    default: ReportUnknownSceneStep(); break;  // no other phase is set
   }
   // clang-format on
 }

@@ -33,6 +33,14 @@ void DrawEffectViewerCross();
 
 // ---- Shared with the model viewer --------------------------------------------
 
+// Either viewer scene sets up, runs until the leave buttons are held, then
+// goes back to the test menu.
+enum ViewerPhase : int32_t {
+  kViewerSetUp = 0,
+  kViewerRun = 1,
+  kViewerLeave = 2,
+};
+
 // The orbit camera's velocities and distance; unit scales the zoom steps.
 struct OrbitControls {
   float* distance;

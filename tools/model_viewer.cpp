@@ -45,22 +45,6 @@ const char* const gXFileInfoLabels[9] = {"Name",  "Width",     "Height",     "De
 
 namespace {
 
-// The scene sets up, runs until the leave buttons are held, then goes back
-// to the test menu.
-enum ViewerPhase : int32_t {
-  kPhaseSetUp = 0,
-  kPhaseRun = 1,
-  kPhaseLeave = 2,
-};
-
-// The camera resets, waits for a model to frame, then follows the orbit
-// controls (Z starts it over).
-enum CameraStep : uint8_t {
-  kCameraReset = 0,
-  kCameraFrame = 1,
-  kCameraOrbit = 2,
-};
-
 // The menu sets up, shows the model's page or the file chooser, then closes.
 enum MenuStep : uint8_t {
   kMenuSetUp = 0,
@@ -129,7 +113,7 @@ void StepSetUpScene() {
   gInputEnabled = 1;
   gXFileMenuOpen = 0;
   gXFileReload = 0;
-  gSceneStep = kPhaseRun;
+  gSceneStep = kViewerRun;
 }
 
 void StepRunScene() {
@@ -147,7 +131,7 @@ void StepRunScene() {
     gXFileMenuOpen = 1;
     return;
   }
-  if (ViewerLeaveHeld()) gSceneStep = kPhaseLeave;
+  if (ViewerLeaveHeld()) gSceneStep = kViewerLeave;
 }
 
 void StepLeaveScene() {
@@ -158,7 +142,7 @@ void StepLeaveScene() {
   gGridVertexBuffer = nullptr;
   ReleaseXFileMesh();
   gCurrentScene = kSceneTestMenu;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 void QueueFormatted(int slot, int x, int y, uint8_t r, uint8_t g, uint8_t b, const char* format, float value) {
@@ -215,7 +199,7 @@ void ResetViewerCamera(Task* task) {
   gXFileZoomVelocity = 0.0f;
   gXFileAutoRotate = 0;
   gXFileModelAngle = 0.0f;
-  task->step = kCameraFrame;
+  task->step = kViewerCameraFrame;
 }
 
 void FrameViewerCamera(Task* task) {
@@ -229,12 +213,12 @@ void FrameViewerCamera(Task* task) {
   ApplyCamera();
   gXFileDistance = gCameraEye.z;
   gXFileZoomUnit = gXFileDepth * 0.01f;
-  task->step = kCameraOrbit;
+  task->step = kViewerCameraOrbit;
 }
 
 void StepViewerCamera(Task* task) {
   if (Pressed(kButtonZ)) {
-    task->step = kCameraReset;
+    task->step = kViewerCameraReset;
     return;
   }
   const OrbitControls c{&gXFileDistance,    &gXFileZoomVelocity, &gXFilePitchVelocity,
@@ -348,10 +332,10 @@ void CloseMenu(Task* task) {
 void RunXFileViewerScene() {
   // clang-format off
   switch (gSceneStep) {
-    case kPhaseSetUp: StepSetUpScene(); break;
-    case kPhaseRun: StepRunScene(); break;
-    case kPhaseLeave: StepLeaveScene(); break;
-    default: break;  // no other phase is set: the scene runs nothing
+    case kViewerSetUp: StepSetUpScene(); break;
+    case kViewerRun: StepRunScene(); break;
+    case kViewerLeave: StepLeaveScene(); break;
+    default: ReportUnknownSceneStep(); break;  // no other phase is set
   }
   // clang-format on
 }
@@ -428,9 +412,9 @@ void RunXFileViewerTask(Task* task) {
 void RunXFileViewerCameraTask(Task* task) {
   // clang-format off
   switch (task->step) {
-    case kCameraReset: ResetViewerCamera(task); break;
-    case kCameraFrame: FrameViewerCamera(task); break;
-    case kCameraOrbit:
+    case kViewerCameraReset: ResetViewerCamera(task); break;
+    case kViewerCameraFrame: FrameViewerCamera(task); break;
+    case kViewerCameraOrbit:
     default: StepViewerCamera(task); break;  // any other step orbits as well
   }
   // clang-format on

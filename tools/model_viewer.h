@@ -9,6 +9,14 @@
 
 struct Task;
 
+// The camera task resets, waits for a model to frame, then follows the orbit
+// controls (Z starts it over).
+enum ModelViewerCameraStep : uint8_t {
+  kViewerCameraReset = 0,
+  kViewerCameraFrame = 1,
+  kViewerCameraOrbit = 2,
+};
+
 constexpr int kXFileListCapacity = 130;
 constexpr int kXFileNameSize = 128;
 

@@ -38,15 +38,6 @@ InputWord gTestMenuInput = 0;
 
 namespace {
 
-// The test menu shows "Now Loading..." for a frame, loads the models and
-// sets up, runs until a row is chosen, then leaves for the chosen scene.
-enum TestMenuPhase : int32_t {
-  kTestMenuStart = 0,
-  kTestMenuEnter = 1,
-  kTestMenuRun = 2,
-  kTestMenuLeave = 3,
-};
-
 // The option menu sets up, runs until B, then goes back to the test menu.
 enum OptionMenuPhase : int32_t {
   kOptionMenuEnter = 0,
@@ -145,7 +136,7 @@ void RunMenuFrame() {
 void LeaveTestMenu() {
   gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
   gCurrentScene = gTestMenuChoice;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 void DrawTestMenu() {
@@ -213,7 +204,8 @@ void RunTestMenuScene() {
     case kTestMenuLeave:
       LeaveTestMenu();
       break;
-    default:  // no other phase is set: the scene runs nothing
+    default:  // no other phase is set
+      ReportUnknownSceneStep();
       break;
   }
 }
@@ -246,7 +238,8 @@ void RunOptionMenuScene() {
       gCurrentScene = kSceneTestMenu;
       gSceneStep = kTestMenuStart;
       break;
-    default:  // no other phase is set: the scene runs nothing
+    default:  // no other phase is set
+      ReportUnknownSceneStep();
       break;
   }
 }
@@ -262,7 +255,8 @@ void RunOptionMenuTask(Task* task) {
     case kMenuTaskRun:
       RunOptionMenuFrame(task);
       break;
-    default:  // no other step is set: the task runs nothing
+    default:  // no other step is set
+      ReportUnknownTaskStep(task);
       break;
   }
 }

@@ -25,6 +25,15 @@ extern int32_t gTestMenuCursor;   // 0..19, kept between visits
 extern SceneId gTestMenuChoice;   // the scene of the picked row
 extern InputWord gTestMenuInput;  // the frame's repeated input of both menus
 
+// The test menu shows "Now Loading..." for a frame, loads the models and
+// sets up, runs until a row is chosen, then leaves for the chosen scene.
+enum TestMenuPhase : int32_t {
+  kTestMenuStart = 0,
+  kTestMenuEnter = 1,
+  kTestMenuRun = 2,
+  kTestMenuLeave = 3,
+};
+
 void RunTestMenuScene();
 void RunOptionMenuScene();
 void RunTestMenuTask(Task* task);

@@ -1,6 +1,9 @@
 // The frame and screen state.
 #include "engine/system/frame_state.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 plat::Window* gWindow = nullptr;
 int32_t gWindowOuterWidth = 0;
 int32_t gWindowOuterHeight = 0;
@@ -54,6 +57,14 @@ uint32_t DrawingFrameDivisor() {
 }
 
 bool IsDrawingFrame() { return gFrameCounter % DrawingFrameDivisor() == 0; }
+
+#ifndef NDEBUG
+void ReportUnknownSceneStep() {
+  std::fprintf(stderr, "scene %d is at step %d, which its scene function does not know\n",
+               static_cast<int>(gCurrentScene), static_cast<int>(gSceneStep));
+  std::abort();
+}
+#endif
 
 int (*gRecreateDeviceHook)() = nullptr;
 void (*gUpdateMainWindowHook)() = nullptr;

@@ -53,6 +53,19 @@ extern int32_t gSceneStep;       // step of the running scene (0 = set-up)
 extern int32_t gOverlayAllowed;  // the running row's overlay flag
 extern int32_t gDebugOverlay;    // developer "Task Bar": fps text and load bar
 
+// Every scene's step machine starts at its set-up: the scene that leaves sets
+// it, so that the next scene begins there.
+constexpr int32_t kSceneSetUp = 0;
+
+// The default of a scene's step machine: a step the scene does not know is a
+// fault of the code, so a debug build reports the scene and gSceneStep and
+// stops, as a failed assert does; a release build runs nothing for it.
+#ifdef NDEBUG
+inline void ReportUnknownSceneStep() {}
+#else
+void ReportUnknownSceneStep();
+#endif
+
 extern int32_t gDeviceLost;      // device lost or waiting for a reset
 extern int32_t gFrameDrawn;      // something was rendered since the last present
 extern int32_t gSkipColorClear;  // clear depth and stencil only (afterimage)

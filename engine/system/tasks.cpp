@@ -1,5 +1,8 @@
 #include "engine/system/tasks.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/graphics/device.h"
 #include "engine/system/frame_state.h"
 #include "platform/video.h"
@@ -71,6 +74,16 @@ Task* SetTaskAt(TaskRoutine routine, int slot) {
   if (slot < 0 || slot >= kTaskSlotCount) return nullptr;
   return StartTask(&gTaskList[slot], routine);
 }
+
+#ifndef NDEBUG
+void ReportUnknownTaskStep(const Task* task) {
+  // A routine may also run on a task of its own outside the list (slot -1).
+  const bool listed = task >= gTaskList && task < gTaskList + kTaskSlotCount;
+  std::fprintf(stderr, "task %d is at step %d, which its routine does not know\n",
+               listed ? static_cast<int>(task - gTaskList) : -1, static_cast<int>(task->step));
+  std::abort();
+}
+#endif
 
 // ---- The load bar ------------------------------------------------------------
 

@@ -38,6 +38,15 @@ Task* AddTaskFrom(TaskRoutine routine, int startSlot);
 // Takes the slot whatever it held; null for a slot outside the list.
 Task* SetTaskAt(TaskRoutine routine, int slot);
 
+// The default of a routine's step machine: a step the routine does not know is
+// a fault of the code, so a debug build reports the task's slot and step and
+// stops, as a failed assert does; a release build runs nothing for it.
+#ifdef NDEBUG
+inline void ReportUnknownTaskStep(const Task*) {}
+#else
+void ReportUnknownTaskStep(const Task* task);
+#endif
+
 // The load bar at the right edge: the share of the frame budget that
 // frameMs used, in blue, yellow (half or more) or red (over budget).
 void DrawTaskBar(uint32_t frameMs);

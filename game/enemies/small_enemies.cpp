@@ -2,6 +2,8 @@
 // two exhausts, and the tank that carries a turret. They steer toward a point
 // ahead of the fighter, fire by kind, shove each other and explode with a
 // score.
+#include "game/enemies/small_enemies.h"
+
 #include "engine/audio/sound.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/random.h"
@@ -21,18 +23,11 @@
 #include "game/stage_script.h"
 
 using namespace enemy_words;
+using namespace small_enemy_words;
 
 namespace {
 
 constexpr float kFlightAltitude = 60.0f;
-
-// A small enemy sets up its attachments (a tank that gets no turret goes at
-// once), flies until it has blinked out or left the playfield, then goes.
-enum SmallEnemyStep {
-  kSmallEnemySetUp = 0,
-  kSmallEnemyFly = 1,
-  kSmallEnemyRelease = 2,
-};
 
 enum Variant : int32_t {
   kSmallEnemy1 = 1,

@@ -17,6 +17,7 @@
 #include "game/enemies/enemy_kit.h"
 #include "game/enemies/enemy_parts.h"
 #include "game/enemies/lasers.h"
+#include "game/enemies/small_enemies.h"
 #include "game/enemies/steering.h"
 #include "game/hud.h"
 #include "game/play_scene.h"
@@ -25,24 +26,10 @@
 
 using namespace enemy_words;
 using namespace snake_words;
+using small_enemy_words::kSmallEnemyRelease;
+using small_enemy_words::kSmallEnemySetUp;
 
 namespace {
-
-// The snake's head and segments: set up, move, hide (the attachments end),
-// then wait until the pieces behind no longer read them.
-enum SnakeStep {
-  kSnakeSetUp = 0,
-  kSnakeMove = 1,
-  kSnakeHide = 2,
-  kSnakeWait = 3,
-};
-
-// The tank turret, the rock and the shield item.
-enum PieceStep {
-  kPieceSetUp = 0,
-  kPieceRun = 1,
-  kPieceRelease = 2,
-};
 
 // ---- Snake -----------------------------------------------------------------
 
@@ -205,11 +192,13 @@ void FollowPieceAhead(Actor* a) {
 
 // The tank, while its slot still holds it. A tank that has a turret is never
 // in its set-up step when the turret runs (the turret comes after it in the
-// pool and is spawned from the tank's set-up), so a tank at step 0 is a new
-// one that took the slot of ours.
+// pool and is spawned from the tank's set-up), so a tank in its set-up is a
+// new one that took the slot of ours.
 Actor* TankOf(Actor* turret) {
   Actor* tank = turret->Word(kWordTurretParent);
-  if (!IsLiveOfType(tank, &TankType) || tank->step == 0 || tank->step == 2) return nullptr;
+  if (!IsLiveOfType(tank, &TankType) || tank->step == kSmallEnemySetUp || tank->step == kSmallEnemyRelease) {
+    return nullptr;
+  }
   return tank;
 }
 

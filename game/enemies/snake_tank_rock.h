@@ -1,6 +1,8 @@
 // The snake, the tank's turret, the drifting rock and the shield item.
 #pragma once
 
+#include <cstdint>
+
 #include "game/actor.h"
 
 // Touching the fighter restores 5 shield segments; segments beyond 20 are
@@ -30,5 +32,21 @@ constexpr IntWord kWordRockMultiplier{90};
 // Shield item.
 constexpr VecWord kWordItemDrift{61};
 constexpr VecWord kWordItemTumble{64};
+
+// The snake's head and segments: set up, move, hide (the attachments end),
+// then wait until the pieces behind no longer read them.
+enum SnakeStep : int32_t {
+  kSnakeSetUp = 0,
+  kSnakeMove = 1,
+  kSnakeHide = 2,
+  kSnakeWait = 3,
+};
+
+// The tank turret, the rock and the shield item: set up, run, then go.
+enum PieceStep : int32_t {
+  kPieceSetUp = 0,
+  kPieceRun = 1,
+  kPieceRelease = 2,
+};
 
 }  // namespace snake_words

@@ -144,14 +144,14 @@ TEST_F(FrameTest, SceneChangesNamePreviousSceneAndStartAtStepZero) {
   EXPECT_EQ(gPreviousScene, kSceneLogo);
   harness::RunFrames(5);  // the title stays in itself: no change
   EXPECT_EQ(gPreviousScene, kSceneLogo);
-  EXPECT_EQ(gSceneStep, 2);
+  EXPECT_EQ(gSceneStep, kTitleRunning);
   // A opens the menu, a second A chooses its first row, and the title leaves.
   const InputWord a = gButtonMasks.masks[kButtonA];
   harness::QueueInput({a, 0, a});
   harness::RunFrames(4);
   EXPECT_EQ(gCurrentScene, kScenePlay);
   EXPECT_EQ(gPreviousScene, kSceneTitle);
-  EXPECT_EQ(gSceneStep, 0);
+  EXPECT_EQ(gSceneStep, kSceneSetUp);
 }
 
 TEST_F(FrameTest, TestsCanEnterASceneBeforeTheFirstFrame) {
@@ -301,7 +301,7 @@ TEST_F(FrameTest, FailedRebuildHaltsAndNothingTouchesTheManagers) {
   // step, which touches no device.
   gHalted = 0;
   gDebugOverlay = 1;
-  gSceneStep = 5;
+  gSceneStep = kLogoLeave;
   StepAt(harness::kStartClockMs + 1000);
   EXPECT_EQ(gCurrentScene, kSceneTitle);
   EXPECT_EQ(gTextQueue, nullptr);

@@ -47,13 +47,13 @@ class GameOverTest : public harness::GameTest {
 TEST_F(GameOverTest, EndingLinesFadeInThenThePictureThenTheNameEntry) {
   EnterGameOver(3, 5000);
   harness::RunFrames(1);
-  ASSERT_EQ(gSceneStep, 1);
+  ASSERT_EQ(gSceneStep, kGameOverEnding);
   std::vector<int> alphas;
   std::vector<FrameText> texts;
   for (int frame = 1; frame <= 600; ++frame) {
     texts = RunFrameTexts();
     alphas.push_back(gCaptionAlpha);
-    ASSERT_EQ(gSceneStep, 1) << frame;
+    ASSERT_EQ(gSceneStep, kGameOverEnding) << frame;
   }
   for (int frame = 1; frame <= 600; ++frame) EXPECT_EQ(alphas[frame - 1], frame < 255 ? frame : 255);
   const int16_t y[3] = {80, 200, 320};
@@ -68,7 +68,7 @@ TEST_F(GameOverTest, EndingLinesFadeInThenThePictureThenTheNameEntry) {
 
   // The 601st frame shows the picture, which stays 119 frames more.
   harness::RunFrames(1);
-  EXPECT_EQ(gSceneStep, 2);
+  EXPECT_EQ(gSceneStep, kGameOverPicture);
   harness::RunFrames(60);
   const std::vector<uint32_t> pixels = harness::ReadPixels();
   EXPECT_GT(PixelsUnlike(pixels, 161, 201, 481, 281, kBlack, 40), 1000);
@@ -78,7 +78,7 @@ TEST_F(GameOverTest, EndingLinesFadeInThenThePictureThenTheNameEntry) {
   EXPECT_EQ(FramesToLeave(), 61);
   EXPECT_EQ(gCurrentScene, kSceneNameEntry);
   EXPECT_EQ(gTitleMenuOpen, 0);
-  EXPECT_EQ(gSceneStep, 0);
+  EXPECT_EQ(gSceneStep, kSceneSetUp);
 }
 
 TEST_F(GameOverTest, NextSceneByScoreAndStartStage) {
@@ -106,12 +106,12 @@ TEST_F(GameOverTest, ButtonsAndEscSkipTheEndingAndThePicture) {
   harness::RunFrames(11);
   harness::QueueInput({gButtonMasks.masks[kButtonA]});
   harness::RunFrames(1);
-  EXPECT_EQ(gSceneStep, 2);
+  EXPECT_EQ(gSceneStep, kGameOverPicture);
   harness::RunFrames(30);
-  EXPECT_EQ(gSceneStep, 2);
+  EXPECT_EQ(gSceneStep, kGameOverPicture);
   harness::QueueInput({gButtonMasks.masks[kButtonC]});
   harness::RunFrames(1);
-  EXPECT_EQ(gSceneStep, 3);
+  EXPECT_EQ(gSceneStep, kGameOverLeave);
   harness::RunFrames(1);
   EXPECT_EQ(gCurrentScene, kSceneNameEntry);
   harness::StopGame();
@@ -129,13 +129,13 @@ TEST_F(GameOverTest, ButtonsAndEscSkipTheEndingAndThePicture) {
   ASSERT_TRUE(harness::StartGame());
   EnterGameOver(1, 100);
   harness::RunFrames(121);
-  EXPECT_EQ(gSceneStep, 2);
+  EXPECT_EQ(gSceneStep, kGameOverPicture);
   harness::QueueInput({gButtonMasks.masks[kButtonB]});
   harness::RunFrames(1);
-  EXPECT_EQ(gSceneStep, 3);
+  EXPECT_EQ(gSceneStep, kGameOverLeave);
   harness::RunFrames(1);
   EXPECT_EQ(gCurrentScene, kSceneNameEntry);
-  EXPECT_EQ(gSceneStep, 0);
+  EXPECT_EQ(gSceneStep, kSceneSetUp);
 }
 
 TEST_F(GameOverTest, AFighterDestroyedInPlayEndsThroughThePictureAtTheTitle) {

@@ -325,12 +325,12 @@ TEST_F(TitleTest, EachMenuRowLeadsToItsScene) {
     ASSERT_EQ(gTitleMenuCursor, c.row);
     harness::QueueInput({gButtonMasks.masks[kButtonB]});
     harness::RunFrames(1);
-    EXPECT_EQ(gSceneStep, 3);  // leaves on the next frame
+    EXPECT_EQ(gSceneStep, kTitleLeave);  // leaves on the next frame
     EXPECT_EQ(gCurrentScene, kSceneTitle);
     harness::RunFrames(1);
     EXPECT_EQ(gCurrentScene, c.scene);
     EXPECT_EQ(gPreviousScene, kSceneTitle);
-    EXPECT_EQ(gSceneStep, 0);
+    EXPECT_EQ(gSceneStep, kSceneSetUp);
     EXPECT_EQ(gTitleShip.mesh, nullptr);
     EXPECT_EQ(gEnvCubeTexture, nullptr);
     EXPECT_FALSE(gDevice->GetLightEnable(2));
@@ -360,7 +360,7 @@ TEST_F(TitleTest, QuitPostsACloseAndTheTitleRunsUntilTheWindowCloses) {
   StepFrame();
   EXPECT_EQ(gFrameCounter, counter + 1);
   EXPECT_EQ(gCurrentScene, kSceneTitle);
-  EXPECT_EQ(gSceneStep, 2);
+  EXPECT_EQ(gSceneStep, kTitleRunning);
   EXPECT_EQ(gHalted, 0);
   EXPECT_NE(gTitleShip.mesh, nullptr);
   harness::Pump();
@@ -407,7 +407,7 @@ TEST_F(TitleTest, AttractDemoStartsAfterTheIdleTimeOnlyAtThePromptAt640x480) {
     EXPECT_EQ(GreenOffset(), seen ? 255 : 0);
     EXPECT_EQ(BlueOffset(), seen ? 255 : 0);
     harness::RunFrames(1);  // the fade is done: the title leaves next frame
-    EXPECT_EQ(gSceneStep, c.starts ? 3 : 2);
+    EXPECT_EQ(gSceneStep, c.starts ? kTitleLeave : kTitleRunning);
     EXPECT_EQ(gCurrentScene, kSceneTitle);
     harness::RunFrames(1);
     EXPECT_EQ(gCurrentScene, c.starts ? kSceneDemoPlay : kSceneTitle);

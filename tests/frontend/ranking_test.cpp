@@ -157,7 +157,7 @@ TEST_F(RankingTest, TheViewKeepsTheStoredRanksAndReadsOnlyTheFirst880Bytes) {
   harness::RunFrames(kSlideInFrames + 70);
   EXPECT_EQ(gRankTable.rows[0].rank, 7);
   EXPECT_EQ(gRankTable.rows[1].score, 800);
-  EXPECT_EQ(gSceneStep, 1);  // no time-out outside the attract loop
+  EXPECT_EQ(gSceneStep, kRankingShow);  // no time-out outside the attract loop
   Press(kB, 3);
   EXPECT_EQ(gCurrentScene, kSceneTitle);
   EXPECT_EQ(gTitleMenuOpen, 1);
@@ -252,7 +252,7 @@ TEST_F(RankingTest, TheNameIsEditedAfterTheSlideInAndSavedAfterTheFade) {
   harness::RunFrames(100);
   Press(kC);  // too early: the rows are still sliding in
   harness::RunFrames(kSlideInFrames - 102);
-  ASSERT_EQ(gSceneStep, 1);
+  ASSERT_EQ(gSceneStep, kRankingShow);
   EXPECT_STREQ(gRankTable.rows[0].name, "AB");
 
   Press(kInputLeft);  // "A" wraps to "9"

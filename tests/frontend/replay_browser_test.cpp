@@ -191,7 +191,7 @@ TEST_F(ReplayBrowserTest, BackFromAPlaybackTheSettingsBeforeItReturn) {
   EXPECT_EQ(gResolution, kResolution640x480);
   EXPECT_EQ(gShipColor, kShipRedBlue);
   EXPECT_NE(gDevice, nullptr);
-  EXPECT_EQ(gSceneStep, 1);
+  EXPECT_EQ(gSceneStep, kBrowserBrowse);
   EXPECT_EQ(gReplayBrowser.cursor, 1);  // the same position, with its verdict
   EXPECT_EQ(gReplayResult, kReplayResultMismatch);
   Press(kC);
@@ -372,7 +372,8 @@ TEST_F(ReplayBrowserTest, At999FilesTheListIsFull) {
 class RecordedRunTest : public ReplayBrowserTest {
  protected:
   static void CutStageShort() {
-    if (gCurrentScene == kScenePlay && gSceneStep == 2 && gStageState == kStagePlaying && gFrameCounter == 600) {
+    if (gCurrentScene == kScenePlay && gSceneStep == kPlayFrame && gStageState == kStagePlaying &&
+        gFrameCounter == 600) {
       gStageClock = gStageTimeLimits[0];
       gTotalScore -= 1000000;
     }
@@ -400,7 +401,7 @@ TEST_F(RecordedRunTest, ASavedRunPlaysBackFromTheBrowserToAMatch) {
   WriteButtonFile();
   gSceneThisFrame = kSceneTitle;  // a game started from the title
   gCurrentScene = kScenePlay;
-  gSceneStep = 0;
+  gSceneStep = kPlayRunStart;
   TrackSceneChange();
   RunPlay(Weave);
   ASSERT_EQ(gCurrentScene, kSceneTitle);

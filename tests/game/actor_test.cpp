@@ -377,7 +377,7 @@ TEST_F(ActorTest, ActorTaskCountsItsStartAndRunsThePass) {
   Actor* a = SpawnActor(&t, 0, 0, 0, nullptr, nullptr);
   Task task{};
   RunActorTask(&task);
-  EXPECT_EQ(task.step, 1);
+  EXPECT_EQ(task.step, kActorTaskRun);
   EXPECT_EQ(task.counter, 1);
   EXPECT_EQ(a->age, 1);
   RunActorTask(&task);

@@ -100,7 +100,7 @@ TEST_F(HudTest, TheBossGaugeFollowsItsOwnerAndLeavesWithIt) {
   gauge->Word(kWordMaxHitPoints) = 1000;
   int growFrames = 0;
   Pass();  // set-up
-  while (gauge->step == 1 && growFrames < 200) {
+  while (gauge->step == kGaugeGrow && growFrames < 200) {
     Pass();
     ++growFrames;
   }
@@ -135,7 +135,7 @@ TEST_F(HudTest, ADestroyedBossShrinksItsGaugeAway) {
   gauge->Word(kWordOwner) = boss;
   gauge->Word(kWordMaxHitPoints) = 1000;
   for (int i = 0; i < 90; ++i) Pass();
-  ASSERT_EQ(gauge->step, 2);
+  ASSERT_EQ(gauge->step, kGaugeFollow);
   boss->hitPoints = 0;
   int frames = 0;
   while (gauge->state != kActorFree && frames < 400) {

@@ -31,7 +31,7 @@ TEST_F(PlayGameTest, TheFighterEntersMovesAndFires) {
   EXPECT_NE(gPlayerActor->mesh, nullptr);  // the fighter's model from the cache
   EXPECT_GT(gPlayerActor->boxMax.x, 0.0f);
   harness::RunFrames(200);
-  ASSERT_EQ(gPlayerActor->step, 5);
+  ASSERT_EQ(gPlayerActor->step, player_words::kShipPlay);
   EXPECT_GT(CountLive(&PlayerShotType), 0);
 
   const Vec3 before = gPlayerActor->position;

@@ -84,7 +84,7 @@ void PlayHarness::EnterPlay(SceneId scene, SceneId from) {
   gCurrentScene = scene;
   TrackSceneChange();
   gSceneThisFrame = scene;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 void PlayHarness::Frame(InputWord word) {
@@ -108,9 +108,9 @@ void PlayHarness::Frames(int count, InputWord word) {
 }
 
 void PlayHarness::RunEntry() {
-  for (int i = 0; i < 400 && gPlayerActor != nullptr && gPlayerActor->step != 5; ++i) Frame();
+  for (int i = 0; i < 400 && gPlayerActor != nullptr && gPlayerActor->step != player_words::kShipPlay; ++i) Frame();
   ASSERT_NE(gPlayerActor, nullptr);
-  ASSERT_EQ(gPlayerActor->step, 5);
+  ASSERT_EQ(gPlayerActor->step, player_words::kShipPlay);
   Frames(3);  // the stage clock passes 2: controls open
 }
 
@@ -118,7 +118,7 @@ int PlayHarness::RunUntilSceneChanges(int limit, InputWord word) {
   const SceneId start = gCurrentScene;
   for (int i = 0; i < limit; ++i) {
     Frame(word);
-    if (gCurrentScene != start || gSceneStep == 0) return i + 1;
+    if (gCurrentScene != start || gSceneStep == kPlayRunStart) return i + 1;
   }
   return limit;
 }

@@ -102,14 +102,14 @@ TEST_F(PlaySceneTest, TearDownChoosesTheNextScene) {
     gSelectedReplayHeader = {};
     gSelectedReplayHeader.score = kMatchScore;
     gSelectedReplayHeader.shieldDamage = 3;
-    gSceneStep = 4;
+    gSceneStep = kPlayTearDown;
     RunPlayScene();
     EXPECT_EQ(gCurrentScene, c.nextScene);
     EXPECT_EQ(gStageIndex, c.nextStageIndex);
     EXPECT_EQ(gReplayResult, c.replayResult);
     EXPECT_EQ(gReplayPlayback, c.replay && c.nextScene == kScenePlay ? 1 : 0);
     EXPECT_EQ(gTitleMenuOpen, c.titleMenuOpenAfter);
-    EXPECT_EQ(gSceneStep, 0);
+    EXPECT_EQ(gSceneStep, kSceneSetUp);
     if (c.replay && c.escape) {
       EXPECT_EQ(gEscapeRequest, 0);
     }
@@ -122,7 +122,7 @@ TEST_F(PlaySceneTest, FinishDateFitsItsSeventeenBytes) {
   gStageState = kStageGameOver;
   gPlayerDestroyed = 1;
   std::memset(gFinishDate, 'x', sizeof gFinishDate);
-  gSceneStep = 4;
+  gSceneStep = kPlayTearDown;
   RunPlayScene();
   EXPECT_EQ(gCurrentScene, kSceneGameOver);
   const size_t length = strnlen(gFinishDate, sizeof gFinishDate);
@@ -146,7 +146,7 @@ TEST_F(PlaySceneTest, StageReachedCountsAllStagesOnlyForAFullRun) {
     gStartStage = c.startStage;
     gLastBossDown = c.lastBossDown;
     gStageScore = c.stageScore;
-    gSceneStep = 4;
+    gSceneStep = kPlayTearDown;
     RunPlayScene();
     EXPECT_EQ(gStageReached, c.expected);
   }
@@ -155,7 +155,7 @@ TEST_F(PlaySceneTest, StageReachedCountsAllStagesOnlyForAFullRun) {
 TEST_F(PlaySceneTest, StageSetUpSpawnsRigFighterAndGaugeAndHoldsTheClockDuringTheEntry) {
   EnterPlay();
   Frame();  // resolution and cache
-  EXPECT_EQ(gSceneStep, 1);
+  EXPECT_EQ(gSceneStep, kPlayStageSetUp);
   Frame();  // stage set-up and the first frame
   ASSERT_NE(gCameraRig, nullptr);
   EXPECT_EQ(&gActors[0], gCameraRig);
@@ -343,9 +343,9 @@ TEST_F(PlaySceneTest, EscapeLeavesForTheTitle) {
   Frames(2);
   gEscapeRequest = 1;
   Frame();
-  EXPECT_EQ(gSceneStep, 3);
+  EXPECT_EQ(gSceneStep, kPlayBlackPause);
   Frames(8);
-  EXPECT_EQ(gSceneStep, 4);
+  EXPECT_EQ(gSceneStep, kPlayTearDown);
   Frame();
   EXPECT_EQ(gCurrentScene, kSceneTitle);
   EXPECT_EQ(gActors[0].state, kActorFree);
@@ -359,12 +359,12 @@ TEST_F(PlaySceneTest, TheDemoEndsOnALiveButtonNotOnTheArrows) {
   gTitleMenuOpen = 0;
   EnterPlay(kSceneDemoPlay, kSceneTitle);
   Frames(5, kInputLeft | kInputUp);
-  EXPECT_EQ(gSceneStep, 2);
+  EXPECT_EQ(gSceneStep, kPlayFrame);
   EXPECT_EQ(gDemoMode, kDemoPlayback);
   EXPECT_TRUE(TextQueued("Press Any Button") || TextQueued("GAME OVER"));
   EXPECT_FALSE(TextQueued("STAGE 1"));  // the demo shows no caption
   Frame(0x4);
-  EXPECT_EQ(gSceneStep, 3);
+  EXPECT_EQ(gSceneStep, kPlayBlackPause);
   EXPECT_EQ(gDemoEndedByUser, 1);
   EXPECT_EQ(gTitleMenuOpen, 1);
   RunUntilSceneChanges(20);

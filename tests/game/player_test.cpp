@@ -239,9 +239,9 @@ TEST_F(ContrailTest, TheFighterFliesOutAndLeavesAfterTheReport) {
   AwardScore(1000, nullptr, nullptr, 1);
   gStageState = kStageEnding;
   Frames(183);  // the fighter sees report frame 181: the fly-out starts
-  EXPECT_EQ(gPlayerActor->step, 2);
+  EXPECT_EQ(gPlayerActor->step, player_words::kShipFlyOut);
   Frames(240);  // past report frame 420: the exit path, with its ribbons again
-  EXPECT_EQ(gPlayerActor->step, 3);
+  EXPECT_EQ(gPlayerActor->step, player_words::kShipExit);
   Frames(60);
   EXPECT_GT(gPlayerActor->position.y, 100.0f);
   EXPECT_GT(ContrailQuads(), 0);

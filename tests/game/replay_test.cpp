@@ -74,7 +74,7 @@ class ReplayTest : public PlayHarness {
     const uint32_t start = frames;
     for (int i = 0; i < 3000; ++i) {
       const uint32_t f = frames - start;
-      if (gPlayerActor != nullptr && gPlayerActor->state == kActorLive && gSceneStep == 2) {
+      if (gPlayerActor != nullptr && gPlayerActor->state == kActorLive && gSceneStep == kPlayFrame) {
         const Vec3 p = gPlayerActor->position;
         if (f % 40 == 0) SpawnActor(&ScoringTargetType, p.x, p.y, p.z - 40.0f, nullptr, nullptr);
         if (f % 150 == 0) SpawnActor(&HomingMineType, p.x + 40.0f, p.y, p.z - 40.0f, nullptr, nullptr);

@@ -49,7 +49,7 @@ class StageDrawTest : public GroundTest {
 
 TEST_F(StageDrawTest, FirstCallSetsTheStageUp) {
   RunStageDrawTask(&drawTask);
-  EXPECT_EQ(drawTask.step, 1);
+  EXPECT_EQ(drawTask.step, kStageDrawRun);
   EXPECT_EQ(gStageDraw.gridRed, 255);
   EXPECT_EQ(gStageDraw.gridBlue, 0);
   EXPECT_EQ(GridColor(), 0xFFFF0000u);
@@ -164,7 +164,7 @@ TEST_F(StageDrawTest, PlayCameraFollowsTheRigWithADecayingShake) {
   gCameraRig = nullptr;
   RunPlayCameraTask(&camera);
   RunPlayCameraTask(&camera);
-  EXPECT_EQ(camera.step, 1);  // waits for the rig
+  EXPECT_EQ(camera.step, kPlayCameraWaitForRig);  // waits for the rig
 
   gCameraRig = &gActors[0];
   gCameraRig->position = {10, 0, -500};
@@ -172,7 +172,7 @@ TEST_F(StageDrawTest, PlayCameraFollowsTheRigWithADecayingShake) {
   gCameraPitch = 50;
   gCameraShake = {20, 0, 0};
   RunPlayCameraTask(&camera);
-  EXPECT_EQ(camera.step, 2);
+  EXPECT_EQ(camera.step, kPlayCameraFollow);
   EXPECT_EQ(gCameraTarget, Vec3(30, 0, -500));
   // Behind and above the rig: 200 away, 50 degrees down.
   EXPECT_NEAR(gCameraEye.x, 30.0f, 1e-3f);

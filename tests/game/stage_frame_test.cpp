@@ -12,6 +12,7 @@
 #include "frontend/settings.h"
 #include "game/actor.h"
 #include "game/play_scene.h"
+#include "game/player.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -67,11 +68,12 @@ class StageFrameTest : public ::testing::Test {
     gEnvironmentMapping = environmentMapping;
     gPlayerActor = nullptr;
     harness::EnterScene(kScenePlay, kSceneTitle);
-    for (int i = 0; i < 600 && !(gPlayerActor != nullptr && gPlayerActor->step == 5); ++i) harness::RunFrames(1);
+    for (int i = 0; i < 600 && !(gPlayerActor != nullptr && gPlayerActor->step == player_words::kShipPlay); ++i)
+      harness::RunFrames(1);
     harness::RunFrames(4);
     EXPECT_NE(gPlayerActor, nullptr);
     if (gPlayerActor == nullptr) return picture;
-    EXPECT_EQ(gPlayerActor->step, 5);
+    EXPECT_EQ(gPlayerActor->step, player_words::kShipPlay);
     // Drawn where its world matrix put it, before its handler moved it on.
     const Vec3 drawn = {gPlayerActor->world.m[3][0], gPlayerActor->world.m[3][1], gPlayerActor->world.m[3][2]};
     float screen[2];

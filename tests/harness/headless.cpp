@@ -79,7 +79,7 @@ void ResetProgramState() {
   gEscapeRequest = 0;
   gEscapeReleased = 1;
   gCurrentScene = gSceneThisFrame = gPreviousScene = kSceneLogo;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
   gDeviceLost = 0;
   gFrameDrawn = 0;
   gSkipColorClear = 0;
@@ -169,7 +169,7 @@ void EnterScene(SceneId scene, SceneId previous) {
   gCurrentScene = scene;
   gSceneThisFrame = scene;
   gPreviousScene = previous;
-  gSceneStep = 0;
+  gSceneStep = kSceneSetUp;
 }
 
 void Pump() {

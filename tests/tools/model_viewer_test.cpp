@@ -244,7 +244,7 @@ TEST(ModelViewerEmptyTest, NoFolderShowsOnlyTheGridAndAnEmptyChooser) {
   EXPECT_EQ(gXFileModel.mesh, nullptr);
   EXPECT_EQ(gXFileWidth, 0.0f);
   EXPECT_EQ(gXFileGridSpacing, 1.0f);
-  EXPECT_EQ(gTaskList[1].step, 1);  // the camera still waits to frame
+  EXPECT_EQ(gTaskList[1].step, kViewerCameraFrame);  // the camera still waits to frame
   const InputWord x = gButtonMasks.masks[kButtonX], a = gButtonMasks.masks[kButtonA];
   harness::QueueInput({x, 0, 0, a, 0});
   harness::RunFrames(5);

@@ -32,7 +32,7 @@ class TestMenuTest : public harness::GameTest {
     harness::EnterScene(kSceneTestMenu);
     harness::RunFrames(4);
     ASSERT_EQ(gCurrentScene, kSceneTestMenu);
-    ASSERT_EQ(gSceneStep, 2);
+    ASSERT_EQ(gSceneStep, kTestMenuRun);
   }
 
   // One frame with `word` newly pressed; the held word (none unless a
@@ -143,11 +143,11 @@ TEST_F(TestMenuTest, EachLeadingRowStartsItsSceneOneFrameAfterThePress) {
     EnterTestMenu(c.row);
     Press(c.useButton10 ? kInputButton10 : Button(kButtonA));
     EXPECT_EQ(gCurrentScene, kSceneTestMenu);
-    EXPECT_EQ(gSceneStep, 3);
+    EXPECT_EQ(gSceneStep, kTestMenuLeave);
     // Further presses are not read any more.
     Press(kInputDown);
     EXPECT_EQ(gCurrentScene, c.scene);
-    EXPECT_EQ(gSceneStep, 0);
+    EXPECT_EQ(gSceneStep, kSceneSetUp);
     EXPECT_EQ(gTestMenuCursor, c.row);
   }
 }
@@ -159,7 +159,7 @@ TEST_F(TestMenuTest, DottedRowsDoNothing) {
     Press(Button(kButtonA));
     harness::RunFrames(2);
     EXPECT_EQ(gCurrentScene, kSceneTestMenu);
-    EXPECT_EQ(gSceneStep, 2);
+    EXPECT_EQ(gSceneStep, kTestMenuRun);
     Press(kInputDown);  // still reacting
     EXPECT_EQ(gTestMenuCursor, row + 1);
   }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/system/frame_state.h"
+
 namespace {
 
 std::vector<int> gRunLog;
@@ -119,6 +121,24 @@ TEST_F(TaskListTest, PlacementVariantsStayInsideTheList) {
   EXPECT_EQ(SetTaskAt(RoutineA, 32), nullptr);
   EXPECT_EQ(SetTaskAt(RoutineA, -1), nullptr);
   EXPECT_EQ(AddTask(RoutineA), &gTaskList[0]);
+}
+
+// A routine's or a scene's unknown step is a fault: the debug build stops
+// with a report that says where; the release build goes on.
+TEST_F(TaskListTest, UnknownTaskAndSceneStepsStopADebugBuildWithAReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  gTaskList[6].step = 42;
+  EXPECT_DEBUG_DEATH(ReportUnknownTaskStep(&gTaskList[6]), "task 6 is at step 42, which its routine does not know");
+  Task own{};
+  own.step = 255;
+  EXPECT_DEBUG_DEATH(ReportUnknownTaskStep(&own), "task -1 is at step 255, which its routine does not know");
+  const SceneId scene = gCurrentScene;
+  const int32_t step = gSceneStep;
+  gCurrentScene = kSceneRanking;
+  gSceneStep = 17;
+  EXPECT_DEBUG_DEATH(ReportUnknownSceneStep(), "scene 5 is at step 17, which its scene function does not know");
+  gCurrentScene = scene;
+  gSceneStep = step;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class SetPieceReplayTest : public PlayHarness {
     std::vector<FrameTrace> trace;
     const uint32_t start = frames;
     for (int i = 0; i < 12000; ++i) {
-      if (gSceneStep == 2 && gStageState == kStagePlaying && gStageClock >= cuts[gStageIndex]) {
+      if (gSceneStep == kPlayFrame && gStageState == kStagePlaying && gStageClock >= cuts[gStageIndex]) {
         gStageClock = gStageTimeLimits[gStageIndex];
         gTotalScore += 1000000;
       }

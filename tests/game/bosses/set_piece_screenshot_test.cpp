@@ -29,7 +29,7 @@ namespace {
 void StartFromTheTitle() {
   gSceneThisFrame = kSceneTitle;
   gCurrentScene = kScenePlay;
-  gSceneStep = 0;
+  gSceneStep = kPlayRunStart;
   TrackSceneChange();
 }
 

@@ -131,7 +131,7 @@ class WholeRunTest : public harness::GameTest {
       harness::HoldInput(live(f));
       const int32_t stateBefore = gStageState;
       harness::RunFrames(1);
-      if (gCurrentScene != kScenePlay || gSceneStep != 2) continue;
+      if (gCurrentScene != kScenePlay || gSceneStep != kPlayFrame) continue;
       GiveUnlimitedShield();
       if (skipWaves) SkipWaves();
       if (shots) TakeBossShot(shotFolder);

@@ -6,11 +6,13 @@
 #include "game/effects/explosions.h"
 #include "game/enemies/bullets.h"
 #include "game/enemies/enemy_kit.h"
+#include "game/enemies/small_enemies.h"
 #include "game/enemies/steering.h"
 #include "game/enemies/wave_generators.h"
 #include "tests/game/enemies/enemy_fixture.h"
 
 using namespace enemy_words;
+using namespace small_enemy_words;
 
 namespace {
 
@@ -160,7 +162,7 @@ TEST_F(SmallEnemiesTest, EachKindSetsUpItsAltitudeBankingScoreAndAttachments) {
     ASSERT_NE(e, nullptr);
     e->rotation.y = 180.0f;
     UpdateActors();
-    EXPECT_EQ(e->step, 1);
+    EXPECT_EQ(e->step, kSmallEnemyFly);
     EXPECT_FLOAT_EQ(e->position.y, c.altitude);
     EXPECT_FLOAT_EQ(e->Word(kWordMaxBank), c.maxBank);
     EXPECT_FLOAT_EQ(e->Word(kWordBankRate), c.bankRate);
@@ -276,7 +278,7 @@ TEST_F(SmallEnemiesTest, TheAimedFighterFiresOnlyInPlayAndLeavesPastTheNearEdgeW
 
     e->position.z = 351.0f;  // past the near edge (300) by more than 50
     UpdateActors();
-    EXPECT_EQ(e->step, 2);
+    EXPECT_EQ(e->step, kSmallEnemyRelease);
     UpdateActors();
     EXPECT_EQ(e->state, kActorFree);
     EXPECT_EQ(gScoreThisFrame, 0);
@@ -303,8 +305,8 @@ TEST_F(SmallEnemiesTest, ReleaseStopsOnlyAttachmentsThatAreStillItsOwn) {
   ASSERT_EQ(newcomer, lostTrail);
   newcomer->Word(kWordStopRequest) = 5;
 
-  kept->step = 2;
-  stale->step = 2;
+  kept->step = kSmallEnemyRelease;
+  stale->step = kSmallEnemyRelease;
   UpdateActors();
   EXPECT_EQ(kept->state, kActorFree);
   EXPECT_EQ(stale->state, kActorFree);

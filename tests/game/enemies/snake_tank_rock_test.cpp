@@ -5,12 +5,14 @@
 #include "engine/system/random.h"
 #include "game/actor_types.h"
 #include "game/enemies/enemy_kit.h"
+#include "game/enemies/small_enemies.h"
 #include "game/enemies/snake_tank_rock.h"
 #include "game/hud.h"
 #include "tests/game/enemies/play_field_fixture.h"
 
 using namespace enemy_words;
 using namespace snake_words;
+using small_enemy_words::kSmallEnemyRelease;
 
 namespace {
 
@@ -109,17 +111,17 @@ TEST_F(TurretTest, RidesItsTankBlinksWithItAndGoesTheFrameAfterIt) {
   }
   tank->hitPoints = 0;
   int frames = 0;
-  while (tank->step != 2 && frames < 40) {
+  while (tank->step != kSmallEnemyRelease && frames < 40) {
     RunFrames(1);
     ++frames;
     EXPECT_EQ(turret->Word(kWordTankDying), tank->Word(kWordDying));
-    if (tank->step != 2) {
+    if (tank->step != kSmallEnemyRelease) {
       EXPECT_EQ(turret->flags & kFlagHidden, tank->flags & kFlagHidden) << frames;
     }
   }
   // Once the tank is in its release step the turret steps to its own: both
   // go in the same frame.
-  EXPECT_EQ(turret->step, 2);
+  EXPECT_EQ(turret->step, kPieceRelease);
   RunFrames(1);
   EXPECT_EQ(tank->state, kActorFree);
   EXPECT_EQ(CountActorsOfType(&TankTurretType), 0);
@@ -176,7 +178,7 @@ TEST_F(RockTest, DriftsAlongItsSpawnLineWithoutScrollAndScoresWhenDestroyed) {
   EXPECT_EQ(PopupPoints(&multiplier), 40000);
   EXPECT_EQ(multiplier, 2);
   RunFrames(10);
-  EXPECT_EQ(rock->step, 2);  // ten dying frames
+  EXPECT_EQ(rock->step, kPieceRelease);  // ten dying frames
   RunFrames(1);
   EXPECT_EQ(CountActorsOfType(&RockType), 0);
 }
@@ -204,7 +206,7 @@ TEST_F(ShieldItemTest, RestoresFiveSegmentsAndPaysThoseBeyondTwenty) {
     EXPECT_EQ(gShieldGauge->hitPoints, c.after) << c.before;
     EXPECT_EQ(gShieldValue, c.after);
     EXPECT_EQ(PopupPoints(), c.points) << c.before;
-    EXPECT_EQ(item->step, 2);
+    EXPECT_EQ(item->step, kPieceRelease);
     RunFrames(1);
     EXPECT_EQ(CountActorsOfType(&ShieldItemType), 0);
   }
