@@ -115,7 +115,7 @@ void PlayNameEntryMusic() {
   }
 }
 
-// ------------------------------------------------------------------ phase 0
+// ---- kRankingSetUp ----------------------------------------------------------
 void SetUpBackdrop() {
   gRanking = {};
   gRanking.trailSprite = -1;
@@ -189,7 +189,7 @@ void SetUpRanking() {
   gSceneStep = kRankingShow;
 }
 
-// ------------------------------------------------------------------ phase 1
+// ---- kRankingShow -----------------------------------------------------------
 bool SlideDone() { return gRanking.slideClock >= gRanking.slideEnd; }
 
 void QueueHeading() {
@@ -316,7 +316,7 @@ void ShowRanking() {
   gRanking.frameCount += 1;
 }
 
-// ------------------------------------------------------------------ phases 2, 3
+// ---- kRankingWindDown, kRankingLeave ---------------------------------------
 void WindDown() {
   gFrameDrawn = 1;
   StopAllSounds();

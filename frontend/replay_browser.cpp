@@ -145,7 +145,7 @@ bool HeaderPlayable(const ReplayHeader& h) {
   return h.resolution >= 0 && h.resolution <= 2 && h.shipColor >= 0 && h.shipColor <= 2;
 }
 
-// ------------------------------------------------------------------ phase 0
+// ---- kBrowserSetUp ----------------------------------------------------------
 // False when the device could not be made again: the program is closing.
 bool RestoreAfterPlayback() {
   if (gPreviousScene != kScenePlay || gReplayResult == kReplayResultNone) return true;
@@ -177,7 +177,7 @@ void SetUpBrowser() {
   gSceneStep = kBrowserBrowse;
 }
 
-// ------------------------------------------------------------------ phase 1
+// ---- kBrowserBrowse ---------------------------------------------------------
 void QueuePrompt() {
   const char* prompt = "\"A\": Start Replay  \"B\": Delete File  \"C\": Quit";
   if (ListEmpty()) {
@@ -248,7 +248,7 @@ void Browse() {
   RunBrowserButtons();
 }
 
-// ------------------------------------------------------------------ phase 2
+// ---- kBrowserLeave ----------------------------------------------------------
 void LeaveBrowser() {
   if (gReplayPlayback != 0) {
     gCurrentScene = kScenePlay;

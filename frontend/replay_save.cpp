@@ -81,7 +81,7 @@ void FillSaveHeader() {
   CopyName(gSaveReplayHeader.playerName, "---");
 }
 
-// ------------------------------------------------------------------ phase 0
+// ---- kPhaseSetUp ------------------------------------------------------------
 void SetUpSaveScreen() {
   SetScreenBrightness(0, 0, 0);
   gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
@@ -102,7 +102,7 @@ void SetUpSaveScreen() {
   gSceneStep = kPhaseForm;
 }
 
-// ------------------------------------------------------------------ phase 1
+// ---- kPhaseForm -------------------------------------------------------------
 void RunFormButtons() {
   static const char* const kPrompts[3] = {
       "\"A\": Save Replay  \"B\": Cancel",
@@ -147,7 +147,7 @@ void RunSaveForm() {
   if (gEscapeRequest != 0) gSceneStep = kPhaseLeave;
 }
 
-// ------------------------------------------------------------------ phase 2
+// ---- kPhaseLeave ------------------------------------------------------------
 void LeaveSaveScreen() {
   gCurrentScene = kSceneTitle;
   gTitleMenuOpen = 0;
