@@ -83,7 +83,20 @@ void ResetProgramState() {
   gDeviceLost = 0;
   gFrameDrawn = 0;
   gSkipColorClear = 0;
+  gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+  gOverlayAllowed = 0;
+  gDebugOverlay = 0;
+  gFramesThisSecond = 0;
+  gFramesPerSecond = 0;
+  gInstantFps = 0;
+  gFrameDeltaMs = 0;
+  gLastFrameTime = 0;
+  gFrameWorkMs = 0;
+  gMotionDamping = 0.94f;
+  gExplosionScale = gFragmentScale = 1.0f;
   gFpsTimerId = 0;
+  // The title opens at its prompt, as at program start.
+  gTitleMenuOpen = 0;
   // The device is made at 640 by 480 before the resources set the size
   // again; a run stopped at another resolution must not leave its size behind.
   ResetPlayState();
