@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -164,7 +165,11 @@ Verdict Collect(Copy& copy) {
   verdict.value = kFailedValue;
   if (copy.pid < 0) return verdict;
   pollfd p = {copy.fd, POLLIN, 0};
-  if (poll(&p, 1, kAnswerTimeoutMs) == 1) {
+  int ready = -1;
+  do {
+    ready = poll(&p, 1, kAnswerTimeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready == 1) {
     Verdict answer;
     if (read(copy.fd, &answer, sizeof answer) == static_cast<ssize_t>(sizeof answer)) verdict = answer;
   }

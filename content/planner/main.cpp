@@ -142,7 +142,7 @@ struct Flight {
     Play(kStretchFrames, kDirections[best]);
     const Verdict& chosen = verdicts[best];
     const Figures& f = counter.Counted();
-    if (!chosen.failed &&
+    if (!chosen.failed && !harness::QuitReceived() &&
         (chosen.hits != f.hits || chosen.kills != f.kills || chosen.randomDraws != gRandomCallCount)) {
       diverged += 1;
       std::printf("  frame %d: the game did not play what its copy played (hits %d/%d, kills %d/%d, draws %d/%d)\n",
@@ -179,17 +179,23 @@ int Plan(const Options& options) {
   TakeOverStream();
   Flight flight;
   // The fighter's entry flight takes no input.
-  while (gCurrentScene == kSceneDemoPlay && !demo_flight::EntryFlightOver()) flight.Play(1, 0);
+  // A quit (SDL turns SIGINT and SIGTERM into one) stops the frames.
+  const auto flying = [] { return gCurrentScene == kSceneDemoPlay && !harness::QuitReceived(); };
+  while (flying() && !demo_flight::EntryFlightOver()) flight.Play(1, 0);
   std::printf("entry flight over at frame %d\n", DemoFrame());
   int previous = 0;
   int32_t reported = 0;
-  while (gCurrentScene == kSceneDemoPlay && !flight.Done()) {
+  while (flying() && !flight.Done()) {
     flight.Decide(options.jobs, &previous);
     if (DemoFrame() >= reported + 300) {
       reported = DemoFrame();
       PrintFigures("  so far", flight.counter.Counted());
       if (MidBossHitPoints() > 0) std::printf("  mid-boss 1 at %d hit points\n", MidBossHitPoints());
     }
+  }
+  if (harness::QuitReceived()) {
+    std::fprintf(stderr, "korvan_demo_planner: stopped at frame %d; nothing written\n", DemoFrame());
+    return 1;
   }
   if (gCurrentScene != kSceneDemoPlay) {
     std::fprintf(stderr, "korvan_demo_planner: the demo ended at frame %d before its end word\n", DemoFrame());
