@@ -48,11 +48,6 @@ enum TitlePhase : int32_t {
   kTitleLeave = 3,
 };
 
-struct SceneMenuEntry {
-  const char* label;
-  int32_t scene;
-};
-
 constexpr int kTitleMenuRows = 6;
 constexpr int kTitleQuitRow = 5;
 // Frames the prompt may show at 640 by 480 before the demo starts.

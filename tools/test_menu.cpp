@@ -154,7 +154,7 @@ void DrawTestMenu() {
 void RunTestMenuFrame(Task* task) {
   MoveMenuCursor(&gTestMenuCursor);
   if (PressedSelect(kButtonA)) {
-    gTestMenuChoice = gTestMenu[gTestMenuCursor].scene;
+    gTestMenuChoice = static_cast<SceneId>(gTestMenu[gTestMenuCursor].scene);
     if (gTestMenuChoice != gCurrentScene) {
       gSceneStep = kTestMenuLeave;
       task->step = kMenuTaskChosen;

@@ -11,11 +11,6 @@
 
 struct Task;
 
-struct SceneMenuEntry {
-  const char* label;
-  SceneId scene;
-};
-
 constexpr int kTestMenuRows = 20;
 
 extern const SceneMenuEntry gTestMenu[kTestMenuRows];

@@ -34,6 +34,13 @@ enum : SceneId {
 
 constexpr int kSceneCount = 16;
 
+// A menu row that leads to a scene: the title's menu and the developer test
+// menu are tables of these.
+struct SceneMenuEntry {
+  const char* label;
+  int32_t scene;  // a scene number
+};
+
 // ---- Frame globals -------------------------------------------------------
 
 extern plat::Window* gWindow;       // the main window
