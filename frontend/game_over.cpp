@@ -31,10 +31,7 @@ int32_t gGameOverSprite = -1;
 
 void ClearToBlack() { gClearColor[0] = gClearColor[1] = gClearColor[2] = 0; }
 
-bool SkipRequested() {
-  const InputWord abc = gButtonMasks.masks[kButtonA] | gButtonMasks.masks[kButtonB] | gButtonMasks.masks[kButtonC];
-  return (gInputPressed & abc) != 0 || gEscapeRequest != 0;
-}
+bool SkipRequested() { return (gInputPressed & ButtonsAbcMask()) != 0 || gEscapeRequest != 0; }
 
 void ShowGameOverPicture() { gGameOverSprite = SpawnPicture("gameover.tga", &kGameOverFrame, 160.0f, 200.0f); }
 

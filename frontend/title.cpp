@@ -65,10 +65,7 @@ void QueueTitleTexts() {
   QueueTextLine("Version 1.05", 510, 140, 255, 255, 192, 1, 1.0f, 1.0f);
 }
 
-bool MenuButtonPressed() {
-  const InputWord abc = gButtonMasks.masks[kButtonA] | gButtonMasks.masks[kButtonB] | gButtonMasks.masks[kButtonC];
-  return (gInputPressed & abc) != 0;
-}
+bool MenuButtonPressed() { return (gInputPressed & ButtonsAbcMask()) != 0; }
 
 // ---- Phases --------------------------------------------------------------------
 

@@ -517,8 +517,7 @@ void QueueHud() {
 }
 
 void CheckEarlyExit() {
-  const InputWord abc = gButtonMasks.masks[kButtonA] | gButtonMasks.masks[kButtonB] | gButtonMasks.masks[kButtonC];
-  if (gEscapeRequest || (gDemoMode != kDemoOff && gInputHeld == abc)) {
+  if (gEscapeRequest || (gDemoMode != kDemoOff && gInputHeld == ButtonsAbcMask())) {
     if (gDemoMode == kDemoPlayback && gEscapeRequest) gDemoEndedByUser = 1;
     EnterBlackPause();
   } else if (gDemoMode == kDemoPlayback && (gInputRaw & ~kDirectionBits) != 0) {

@@ -76,10 +76,6 @@ void PrintUsage() {
                "  --jobs N  copies of the game judging candidates at a time (default 6)\n");
 }
 
-InputWord EndWord() {
-  return gButtonMasks.masks[kButtonA] | gButtonMasks.masks[kButtonB] | gButtonMasks.masks[kButtonC];
-}
-
 // The planner's own stream in place of pack entry 0: room for the longest
 // demo, written a stretch ahead of the frames that read it.
 void TakeOverStream() {
@@ -202,7 +198,7 @@ int Plan(const Options& options) {
     return 1;
   }
   // The end word: the scene goes on to the ranking after its black pause.
-  gDemoReadPos[0] = EndWord();
+  gDemoReadPos[0] = ButtonsAbcMask();
   const int32_t words = DemoFrame() + 1;
   // The stage's tear-down frees the stream.
   const std::vector<int32_t> stream(gDemoBuffer, gDemoBuffer + words);

@@ -195,6 +195,10 @@ void SetDefaultButtonMasks() {
   for (int i = 0; i < kButtonCount; ++i) gButtonMasks.masks[i] = 1 << i;
 }
 
+InputWord ButtonsAbcMask() {
+  return gButtonMasks.masks[kButtonA] | gButtonMasks.masks[kButtonB] | gButtonMasks.masks[kButtonC];
+}
+
 void UseDefaultsUnlessMenusWork() {
   const int32_t* m = gButtonMasks.masks;
   if (m[kButtonA] == 0 || m[kButtonB] == 0 || m[kButtonC] == 0) SetDefaultButtonMasks();

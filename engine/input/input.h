@@ -92,6 +92,9 @@ void LoadButtonMap();
 void ReadButtonMaskFile(std::FILE* file);
 // Sets the masks 1, 2, 4, ..., 128 (controller buttons 1 to 8).
 void SetDefaultButtonMasks();
+// The masks of the main buttons A, B and C together: any of them pressed skips
+// a screen or opens a menu; the three held at once end a demo.
+InputWord ButtonsAbcMask();
 // Masks read from a file that leave A, B or C without a bit would lock the
 // menus (nothing could reach the Button screen): such a map becomes the
 // defaults.
