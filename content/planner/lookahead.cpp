@@ -115,13 +115,11 @@ struct Judge {
   }
 };
 
-// Plays `count` frames of `direction` from the current frame on.
-void Play(int32_t count, InputWord direction, const ChargePlan& charge, Judge& judge) {
-  WriteStretch(count, direction, charge);
-  for (int32_t i = 0; i < count && gCurrentScene == kSceneDemoPlay; ++i) {
-    harness::RunFrames(1);
-    judge.Frame();
-  }
+// Writes the words of `count` frames from the current frame on into the stream.
+void WriteStretch(int32_t count, InputWord direction, const ChargePlan& charge) {
+  const int32_t first = DemoFrame();
+  const int32_t room = gDemoBytesLeft / 4;
+  for (int32_t i = 0; i < count && i < room; ++i) gDemoReadPos[i] = charge.WordAt(first + i, direction);
 }
 
 // A forked copy of the game, answering through a pipe.
@@ -204,14 +202,14 @@ std::vector<Verdict> RunCopies(int count, int jobs, Body body) {
 Verdict JudgeCandidate(InputWord direction, const ChargePlan& charge) {
   Judge judge;
   judge.horizon = kStretchFrames + kFollowFrames;
-  Play(kStretchFrames, direction, charge, judge);
+  PlayStretch(kStretchFrames, direction, charge, [&judge] { judge.Frame(); });
   Verdict verdict;
   verdict.hits = gShieldDamage;
   verdict.kills = gKills;
   verdict.randomDraws = gRandomCallCount;
   const std::vector<Verdict> follow = RunCopies(kDirectionCount, 1, [&](int i) {
     Judge after = judge;
-    Play(kFollowFrames, kDirections[i], charge, after);
+    PlayStretch(kFollowFrames, kDirections[i], charge, [&after] { after.Frame(); });
     Verdict v;
     v.value = after.value;
     return v;
@@ -231,10 +229,13 @@ InputWord ChargePlan::WordAt(int32_t frame, InputWord direction) const {
 
 int32_t DemoFrame() { return static_cast<int32_t>(gDemoReadPos - gDemoBuffer); }
 
-void WriteStretch(int32_t count, InputWord direction, const ChargePlan& charge) {
-  const int32_t first = DemoFrame();
-  const int32_t room = gDemoBytesLeft / 4;
-  for (int32_t i = 0; i < count && i < room; ++i) gDemoReadPos[i] = charge.WordAt(first + i, direction);
+void PlayStretch(int32_t count, InputWord direction, const ChargePlan& charge,
+                 const std::function<void()>& afterFrame) {
+  WriteStretch(count, direction, charge);
+  for (int32_t i = 0; i < count && gCurrentScene == kSceneDemoPlay; ++i) {
+    harness::RunFrames(1);
+    afterFrame();
+  }
 }
 
 std::vector<Verdict> JudgeStretches(const ChargePlan& charge, int jobs) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/input/input.h"
@@ -40,8 +41,9 @@ struct Verdict {
 
 // The demo frame the stream is at: words read so far.
 int32_t DemoFrame();
-// Writes the words of `count` frames from the current frame on into the stream.
-void WriteStretch(int32_t count, InputWord direction, const ChargePlan& charge);
+// Writes the words of `count` frames from the current frame on into the
+// stream and plays them while the demo runs, calling `afterFrame` after each.
+void PlayStretch(int32_t count, InputWord direction, const ChargePlan& charge, const std::function<void()>& afterFrame);
 
 // Judges every direction as the next stretch: the stretch, then the best of
 // the nine directions held for the follow-up. Up to `jobs` copies at a time.

@@ -98,11 +98,7 @@ struct Flight {
   int32_t diverged = 0;
 
   void Play(int32_t count, InputWord direction) {
-    demo_planner::WriteStretch(count, direction, charge);
-    for (int32_t i = 0; i < count && gCurrentScene == kSceneDemoPlay; ++i) {
-      harness::RunFrames(1);
-      counter.After();
-    }
+    demo_planner::PlayStretch(count, direction, charge, [this] { counter.After(); });
   }
 
   // Past 90 seconds with the waves' share of kills and a salvo dropped, and
