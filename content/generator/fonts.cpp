@@ -95,6 +95,25 @@ GlyphImage RenderGlyph(FontStyle style, char32_t ch, int pixelSize) {
   return g;
 }
 
+// The box [x0, x1) x [y0, y1) of the glyph pixels with ink among its rows
+// rowFrom to rowTo - 1; empty (x1 <= x0) when they have none.
+struct InkBox {
+  int x0, y0, x1, y1;
+};
+
+InkBox InkBoxOf(const GlyphImage& g, int rowFrom, int rowTo) {
+  InkBox box{g.width, g.height, 0, 0};
+  for (int y = rowFrom; y < rowTo; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (g.At(x, y) > 0.0f) {
+        box.x0 = std::min(box.x0, x);
+        box.y0 = std::min(box.y0, y);
+        box.x1 = std::max(box.x1, x + 1);
+        box.y1 = std::max(box.y1, y + 1);
+      }
+  return box;
+}
+
 // Samples the glyph's ink box [x0, x1) x [y0, y1) (glyph pixels) into the
 // target box [tx0, tx1) x [ty0, ty1) (sheet pixels), averaging the glyph
 // pixels that fall into each target pixel.
@@ -126,6 +145,8 @@ void FitInto(const GlyphImage& g, int x0, int y0, int x1, int y1, float tx0, flo
       v = std::min(1.0f, v * 1.25f);  // a little heavier, so thin strokes survive the small size
       const std::uint8_t level = static_cast<std::uint8_t>(v * 255.0f + 0.5f);
       if (level == 0) continue;
+      // Parts of one glyph fitted one by one may share a pixel: the strongest ink stays.
+      if (level <= (sheet.At(cellX + x, cellY + y) & 0xFFu)) continue;
       sheet.Set(cellX + x, cellY + y, 0xFF000000u | (level << 16) | (level << 8) | level);
     }
 }
@@ -135,6 +156,19 @@ void FitInto(const GlyphImage& g, int x0, int y0, int x1, int y1, float tx0, flo
 bool IsLetter(int code) {
   return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || code == 0xB5 ||
          (code >= 0xC0 && code <= 0xDD && code != 0xD7);
+}
+
+// The first row of a tail that hangs from a bowl at its right (Q's): from the
+// baseline row down, the first row whose ink lies wholly right of the glyph's
+// middle; y1 when there is none.
+int RightTailRow(const GlyphImage& g, int x0, int x1, int y1) {
+  const int middle = (x0 + x1) / 2;
+  for (int y = std::max(g.top, 0); y < y1; ++y) {
+    bool left = false;
+    for (int x = x0; x < middle && !left; ++x) left = g.At(x, y) > 0.0f;
+    if (!left) return y;
+  }
+  return y1;
 }
 
 }  // namespace
@@ -158,28 +192,23 @@ Picture BuildGlyphSheet() {
   constexpr int kPixelSize = 15;
   for (int code = 0x21; code <= 0xDD; ++code) {
     const GlyphImage g = RenderGlyph(FontStyle::kBook, CharacterOf(code), kPixelSize * kOversample);
-    int x0 = g.width, y0 = g.height, x1 = 0, y1 = 0;
-    for (int y = 0; y < g.height; ++y)
-      for (int x = 0; x < g.width; ++x)
-        if (g.At(x, y) > 0.0f) {
-          x0 = std::min(x0, x);
-          y0 = std::min(y0, y);
-          x1 = std::max(x1, x + 1);
-          y1 = std::max(y1, y + 1);
-        }
+    const auto [x0, y0, x1, y1] = InkBoxOf(g, 0, g.height);
     if (x1 <= x0 || y1 <= y0) throw std::runtime_error("a glyph of the sheet has no ink");
     const int cellX = ((code - 32) % 16) * 16, cellY = ((code - 32) / 16) * 16;
+    // Q's tail has no room below the cell: its rows under the bowl are drawn
+    // apart, after the body (the ink above them) has been fitted.
+    const int tailRow = code == 'Q' ? RightTailRow(g, x0, x1, y1) : y1;
     // The baseline lies on the cell's bottom edge, raised by the glyph's drop so
     // that the moved quad puts every glyph on one line.
     const float baseline = 16.0f - static_cast<float>(GlyphDrop(code));
     float top = baseline - static_cast<float>(g.top - y0) / kOversample;
-    float bottom = baseline - static_cast<float>(g.top - y1) / kOversample;
+    float bottom = baseline - static_cast<float>(g.top - tailRow) / kOversample;
     // Glyphs reaching past the sampled rows 1 to 15 are moved into them, and
     // squeezed when they are taller than the cell. A letter hanging below the
     // cell keeps its baseline, so that it stands on one line with the others:
     // as many whole rows above the baseline as it hangs below take in the ink
-    // from there down, pressed to fit (Q's tail, J's hook).
-    int foldRow = y1;  // the first glyph row of the pressed part
+    // from there down, pressed to fit (J's hook, the bowl's overshoot).
+    int foldRow = tailRow;  // the first glyph row of the pressed part
     if (bottom - top > 15.0f) {
       top = 1.0f;
       bottom = 16.0f;
@@ -197,18 +226,29 @@ Picture BuildGlyphSheet() {
     if (bottom - top < 1.0f) top = bottom - 1.0f;  // hairlines get a whole texel
     // Horizontally the ink keeps its own width where the advance has room for
     // it (a pixel of air left on wide glyphs), is squeezed where it has not, and
-    // is centred in the advance.
+    // is centred in the advance. A tail carried beside the bowl takes the
+    // advance's last column.
     const int advance = GlyphAdvance(code);
-    const float room = advance >= 6 ? static_cast<float>(advance) - 1.0f : static_cast<float>(advance);
+    const float tailColumn = tailRow < y1 ? 1.0f : 0.0f;
+    const float room = (advance >= 6 ? static_cast<float>(advance) - 1.0f : static_cast<float>(advance)) - tailColumn;
     const float natural = static_cast<float>(x1 - x0) / kOversample;
     const float inkWidth = std::min(room, std::max(natural * 1.15f, 1.0f));
-    const float left = std::floor((static_cast<float>(advance) - inkWidth) * 0.5f);
-    if (foldRow < y1) {
+    const float left = std::floor((static_cast<float>(advance) - tailColumn - inkWidth) * 0.5f);
+    if (foldRow < tailRow) {
       const float fold = top + static_cast<float>(foldRow - y0) / kOversample;
       FitInto(g, x0, y0, x1, foldRow, left, top, left + inkWidth, fold, sheet, cellX, cellY);
-      FitInto(g, x0, foldRow, x1, y1, left, fold, left + inkWidth, bottom, sheet, cellX, cellY);
+      FitInto(g, x0, foldRow, x1, tailRow, left, fold, left + inkWidth, bottom, sheet, cellX, cellY);
     } else {
-      FitInto(g, x0, y0, x1, y1, left, top, left + inkWidth, bottom, sheet, cellX, cellY);
+      FitInto(g, x0, y0, x1, tailRow, left, top, left + inkWidth, bottom, sheet, cellX, cellY);
+    }
+    if (tailRow < y1) {
+      // The tail is lifted onto the line and carried to the end of the
+      // advance, steepened into its last three columns and rows: it crosses
+      // the bowl's lower right and shows beside it.
+      const InkBox tail = InkBoxOf(g, tailRow, y1);
+      constexpr float kTailBox = 3.0f;
+      const float end = static_cast<float>(advance);
+      FitInto(g, tail.x0, tailRow, tail.x1, y1, end - kTailBox, bottom - kTailBox, end, bottom, sheet, cellX, cellY);
     }
   }
   return sheet;

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "content/generator/fonts.h"
 #include "engine/graphics/text_queue.h"
 #include "platform/image.h"
 #include "tests/content/data_set_fixture.h"
+#include "tests/harness/harness.h"
 
 namespace content_test {
 namespace {
@@ -145,13 +150,83 @@ TEST_F(Pictures, CapitalsStandOnOneLine) {
     if (code == 0xD7 || datagen::GlyphDrop(code) != 0) continue;  // the sign, and the one moved down
     EXPECT_NEAR(InkOf(sheet, code).bottom, o.bottom, 1) << "code " << code;
   }
-  // Q's bowl sits where O's does, and its tail still shows below it at the
-  // right.
-  const InkBox q = InkOf(sheet, 'Q');
-  const int middle = (q.left + q.right + 1) / 2;
-  EXPECT_NEAR(InkOf(sheet, 'Q', 0, middle).bottom, o.bottom, 1);
-  EXPECT_EQ(InkOf(sheet, 'Q', 0, middle).bottom, q.bottom - 1);
-  EXPECT_EQ(InkOf(sheet, 'Q', middle, 16).bottom, q.bottom);
+}
+
+// Glyphs as the menus draw them: queued through the running game's text
+// queue and read back from the back buffer.
+class GlyphsOnScreen : public harness::GameTest {
+ protected:
+  struct Ink {
+    std::vector<std::pair<int, int>> pixels;  // (x, y) from the queued position
+    InkBox box;
+  };
+
+  // The strong ink of each character of the text, each queued alone in yellow
+  // in one frame at scaleX by 1.
+  std::vector<Ink> Draw(const char* text, float scaleX) {
+    harness::RunFrames(2);
+    const int count = static_cast<int>(std::strlen(text));
+    for (int i = 0; i < count; ++i)
+      gTextQueue->QueueText(text + i, 1, static_cast<int16_t>(kLeft + kStep * i), kTop, 255, 255, 0, 0, 255, scaleX,
+                            1.0f, 0, 0, 0);
+    harness::RunFrames(1);
+    uint32_t width = 0, height = 0;
+    const std::vector<uint32_t> screen = harness::ReadPixels(&width, &height);
+    std::vector<Ink> inks(static_cast<size_t>(count));
+    if (static_cast<int>(width) < kLeft + kStep * count || static_cast<int>(height) < kTop + kStep) {
+      ADD_FAILURE() << "a screen of " << width << " by " << height;
+      return inks;
+    }
+    for (int i = 0; i < count; ++i) {
+      Ink& ink = inks[static_cast<size_t>(i)];
+      for (int y = 0; y < kStep; ++y)
+        for (int x = 0; x < kStep; ++x) {
+          const uint32_t p = harness::Pixel(screen, kLeft + kStep * i + x, kTop + y);
+          if (((p >> 16) & 0xFF) < 128 || ((p >> 8) & 0xFF) < 128 || (p & 0xFF) >= 64) continue;
+          ink.pixels.emplace_back(x, y);
+          ink.box.top = std::min(ink.box.top, y);
+          ink.box.bottom = std::max(ink.box.bottom, y);
+          ink.box.left = std::min(ink.box.left, x);
+          ink.box.right = std::max(ink.box.right, x);
+        }
+    }
+    return inks;
+  }
+
+  static constexpr int kLeft = 40, kTop = 40, kStep = 30;
+};
+
+// Q's tail shows outside the bowl, at scale 1 and at the width of the main
+// menu's rows, while its bowl stands where O's does.
+TEST_F(GlyphsOnScreen, QShowsItsTailOutsideTheBowl) {
+  for (float scaleX : {1.0f, 1.2f}) {
+    const std::vector<Ink> inks = Draw("OQ", scaleX);
+    const InkBox o = inks[0].box, q = inks[1].box;
+    ASSERT_GE(o.bottom - o.top, 9) << scaleX;
+    const int lowerThird = o.bottom - (o.bottom - o.top + 1) / 3 + 1;
+    int outside = 0, bowlBottom = -1;
+    for (const auto& [x, y] : inks[1].pixels) {
+      if (y > o.bottom || (x > o.right && y >= lowerThird)) ++outside;
+      if (x <= (o.left + o.right) / 2) bowlBottom = std::max(bowlBottom, y);
+    }
+    EXPECT_GE(outside, 3) << scaleX;
+    EXPECT_EQ(q.top, o.top) << scaleX;
+    EXPECT_EQ(bowlBottom, o.bottom) << scaleX;
+    EXPECT_EQ(q.left, o.left) << scaleX;
+  }
+}
+
+// The descenders hang below the line of the capitals by the drop the text
+// queue gives them, and the comma by its own.
+TEST_F(GlyphsOnScreen, DescendersHangBelowTheLine) {
+  const std::vector<Ink> inks = Draw("Hgjpqy,", 1.0f);
+  const int line = inks[0].box.bottom;
+  const struct {
+    char code;
+    int hang;
+  } kHangs[] = {{'g', 4}, {'j', 3}, {'p', 3}, {'q', 3}, {'y', 3}, {',', 1}};
+  for (size_t i = 0; i < std::size(kHangs); ++i)
+    EXPECT_EQ(inks[i + 1].box.bottom - line, kHangs[i].hang) << kHangs[i].code;
 }
 
 TEST_F(Pictures, PicturesOnBlackShowArtAndKeyTheirBackground) {
