@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "engine/audio/cd_audio.h"
@@ -34,8 +35,6 @@ char gLastPlayerName[kNameLength + 1] = {};
 namespace {
 
 constexpr const char* kRankFile = "rank.dat";
-constexpr int kSlideKnots = 5;
-constexpr int kSlideChannels = 3;
 constexpr int kSoundRowArrives = kSoundGasa;
 constexpr int kNameEntryMusic = 5;  // the sixth music choice
 constexpr RenderStateMask kBracketStates = {0x304, 0x1000};
@@ -47,12 +46,14 @@ enum RankingTaskStep : uint8_t {
 };
 
 // Knot times and rows of 20 values for x, y and the letter spacing.
-const float kSlideKnotTimes[kSlideKnots] = {0.0f, 120.0f, 160.0f, 200.0f, 201.0f};
-const float kSlideKeyValues[kSlideChannels][kSplineMaxKnots] = {
+const float kSlideKnotTimes[] = {0.0f, 120.0f, 160.0f, 200.0f, 201.0f};
+const float kSlideKeyValues[][kSplineMaxKnots] = {
     {-944.0f, -944.0f, 156.0f, 56.0f, 56.0f},
     {304.0f, 304.0f, 104.0f, 64.0f, 64.0f},
     {100.0f, 100.0f, 20.0f, 2.0f, 2.0f},
 };
+constexpr int kSlideKnots = static_cast<int>(std::size(kSlideKnotTimes));
+constexpr int kSlideChannels = static_cast<int>(std::size(kSlideKeyValues));
 
 struct SlideSpline {
   float knots[kSplineMaxKnots];

@@ -296,7 +296,7 @@ void UpdateTitleParticles() {
 }  // namespace
 
 // clang-format off
-const ActorType TitleParticlesType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, UpdateTitleParticles};
+const ActorType TitleParticlesType = {.category = kCategoryNone, .handler = UpdateTitleParticles};
 // clang-format on
 
 // ---- Scene and tasks -----------------------------------------------------------

@@ -65,17 +65,17 @@ using ActorHandler = void (*)();
 
 // One kind of actor: static and read-only, compared by identity.
 struct ActorType {
-  uint32_t category;
-  uint32_t flags;
-  int32_t hitPoints;  // -1 = indestructible
-  int32_t damage;
-  int32_t lifetime;  // frames; 0 = no limit
-  const char* modelDirectory;
-  const char* modelFile;  // null = no mesh
-  Vec3 sphereCenter;
-  float sphereRadius;  // above 0: replaces the model's sphere at spawn
-  float mass;
-  ActorHandler handler;
+  uint32_t category = kCategoryNone;
+  uint32_t flags = 0;
+  int32_t hitPoints = 0;  // -1 = indestructible
+  int32_t damage = 0;
+  int32_t lifetime = 0;  // frames; 0 = no limit
+  const char* modelDirectory = nullptr;
+  const char* modelFile = nullptr;  // null = no mesh
+  Vec3 sphereCenter = {};
+  float sphereRadius = 0.0f;  // above 0: replaces the model's sphere at spawn
+  float mass = 0.0f;
+  ActorHandler handler = nullptr;
 };
 
 // A work word holds an int32, a float or a reference to another actor, as

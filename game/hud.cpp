@@ -1,6 +1,7 @@
 #include "game/hud.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/audio/cd_audio.h"
 #include "engine/audio/sound.h"
@@ -307,11 +308,15 @@ SplinePath gWarningCurve;
 AnimFrame gWarningFrame;
 
 void LoadWarningCurve(bool slideIn) {
-  static const float kInKnots[20] = {0.0f, 60.0f, 120.0f, 125.0f};
-  static const float kOutKnots[20] = {0.0f, 5.0f, 65.0f, 125.0f};
-  static const float kInValues[2][20] = {{0.0f, 0.5f, 1.0f, 1.0f}, {1320.0f, 400.0f, 320.0f, 320.0f}};
-  static const float kOutValues[2][20] = {{1.0f, 1.0f, 0.5f, 0.0f}, {320.0f, 320.0f, 240.0f, -680.0f}};
-  gWarningCurve.InitSplinePath(slideIn ? kInKnots : kOutKnots, slideIn ? &kInValues[0][0] : &kOutValues[0][0], 2, 4);
+  static const float kInKnots[] = {0.0f, 60.0f, 120.0f, 125.0f};
+  static const float kOutKnots[] = {0.0f, 5.0f, 65.0f, 125.0f};
+  static const float kInValues[][kSplineMaxKnots] = {{0.0f, 0.5f, 1.0f, 1.0f}, {1320.0f, 400.0f, 320.0f, 320.0f}};
+  static const float kOutValues[][kSplineMaxKnots] = {{1.0f, 1.0f, 0.5f, 0.0f}, {320.0f, 320.0f, 240.0f, -680.0f}};
+  static_assert(std::size(kInKnots) == std::size(kOutKnots) && std::size(kInValues) == std::size(kOutValues));
+  constexpr int kKnots = static_cast<int>(std::size(kInKnots));
+  constexpr int kChannels = static_cast<int>(std::size(kInValues));
+  gWarningCurve.InitSplinePath(slideIn ? kInKnots : kOutKnots, slideIn ? &kInValues[0][0] : &kOutValues[0][0],
+                               kChannels, kKnots);
 }
 
 const char* WarningLine() { return kWarningLines[gStageIndex >= 0 && gStageIndex < kStageCount ? gStageIndex : 0]; }

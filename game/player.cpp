@@ -1,6 +1,7 @@
 #include "game/player.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "engine/audio/sound.h"
 #include "engine/graphics/billboards.h"
@@ -51,40 +52,42 @@ constexpr float kDiagonalSpeed = 1.55565f;
 constexpr uint32_t kContactMask = 0x3C;  // enemies, bullets, missiles, laser beams
 constexpr int kBillboardWorldCorners = 0x2;
 
+// The keys of a path of the fighter: N knot times and the x, y, z (from the
+// camera rig) and roll at each.
+template <int N>
 struct PathKeys {
-  int count;
-  float times[8];
-  float x[8], y[8], z[8], roll[8];
+  float times[N];
+  float x[N], y[N], z[N], roll[N];
 };
 
-constexpr PathKeys kShipIntroPath = {
-    8,
-    {0.0f, 25.0f, 50.0f, 75.0f, 100.0f, 120.0f, 135.0f, 140.0f},
-    {-20.0f, -10.0f, 0.0f, 15.0f, 30.0f, 5.0f, 0.0f, 0.0f},
-    {140.0f, 135.0f, 120.0f, 100.0f, 75.0f, 60.0f, 60.0f, 60.0f},
-    {150.0f, 90.0f, 65.0f, 45.0f, 65.0f, 75.0f, 80.0f, 80.0f},
-    {0.0f, -5.0f, -20.0f, -180.0f, -300.0f, -355.0f, -360.0f, -360.0f},
+constexpr PathKeys<8> kShipIntroPath = {
+    .times = {0.0f, 25.0f, 50.0f, 75.0f, 100.0f, 120.0f, 135.0f, 140.0f},
+    .x = {-20.0f, -10.0f, 0.0f, 15.0f, 30.0f, 5.0f, 0.0f, 0.0f},
+    .y = {140.0f, 135.0f, 120.0f, 100.0f, 75.0f, 60.0f, 60.0f, 60.0f},
+    .z = {150.0f, 90.0f, 65.0f, 45.0f, 65.0f, 75.0f, 80.0f, 80.0f},
+    .roll = {0.0f, -5.0f, -20.0f, -180.0f, -300.0f, -355.0f, -360.0f, -360.0f},
 };
 
-constexpr PathKeys kShipExitPath = {
-    5,
-    {0.0f, 60.0f, 120.0f, 180.0f, 240.0f},
-    {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
-    {60.0f, 140.0f, 220.0f, 300.0f, 380.0f},
-    {90.0f, -10.0f, -110.0f, -210.0f, -310.0f},
-    {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+constexpr PathKeys<5> kShipExitPath = {
+    .times = {0.0f, 60.0f, 120.0f, 180.0f, 240.0f},
+    .x = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    .y = {60.0f, 140.0f, 220.0f, 300.0f, 380.0f},
+    .z = {90.0f, -10.0f, -110.0f, -210.0f, -310.0f},
+    .roll = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
 };
 
-PathKeys gShipFlyOutKeys = {5, {}, {}, {}, {}, {}};
+PathKeys<5> gShipFlyOutKeys = {};
 
 constexpr Vec3 kMuzzles[4] = {{3.0f, -1.0f, -5.0f}, {-3.0f, -1.0f, -5.0f}, {3.0f, -0.5f, -5.0f}, {-3.0f, -0.5f, -5.0f}};
 constexpr float kShotYaws[4] = {0.0f, 0.0f, -4.0f, 4.0f};
 
 const AnimFrame kContrailFrame = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0};
 
-void LoadShipPath(const PathKeys& keys) {
-  gShipPath.knotCount = keys.count;
-  for (int k = 0; k < keys.count; ++k) {
+template <int N>
+void LoadShipPath(const PathKeys<N>& keys) {
+  static_assert(N >= 2 && N <= kShipPathKnots);
+  gShipPath.knotCount = N;
+  for (int k = 0; k < N; ++k) {
     gShipPath.knots[k] = keys.times[k];
     gShipPath.values[0][k] = keys.x[k];
     gShipPath.values[1][k] = keys.y[k];
@@ -92,9 +95,9 @@ void LoadShipPath(const PathKeys& keys) {
     gShipPath.values[3][k] = keys.roll[k];
   }
   gShipPathFrame = static_cast<int32_t>(keys.times[0]);
-  gShipPathEnd = static_cast<int32_t>(keys.times[keys.count - 1]);
+  gShipPathEnd = static_cast<int32_t>(keys.times[N - 1]);
   InitSpline(gShipPath.knots, &gShipPath.values[0][0], gShipPath.spacings, &gShipPath.secondDerivatives[0][0],
-             kShipPathChannels, keys.count);
+             kShipPathChannels, N);
 }
 
 Vec3 RigPosition() { return gCameraRig != nullptr ? gCameraRig->position : Vec3{}; }
@@ -576,11 +579,11 @@ void BuildShipFlyOutPath(const Vec3& shipPosition, const Vec3& rigPosition) {
     gShipPathEnd = 0;
     return;
   }
-  const float fifths[5] = {0.0f, 2.0f, 3.0f, 4.0f, 5.0f};
-  const float times[5] = {0.0f, 0.3f * t, 0.5f * t, 0.7f * t, t};
-  PathKeys& k = gShipFlyOutKeys;
-  k.count = 5;
-  for (int i = 0; i < 5; ++i) {
+  const float fifths[] = {0.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+  const float times[] = {0.0f, 0.3f * t, 0.5f * t, 0.7f * t, t};
+  PathKeys<5>& k = gShipFlyOutKeys;
+  static_assert(std::size(fifths) == std::size(k.times) && std::size(times) == std::size(k.times));
+  for (int i = 0; i < static_cast<int>(std::size(k.times)); ++i) {
     k.times[i] = times[i];
     k.x[i] = p0.x + (p4.x - p0.x) * fifths[i] / 5.0f;
     k.y[i] = 60.0f;

@@ -31,14 +31,14 @@ void WriteExplosionParams(Actor* explosion, const ExplosionParams& p);
 // its description fixes. Its spin and drift come from the moment, and every
 // such blast has fragment scale 1 and fire texture 1.
 struct BlastLook {
-  float size;
-  float rise;
-  int32_t fireCount;
-  int32_t fragmentCount;
-  float particleScale;
-  int32_t perFrame;
-  float smokeFraction;
-  int32_t flashVariant;
+  float size = 0.0f;
+  float rise = 0.0f;
+  int32_t fireCount = 0;
+  int32_t fragmentCount = 0;
+  float particleScale = 0.0f;
+  int32_t perFrame = 0;
+  float smokeFraction = 0.0f;
+  int32_t flashVariant = 0;
 };
 // Writes the look with that spin and drift into a freshly spawned explosion.
 void WriteBlastLook(Actor* explosion, const BlastLook& look, float spin, const Vec3& velocity);

@@ -70,7 +70,14 @@ void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& veloci
 }
 
 void SpawnPieceBlast(const Actor* a, const BlastLook& look) {
-  const EnemyBlast blast = {look, 8, kSoundBom05a, 2.0f, 100, 10, false, {0.97f, 0.0f, 0.0f}, 0.93f};
+  const EnemyBlast blast = {.look = look,
+                            .spinRange = 8,
+                            .sound = kSoundBom05a,
+                            .sparkSpeed = 2.0f,
+                            .sparkLife = 100,
+                            .sparkCount = 10,
+                            .sparkDrift = {0.97f, 0.0f, 0.0f},
+                            .sparkDamping = 0.93f};
   SpawnEnemyBlast(a, blast, {});
 }
 

@@ -25,14 +25,14 @@ void ThrowDebris(const Actor* a, int count, float factor, float addedSpeed);
 // What an enemy's explosion looks like, sounds like and sprays.
 struct EnemyBlast {
   BlastLook look;
-  int spinRange;  // spin = R(spinRange) - spinRange / 2
-  int sound;
-  float sparkSpeed;
-  int sparkLife;
-  int sparkCount;
-  bool sparksDriftWithBlast;  // else they drift by sparkDrift
-  Vec3 sparkDrift;
-  float sparkDamping;
+  int spinRange;  // spin = R(spinRange) - spinRange / 2; always named
+  int sound = 0;
+  float sparkSpeed = 0.0f;
+  int sparkLife = 0;
+  int sparkCount = 0;
+  bool sparksDriftWithBlast = false;  // else they drift by sparkDrift
+  Vec3 sparkDrift = {};
+  float sparkDamping = 0.0f;
   bool onGround = false;  // the explosion at y 0 (the sparks still at the actor)
 };
 // An explosion at the actor's position (or below it on the ground) drifting by

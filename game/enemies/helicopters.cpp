@@ -48,8 +48,20 @@ struct HelicopterKind {
   int debrisCount;
 };
 
-constexpr HelicopterKind kHelicopter1 = {0.15f, 0.2f, 0.55f, 30000, 16.0f, 3, 15};
-constexpr HelicopterKind kHelicopter2 = {0.2f, 0.3f, 0.75f, 35000, 12.0f, 2, 12};
+constexpr HelicopterKind kHelicopter1 = {.thrust = 0.15f,
+                                         .noseStep = 0.2f,
+                                         .headingAccel = 0.55f,
+                                         .score = 30000,
+                                         .explosionSize = 16.0f,
+                                         .fragmentCount = 3,
+                                         .debrisCount = 15};
+constexpr HelicopterKind kHelicopter2 = {.thrust = 0.2f,
+                                         .noseStep = 0.3f,
+                                         .headingAccel = 0.75f,
+                                         .score = 35000,
+                                         .explosionSize = 12.0f,
+                                         .fragmentCount = 2,
+                                         .debrisCount = 12};
 
 const HelicopterKind& KindOf(const Actor* a) { return a->Word(kWordVariant) == 1 ? kHelicopter1 : kHelicopter2; }
 
@@ -180,15 +192,20 @@ Vec3 ThrustVector(const Actor* a) {
 
 void Explode(Actor* a) {
   const HelicopterKind& kind = KindOf(a);
-  const EnemyBlast blast = {{kind.explosionSize, kind.explosionSize, 6, kind.fragmentCount, 1.0f, 3, 0.9f, 0},
-                            6,
-                            kSoundBom05a,
-                            1.1f,
-                            125,
-                            30,
-                            true,
-                            {},
-                            0.97f};
+  const EnemyBlast blast = {.look = {.size = kind.explosionSize,
+                                     .rise = kind.explosionSize,
+                                     .fireCount = 6,
+                                     .fragmentCount = kind.fragmentCount,
+                                     .particleScale = 1.0f,
+                                     .perFrame = 3,
+                                     .smokeFraction = 0.9f},
+                            .spinRange = 6,
+                            .sound = kSoundBom05a,
+                            .sparkSpeed = 1.1f,
+                            .sparkLife = 125,
+                            .sparkCount = 30,
+                            .sparksDriftWithBlast = true,
+                            .sparkDamping = 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
   a->age = 0;
   a->Word(kWordDying) = 1;

@@ -44,8 +44,24 @@ struct BeamKind {
   bool clearsTurretAge;
   bool armsTurret;  // sets the turret's fire state 3 when it starts firing
 };
-const BeamKind kBattleshipBeam = {&BattleshipLaserTurretType, 30, 90, 30.0f, 1.0f, false, true, true, false};
-const BeamKind kLastBossBeam = {&Boss3TurretType, 60, 30, 12.0f, 2.0f, true, false, false, true};
+const BeamKind kBattleshipBeam = {.turretType = &BattleshipLaserTurretType,
+                                  .aimFrames = 30,
+                                  .fireFrames = 90,
+                                  .width = 30.0f,
+                                  .shrinkStep = 1.0f,
+                                  .followsWhileFiring = false,
+                                  .stopsOnPermission = true,
+                                  .clearsTurretAge = true,
+                                  .armsTurret = false};
+const BeamKind kLastBossBeam = {.turretType = &Boss3TurretType,
+                                .aimFrames = 60,
+                                .fireFrames = 30,
+                                .width = 12.0f,
+                                .shrinkStep = 2.0f,
+                                .followsWhileFiring = true,
+                                .stopsOnPermission = false,
+                                .clearsTurretAge = false,
+                                .armsTurret = true};
 
 // The turret that fired the beam, while its slot still holds it.
 Actor* BeamTurret(const Actor* a, const BeamKind& kind) {

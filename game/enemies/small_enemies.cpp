@@ -59,16 +59,26 @@ struct SmallEnemyKind {
 
 // clang-format off
 const SmallEnemyKind kKinds[] = {
-    {&SmallEnemy1Type, kSmallEnemy1, false, 0.0f, 1.0f, 0.4f, 0.2f, 120.0f, 2500,
-     12.0f, 8.0f, 8, 2, 0, 6, 0.98f, kSoundBokan, 1.0f, 100, 15, 5, 1.0f, 5},
-    {&SmallEnemy2Type, kSmallEnemy2, false, 32.0f, 2.0f, 0.2f, 0.25f, 100.0f, 7500,
-     12.0f, 8.0f, 8, 2, 0, 6, 0.98f, kSoundBokan, 1.0f, 100, 15, 6, 1.0f, 5},
-    {&SmallEnemy3Type, kSmallEnemy3, true, 0.0f, 0.0f, 0.3f, 0.12f, 180.0f, 30000,
-     24.0f, 16.0f, 6, 8, 4, 4, 0.9f, kSoundBom05a, 1.1f, 125, 30, 20, 1.8f, 15},
-    {&SmallEnemy4Type, kSmallEnemy4, false, 0.0f, 0.0f, 0.3f, 0.14f, 0.0f, 65000,
-     20.0f, 12.0f, 4, 8, 4, 4, 0.9f, kSoundBom05b, 1.2f, 150, 45, 40, 2.0f, 20},
-    {&TankType, kTank, true, 0.0f, 0.0f, 0.3f, 0.1f, 200.0f, 45000,
-     20.0f, 12.0f, 6, 12, 4, 4, 0.9f, kSoundBom05b, 1.1f, 125, 30, 30, 1.8f, 15},
+    {.type = &SmallEnemy1Type, .variant = kSmallEnemy1, .grounded = false,
+     .maxBank = 0.0f, .bankRate = 1.0f, .turnStep = 0.4f, .thrust = 0.2f, .steerAhead = 120.0f, .score = 2500,
+     .blastSize = 12.0f, .blastRise = 8.0f, .spinRange = 8, .fireCount = 2, .fragmentCount = 0, .perFrame = 6, .smokeFraction = 0.98f,
+     .sound = kSoundBokan, .sparkSpeed = 1.0f, .sparkLife = 100, .sparkCount = 15, .debris = 5, .debrisFactor = 1.0f, .framesToRelease = 5},
+    {.type = &SmallEnemy2Type, .variant = kSmallEnemy2, .grounded = false,
+     .maxBank = 32.0f, .bankRate = 2.0f, .turnStep = 0.2f, .thrust = 0.25f, .steerAhead = 100.0f, .score = 7500,
+     .blastSize = 12.0f, .blastRise = 8.0f, .spinRange = 8, .fireCount = 2, .fragmentCount = 0, .perFrame = 6, .smokeFraction = 0.98f,
+     .sound = kSoundBokan, .sparkSpeed = 1.0f, .sparkLife = 100, .sparkCount = 15, .debris = 6, .debrisFactor = 1.0f, .framesToRelease = 5},
+    {.type = &SmallEnemy3Type, .variant = kSmallEnemy3, .grounded = true,
+     .maxBank = 0.0f, .bankRate = 0.0f, .turnStep = 0.3f, .thrust = 0.12f, .steerAhead = 180.0f, .score = 30000,
+     .blastSize = 24.0f, .blastRise = 16.0f, .spinRange = 6, .fireCount = 8, .fragmentCount = 4, .perFrame = 4, .smokeFraction = 0.9f,
+     .sound = kSoundBom05a, .sparkSpeed = 1.1f, .sparkLife = 125, .sparkCount = 30, .debris = 20, .debrisFactor = 1.8f, .framesToRelease = 15},
+    {.type = &SmallEnemy4Type, .variant = kSmallEnemy4, .grounded = false,
+     .maxBank = 0.0f, .bankRate = 0.0f, .turnStep = 0.3f, .thrust = 0.14f, .steerAhead = 0.0f, .score = 65000,
+     .blastSize = 20.0f, .blastRise = 12.0f, .spinRange = 4, .fireCount = 8, .fragmentCount = 4, .perFrame = 4, .smokeFraction = 0.9f,
+     .sound = kSoundBom05b, .sparkSpeed = 1.2f, .sparkLife = 150, .sparkCount = 45, .debris = 40, .debrisFactor = 2.0f, .framesToRelease = 20},
+    {.type = &TankType, .variant = kTank, .grounded = true,
+     .maxBank = 0.0f, .bankRate = 0.0f, .turnStep = 0.3f, .thrust = 0.1f, .steerAhead = 200.0f, .score = 45000,
+     .blastSize = 20.0f, .blastRise = 12.0f, .spinRange = 6, .fireCount = 12, .fragmentCount = 4, .perFrame = 4, .smokeFraction = 0.9f,
+     .sound = kSoundBom05b, .sparkSpeed = 1.1f, .sparkLife = 125, .sparkCount = 30, .debris = 30, .debrisFactor = 1.8f, .framesToRelease = 15},
 };
 // clang-format on
 
@@ -200,17 +210,21 @@ void Steer(Actor* a, const SmallEnemyKind& kind) {
 }
 
 void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
-  const EnemyBlast blast = {
-      {kind.blastSize, kind.blastRise, kind.fireCount, kind.fragmentCount, 1.0f, kind.perFrame, kind.smokeFraction, 0},
-      kind.spinRange,
-      kind.sound,
-      kind.sparkSpeed,
-      kind.sparkLife,
-      kind.sparkCount,
-      true,
-      {},
-      0.97f,
-      kind.grounded};
+  const EnemyBlast blast = {.look = {.size = kind.blastSize,
+                                     .rise = kind.blastRise,
+                                     .fireCount = kind.fireCount,
+                                     .fragmentCount = kind.fragmentCount,
+                                     .particleScale = 1.0f,
+                                     .perFrame = kind.perFrame,
+                                     .smokeFraction = kind.smokeFraction},
+                            .spinRange = kind.spinRange,
+                            .sound = kind.sound,
+                            .sparkSpeed = kind.sparkSpeed,
+                            .sparkLife = kind.sparkLife,
+                            .sparkCount = kind.sparkCount,
+                            .sparksDriftWithBlast = true,
+                            .sparkDamping = 0.97f,
+                            .onGround = kind.grounded};
   SpawnEnemyBlast(a, blast, a->velocity + thrust);
   a->age = 0;
   a->Word(kWordDying) = 1;

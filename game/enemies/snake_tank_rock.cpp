@@ -79,7 +79,12 @@ void SetUpSnakeHead(Actor* a) {
 
 // The head's and the segments' blasts differ only in size and fire.
 BlastLook SnakeBlast(float size, int fireCount, int perFrame) {
-  return {size, size, fireCount, 0, 0.85f, perFrame, 0.95f, 0};
+  return {.size = size,
+          .rise = size,
+          .fireCount = fireCount,
+          .particleScale = 0.85f,
+          .perFrame = perFrame,
+          .smokeFraction = 0.95f};
 }
 
 void ExplodeSnakeHead(Actor* a) {
@@ -265,7 +270,15 @@ void SetUpRock(Actor* a) {
 }
 
 void ExplodeRock(Actor* a) {
-  const EnemyBlast blast = {{24.0f, 16.0f, 8, 0, 1.0f, 4, 0.0f, 0}, 6, kSoundBom05a, 1.1f, 125, 30, true, {}, 0.97f};
+  const EnemyBlast blast = {
+      .look = {.size = 24.0f, .rise = 16.0f, .fireCount = 8, .particleScale = 1.0f, .perFrame = 4},
+      .spinRange = 6,
+      .sound = kSoundBom05a,
+      .sparkSpeed = 1.1f,
+      .sparkLife = 125,
+      .sparkCount = 30,
+      .sparksDriftWithBlast = true,
+      .sparkDamping = 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + RockDrift(a));
   a->age = 0;
   a->Word(kWordDying) = 1;

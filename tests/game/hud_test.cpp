@@ -14,8 +14,8 @@ using namespace hud_words;
 namespace {
 
 void UpdateBoss() {}
-const ActorType TestBossType = {kCategoryEnemy, 0,         1000,  0,         0,         nullptr,
-                                nullptr,        {0, 0, 0}, 10.0f, 100000.0f, UpdateBoss};
+const ActorType TestBossType = {
+    .category = kCategoryEnemy, .hitPoints = 1000, .sphereRadius = 10.0f, .mass = 100000.0f, .handler = UpdateBoss};
 
 class HudTest : public PlayHarness {
  protected:

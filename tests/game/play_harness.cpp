@@ -23,10 +23,18 @@ void UpdateTestEnemy() {}
 
 }  // namespace
 
-const ActorType TestEnemyType = {kCategoryEnemy, 0, 30, 10, 0, nullptr, nullptr, {0, 0, 0}, 5.0f, 1000.0f,
-                                 UpdateTestEnemy};
-const ActorType TestHeavyEnemyType = {kCategoryEnemy, 0, 30, 10, 0, nullptr, nullptr, {0, 0, 0}, 5.0f, 100000.0f,
-                                      UpdateTestEnemy};
+const ActorType TestEnemyType = {.category = kCategoryEnemy,
+                                 .hitPoints = 30,
+                                 .damage = 10,
+                                 .sphereRadius = 5.0f,
+                                 .mass = 1000.0f,
+                                 .handler = UpdateTestEnemy};
+const ActorType TestHeavyEnemyType = {.category = kCategoryEnemy,
+                                      .hitPoints = 30,
+                                      .damage = 10,
+                                      .sphereRadius = 5.0f,
+                                      .mass = 100000.0f,
+                                      .handler = UpdateTestEnemy};
 
 void FillModelCacheWithPlaceholders() {
   for (ModelCacheEntry& e : gModelCache) e = ModelCacheEntry{};

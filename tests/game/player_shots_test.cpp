@@ -15,8 +15,12 @@ using namespace shot_words;
 namespace {
 
 void UpdateTarget() {}
-const ActorType TestToughEnemyType = {kCategoryEnemy, 0,         10000, 10,      0,           nullptr,
-                                      nullptr,        {0, 0, 0}, 5.0f,  1000.0f, UpdateTarget};
+const ActorType TestToughEnemyType = {.category = kCategoryEnemy,
+                                      .hitPoints = 10000,
+                                      .damage = 10,
+                                      .sphereRadius = 5.0f,
+                                      .mass = 1000.0f,
+                                      .handler = UpdateTarget};
 
 class PlayerShotsTest : public PlayHarness {
  protected:

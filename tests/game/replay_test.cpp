@@ -25,8 +25,12 @@ void UpdateScoringTarget() {
     a->state = kActorRelease;
   }
 }
-const ActorType ScoringTargetType = {kCategoryEnemy,     0, 30, 10, 0, nullptr, nullptr, {0, 0, 0}, 6.0f, 1000.0f,
-                                     UpdateScoringTarget};
+const ActorType ScoringTargetType = {.category = kCategoryEnemy,
+                                     .hitPoints = 30,
+                                     .damage = 10,
+                                     .sphereRadius = 6.0f,
+                                     .mass = 1000.0f,
+                                     .handler = UpdateScoringTarget};
 
 // A homing mine that hits the fighter when it reaches it.
 void UpdateHomingMine() {
@@ -46,7 +50,7 @@ void UpdateHomingMine() {
   to = Vec3Normalize(to) * 3.0f;
   a->position += to + Vec3{wobble, 0.0f, 0.0f};
 }
-const ActorType HomingMineType = {kCategoryNone, 0, 0, 0, 0, nullptr, nullptr, {0, 0, 0}, 0.0f, 0.0f, UpdateHomingMine};
+const ActorType HomingMineType = {.category = kCategoryNone, .handler = UpdateHomingMine};
 
 struct FrameTrace {
   int32_t score, damage, draws;

@@ -18,11 +18,17 @@
 #include "tests/game/play_harness.h"
 
 inline void UpdateStandInFighter() {}
-inline const ActorType StandInFighterType = {
-    kCategoryPlayerShip, 0, -1, 0, 0, nullptr, nullptr, {0, 0, 0}, 2.0f, 1000.0f, UpdateStandInFighter};
+inline const ActorType StandInFighterType = {.category = kCategoryPlayerShip,
+                                             .hitPoints = -1,
+                                             .sphereRadius = 2.0f,
+                                             .mass = 1000.0f,
+                                             .handler = UpdateStandInFighter};
 inline void UpdateStandInTarget() {}
-inline const ActorType ToughTargetType = {
-    kCategoryEnemy, 0, 10000, 0, 0, nullptr, nullptr, {0, 0, 0}, 4.0f, 1000.0f, UpdateStandInTarget};
+inline const ActorType ToughTargetType = {.category = kCategoryEnemy,
+                                          .hitPoints = 10000,
+                                          .sphereRadius = 4.0f,
+                                          .mass = 1000.0f,
+                                          .handler = UpdateStandInTarget};
 
 class EnemyTest : public PlayHarness {
  protected:
