@@ -608,6 +608,15 @@ class GraphicsSystem {
   GraphicsSystem() = default;
 };
 
+// For headless runs that judge the logic alone (tests, the demo planner):
+// while the draw work is skipped, the device takes every call as before (the
+// states, the resources, each draw's checks and its result) but gives the
+// renderer nothing to do: draws, clears and presents reach no pixel. Drawing
+// never feeds back into play, so a run computes the same bits either way. It
+// holds for the process, devices made later included, until turned off.
+void SkipDrawWork(bool skip);
+bool DrawWorkSkipped();
+
 // For tests: faults the graphics system reports from now on.
 struct GraphicsTestFaults {
   bool displayModeFails = false;

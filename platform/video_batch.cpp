@@ -380,6 +380,14 @@ bool DeviceImpl::Draw(PrimitiveType type, uint32_t primitiveCount, const uint8_t
   if (elements == 0 || elements > 0x00FFFFFFu) return false;
   if (indices == nullptr && elements > vertexLimit) return false;
   if (lost || needsReset) return true;  // drawing into a lost device shows nothing
+  if (DrawWorkSkipped()) {
+    // Every element below the count belongs to a primitive, so each index
+    // is checked here as the expanded list would check it.
+    for (uint64_t i = 0; indices != nullptr && i < elements; ++i) {
+      if (indices[i] >= vertexLimit) return false;
+    }
+    return true;
+  }
 
   std::vector<uint32_t>& order = scratchIndices;
   GLenum mode = ExpandElements(type, primitiveCount, &order);

@@ -20,6 +20,7 @@ constexpr size_t kReservedVertices = 2048 * 6;
 
 GraphicsTestFaults gFaults;
 uint32_t gNextContextSerial = 1;
+bool gDrawWorkSkipped = false;
 
 // Render states the device knows: default value and how it treats them.
 enum StatePolicy : uint8_t {
@@ -191,6 +192,15 @@ void TurnRowsOver(uint32_t* pixels, uint32_t width, uint32_t height) {
 }  // namespace
 
 void SetGraphicsTestFaults(const GraphicsTestFaults& faults) { gFaults = faults; }
+
+void SkipDrawWork(bool skip) {
+  if (skip == gDrawWorkSkipped) return;
+  // Draws collected so far are drawn as they were taken.
+  if (gLiveDevice != nullptr) gLiveDevice->Flush();
+  gDrawWorkSkipped = skip;
+}
+
+bool DrawWorkSkipped() { return gDrawWorkSkipped; }
 const GraphicsTestFaults& TestFaults() { return gFaults; }
 
 // One raster thread per core, Mesa's default, spends more on waking and
@@ -517,6 +527,7 @@ bool Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   if ((flags & kClearZBuffer) != 0) bits |= GL_DEPTH_BUFFER_BIT;
   if ((flags & kClearStencil) != 0) bits |= GL_STENCIL_BUFFER_BIT;
   if (bits == 0) return false;
+  if (gDrawWorkSkipped) return true;
   const Viewport& vp = d->viewport;
   glEnable(GL_SCISSOR_TEST);
   glScissor(static_cast<GLint>(vp.x), d->GlRowOf(vp.y, vp.height), static_cast<GLsizei>(vp.width),
@@ -548,7 +559,7 @@ bool Device::EndScene() {
   impl_->inScene = false;
   // Hands the scene to the renderer now: a software rasteriser then works
   // while the frame waits for its time, and the present finds it done.
-  glFlush();
+  if (!gDrawWorkSkipped) glFlush();
   return true;
 }
 

@@ -305,6 +305,7 @@ bool Device::Present() {
   d->UpdateLoss();
   if (d->lost || d->needsReset) return false;
   d->Flush();
+  if (DrawWorkSkipped()) return true;
   int windowWidth = 0, windowHeight = 0;
   WindowPixelSize(d->window, &windowWidth, &windowHeight);
   const bool showsAsItIs = d->WindowCanShowBackBuffer(windowWidth, windowHeight);

@@ -2,7 +2,9 @@
 // against traces kept in tests/game/golden_runs/: the score, the damage,
 // the number of random draws and the live actors after every frame. A change
 // that alters one bit of a logic frame shows here as the first frame that
-// differs. KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces anew instead.
+// differs. Each stage runs drawn and with the logic alone: drawing never
+// feeds back into play, so both repeat the same trace. KORVAN_WRITE_GOLDEN_RUNS=1
+// writes the traces anew (from the drawn runs) instead.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +49,12 @@ int LiveActors() {
   return live;
 }
 
-class GoldenRunTest : public PlayHarness, public ::testing::WithParamInterface<int> {
+struct GoldenCase {
+  int stage;
+  bool drawn;
+};
+
+class GoldenRunTest : public PlayHarness, public ::testing::WithParamInterface<GoldenCase> {
  protected:
   // One line per frame: stage frame score damage draws actors.
   std::vector<std::string> RunStage(int stage) {
@@ -70,11 +77,17 @@ class GoldenRunTest : public PlayHarness, public ::testing::WithParamInterface<i
 };
 
 TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
-  const int stage = GetParam();
+  const int stage = GetParam().stage;
+  const char* write = std::getenv("KORVAN_WRITE_GOLDEN_RUNS");
+  const bool writing = write != nullptr && write[0] == '1';
+  if (!GetParam().drawn) {
+    if (writing) GTEST_SKIP() << "the traces are written from the drawn runs";
+    harness::LogicWithoutDrawing();
+  }
   const std::vector<std::string> run = RunStage(stage);
   const std::string path = TracePath(stage);
 
-  if (const char* write = std::getenv("KORVAN_WRITE_GOLDEN_RUNS"); write != nullptr && write[0] == '1') {
+  if (writing) {
     std::ofstream out(path);
     for (const std::string& line : run) out << line << '\n';
     GTEST_SKIP() << "wrote " << path;
@@ -102,10 +115,20 @@ TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
   EXPECT_TRUE(hit);
 }
 
-// Named after the traces: Stage1 holds stage1.txt.
-INSTANTIATE_TEST_SUITE_P(Stages, GoldenRunTest, ::testing::Range(0, kStageCount),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Stage" + std::to_string(info.param + 1);
+std::vector<GoldenCase> AllCases() {
+  std::vector<GoldenCase> cases;
+  for (int stage = 0; stage < kStageCount; ++stage) {
+    cases.push_back({stage, true});
+    cases.push_back({stage, false});
+  }
+  return cases;
+}
+
+// Named after the traces: Stage1 and Stage1LogicOnly hold stage1.txt.
+INSTANTIATE_TEST_SUITE_P(Stages, GoldenRunTest, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                           return "Stage" + std::to_string(info.param.stage + 1) +
+                                  (info.param.drawn ? "" : "LogicOnly");
                          });
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "game/stage_draw.h"
 #include "game/stage_script.h"
 #include "platform/clock.h"
+#include "platform/video.h"
 #include "platform/window.h"
 
 namespace harness {
@@ -173,6 +174,7 @@ bool BootGame() {
 void StopGame() {
   if (gStarted) RunShutdown();
   gStarted = false;
+  plat::SkipDrawWork(false);
   SetRawInputSource(nullptr);
   plat::UseSystemClock();
   LeaveWorkDir();
@@ -228,6 +230,8 @@ std::vector<uint32_t> ReadPixels(uint32_t* width, uint32_t* height) {
   if (height != nullptr) *height = h;
   return pixels;
 }
+
+void LogicWithoutDrawing() { plat::SkipDrawWork(true); }
 
 uint32_t Pixel(const std::vector<uint32_t>& pixels, int x, int y) {
   uint32_t w = gDevice != nullptr ? gDevice->BackBufferWidth() : 0;
@@ -303,6 +307,7 @@ void ResetPlayState() {
   gScreenWidth = 640.0f;
   gScreenHeight = 480.0f;
   gScaleX = gScaleY = 1.0f;
+  plat::SkipDrawWork(false);
 }
 
 }  // namespace harness

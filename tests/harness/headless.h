@@ -35,6 +35,10 @@
 //   WorkDir()          The temporary working directory.
 //   ReadPixels()       The back buffer as 0xFFRRGGBB values, row after row from
 //                      the top (empty when it cannot be read); Pixel(p, x, y).
+//   LogicWithoutDrawing()   For a test that judges no pixel: from now until the
+//                      game stops or the play state is reset, every frame runs
+//                      its logic and its draw calls as before, but the device
+//                      renders nothing (drawing never feeds back into play).
 //
 // Device-level tests without the game:
 //   OpenTestWindow() / CloseTestWindow()   A hidden main window with the
@@ -49,8 +53,8 @@
 //                      the default button masks, the run's results and the
 //                      stage's state cleared, no camera rig, fighter or gauge,
 //                      the playfield, scroll and camera at rest, the frame
-//                      counter at 0, the rates at 60 and the screen at 640 by
-//                      480. StartGame runs it too.
+//                      counter at 0, the rates at 60, the screen at 640 by
+//                      480 and the device drawing. StartGame runs it too.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +86,7 @@ bool QuitReceived();
 const std::string& WorkDir();
 std::vector<uint32_t> ReadPixels(uint32_t* width = nullptr, uint32_t* height = nullptr);
 uint32_t Pixel(const std::vector<uint32_t>& pixels, int x, int y);
+void LogicWithoutDrawing();
 
 bool OpenTestWindow();
 void CloseTestWindow();

@@ -695,6 +695,46 @@ TEST_F(VideoTest, DrawsThatCannotBeMadeFail) {
   EXPECT_EQ(plat::VertexSize(0x112), 32u);
 }
 
+// Logic without drawing: every call answers as it does when drawn, refusals
+// included, while no pixel changes; a draw collected before the switch is
+// still drawn, and drawing comes back when it is turned off.
+TEST_F(VideoTest, SkippedDrawWorkAnswersEveryCallAndLeavesThePictureAlone) {
+  struct DrawAgain {
+    ~DrawAgain() { plat::SkipDrawWork(false); }
+  } drawAgain;
+  device_->SetRenderState(plat::kRsLighting, 0);
+  ASSERT_TRUE(device_->Clear(plat::kClearTarget | plat::kClearZBuffer, 0xFF000000u, 1.0f, 0));
+  ASSERT_TRUE(device_->BeginScene());
+  DrawRect(0.0f, 0.0f, 10.0f, 10.0f, 0xFF00FF00u);  // collected, not yet drawn
+  plat::SkipDrawWork(true);
+  EXPECT_TRUE(plat::DrawWorkSkipped());
+  const uint64_t draws = device_->GlDrawCount();
+  DrawRect(20.0f, 20.0f, 60.0f, 60.0f, 0xFFFF0000u);
+  ScreenVertex v[4] = {};
+  const uint16_t indices[3] = {0, 1, 7};
+  EXPECT_FALSE(device_->DrawIndexedPrimitiveUP(plat::kPrimTriangleList, 0, 4, 1, indices, v, sizeof v[0]));
+  const uint16_t inside[3] = {0, 1, 3};
+  EXPECT_TRUE(device_->DrawIndexedPrimitiveUP(plat::kPrimTriangleList, 0, 4, 1, inside, v, sizeof v[0]));
+  EXPECT_FALSE(device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, v, 4));  // stride below the format's
+  EXPECT_FALSE(device_->DrawPrimitive(plat::kPrimLineList, 0, 1));           // no stream
+  ASSERT_TRUE(device_->EndScene());
+  EXPECT_FALSE(device_->DrawPrimitiveUP(plat::kPrimTriangleList, 1, v, sizeof v[0]));  // outside a scene
+  EXPECT_TRUE(device_->Clear(plat::kClearTarget, 0xFFFFFFFFu, 1.0f, 0));
+  EXPECT_FALSE(device_->Clear(0, 0xFFFFFFFFu, 1.0f, 0));
+  EXPECT_TRUE(device_->Present());
+  EXPECT_EQ(device_->GlDrawCount(), draws);
+  std::vector<uint32_t> pixels = Pixels();
+  EXPECT_EQ(Pixel(pixels, 5, 5), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(pixels, 40, 40), 0xFF000000u);
+  EXPECT_EQ(Pixel(pixels, 100, 100), 0xFF000000u);
+
+  plat::SkipDrawWork(false);
+  ASSERT_TRUE(device_->BeginScene());
+  DrawRect(20.0f, 20.0f, 60.0f, 60.0f, 0xFFFF0000u);
+  ASSERT_TRUE(device_->EndScene());
+  EXPECT_EQ(Pixel(Pixels(), 40, 40), 0xFFFF0000u);
+}
+
 TEST_F(VideoTest, IndexedDrawsReachTheirVerticesAnywhereInTheArray) {
   // A subset that uses vertices 3 to 6 of seven, as a mesh's second subset does.
   device_->SetRenderState(plat::kRsLighting, 0);
