@@ -22,6 +22,7 @@ constexpr int32_t kLongestStayAtASide = 120;
 class AttractDemoTest : public harness::GameTest {};
 
 TEST_F(AttractDemoTest, FliesFromTheTitleToTheRankingWithoutAHit) {
+  harness::LogicWithoutDrawing();  // the flight is judged by its figures alone
   ASSERT_TRUE(demo_flight::EnterDemoFromTitle()) << "the title's idle timer did not start the demo";
   const int32_t words = gDemoBytesLeft / 4;  // pack entry 0
   EXPECT_GE(words, 5400) << "90 to 120 seconds";

@@ -385,7 +385,8 @@ TEST_F(TitleTest, AttractDemoStartsAfterTheIdleTimeOnlyAtThePromptAt640x480) {
                {kResolution640x480, 0, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.resolution << " " << c.menuOpen << " " << c.windowed);
-    gFrameRate = 15;  // fewer drawn frames: the rule is one of logic frames
+    gFrameRate = 15;                 // fewer drawn frames: the rule is one of logic frames
+    harness::LogicWithoutDrawing();  // and the fade is judged by its ramp
     gResolution = c.resolution;
     gTitleMenuOpen = c.menuOpen;
     gWindowed = c.windowed;

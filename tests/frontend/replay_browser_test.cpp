@@ -397,6 +397,7 @@ class RecordedRunTest : public ReplayBrowserTest {
 };
 
 TEST_F(RecordedRunTest, ASavedRunPlaysBackFromTheBrowserToAMatch) {
+  harness::LogicWithoutDrawing();  // judged by the file and the match alone
   MakeReplayDir();
   WriteButtonFile();
   gSceneThisFrame = kSceneTitle;  // a game started from the title

@@ -94,9 +94,10 @@ class StageMixTest : public harness::GameTest {
   void SetUp() override {
     harness::GameTest::SetUp();
     gStartStage = 0;
-    // A quarter of the frames drawn: the sound comes from the logic frames,
-    // which run as they always do.
+    // A quarter of the frames drawn, and the device renders none: the sound
+    // comes from the logic frames, which run as they always do.
     gFrameRate = 15;
+    harness::LogicWithoutDrawing();
   }
   void TearDown() override {
     gFrameRate = 60;

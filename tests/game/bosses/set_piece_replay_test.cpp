@@ -63,10 +63,11 @@ class SetPieceReplayTest : public PlayHarness {
   }
 
   void RecordAndPlayBack(const int (&cuts)[3], Seen* seen) {
-    // Drawn at 15 frames a second (the lowest setting): the run is the same
-    // logic in less time.
+    // Drawn at 15 frames a second (the lowest setting), and the device
+    // renders none of them: the run is the same logic in less time.
     const int32_t rate = gFrameRate;
     gFrameRate = 15;
+    harness::LogicWithoutDrawing();
     RunBoth(cuts, seen);
     gFrameRate = rate;
   }

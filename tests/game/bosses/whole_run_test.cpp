@@ -214,6 +214,8 @@ TEST_F(WholeRunTest, AStageForgetsTheLastRunsBossAndLeavingPlayForgetsItsActors)
 }
 
 void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves) {
+  // Only the run that takes the bosses' pictures renders its frames.
+  if (shotFolder == nullptr) harness::LogicWithoutDrawing();
   MakeReplayDir();
   // From the title: the prompt, then the menu's first row.
   harness::EnterScene(kSceneTitle);
