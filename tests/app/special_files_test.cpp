@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 
 // Opens the FIFOs for writing once the game has had long enough to get past
 // them: a game blocked in the open of one is let go (it then reads nothing),
-// and the test knows it had been waiting.
+// and the test knows it had been waiting. Only an open that finds the FIFO
+// still under its name counts: by then the game may have put a regular file
+// there (the ranking does), which opens at once.
 class FifoRescuer {
  public:
   explicit FifoRescuer(std::vector<std::string> fifos) : fifos_(std::move(fifos)), thread_([this] { Run(); }) {}
@@ -46,7 +48,8 @@ class FifoRescuer {
         // Succeeds only while a reader has the FIFO open.
         const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd < 0) continue;
-        rescued_ = true;
+        struct stat opened;
+        if (fstat(fd, &opened) == 0 && S_ISFIFO(opened.st_mode)) rescued_ = true;
         close(fd);
       }
     }
