@@ -71,6 +71,10 @@ struct Comparison {
   bool exact = true;  // every pixel of the picture equal
 };
 
+// The share of a scaled picture that must match: at sharp edges the
+// present's filter may part from the bilinear sampling above.
+constexpr double kScaledShare = 0.99;
+
 Comparison Compare(const Picture& window, const Picture& back) {
   Comparison c;
   // The largest rectangle of the back buffer's shape in the window, centred.
@@ -166,17 +170,31 @@ class RealWindowTest : public ::testing::Test {
   }
 
   // The window's picture against the back buffer it shows: the back buffer
-  // of a frame reaches the window with the next frame's present.
-  Comparison Check(Picture* shown) {
+  // of a frame reaches the window with the next frame's present, and the
+  // window shows it once the X server has done the drawing sent to it. A
+  // loaded machine may keep the server from it for a while, so the window
+  // is read again, with no frame in between, until it shows the wanted
+  // share of the picture (all of it exactly, where all is wanted) and
+  // nothing outside it, for ten seconds at most.
+  Comparison Check(Picture* shown, double wanted) {
     Picture back;
     harness::RunFrames(1);
     EXPECT_TRUE(gDevice->ReadBackBuffer(&back.pixels, &back.width, &back.height));
     harness::RunFrames(1);
-    EXPECT_TRUE(plat::ReadWindowImage(gWindow, &shown->pixels, &shown->width, &shown->height));
-    if (back.pixels.empty() || shown->pixels.empty()) return Comparison{};
     EXPECT_EQ(back.width, 640u);
     EXPECT_EQ(back.height, 480u);
-    return Compare(*shown, back);
+    if (back.pixels.empty()) return Comparison{};
+    Comparison c;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      if (plat::ReadWindowImage(gWindow, &shown->pixels, &shown->width, &shown->height)) {
+        c = Compare(*shown, back);
+        if (c.matching >= wanted && c.litOutside == 0 && (wanted < 1.0 || c.exact)) break;
+      }
+      usleep(20000);
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_FALSE(shown->pixels.empty()) << "the window could not be read";
+    return c;
   }
 
   realwindow::XServer server_;
@@ -209,7 +227,7 @@ TEST_P(RealWindowScreenTest, WindowedTheWindowShowsTheBackBufferAsItIs) {
     const Case& k = GetParam();
     Start(k.screenWidth, k.screenHeight, k.windowManager, 1);
     Picture shown = Settle(640, 480);
-    const Comparison c = Check(&shown);
+    const Comparison c = Check(&shown, 1.0);
     EXPECT_EQ(shown.width, 640u);
     EXPECT_EQ(shown.height, 480u);
     EXPECT_TRUE(c.exact);
@@ -228,15 +246,15 @@ TEST_P(RealWindowScreenTest, FullScreenTheWholePictureIsScaledAndCentred) {
     const uint32_t wantWidth = k.windowManager ? static_cast<uint32_t>(k.screenWidth) : 0;
     const uint32_t wantHeight = k.windowManager ? static_cast<uint32_t>(k.screenHeight) : 0;
     Picture shown = Settle(wantWidth, wantHeight);
-    const Comparison c = Check(&shown);
+    const Comparison c = Check(&shown, kScaledShare);
     if (k.windowManager) {
       EXPECT_EQ(shown.width, static_cast<uint32_t>(k.screenWidth));
       EXPECT_EQ(shown.height, static_cast<uint32_t>(k.screenHeight));
     }
     // Scaled, or through the full-screen brightness ramp: copied by the present.
     EXPECT_FALSE(gDevice->DrawsIntoWindow());
-    EXPECT_GE(c.matching, 0.99) << "picture at " << c.x << "," << c.y << " " << c.width << "x" << c.height
-                                << " in a window of " << shown.width << "x" << shown.height;
+    EXPECT_GE(c.matching, kScaledShare) << "picture at " << c.x << "," << c.y << " " << c.width << "x" << c.height
+                                        << " in a window of " << shown.width << "x" << shown.height;
     EXPECT_EQ(c.litOutside, 0u);
   });
 }
@@ -261,10 +279,10 @@ TEST_F(RealWindowTest, TheSettingsScreenSwitchesTheScreenModeBothWays) {
       ASSERT_EQ(gCurrentScene, kSceneSettings);
       const uint32_t wantWidth = windowed != 0 ? 640u : 1024u, wantHeight = windowed != 0 ? 480u : 768u;
       shown = Settle(wantWidth, wantHeight);
-      const Comparison c = Check(&shown);
+      const Comparison c = Check(&shown, kScaledShare);
       EXPECT_EQ(shown.width, wantWidth);
       EXPECT_EQ(shown.height, wantHeight);
-      EXPECT_GE(c.matching, 0.99);
+      EXPECT_GE(c.matching, kScaledShare);
       EXPECT_EQ(c.litOutside, 0u);
     }
   });
