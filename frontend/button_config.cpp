@@ -113,20 +113,16 @@ int SpawnPlainSprite(const AnimFrame* frame, float r, float g, float b, float x,
 
 void WriteButtonFile() {
   plat::AtomicFile file;
-  if (!file.Open("button.dat")) {
-    ReportError("ボタン変更ファイルオープンに失敗", -1);
-    return;
-  }
+  if (!OpenSave(file, "button.dat", "ボタン変更ファイルオープンに失敗")) return;
   gButtonFile = file.Stream();
   unsigned char bytes[kButtonCount * 4];
   for (int i = 0; i < kButtonCount; ++i) {
     const uint32_t v = static_cast<uint32_t>(gCapturedMasks[i]);
     for (int k = 0; k < 4; ++k) bytes[4 * i + k] = static_cast<unsigned char>(v >> (8 * k));
   }
-  const size_t count = std::fwrite(bytes, sizeof bytes, 1, gButtonFile);
-  if (count != 1) ReportError("ボタン変更ファイル書き込みに失敗", static_cast<int>(count));
+  std::fwrite(bytes, sizeof bytes, 1, gButtonFile);
   gButtonFile = nullptr;
-  CommitSave(file, "button.dat");  // after a failed write the old file stays
+  CommitSave(file, "button.dat", "ボタン変更ファイル書き込みに失敗");  // after a failed write the old file stays
 }
 
 // Unlike the start-up load, a file that cannot be opened here gives the

@@ -134,17 +134,15 @@ int16_t CentredX(const char* text, float scale) {
   return static_cast<int16_t>(static_cast<int>(gScreenWidth / 2.0f) - width / 2);
 }
 
+// A save that fails, at its creation or at any value, is said once, and the
+// old file stays.
 void WriteSettingsFileAnew() {
   plat::AtomicFile file;
-  if (!file.Open("setting.dat")) {
-    ReportError("Setting ファイルオープンに失敗", -1);
-    return;
-  }
+  if (!OpenSave(file, "setting.dat", "Setting ファイルオープンに失敗")) return;
   gSettingsFile = file.Stream();
   WriteSettingsFile(gSettingsFile);
   gSettingsFile = nullptr;
-  // Each failed value has been reported; the old file then stays.
-  CommitSave(file, "setting.dat");
+  CommitSave(file, "setting.dat", "Setting ファイル書き込みに失敗");
 }
 
 // Steps a value through 0..last: next wraps from last or more to 0, previous
@@ -465,8 +463,7 @@ void WriteSettingsFile(std::FILE* file) {
     const uint32_t v = static_cast<uint32_t>(*field);
     const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                                     static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    const size_t count = std::fwrite(bytes, sizeof bytes, 1, file);
-    if (count != 1) ReportError("Setting ファイル書き込みに失敗", static_cast<int>(count));
+    std::fwrite(bytes, sizeof bytes, 1, file);  // a failure shows in ferror, said by the save
   }
 }
 

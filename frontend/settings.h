@@ -30,8 +30,9 @@ extern int32_t gSettingsMenuInput;  // the frame's auto-repeated menu input
 void LoadSettings();
 // 1 when all 16 values were read, else 0 (the values read so far stay).
 int ReadSettingsFile();
-// Writes the 16 values in file order; each failed value is reported and the
-// rest still written.
+// Writes the 16 values in file order; after a failed value the rest is still
+// written. A failure shows in the stream's error indicator: the save that
+// owns the stream says it, once.
 void WriteSettingsFile(std::FILE* file);
 
 void RunSettingsScene();

@@ -49,18 +49,30 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The directory's entries, sorted by bytes so that a choice among names that
-// differ only in case is always the same.
-std::vector<std::string> ReadDirectory(const std::string& dir) {
+// The entries of an open folder, sorted by bytes so that a choice among names
+// that differ only in case is always the same. The descriptor stays open.
+std::vector<std::string> ReadDirectory(int folder) {
   std::vector<std::string> names;
-  DIR* handle = opendir(dir.c_str());
-  if (handle == nullptr) return names;
+  const int own = fcntl(folder, F_DUPFD_CLOEXEC, 0);  // closedir closes its own
+  DIR* handle = own < 0 ? nullptr : fdopendir(own);
+  if (handle == nullptr) {
+    if (own >= 0) close(own);
+    return names;
+  }
   while (dirent* entry = readdir(handle)) {
     std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
   closedir(handle);
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> ReadDirectory(const std::string& dir) {
+  const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return {};
+  std::vector<std::string> names = ReadDirectory(folder);
+  close(folder);
   return names;
 }
 
@@ -125,11 +137,16 @@ std::vector<std::string> ListFiles(const char* gamePattern) {
   std::string pattern = slash == std::string::npos ? full : full.substr(slash + 1);
   std::string dir = dirName.empty() ? "." : ResolvePath(dirName.c_str());
   std::vector<std::string> matches;
-  for (const std::string& name : ReadDirectory(dir)) {
-    if (WildcardMatch(pattern.c_str(), name.c_str()) && IsRegularFile(dir + "/" + name)) {
+  const int folder = OpenFolder(dir);
+  if (folder < 0) return matches;
+  for (const std::string& name : ReadDirectory(folder)) {
+    struct stat info;
+    if (WildcardMatch(pattern.c_str(), name.c_str()) &&
+        fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
       matches.push_back(name);
     }
   }
+  close(folder);
   std::stable_sort(matches.begin(), matches.end(),
                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
   return matches;
@@ -162,22 +179,80 @@ std::FILE* OpenPathForRead(const std::string& path) {
   return file;
 }
 
-bool RemoveFile(const char* gameName) { return std::remove(ResolvePath(gameName).c_str()) == 0; }
+bool RemoveFile(const char* gameName) {
+  std::string leaf;
+  const int folder = OpenFolderOf(ResolvePath(gameName), &leaf);
+  if (folder < 0) return false;
+  const bool removed = unlinkat(folder, leaf.c_str(), 0) == 0;
+  const int error = errno;
+  close(folder);
+  errno = error;
+  return removed;
+}
 
 bool FileExists(const char* gameName) { return IsRegularFile(ResolvePath(gameName)); }
 
 std::string SetFileAside(const char* gameName, const char* suffix) {
   const std::string path = ResolvePath(gameName);
+  std::string leaf;
+  const int folder = OpenFolderOf(path, &leaf);
+  if (folder < 0) return "";
+  std::string moved;
+  int error = EEXIST;
   struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return "";
-  for (int number = 1; number <= kMostFilesAside; ++number) {
-    std::string aside = path + suffix;
-    if (number > 1) aside += std::to_string(number);
-    if (lstat(aside.c_str(), &info) == 0) continue;
-    if (std::rename(path.c_str(), aside.c_str()) != 0) return "";
-    return aside;
+  if (fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    error = errno;
+  } else {
+    for (int number = 1; number <= kMostFilesAside; ++number) {
+      std::string aside = leaf + suffix;
+      if (number > 1) aside += std::to_string(number);
+      if (fstatat(folder, aside.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) continue;
+      if (renameat(folder, leaf.c_str(), folder, aside.c_str()) == 0) {
+        moved = path.substr(0, path.size() - leaf.size()) + aside;
+      } else {
+        error = errno;
+      }
+      break;
+    }
   }
-  errno = EEXIST;
+  close(folder);
+  if (moved.empty()) errno = error;
+  return moved;
+}
+
+int OpenFolder(const std::string& folder) {
+  bool absolute = false;
+  const std::vector<std::string> parts = SplitComponents(folder.c_str(), &absolute);
+  int at = open(absolute ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t i = 0; at >= 0 && i < parts.size(); ++i) {
+    const int next = openat(at, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int error = errno;
+    struct stat info;
+    // A link to a folder shows as "not a folder": said as the link it is.
+    if (next < 0 && error == ENOTDIR && fstatat(at, parts[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
+      error = ELOOP;
+    }
+    close(at);
+    at = next;
+    errno = error;
+  }
+  return at;
+}
+
+int OpenFolderOf(const std::string& path, std::string* leaf) {
+  const size_t slash = path.rfind('/');
+  *leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  return OpenFolder(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)));
+}
+
+std::string FindLinkedFolder(const char* gameName) {
+  const std::string path = ResolvePath(gameName);
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    struct stat info;
+    if (lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return folder;
+  }
   return "";
 }
 

@@ -16,7 +16,8 @@ std::string ResolvePath(const char* gameName);
 
 // The file names (no directory part) in the folder of the pattern that match
 // its last component ("*" and "?", without regard to case), sorted without
-// regard to case. Only regular files are listed.
+// regard to case. Only regular files are listed, and no symbolic link: not
+// one in the folder, nor any file when a folder on the way to it is one.
 std::vector<std::string> ListFiles(const char* gamePattern);
 
 // A name that comes from a data file, with every directory part and any
@@ -31,6 +32,8 @@ std::FILE* OpenFileForRead(const char* gameName);
 // The same for a path on disc, taken as it is.
 std::FILE* OpenPathForRead(const std::string& path);
 // Files are written through platform/files_atomic.h, never in place.
+// Removes the file (a link itself, not what it points to); false, with errno
+// saying why, when it cannot, as when a folder on the way is a link.
 bool RemoveFile(const char* gameName);
 bool FileExists(const char* gameName);
 // Renames whatever stands under the game name to the first free one of
@@ -39,6 +42,23 @@ bool FileExists(const char* gameName);
 // disc; empty when nothing was moved, with errno ENOENT when there was
 // nothing to move, else why it could not be moved.
 std::string SetFileAside(const char* gameName, const char* suffix);
+
+// Whatever the game changes on disc is reached through folders that are not
+// symbolic links: every folder from the working directory (or the root, for
+// a path that starts there) down to the file is opened in turn without
+// following a link, so a folder swapped for a link half-way through a save
+// cannot lead it elsewhere.
+//
+// Opens the folder at a path on disc ("" or "." for the working directory)
+// for the ...at calls; -1 with errno saying why when it cannot, ELOOP when a
+// folder on the way is a symbolic link.
+int OpenFolder(const std::string& folder);
+// The same for the folder that holds the file at a path on disc, with the
+// file's own name in *leaf.
+int OpenFolderOf(const std::string& path, std::string* leaf);
+// The first folder on the way to the game name's file that is a symbolic
+// link, as a path on disc; empty when none is.
+std::string FindLinkedFolder(const char* gameName);
 
 // Where the file services say what they refused: one message at a time, with
 // a code. The game points it at its error hook; until then (null) nothing is

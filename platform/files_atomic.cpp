@@ -15,16 +15,6 @@ namespace {
 AtomicWriteHook gWriteHook = nullptr;
 int gWriteNumber = 0;
 
-// Flushes the folder's entries, so that the rename itself survives a crash.
-void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 }  // namespace
 
 // The temporary file's descriptor behind the stream.
@@ -63,18 +53,26 @@ AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Open(const char* gameName) {
   Abandon();
-  target_ = ResolvePath(gameName);
+  // Every step below works in the folder opened here, so the file goes where
+  // the folders stood when it was opened, none of them a link.
+  folder_ = OpenFolderOf(ResolvePath(gameName), &target_);
+  if (folder_ < 0) return false;
   temporary_ = TemporaryPathFor(target_);
   // A temporary file left by a save cut short is removed and made anew:
   // whatever stands under its name (a link, a FIFO) is never written through.
-  unlink(temporary_.c_str());
-  const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return false;
+  unlinkat(folder_, temporary_.c_str(), 0);
+  const int fd = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    Abandon();
+    return false;
+  }
   // The new file keeps the permissions of the one it replaces, but always
   // with the owner's read and write: a file that could not be read back
   // would keep nothing.
   struct stat old;
-  if (stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
+  if (fstatat(folder_, target_.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode)) {
+    fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
+  }
   sink_ = new Sink{fd, 0};
   stream_ = fopencookie(sink_, "wb", cookie_io_functions_t{nullptr, &Sink::Write, nullptr, &Sink::Close});
   if (stream_ == nullptr) {
@@ -96,7 +94,7 @@ bool AtomicFile::Commit() {
   if (sink_->error == 0 && fsync(sink_->fd) != 0) sink_->Fail(errno);
   if (close(sink_->fd) != 0) sink_->Fail(errno);
   sink_->fd = -1;
-  if (sink_->error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) sink_->Fail(errno);
+  if (sink_->error == 0 && renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) sink_->Fail(errno);
   if (sink_->error != 0) {
     errno = sink_->error;
     Abandon();
@@ -104,7 +102,8 @@ bool AtomicFile::Commit() {
   }
   delete sink_;
   sink_ = nullptr;
-  SyncFolderOf(target_);
+  fsync(folder_);  // the rename itself survives a crash
+  CloseFolder();
   return true;
 }
 
@@ -116,9 +115,15 @@ void AtomicFile::Abandon() {
     if (sink_->fd >= 0) close(sink_->fd);
     delete sink_;
     sink_ = nullptr;
-    unlink(temporary_.c_str());
+    unlinkat(folder_, temporary_.c_str(), 0);
   }
+  CloseFolder();
   errno = error;
+}
+
+void AtomicFile::CloseFolder() {
+  if (folder_ >= 0) close(folder_);
+  folder_ = -1;
 }
 
 bool WriteFileAtomically(const char* gameName, const void* data, size_t size) {

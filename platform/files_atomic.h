@@ -26,7 +26,9 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Creates the temporary file for the file of that game name (its folder
-  // must exist). False, with errno saying why, when it cannot be created.
+  // must exist). False, with errno saying why, when it cannot be created:
+  // ELOOP when a folder on the way to it is a symbolic link, which a save
+  // never follows (see OpenFolder in platform/files.h).
   bool Open(const char* gameName);
   bool IsOpen() const { return stream_ != nullptr; }
   // Where the bytes go: an unbuffered stream, so a failed write shows in the
@@ -43,9 +45,11 @@ class AtomicFile {
 
  private:
   struct Sink;
+  void CloseFolder();
   std::FILE* stream_ = nullptr;
   Sink* sink_ = nullptr;
-  std::string target_, temporary_;
+  int folder_ = -1;                 // the folder the file goes in, while open
+  std::string target_, temporary_;  // their names in that folder
 };
 
 // The whole file in one go through an AtomicFile: true when it was written,

@@ -31,8 +31,9 @@ void OpenDemoStream() {
   switch (gDemoMode) {
     case kDemoRecording:
       if (gDemoRecording.IsOpen()) CommitSave(gDemoRecording, kRecordingFile);
-      gDemoFile = gDemoRecording.Open(kRecordingFile) ? gDemoRecording.Stream() : nullptr;
-      if (gDemoFile == nullptr) ReportError("録画データファイルオープンに失敗", -1);
+      gDemoFile = nullptr;
+      if (OpenSave(gDemoRecording, kRecordingFile, "録画データファイルオープンに失敗"))
+        gDemoFile = gDemoRecording.Stream();
       break;
     case kDemoPlayback: {
       FreeDemoBuffer();
@@ -77,6 +78,9 @@ void WriteDemoInput(const int* word) {
   const uint32_t v = static_cast<uint32_t>(*word);
   const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                             static_cast<uint8_t>(v >> 24)};
-  const size_t count = std::fwrite(bytes, sizeof bytes, 1, gDemoFile);
-  if (count != 1) ReportError("録画データ書き込みに失敗", static_cast<int>(count));
+  if (std::fwrite(bytes, sizeof bytes, 1, gDemoFile) == 1) return;
+  // The recording is lost at its first failed write: said once, and no
+  // later frame tries again.
+  CommitSave(gDemoRecording, kRecordingFile, "録画データ書き込みに失敗");
+  gDemoFile = nullptr;
 }

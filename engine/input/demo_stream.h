@@ -20,5 +20,7 @@ void OpenDemoStream();
 void CloseDemoStream();
 // The next word of the playback copy; 0 once no whole word is left.
 void ReadDemoInput(int* word);
-// Appends one word to the recording file; nothing without one.
+// Appends one word to the recording file; nothing without one. The first
+// write that fails ends the recording: said once, the old file kept, and no
+// later word is written.
 void WriteDemoInput(const int* word);

@@ -72,24 +72,64 @@ std::string ToUtf8(const char* message) {
   return out;
 }
 
+// A message may carry names from disc: a control character (a line break,
+// ESC, BEL) would reach the terminal and act there, so each one is written as
+// a visible escape instead, "\x1b" for the C0 ones and DEL, "\u009b" for the
+// C1 ones (two bytes in UTF-8). The text is well-formed UTF-8 here.
+std::string EscapeControls(const std::string& text) {
+  std::string out;
+  char escape[8];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c < 0x20 || c == 0x7F) {
+      std::snprintf(escape, sizeof escape, "\\x%02x", c);
+      out += escape;
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", next);
+      out += escape;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Why a save failed, in words: a folder on the way that is a link is named.
+std::string DescribeSaveFailure(const char* gameName, int error) {
+  if (error == ELOOP) {
+    const std::string folder = plat::FindLinkedFolder(gameName);
+    if (!folder.empty())
+      return "the folder " + ToUtf8(folder.c_str()) + " is a symbolic link, which a save does not follow";
+  }
+  return std::strerror(error);
+}
+
 }  // namespace
 
 void ReportError(const char* message, int code) {
-  std::string line = ToUtf8(message);
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';  // one line for each report
-  }
-  std::fprintf(stderr, "error: %s (%d)\n", line.c_str(), code);
+  std::fprintf(stderr, "error: %s (%d)\n", EscapeControls(ToUtf8(message)).c_str(), code);
   std::fflush(stderr);
 }
 
-void ReportUnsavedFile(const char* gameName, int error) {
-  ReportError((plat::ResolvePath(gameName) + " was not saved: " + std::strerror(error)).c_str(), error);
+void ReportUnsavedFile(const char* gameName, int error, const char* gameText) {
+  // Each part in UTF-8 on its own, so that the line as a whole is.
+  std::string line = gameText != nullptr ? ToUtf8(gameText) + ": " : "";
+  line += ToUtf8(plat::ResolvePath(gameName).c_str()) + " was not saved: " + DescribeSaveFailure(gameName, error);
+  ReportError(line.c_str(), error);
 }
 
-bool CommitSave(plat::AtomicFile& file, const char* gameName) {
-  const bool written = file.Stream() != nullptr && std::ferror(file.Stream()) == 0;
+bool OpenSave(plat::AtomicFile& file, const char* gameName, const char* openText) {
+  if (file.Open(gameName)) return true;
+  ReportUnsavedFile(gameName, errno, openText);
+  return false;
+}
+
+bool CommitSave(plat::AtomicFile& file, const char* gameName, const char* writeText) {
+  if (!file.IsOpen()) return false;
+  const bool written = std::ferror(file.Stream()) == 0;
   if (file.Commit()) return true;
-  if (written) ReportUnsavedFile(gameName, errno);
+  ReportUnsavedFile(gameName, errno, written ? nullptr : writeText);
   return false;
 }

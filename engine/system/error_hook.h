@@ -8,11 +8,20 @@ namespace plat {
 class AtomicFile;
 }
 
+// The message goes out on one line whatever it holds: each control
+// character in it (a line break too) is written as a visible escape.
 void ReportError(const char* message, int code);
-// Says that the file of that game name was not saved, and why: `error` is the
-// errno of the failed save.
-void ReportUnsavedFile(const char* gameName, int error);
-// Commits a save whose writes report their own failures: a commit that fails
-// after every write went through (at the flush or the rename) loses the save
-// all the same, and is said with ReportUnsavedFile. Commit's result.
-bool CommitSave(plat::AtomicFile& file, const char* gameName);
+
+// Every save that does not happen is said alike, in one line: the file's path
+// on disc, that it was not saved and why (`error`, the errno of the failed
+// save), after the game's own text for that failure when there is one:
+//   "error: Setting ファイル書き込みに失敗: setting.dat was not saved: No space left on device (28)"
+// The file on disc is then as it was before the save.
+void ReportUnsavedFile(const char* gameName, int error, const char* gameText = nullptr);
+// Starts a save through an atomic file; a file that cannot be created is said
+// with ReportUnsavedFile after `openText`. Open's result.
+bool OpenSave(plat::AtomicFile& file, const char* gameName, const char* openText = nullptr);
+// Commits a save started with OpenSave. A save lost at a write (said after
+// `writeText`) or at the flush or the rename is said with ReportUnsavedFile,
+// once; a file never opened is not said again. Commit's result.
+bool CommitSave(plat::AtomicFile& file, const char* gameName, const char* writeText = nullptr);

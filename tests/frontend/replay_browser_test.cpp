@@ -2,6 +2,8 @@
 // REPLAY folder are listed, sorted, refused, deleted and played back, and a
 // run recorded in play and saved through the save screen plays back to a
 // matching verdict.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "tests/frontend/records_fixture.h"
+#include "tests/harness/stderr_capture.h"
 
 namespace {
 
@@ -278,6 +281,46 @@ TEST_F(ReplayBrowserTest, NamesThatLeadOutOfTheFolderAreLeftOut) {
   EXPECT_FALSE(std::filesystem::exists(ReplayDir() + "/KV001.REP"));
   EXPECT_EQ(ReadBytes(InWorkDir("victim.REP")), victimBytes);
   EXPECT_TRUE(std::filesystem::exists(ReplayDir() + "/..\\victim.REP"));
+}
+
+// Files reached through a link are not listed: not a REPLAY folder that is a
+// link to another, nor a link among the replays. Nothing through them can
+// then be read or deleted.
+TEST_F(ReplayBrowserTest, ALinkedFolderOrFileIsNotListed) {
+  const std::string elsewhere = InWorkDir("elsewhere");
+  std::filesystem::create_directory(elsewhere);
+  WriteBytes(elsewhere + "/KV001.REP", MakeReplay({}));
+  std::filesystem::remove_all(ReplayDir());
+  std::filesystem::create_directory_symlink("elsewhere", ReplayDir());
+  EnterBrowser();
+  EXPECT_EQ(gReplayCount, 0);
+
+  std::filesystem::remove(ReplayDir());
+  PutReplay("KV002.REP", MakeReplay({}));
+  std::filesystem::create_symlink("../elsewhere/KV001.REP", ReplayDir() + "/KV003.REP");
+  EnterBrowser();
+  ASSERT_EQ(gReplayCount, 1);
+  EXPECT_EQ(ListedName(0), "KV002.REP");
+}
+
+// A file name holds whatever bytes the folder gives it: when one reaches an
+// error line (here a file turned into a FIFO after it was listed), its
+// control characters show as escapes and never reach the terminal.
+TEST_F(ReplayBrowserTest, AFileNamesControlCharactersReachTheErrorLineEscaped) {
+  const std::string name = "KV\x1b]0;owned\x07\x1b[2J.REP";
+  PutReplay(name, MakeReplay({}));
+  EnterBrowser();
+  ASSERT_EQ(gReplayCount, 1);
+  ASSERT_EQ(ListedName(0), name);
+  const std::string path = ReplayDir() + "/" + name;
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  harness::StderrCapture capture;
+  harness::QueueInput({kA});
+  harness::RunFrames(1);
+  EXPECT_EQ(gReplayBrowser.selectedStatus, kReplayLoadFailed);
+  EXPECT_EQ(capture.Text(),
+            "error: REPLAY/KV\\x1b]0;owned\\x07\\x1b[2J.REP is a FIFO, not a regular file: taken as missing (-1)\n");
 }
 
 TEST_F(ReplayBrowserTest, TheCursorWrapsAndScrollsByTwelveRows) {

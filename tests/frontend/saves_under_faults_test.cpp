@@ -7,9 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,86 @@ Bytes Words(const std::vector<int32_t>& words) {
   Bytes b;
   for (int32_t w : words) AppendInt(b, w);
   return b;
+}
+
+// Each save of the game as the player makes it, by the file it writes: the
+// settings screen left with C after one step of the effect level, eight
+// captures on the Button screen (the buttons in turn), a stage of the
+// developer recording, the screenshot, and a replay saved from its screen.
+std::function<void()> PlayerSave(const std::string& file) {
+  if (file == "setting.dat") {
+    return [] {
+      harness::EnterScene(kSceneSettings, kSceneTitle);
+      harness::RunFrames(2);
+      Press(kB);
+      Press(kC);
+      harness::RunFrames(1);
+      ASSERT_NE(gCurrentScene, kSceneSettings);
+    };
+  }
+  if (file == "button.dat") {
+    return [] {
+      harness::EnterScene(kSceneButtonConfig, kSceneTitle);
+      harness::RunFrames(2);
+      for (int i = 0; i < 8; ++i) Press(1 << i);
+      harness::RunFrames(1);
+      ASSERT_NE(gCurrentScene, kSceneButtonConfig);
+    };
+  }
+  if (file == "REPLAY/demo.rpl") {
+    return [] {
+      harness::EnterScene(kSceneDemoRecord, kSceneTestMenu);
+      for (int frame = 0; frame < 30; ++frame) {
+        harness::QueueInput({kInputLeft});
+        harness::RunFrames(1);
+      }
+      harness::PressEscape();
+      ASSERT_LT(RunUntilScene(kSceneTestMenu, 300), 300);
+      harness::ReleaseEscape();
+      gEscapeRequest = 0;
+    };
+  }
+  if (file == "scshot.bmp") {
+    return [] {
+      gFrameEndHook = SaveScreenshot;
+      harness::EnterScene(kSceneOptionMenu, kSceneTestMenu);
+      harness::RunFrames(3);
+      const InputWord l = gButtonMasks.masks[kButtonL], r = gButtonMasks.masks[kButtonR];
+      harness::QueueInput({l, l | r, 0});
+      harness::RunFrames(3);
+      gFrameEndHook = nullptr;
+    };
+  }
+  return [] {
+    std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), 0x10);
+    harness::EnterScene(kSceneSaveReplay, kSceneNameEntry);
+    harness::RunFrames(2);
+    Press(kA);
+    Press(kC);
+    harness::RunFrames(1);
+    ASSERT_EQ(gCurrentScene, kSceneTitle);
+  };
+}
+
+// Every file under the working directory but the sound system's own, by path
+// (a link as where it leads), with its bytes.
+std::map<std::string, Bytes> FilesOnDisc() {
+  std::map<std::string, Bytes> files;
+  const std::filesystem::path root = harness::WorkDir();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string path = std::filesystem::relative(entry.path(), root).string();
+    if (path.rfind("run", 0) == 0) continue;
+    if (entry.is_symlink()) {
+      const std::string to = std::filesystem::read_symlink(entry.path()).string();
+      files[path] = Bytes(to.begin(), to.end());
+    } else if (entry.is_regular_file()) {
+      Bytes& bytes = files[path];
+      bytes.resize(entry.file_size());
+      std::ifstream(entry.path(), std::ios::binary)
+          .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+  }
+  return files;
 }
 
 class SavesUnderFaultsTest : public harness::GameTest {
@@ -87,12 +172,7 @@ TEST_F(SavesUnderFaultsTest, RankingSettingsAndKeyBindingsKeepTheOldFile) {
   const Bytes oldSettings = Words({4, 0, 0, 0, 30, 0, 1, 2, 1, 2, -1, -1, 0, 0, 0, 0});
   const Bytes saved = SaveUnderFaults("setting.dat", oldSettings, [] {
     gEffectLevel = 2;
-    harness::EnterScene(kSceneSettings, kSceneTitle);
-    harness::RunFrames(2);
-    Press(kB);
-    Press(kC);
-    harness::RunFrames(1);
-    ASSERT_NE(gCurrentScene, kSceneSettings);
+    PlayerSave("setting.dat")();
   });
   ASSERT_EQ(saved.size(), 64u);
   EXPECT_EQ(GetInt(saved, 0), 3);
@@ -100,19 +180,14 @@ TEST_F(SavesUnderFaultsTest, RankingSettingsAndKeyBindingsKeepTheOldFile) {
   // Eight captures on the Button screen; after a failed save the screen reads
   // the old file back, so the old bindings stay in force too.
   const std::vector<int32_t> oldMasks = {0x100, 0x80, 0x40, 0x20, 0x10, 0x8, 0x4, 0x2};
-  const std::vector<int32_t> newMasks = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80};
   const Bytes written = SaveUnderFaults(
       "button.dat", Words(oldMasks),
       [&] {
         LoadButtonMap();
-        harness::EnterScene(kSceneButtonConfig, kSceneTitle);
-        harness::RunFrames(2);
-        for (int32_t mask : newMasks) Press(mask);
-        harness::RunFrames(1);
-        ASSERT_NE(gCurrentScene, kSceneButtonConfig);
+        PlayerSave("button.dat")();
       },
       1, [&] { EXPECT_EQ(std::vector<int32_t>(gButtonMasks.masks, gButtonMasks.masks + 8), oldMasks); });
-  EXPECT_EQ(written, Words(newMasks));
+  EXPECT_EQ(written, Words({0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80}));
 }
 
 TEST_F(SavesUnderFaultsTest, ReplaysTheDemoRecordingAndTheScreenshotKeepTheOldFile) {
@@ -157,56 +232,98 @@ TEST_F(SavesUnderFaultsTest, ReplaysTheDemoRecordingAndTheScreenshotKeepTheOldFi
   EXPECT_EQ(shot.size(), 921654u);
 }
 
+// A save that cannot be made, for any reason, is said in one line that names
+// the file and why, after the game's own text for that failure; every file on
+// disc is as it was, none is added (no temporary file), and nothing is written
+// where a linked folder leads.
+TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDisc) {
+  enum Fault { kReadOnlyFolder, kFullDisc, kLinkedFolder };
+  struct Case {
+    const char* file;
+    Fault fault;
+    int failingWrite;  // for a full disc: the first write that fails
+    const char* line;
+  };
+  const Case cases[] = {
+      {"setting.dat", kReadOnlyFolder, 0,
+       "error: Setting ファイルオープンに失敗: setting.dat was not saved: Permission denied (13)\n"},
+      {"setting.dat", kFullDisc, 5,  // the 5th of 16 values and each after it
+       "error: Setting ファイル書き込みに失敗: setting.dat was not saved: No space left on device (28)\n"},
+      {"button.dat", kReadOnlyFolder, 0,
+       "error: ボタン変更ファイルオープンに失敗: button.dat was not saved: Permission denied (13)\n"},
+      {"button.dat", kFullDisc, 1,
+       "error: ボタン変更ファイル書き込みに失敗: button.dat was not saved: No space left on device (28)\n"},
+      {"scshot.bmp", kReadOnlyFolder, 0,
+       "error: スクリーンショットファイルオープンに失敗: scshot.bmp was not saved: Permission denied (13)\n"},
+      {"scshot.bmp", kFullDisc, 1,
+       "error: スクリーンショット：ファイルヘッダ書き込みに失敗: scshot.bmp was not saved: No space left on device "
+       "(28)\n"},
+      {"scshot.bmp", kFullDisc, 2,
+       "error: スクリーンショット：インフォヘッダ書き込みに失敗: scshot.bmp was not saved: No space left on device "
+       "(28)\n"},
+      {"scshot.bmp", kFullDisc, 40,
+       "error: スクリーンショット：ピクセル書き込みに失敗: scshot.bmp was not saved: No space left on device (28)\n"},
+      {"REPLAY/demo.rpl", kReadOnlyFolder, 0,
+       "error: 録画データファイルオープンに失敗: REPLAY/demo.rpl was not saved: Permission denied (13)\n"},
+      {"REPLAY/demo.rpl", kFullDisc, 3,  // a word a frame: the rest of the stage tries no more
+       "error: 録画データ書き込みに失敗: REPLAY/demo.rpl was not saved: No space left on device (28)\n"},
+      {"REPLAY/demo.rpl", kLinkedFolder, 0,
+       "error: 録画データファイルオープンに失敗: REPLAY/demo.rpl was not saved: the folder REPLAY is a symbolic "
+       "link, which a save does not follow (40)\n"},
+      {"REPLAY/KV001.REP", kReadOnlyFolder, 0, "error: REPLAY/KV001.REP was not saved: Permission denied (13)\n"},
+      {"REPLAY/KV001.REP", kLinkedFolder, 0,
+       "error: REPLAY/KV001.REP was not saved: the folder REPLAY is a symbolic link, which a save does not follow "
+       "(40)\n"},
+  };
+  const std::string elsewhere = InWorkDir("elsewhere");
+  std::filesystem::create_directory(elsewhere);
+  WriteBytes(elsewhere + "/KV005.REP", MakeReplay({}));
+  MakeReplayDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", fault " + std::to_string(c.fault));
+    const std::string path = InWorkDir(c.file);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (c.fault == kLinkedFolder) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directory_symlink("elsewhere", folder);
+    } else if (path.find(".REP") == std::string::npos) {  // a replay takes a new name: no old one to keep
+      WriteBytes(path, Bytes(100, 0x55));
+    }
+    const std::map<std::string, Bytes> before = FilesOnDisc();
+    std::string said;
+    {
+      std::optional<write_faults::ReadOnlyFolder> readOnly;
+      if (c.fault == kReadOnlyFolder) readOnly.emplace(folder);
+      if (c.fault == kFullDisc) write_faults::FailFrom(c.failingWrite);
+      harness::StderrCapture capture;
+      PlayerSave(c.file)();
+      said = capture.Text();
+      EXPECT_TRUE(c.fault != kFullDisc || write_faults::Reached());
+      write_faults::Clear();
+    }
+    EXPECT_EQ(harness::LinesWith(said, "was not saved"), c.line) << said;
+    EXPECT_EQ(harness::LinesWith(said, "失敗"), harness::LinesWith(c.line, "失敗")) << "the game's text is said once";
+    EXPECT_EQ(FilesOnDisc(), before);
+    if (c.fault == kLinkedFolder) {
+      std::filesystem::remove(folder);
+      MakeReplayDir();
+    }
+  }
+}
+
 // Every write goes through but the rename cannot replace the target (here a
 // folder of that name): the save is lost, and one line says so.
 TEST_F(SavesUnderFaultsTest, ASaveLostAtItsRenameIsSaid) {
   MakeReplayDir();
-  const InputWord l = gButtonMasks.masks[kButtonL], r = gButtonMasks.masks[kButtonR];
-  struct Case {
-    const char* file;
-    std::function<void()> save;
-  };
-  const Case cases[] = {
-      {"setting.dat",
-       [] {
-         harness::EnterScene(kSceneSettings, kSceneTitle);
-         harness::RunFrames(2);
-         Press(kC);
-         harness::RunFrames(1);
-       }},
-      {"button.dat",
-       [] {
-         harness::EnterScene(kSceneButtonConfig, kSceneTitle);
-         harness::RunFrames(2);
-         for (int i = 0; i < 8; ++i) Press(1 << i);
-         harness::RunFrames(1);
-       }},
-      {"REPLAY/demo.rpl",
-       [] {
-         gDemoMode = kDemoRecording;
-         OpenDemoStream();
-         const int32_t word = 7;
-         WriteDemoInput(&word);
-         CloseDemoStream();
-       }},
-      {"scshot.bmp",
-       [&] {
-         gFrameEndHook = SaveScreenshot;
-         harness::EnterScene(kSceneOptionMenu, kSceneTestMenu);
-         harness::RunFrames(3);
-         harness::QueueInput({l, l | r, 0});
-         harness::RunFrames(3);
-         gFrameEndHook = nullptr;
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const std::string path = InWorkDir(c.file);
+  for (const char* file : {"setting.dat", "button.dat", "REPLAY/demo.rpl", "scshot.bmp"}) {
+    SCOPED_TRACE(file);
+    const std::string path = InWorkDir(file);
     std::filesystem::create_directories(path + "/kept");
     harness::StderrCapture capture;
-    c.save();
+    PlayerSave(file)();
     const std::string said = capture.Text();
-    EXPECT_NE(said.find(std::string(c.file) + " was not saved: "), std::string::npos) << said;
+    EXPECT_EQ(harness::LinesWith(said, "was not saved"),
+              "error: " + std::string(file) + " was not saved: Is a directory (21)\n");
     EXPECT_TRUE(std::filesystem::is_directory(path + "/kept"));
     EXPECT_EQ(write_faults::TemporaryFilesIn(harness::WorkDir()), "");
     std::filesystem::remove_all(path);

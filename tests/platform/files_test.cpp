@@ -12,7 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,81 @@ TEST_F(FilesTest, AFileSetAsideTakesTheFirstFreeNameBesideIt) {
   errno = 0;
   EXPECT_EQ(plat::SetFileAside("REPLAY\\KV001.REP", ".old"), "");
   EXPECT_EQ(errno, ENOENT);  // nothing left to move
+}
+
+// Nothing the game changes on disc is reached through a folder that is a
+// symbolic link, at any depth below the working directory: the change is
+// refused with ELOOP and the folder the link leads to stays as it was.
+TEST_F(FilesTest, NoSaveRemovalOrListingGoesThroughALinkedFolder) {
+  fs::create_directories("elsewhere/deeper");
+  std::ofstream("elsewhere/kv001.rep") << "theirs";
+  std::ofstream("elsewhere/deeper/kv001.rep") << "theirs";
+  fs::rename("Replay", "Replay.real");
+  fs::create_directory_symlink("elsewhere", "Replay");
+  fs::create_directories("model/Sub");
+  fs::create_directory_symlink("../elsewhere/deeper", "model/Sub/Linked");
+  struct Case {
+    const char* game;
+    const char* linkedFolder;
+  };
+  const Case cases[] = {
+      {".\\REPLAY\\KV001.REP", "Replay"},
+      {"replay\\new.rep", "Replay"},
+      {"MODEL\\SUB\\LINKED\\KV001.REP", "model/Sub/Linked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game);
+    EXPECT_EQ(plat::FindLinkedFolder(c.game), c.linkedFolder);
+    plat::AtomicFile file;
+    const std::pair<bool, int> refusals[] = {
+        {plat::WriteFileAtomically(c.game, "mine", 4), errno},
+        {file.Open(c.game), errno},
+        {plat::RemoveFile(c.game), errno},
+        {!plat::SetFileAside(c.game, ".old").empty(), errno},
+    };
+    for (const auto& [done, error] : refusals) {
+      EXPECT_FALSE(done);
+      EXPECT_EQ(error, ELOOP);
+    }
+  }
+  const std::vector<std::string> theirs = {"kv001.rep"};
+  EXPECT_TRUE(plat::ListFiles(".\\REPLAY\\*.REP").empty());
+  EXPECT_TRUE(plat::ListFiles("model\\sub\\linked\\*").empty());
+  EXPECT_EQ(plat::ListFiles("elsewhere\\*"), theirs);  // the folder itself lists as any other
+  std::set<std::string> there;
+  for (const auto& entry : fs::recursive_directory_iterator("elsewhere")) there.insert(entry.path().string());
+  EXPECT_EQ(there, (std::set<std::string>{"elsewhere/deeper", "elsewhere/deeper/kv001.rep", "elsewhere/kv001.rep"}));
+  std::ifstream in("elsewhere/kv001.rep");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "theirs");
+  EXPECT_EQ(plat::FindLinkedFolder("setting.dat"), "");
+  EXPECT_EQ(plat::FindLinkedFolder("Replay.real\\kv001.rep"), "");
+}
+
+// A link among the files of a folder is not listed, whatever it leads to.
+TEST_F(FilesTest, ALinkedFileIsNotListed) {
+  fs::create_symlink("kv001.rep", "Replay/kv009.rep");
+  fs::create_symlink("/nowhere", "Replay/kv010.rep");
+  EXPECT_EQ(plat::ListFiles(".\\REPLAY\\*.REP"), (std::vector<std::string>{"kv001.rep", "kv002.Rep", "KV003.REP"}));
+}
+
+// A save holds its folder from the moment it is opened: a folder swapped for
+// a link before the commit does not lead the file elsewhere.
+TEST_F(FilesTest, AFolderSwappedForALinkMidSaveDoesNotLeadTheFileAway) {
+  fs::create_directory("elsewhere");
+  plat::AtomicFile file;
+  ASSERT_TRUE(file.Open("REPLAY\\KV005.REP"));
+  std::fputs("mine", file.Stream());
+  fs::rename("Replay", "Replay.moved");
+  fs::create_directory_symlink("elsewhere", "Replay");
+  ASSERT_TRUE(file.Commit());
+  EXPECT_TRUE(fs::is_empty("elsewhere"));
+  std::ifstream in("Replay.moved/KV005.REP");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "mine");
+  EXPECT_FALSE(fs::exists("Replay.moved/KV005.REP.tmp"));
 }
 
 }  // namespace
