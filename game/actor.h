@@ -171,6 +171,15 @@ constexpr RefWord kWordTurretParent{74};
 // carries it (1 up, in the order the carrier made its turrets).
 constexpr FloatWord kWordTurretAimStep{72};
 constexpr IntWord kWordTurretIndex{89};
+// What kWordTurretFireState holds.
+enum TurretFireState : int32_t {
+  kTurretReady = 0,
+  // A beam is ordered (the last boss's turrets); the battleship's laser turret
+  // stays armed while its beam lives.
+  kTurretArmed = 1,
+  kTurretBeamLaunched = 2,
+  kTurretBeamHolding = 3,  // the beam holds the turret's aim while it fires
+};
 
 struct Actor {
   int32_t state;

@@ -26,6 +26,15 @@ using namespace battleship_turret_words;
 
 namespace {
 
+enum BattleshipStep : uint8_t {
+  kSetUp = 0,
+  kEntry = 1,
+  kHandOver = 2,
+  kFight = 3,
+  kExit = 4,
+  kRelease = 5,
+};
+
 constexpr int kFightFrames = 1680;
 constexpr int kArmingFrames = 80;  // before the end of the entry
 
@@ -42,30 +51,47 @@ constexpr float kExitKeys[][kBossPathChannels] = {
     {-240.0f, 40.0f, -65.0f, 0.0f, 110.0f, 0.0f},
     {-560.0f, 80.0f, -45.0f, 0.0f, 120.0f, 0.0f},
 };
-constexpr BossPathKeys kEntryPath = {kEntryTimes, kEntryKeys, 6};
-constexpr BossPathKeys kExitPath = {kExitTimes, kExitKeys, 4};
+constexpr BossPathKeys kEntryPath = PathKeys(kEntryTimes, kEntryKeys);
+constexpr BossPathKeys kExitPath = PathKeys(kExitTimes, kExitKeys);
 
 struct Seat {
   const ActorType* type;
   Vec3 offset;
 };
 constexpr Seat kSeats[3] = {
-    {&BattleshipTurretType, {0.0f, 20.0f, -70.0f}},
-    {&BattleshipLaserTurretType, {0.0f, 20.0f, -35.0f}},
-    {&BattleshipTurretType, {0.0f, 20.0f, 60.0f}},
+    {.type = &BattleshipTurretType, .offset = {0.0f, 20.0f, -70.0f}},
+    {.type = &BattleshipLaserTurretType, .offset = {0.0f, 20.0f, -35.0f}},
+    {.type = &BattleshipTurretType, .offset = {0.0f, 20.0f, 60.0f}},
 };
 constexpr int kLaserSeat = 2;
 
 constexpr Vec3 kMissileRacks[3] = {{-44.89f, 0.0f, 31.696f}, {-46.015f, 0.0f, 42.078f}, {-47.071f, 0.0f, 52.469f}};
 constexpr Vec3 kMissileDirection = {1.0f, 0.0f, 0.2f};
 
-constexpr ChainBlast kChain = {5, 120, 280, {60.0f, 80.0f, 32, 8, 1.2f, 4, 0.8f, 2}, 10, 100, 10};
+constexpr ChainBlast kChain = {.period = 5,
+                               .spreadZ = 120,
+                               .spreadX = 280,
+                               .look = {.size = 60.0f,
+                                        .rise = 80.0f,
+                                        .fireCount = 32,
+                                        .fragmentCount = 8,
+                                        .particleScale = 1.2f,
+                                        .perFrame = 4,
+                                        .smokeFraction = 0.8f,
+                                        .flashVariant = 2},
+                               .spinOffset = 10,
+                               .debris = 100,
+                               .blasts = 10,
+                               .countsMisses = false};
+
+// Words 86 and 87: the spare slot and the smoke.
+constexpr RefWord kAttachments[] = {kWordSpare, kWordSmoke};
 
 SplinePath gBattleshipPathStore;
 
 void SetUpBattleship(Actor* a) {
   a->scale = {1.0f, 1.0f, 1.0f};
-  SetUpBossBody(a, 800000);
+  SetUpCurveBoss(a, 800000);
   for (int index = 1; index <= 3; ++index) {
     const Seat& seat = kSeats[index - 1];
     Actor* t = SpawnActor(seat.type, a->position.x, a->position.y, a->position.z, nullptr, a);
@@ -73,29 +99,28 @@ void SetUpBattleship(Actor* a) {
     t->Word(kWordTurretParent) = a;
     t->Word(kWordTurretIndex) = index;
   }
-  gBattleshipPath = &gBattleshipPathStore;
+  gBattleshipPath.spline = &gBattleshipPathStore;
   SetupBattleshipEntryPath();
-  StartBossEntry(a);
+  StartBossEntry(a, kEntry);
 }
 
 void EnterBattleship(Actor* a) {
-  StepBattleshipPath(a);
-  PlaceOnRig(a);
-  if (a->age % 40 == 0) PlaySoundEffect(kSoundJet02);
-  if (gBattleshipPathTime >= gBattleshipPathEnd - kArmingFrames) {
+  FollowBossPath(&gBattleshipPath, a);
+  SoundBossJet(a, 40);
+  if (gBattleshipPath.time >= gBattleshipPath.end - kArmingFrames) {
     a->Word(kWordTurretsArmed) = 1;
     gScrollSpeedMode = 1;
   }
-  if (gBattleshipPathTime < gBattleshipPathEnd) return;
+  if (gBattleshipPath.time < gBattleshipPath.end) return;
   a->age = 0;
   gScrollSpeedMode = 1;
   a->rotation = {0.0f, 90.0f, 0.0f};
   a->spin = {};
   a->velocity = {};
-  a->step = kCurveHandOver;
+  a->step = kHandOver;
 }
 
-void ShowDamage(Actor* a) { ShowBossDamage(a, 24000, a->type->hitPoints / 2); }
+void ShowDamage(Actor* a) { ShowCurveBossDamage(a, 24000, a->type->hitPoints / 2); }
 
 void FightBattleship(Actor* a) {
   ShowDamage(a);
@@ -106,34 +131,34 @@ void FightBattleship(Actor* a) {
   // The hull keeps no motion: whatever it touches is pushed away instead.
   a->velocity = {};
   a->spin = {};
-  if (BlinkOutWhenDying(a, kCurveRelease)) return;
+  if (BlinkOutWhenDying(a, 40, kRelease)) return;
   if (a->age >= kFightFrames && a->hitPoints > 0) {
     EndBossFight(a);
     a->age = 0;
     a->Word(kWordTurretsArmed) = 0;
     SetupBattleshipExitPath();
-    a->step = kCurveLeave;
+    a->step = kExit;
   }
 }
 
 void LeaveBattleship(Actor* a) {
-  StepBattleshipPath(a);
-  PlaceOnRig(a);
+  FollowBossPath(&gBattleshipPath, a);
   ShowDamage(a);
-  if (a->age % 40 == 0) PlaySoundEffect(kSoundJet02);
-  if (gBattleshipPathTime >= gBattleshipPathEnd) a->step = kCurveRelease;
+  SoundBossJet(a, 40);
+  if (gBattleshipPath.time >= gBattleshipPath.end) a->step = kRelease;
 }
 
 void ReleaseBattleship(Actor* a) {
   gScrollSpeedMode = 0;
-  gBattleshipPath = nullptr;
-  ReleaseBoss(a, kWordSpare, kWordSmoke);
+  ReleaseCurveBoss(a, &gBattleshipPath, kAttachments);
 }
 
 // ------------------------------------------------------------------ turrets
 
-// The battleship turret's own part of the set-up.
-void SetUpTurret(Actor* t) { t->Word(kWordHullDying) = 0; }
+void SetUpTurret(Actor* t) {
+  SetUpBossTurret(t);
+  t->Word(kWordHullDying) = 0;
+}
 
 // The hull named by the turret, while its slot still holds a battleship.
 Actor* TurretHull(const Actor* t) {
@@ -156,11 +181,11 @@ void FireTurret(Actor* t, Actor* hull) {
   if (t->age % 20 != 0) return;
   if (!(d > 80.0f && TurretOnScreen(t->position))) return;
   if (t->Word(kWordTurretIndex) == kLaserSeat) {
-    if (t->Word(kWordTurretFireState) != 0 || t->age <= 30) return;
+    if (t->Word(kWordTurretFireState) != kTurretReady || t->age <= 30) return;
     Actor* beam = SpawnActor(&LaserBeamType, t->position.x, t->position.y, t->position.z, nullptr, t);
     if (beam == nullptr) return;
     beam->Word(laser_words::kWordTurret) = t;
-    t->Word(kWordTurretFireState) = 1;
+    t->Word(kWordTurretFireState) = kTurretArmed;
     return;
   }
   const Vec3 muzzle = Vec3TransformNormal({0.0f, 5.0f, -25.0f}, t->world);
@@ -172,7 +197,7 @@ void RideTurret(Actor* t) {
   Actor* hull = TurretHull(t);
   // Drawn with the hull also on the frame the hull reaches its release step.
   t->drawModeSource = hull;
-  if (hull == nullptr || hull->step == kCurveRelease) {
+  if (hull == nullptr || hull->step == kRelease) {
     t->step = kTurretRelease;
     return;
   }
@@ -186,7 +211,7 @@ void RideTurret(Actor* t) {
   if (r % 5 == 0 && gStageState == kStagePlaying && hull->Word(kWordTurretsArmed) != 0 && !hullDying) {
     FireTurret(t, hull);
   }
-  if (!(seat == kLaserSeat && t->Word(kWordTurretFireState) != 0)) {
+  if (!(seat == kLaserSeat && t->Word(kWordTurretFireState) != kTurretReady)) {
     TurnBossNose(t, SteerTowardPoint(t, PlayerPosition()), t->Word(kWordTurretAimStep));
   }
   t->velocity *= gMotionDamping;
@@ -198,23 +223,15 @@ void RideTurret(Actor* t) {
 
 }  // namespace
 
-SplinePath* gBattleshipPath = nullptr;
-int32_t gBattleshipPathTime = 0;
-int32_t gBattleshipPathEnd = 0;
+BossPath gBattleshipPath;
 
-void ResetBattleship() {
-  gBattleshipPath = nullptr;
-  gBattleshipPathTime = 0;
-  gBattleshipPathEnd = 0;
-}
+void ResetBattleship() { gBattleshipPath = {}; }
 
-void SetupBattleshipEntryPath() {
-  LoadBossPath(gBattleshipPath, kEntryPath, &gBattleshipPathTime, &gBattleshipPathEnd);
-}
+void SetupBattleshipEntryPath() { LoadBossPath(&gBattleshipPath, kEntryPath); }
 
-void SetupBattleshipExitPath() { LoadBossPath(gBattleshipPath, kExitPath, &gBattleshipPathTime, &gBattleshipPathEnd); }
+void SetupBattleshipExitPath() { LoadBossPath(&gBattleshipPath, kExitPath); }
 
-Actor* StepBattleshipPath(Actor* ship) { return StepBossPath(gBattleshipPath, &gBattleshipPathTime, ship); }
+Actor* StepBattleshipPath(Actor* ship) { return StepBossPath(&gBattleshipPath, ship); }
 
 void FireBattleshipMissiles() {
   Actor* a = gCurrentActor;
@@ -223,17 +240,59 @@ void FireBattleshipMissiles() {
   const Vec3 dir = Vec3TransformNormal(kMissileDirection, a->world);
   for (const Vec3& rack : kMissileRacks) {
     const Vec3 launch = a->position + Vec3TransformNormal(rack, a->world);
-    FireMissile(1, launch.x, launch.y, launch.z, a, 0.1f, 0.1f, dir.x, dir.y, dir.z, a->rotation.x, a->rotation.y,
-                a->rotation.z);
+    FireMissile(kMissileHeavy, launch.x, launch.y, launch.z, a, 0.1f, 0.1f, dir.x, dir.y, dir.z, a->rotation.x,
+                a->rotation.y, a->rotation.z);
   }
 }
 
-void CheckBattleshipDeath() { RunChainBlast(gCurrentActor, kChain); }
-
-void UpdateBattleship() {
-  static constexpr CurveBossSteps kSteps = {SetUpBattleship, EnterBattleship, FightBattleship, LeaveBattleship,
-                                            ReleaseBattleship};
-  RunCurveBoss(gCurrentActor, kSteps);
+void CheckBattleshipDeath() {
+  Actor* a = gCurrentActor;
+  RunChainBlast(a, kChain, &a->Word(kWordBlastCount));
 }
 
-void UpdateBattleshipTurret() { RunBossTurret(gCurrentActor, SetUpTurret, RideTurret); }
+void UpdateBattleship() {
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case kSetUp:
+      SetUpBattleship(a);
+      [[fallthrough]];
+    case kEntry:
+      EnterBattleship(a);
+      // The end of the curve hands over in the same turn.
+      if (a->step != kHandOver) break;
+      [[fallthrough]];
+    case kHandOver:
+      HandOverAfterEntry(a, kFight);
+      break;
+    case kFight:
+      FightBattleship(a);
+      break;
+    case kExit:
+      LeaveBattleship(a);
+      break;
+    case kRelease:
+      ReleaseBattleship(a);
+      break;
+    default:
+      ReportUnknownStep(a);
+      break;
+  }
+}
+
+void UpdateBattleshipTurret() {
+  Actor* t = gCurrentActor;
+  switch (t->step) {
+    case kTurretSetUp:
+      SetUpTurret(t);
+      [[fallthrough]];
+    case kTurretRide:
+      RideTurret(t);
+      break;
+    case kTurretRelease:
+      t->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(t);
+      break;
+  }
+}

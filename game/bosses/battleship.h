@@ -8,12 +8,10 @@
 #include <cstdint>
 
 #include "game/actor.h"
-#include "game/bosses/boss_kit.h"
+#include "game/bosses/curve_boss.h"
 
-struct SplinePath;
-
-// The hull uses the words of boss_words and mid_boss_words (boss_kit.h: 60
-// dying, 74 attack timer, 78 blasts, 86 and 87) and this one: the turrets may
+// The hull uses the words of boss_words (boss_body.h: 60 dying, 87 smoke) and
+// mid_boss_words (curve_boss.h: 74 attack timer, 78 blasts, 86) and this one: the turrets may
 // fire, from 80 frames before the end of the entry until the exit begins.
 namespace battleship_words {
 constexpr IntWord kWordTurretsArmed{79};
@@ -22,15 +20,14 @@ constexpr IntWord kWordTurretsArmed{79};
 // Turret words, beside the turret words of game/actor.h: the hull in
 // kWordTurretParent, its seat 1, 2 or 3 from the bow in kWordTurretIndex, the
 // hull's word 79 copied every frame into kWordTurretPermission, and on a laser
-// turret kWordTurretFireState set to 1 while its beam lives (the beam,
+// turret kWordTurretFireState kTurretArmed while its beam lives (the beam,
 // laser_words::kWordTurret naming the turret, clears it when it ends).
 namespace battleship_turret_words {
 constexpr IntWord kWordHullDying{60};  // the hull's word 60, every frame
 }  // namespace battleship_turret_words
 
-extern SplinePath* gBattleshipPath;
-extern int32_t gBattleshipPathTime;
-extern int32_t gBattleshipPathEnd;
+// Its entry curve, and later its exit curve.
+extern BossPath gBattleshipPath;
 // No path in use and its times at 0; the stage set-up calls it.
 void ResetBattleship();
 

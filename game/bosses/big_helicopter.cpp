@@ -9,7 +9,7 @@
 #include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "game/actor_types.h"
-#include "game/bosses/boss_kit.h"
+#include "game/bosses/boss_body.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"
 #include "game/enemies/bullets.h"
@@ -25,13 +25,13 @@ using namespace big_helicopter_words;
 
 namespace {
 
-enum HelicopterStep {
+enum HelicopterStep : uint8_t {
   kSetUp = 0,
   kFlight = 1,
   kRelease = 2,
 };
 
-enum RotorStep {
+enum RotorStep : uint8_t {
   kRotorSetUp = 0,
   kRotorRide = 1,
   kRotorRelease = 2,

@@ -4,13 +4,14 @@
 #include "game/bosses/boss1.h"
 
 #include <cstdlib>
-#include <iterator>
 
 #include "engine/audio/sound.h"
 #include "engine/system/random.h"
 #include "engine/system/settings_values.h"
 #include "game/actor_types.h"
-#include "game/bosses/boss123_kit.h"
+#include "game/bosses/boss_body.h"
+#include "game/bosses/heavy_boss.h"
+#include "game/bosses/stage_boss.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
@@ -27,7 +28,7 @@ using namespace boss1_words;
 
 namespace {
 
-enum Boss1Step {
+enum Boss1Step : uint8_t {
   kSetUp = 0,
   kHold = 1,
   kCharge = 2,
@@ -50,21 +51,29 @@ struct Boss1State {
 };
 Boss1State gBoss1;
 
-const HeavyBoss kBoss1 = {&gBoss1.heavy,
-                          kHold,
-                          kSinking,
-                          kFinalBlasts,
-                          kRelease,
-                          {25.0f, 20.0f, 10, 3, 1.0f, 4, 0.7f, 0},
-                          50,
-                          {8, 50, 50, {40.0f, 120.0f, 30, 4, 1.2f, 4, 0.7f, 2}, 4, 200, 5}};
-
 // Its two exhaust emitters, front and back.
-const RefWord kExhausts[2] = {kWordExhausts[2], kWordExhausts[3]};
+constexpr RefWord kExhausts[2] = {kWordExhausts[2], kWordExhausts[3]};
+// What its release stops: the exhausts and the smoke.
+constexpr RefWord kAttachments[] = {kExhausts[0], kExhausts[1], kWordSmoke};
+
+const HeavyBoss kBoss1 = {.state = &gBoss1.heavy,
+                          .hold = kHold,
+                          .sink = kSinking,
+                          .blasts = kFinalBlasts,
+                          .release = kRelease,
+                          .sinkBlast = {.size = 25.0f,
+                                        .rise = 20.0f,
+                                        .fireCount = 10,
+                                        .fragmentCount = 3,
+                                        .particleScale = 1.0f,
+                                        .perFrame = 4,
+                                        .smokeFraction = 0.7f,
+                                        .flashVariant = 0},
+                          .sinkDebris = 50,
+                          .finalBlasts = HeavyFinalBlasts(200),
+                          .attachments = kAttachments};
 
 bool IsPrimary(const Actor* a) { return a->type == &Boss1Type; }
-
-Vec3 Row2(const Actor* a) { return {a->world.m[2][0], a->world.m[2][1], a->world.m[2][2]}; }
 
 void TurningSound(const Actor* a) {
   const int angle = static_cast<int>(a->rotation.y) % 360;
@@ -74,16 +83,6 @@ void TurningSound(const Actor* a) {
   } else if (angle >= 180) {
     gBoss1.turnSoundDone = 0;
   }
-}
-
-// Re-targets at the point `k` ahead; with `measure` the thrust follows the
-// distance to it.
-void SteerAhead(Actor* a, float k, bool measure, float cruise) {
-  const Vec3 target = BossPointAhead(k);
-  RetargetHeavy(kBoss1, a, target, a->Word(kWordTurnStep));
-  if (!measure) return;
-  gBoss1.heavy.targetDistance = DistanceActorToPoint(a, &target);
-  a->Word(kWordThrust) = ThrustForDistance(gBoss1.heavy.targetDistance, cruise, 0.8f);
 }
 
 void SetUp(Actor* a) {
@@ -111,7 +110,7 @@ void Hold(Actor* a) {
     a->Word(kWordExhausts[3]) = SpawnExhaustEmitter(a, -25.0f, 0.0f, -32.0f, 0.0f, 0.05f, 0.0f, 0.0f, 0.0f);
   }
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  if (NextRandom() % 2 == 0) SteerAhead(a, 100.0f, true, 0.08f);
+  if (NextRandom() % 2 == 0) SteerHeavyAhead(kBoss1, a, 100.0f, 0.08f, 0.8f);
   FlyHeavy(kBoss1, a);
 
   float& spinRate = a->Word(kWordSpinRate);
@@ -135,8 +134,8 @@ void Hold(Actor* a) {
   }
   if (a->Word(kWordCountdown) != 0 || spinRate != 0.0f) return;
   // The entry is over: the fight starts.
-  if (a->Word(kWordPreviousStep) == 0) StartBossFight(a);
-  if (a->Word(kWordPreviousStep) == kAttack) {
+  if (CameFrom(a, kSetUp)) StartBossFight(a);
+  if (CameFrom(a, kAttack)) {
     MoveHeavyTo(a, kCharge, 180);
     gBoss1.heavy.chargeSpeedRamp = 0.0f;
     gBoss1.chargeSpinRamp = 0.0f;
@@ -146,16 +145,11 @@ void Hold(Actor* a) {
 }
 
 void Charge(Actor* a) {
-  a->flags &= ~static_cast<uint32_t>(kFlagHidden);
+  RampHeavyCharge(kBoss1, a, 0.3f);
   const Actor* fighter = LiveFighter();
-  HeavyState& s = gBoss1.heavy;
-  if (fighter != nullptr) s.targetDistance = DistanceBetweenActors(a, fighter);
-  s.chargeSpeedRamp += 0.01f;
-  if (s.chargeSpeedRamp > 1.0f) s.chargeSpeedRamp = 1.0f;
-  a->Word(kWordThrust) = s.chargeSpeedRamp * 0.3f;
   if (a->age % 4 == 0 && fighter != nullptr) {
-    const Vec3 behind = fighter->position + Row2(fighter) * 100.0f;
-    RetargetHeavy(kBoss1, a, behind, 10.0f * a->Word(kWordTurnStep));
+    const Vec3 behind = fighter->position + WorldBackward(fighter) * 100.0f;
+    SteerHeavy(kBoss1, a, behind, 10.0f * a->Word(kWordTurnStep));
   }
   FlyHeavy(kBoss1, a);
   gBoss1.chargeSpinRamp += 0.01f;
@@ -172,8 +166,9 @@ void FireAttack(Actor* a) {
   const Vec3 p = a->position;
   const Vec3 r = a->rotation;
   if (a->age % 60 == 0) {
-    FireMissile(2, p.x - 40.0f, p.y - 25.0f, p.z, a, 2.5f, 0.08f, 2.0f, 0.5f, 0.0f, r.x, r.y + 180.0f, r.z);
-    FireMissile(2, p.x + 40.0f, p.y - 25.0f, p.z, a, 2.5f, 0.08f, -2.0f, 0.5f, 0.0f, r.x, r.y + 180.0f, r.z);
+    FireMissile(kMissileLight, p.x - 40.0f, p.y - 25.0f, p.z, a, 2.5f, 0.08f, 2.0f, 0.5f, 0.0f, r.x, r.y + 180.0f, r.z);
+    FireMissile(kMissileLight, p.x + 40.0f, p.y - 25.0f, p.z, a, 2.5f, 0.08f, -2.0f, 0.5f, 0.0f, r.x, r.y + 180.0f,
+                r.z);
   }
   if (a->age % 15 == 0) {
     FireBullet2(p.x, p.y, p.z + 30.0f, a, 3.5f, 0.0f, 0.0f, 2.0f);
@@ -191,24 +186,11 @@ void FireAttack(Actor* a) {
 void Attack(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
   FireAttack(a);
-  const Actor* fighter = LiveFighter();
-  if (NextRandom() % 2 == 0) {
-    SteerAhead(a, 100.0f, true, 0.08f);
-  } else if (fighter != nullptr) {
-    gBoss1.heavy.targetDistance = DistanceActorToPoint(a, &fighter->position);
-    a->Word(kWordThrust) = ThrustForDistance(gBoss1.heavy.targetDistance, 0.08f, 0.8f);
-  }
-  FlyHeavy(kBoss1, a);
-  HoldWhenCountedDown(kBoss1, a);
+  CloseInHeavy(kBoss1, a, 0.08f, 0.8f);
 }
 
 void Escape(Actor* a) {
-  a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  if (NextRandom() % 2 == 0) {
-    SteerAhead(a, 1000.0f, false, 0.0f);
-    a->Word(kWordThrust) = 0.08f;
-  }
-  FlyHeavy(kBoss1, a);
+  LeaveHeavy(kBoss1, a);
   float& spinRate = a->Word(kWordSpinRate);
   spinRate += 1.0f;
   if (spinRate > kMaxSpin) spinRate = kMaxSpin;
@@ -218,7 +200,6 @@ void Escape(Actor* a) {
   } else {
     TurningSound(a);
   }
-  if (a->Word(kWordCountdown) == 0) a->step = kRelease;
 }
 
 void Sink(Actor* a) {
@@ -236,7 +217,7 @@ void Sink(Actor* a) {
 }
 
 void Release(Actor* a) {
-  ReleaseHeavy(a, kExhausts, 2);
+  ReleaseHeavy(kBoss1, a);
   FinishStageBoss(a, IsPrimary(a));
 }
 
@@ -257,19 +238,41 @@ void Tail(Actor* a) {
   if (IsPrimary(a) && a->hitPoints == 0) gStageBossDown = 1;
 }
 
-void FinalBlasts(Actor* a) { BlastHeavy(kBoss1, a); }
-
-// The step functions in the order of Boss1Step.
-constexpr ActorStep kSteps[] = {SetUp, Hold, Charge, Attack, Escape, Sink, FinalBlasts, Release};
-static_assert(std::size(kSteps) == kRelease + 1);
-
 }  // namespace
 
 void GetBoss1EntryPoint(Vec3* out) { *out = BossEntryPoint(225.0f); }
 
 void UpdateBoss1() {
   Actor* a = gCurrentActor;
-  RunActorStep(a, kSteps);
+  switch (a->step) {
+    case kSetUp:
+      SetUp(a);
+      break;
+    case kHold:
+      Hold(a);
+      break;
+    case kCharge:
+      Charge(a);
+      break;
+    case kAttack:
+      Attack(a);
+      break;
+    case kEscape:
+      Escape(a);
+      break;
+    case kSinking:
+      Sink(a);
+      break;
+    case kFinalBlasts:
+      RunHeavyFinalBlasts(kBoss1, a);
+      break;
+    case kRelease:
+      Release(a);
+      break;
+    default:
+      ReportUnknownStep(a);
+      break;
+  }
   Tail(a);
 }
 

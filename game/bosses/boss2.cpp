@@ -9,7 +9,8 @@
 #include "engine/system/random.h"
 #include "engine/system/settings_values.h"
 #include "game/actor_types.h"
-#include "game/bosses/boss123_kit.h"
+#include "game/bosses/boss_body.h"
+#include "game/bosses/stage_boss.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
@@ -27,15 +28,29 @@ using namespace serpent_words;
 
 namespace {
 
-enum HeadStep { kHeadSetUp = 0, kHeadFlight = 1, kHeadExplosion = 2, kHeadGoneAhead = 3, kHeadRelease = 4 };
-enum SegmentStep { kSegmentSetUp = 0, kSegmentFollow = 1, kSegmentLeaving = 2, kSegmentRelease = 3 };
+enum HeadStep : uint8_t { kHeadSetUp = 0, kHeadFlight = 1, kHeadExplosion = 2, kHeadGoneAhead = 3, kHeadRelease = 4 };
+enum SegmentStep : uint8_t { kSegmentSetUp = 0, kSegmentFollow = 1, kSegmentLeaving = 2, kSegmentRelease = 3 };
 
 constexpr int32_t kScore = 1600000;
 constexpr int32_t kChainLength = 21;
 constexpr float kSegmentSpacing = 25.0f;
 
-constexpr BlastLook kHeadBlast = {15.0f, 15.0f, 16, 5, 0.9f, 8, 0.9f, 2};
-constexpr BlastLook kSegmentBlast = {12.0f, 12.0f, 8, 3, 0.9f, 8, 0.9f, 2};
+constexpr BlastLook kHeadBlast = {.size = 15.0f,
+                                  .rise = 15.0f,
+                                  .fireCount = 16,
+                                  .fragmentCount = 5,
+                                  .particleScale = 0.9f,
+                                  .perFrame = 8,
+                                  .smokeFraction = 0.9f,
+                                  .flashVariant = 2};
+constexpr BlastLook kSegmentBlast = {.size = 12.0f,
+                                     .rise = 12.0f,
+                                     .fireCount = 8,
+                                     .fragmentCount = 3,
+                                     .particleScale = 0.9f,
+                                     .perFrame = 8,
+                                     .smokeFraction = 0.9f,
+                                     .flashVariant = 2};
 
 bool IsPrimary(const Actor* a) { return a->type == &Boss2HeadType; }
 
@@ -75,14 +90,12 @@ void SetUpHead(Actor* a) {
   PlaySoundEffect(kSoundNeko);
   if (IsPrimary(a)) PlayBossMusic();
   a->flags |= kFlagHidden;
-  a->hitPoints = -1;
-  a->flags |= kFlagNoDamageTint;
   GetBoss2EntryPoint(&a->position);
   a->position.z -= 100.0f;
   a->position.y = 60.0f;
   a->Word(kWordDying) = 0;
   a->Word(kWordThrust) = 0.0f;
-  a->Word(kWordEscape) = 0;
+  a->Word(kWordEscape) = kEscapeNone;
   a->Word(kWordFlame) = 0;
   a->Word(kWordRoar) = 0;
   a->Word(kWordChain) = kChainLength;
@@ -99,8 +112,7 @@ void SetUpHead(Actor* a) {
   a->Word(kWordMultiplier) = 1;
   a->Word(kWordVulnerable) = 0;
   a->Word(kWordNearFrames) = 0;
-  gWaveHold = 1;
-  a->step = kHeadFlight;
+  StartBossEntry(a, kHeadFlight);
 }
 
 void CheckVulnerableAndRoar(Actor* a) {
@@ -121,7 +133,7 @@ void CheckVulnerableAndRoar(Actor* a) {
 }
 
 void CheckEscapeStart(Actor* a) {
-  if (a->Word(kWordEscape) == 1) return;
+  if (a->Word(kWordEscape) == kEscaping) return;
   // A dying head keeps its dive and its score when its time runs out.
   const bool timeUp = IsReturnTimeUp(a, IsPrimary(a)) && a->hitPoints > 0;
   if (gStageState != kStageReport && !timeUp) return;
@@ -131,7 +143,7 @@ void CheckEscapeStart(Actor* a) {
   }
   a->Word(kWordScore) = 0;
   if (!IsPrimary(a)) gWaveHold = 0;
-  a->Word(kWordEscape) = 1;
+  a->Word(kWordEscape) = kEscaping;
 }
 
 void ShowDamage(Actor* a) {
@@ -159,11 +171,10 @@ void SteerHead(Actor* a) {
     target = {rig.x + static_cast<float>(rx) * 1.0f - 4.5f, 60.0f, rig.z + static_cast<float>(rz) * 1.0f - 4.5f};
     a->Word(kWordThrust) = 0.12f;
     if (a->age % 20 == 0) PlaySoundEffect(kSoundNeko);
-  } else if (gStageState == kStageReport || a->Word(kWordEscape) != 0) {
+  } else if (gStageState == kStageReport || a->Word(kWordEscape) != kEscapeNone) {
     target = RigPosition() - RigBackward() * 1000.0f;
   } else if (fighter != nullptr) {
-    const Vec3 back = {fighter->world.m[2][0], fighter->world.m[2][1], fighter->world.m[2][2]};
-    target = fighter->position - back * 50.0f;
+    target = fighter->position - WorldBackward(fighter) * 50.0f;
   } else {
     return;
   }
@@ -202,8 +213,8 @@ void FlyHead(Actor* a) {
       a->step = kHeadExplosion;
     }
   }
-  if (a->Word(kWordEscape) != 0 && a->position.z < gPlayfieldCorners[0].z - 1200.0f) {
-    a->Word(kWordEscape) = 2;
+  if (a->Word(kWordEscape) != kEscapeNone && a->position.z < gPlayfieldCorners[0].z - 1200.0f) {
+    a->Word(kWordEscape) = kEscapeGoneAhead;
     a->age = 0;
     a->step = kHeadGoneAhead;
   }
@@ -230,7 +241,7 @@ void ReleaseHead(Actor* a) {
 void SetUpSegment(Actor* a) {
   a->Word(kWordDying) = 0;
   a->Word(kWordThrust) = 0.0f;
-  a->Word(kWordEscape) = 0;
+  a->Word(kWordEscape) = kEscapeNone;
   AttachShadow(a, a);
   a->Word(kWordPartSmoke) = nullptr;
   const int32_t behind = a->Word(kWordChain);
@@ -289,7 +300,7 @@ void FollowSegment(Actor* a) {
   if (a->Word(kWordDying) == 1 && a->age >= 10) a->step = kSegmentRelease;
   if (leader != nullptr) {
     a->Word(kWordEscape) = leader->Word(kWordEscape);
-    if (a->Word(kWordEscape) == 2) {
+    if (a->Word(kWordEscape) == kEscapeGoneAhead) {
       a->age = 0;
       a->step = kSegmentLeaving;
     }

@@ -10,11 +10,11 @@
 #include "platform/maths.h"
 
 // Every part keeps its wreck mark (60) and thrust (62) in boss_words
-// (boss_kit.h); the head steers with enemy_words::kWordTurnStep (72) and its
+// (boss_body.h); the head steers with enemy_words::kWordTurnStep (72) and its
 // bank limit enemy_words::kWordMaxBank (70) of game/enemies/enemy_kit.h.
 namespace serpent_words {
 // Head and segment words.
-constexpr IntWord kWordEscape{69};  // 0 none, 1 escaping, 2 gone far ahead
+constexpr IntWord kWordEscape{69};  // a SerpentEscape
 constexpr IntWord kWordChain{74};   // parts still to come behind this one
 constexpr IntWord kWordFlame{78};   // 1 once it has thrown a flame arc
 constexpr IntWord kWordRoar{81};    // roar cooldown, copied down the chain
@@ -26,6 +26,13 @@ constexpr IntWord kWordLastHitPoints{80};
 constexpr IntWord kWordNearFrames{82};
 // Segment words.
 constexpr RefWord kWordLeader{76};
+
+// Where the serpent is in leaving, copied down the chain.
+enum SerpentEscape : int32_t {
+  kEscapeNone = 0,
+  kEscaping = 1,
+  kEscapeGoneAhead = 2,  // far beyond the far edge: the parts leave
+};
 }  // namespace serpent_words
 
 // 325 ahead of the camera rig along its travel.

@@ -3,14 +3,14 @@
 // its tail, aiming at the fighter and launching a beam when ordered.
 #include "game/bosses/boss3.h"
 
-#include <iterator>
-
 #include "engine/audio/sound.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "engine/system/settings_values.h"
 #include "game/actor_types.h"
-#include "game/bosses/boss123_kit.h"
+#include "game/bosses/boss_body.h"
+#include "game/bosses/heavy_boss.h"
+#include "game/bosses/stage_boss.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
@@ -27,7 +27,7 @@ using namespace last_boss_words;
 
 namespace {
 
-enum Boss3Step {
+enum Boss3Step : uint8_t {
   kSetUp = 0,
   kApproach = 1,
   kHold = 2,
@@ -39,7 +39,7 @@ enum Boss3Step {
   kRelease = 8,
 };
 
-enum Pattern { kMissiles = 0, kBulletFans = 1, kBoltPairs = 2, kTurretLasers = 3 };
+enum Pattern : uint8_t { kMissiles = 0, kBulletFans = 1, kBoltPairs = 2, kTurretLasers = 3 };
 
 constexpr int32_t kScore = 2400000;
 constexpr float kTurretMountX = 8.455f;
@@ -49,22 +49,38 @@ constexpr float kTurretMountZ = 53.406f;
 // and the stage set-up start it anew.
 HeavyState gBoss3;
 
-const HeavyBoss kBoss3 = {&gBoss3,  kHold,
-                          kSinking, kFinalBlasts,
-                          kRelease, {35.0f, 30.0f, 12, 3, 1.0f, 4, 0.7f, 0},
-                          70,       {8, 50, 50, {40.0f, 120.0f, 30, 4, 1.2f, 4, 0.7f, 2}, 4, 220, 5}};
+// The four engine exhausts are kept in kWordExhausts (words 82 to 85); the
+// release stops them and the smoke.
+constexpr RefWord kAttachments[] = {kWordExhausts[0], kWordExhausts[1], kWordExhausts[2], kWordExhausts[3], kWordSmoke};
 
-// The four engine exhausts are kept in kWordExhausts (words 82 to 85).
+// Beside its numbers, it differs from the stage-1 boss in its sinking blasts
+// (larger) and its 220 pieces of debris in each final blast.
+const HeavyBoss kBoss3 = {.state = &gBoss3,
+                          .hold = kHold,
+                          .sink = kSinking,
+                          .blasts = kFinalBlasts,
+                          .release = kRelease,
+                          .sinkBlast = {.size = 35.0f,
+                                        .rise = 30.0f,
+                                        .fireCount = 12,
+                                        .fragmentCount = 3,
+                                        .particleScale = 1.0f,
+                                        .perFrame = 4,
+                                        .smokeFraction = 0.7f,
+                                        .flashVariant = 0},
+                          .sinkDebris = 70,
+                          .finalBlasts = HeavyFinalBlasts(220),
+                          .attachments = kAttachments};
 
 struct Exhaust {
   Vec3 offset;
   float size;
 };
 constexpr Exhaust kExhaustMounts[4] = {
-    {{-23.403f, -4.333f, 44.257f}, 10.0f},
-    {{-44.849f, -5.293f, 38.37f}, 7.0f},
-    {{23.403f, -4.333f, 44.257f}, 10.0f},
-    {{44.849f, -5.293f, 38.37f}, 7.0f},
+    {.offset = {-23.403f, -4.333f, 44.257f}, .size = 10.0f},
+    {.offset = {-44.849f, -5.293f, 38.37f}, .size = 7.0f},
+    {.offset = {23.403f, -4.333f, 44.257f}, .size = 10.0f},
+    {.offset = {44.849f, -5.293f, 38.37f}, .size = 7.0f},
 };
 
 struct Launcher {
@@ -79,13 +95,6 @@ constexpr Launcher kMissilePorts[6] = {
 
 bool OwnsTurret(const Actor* boss, const Actor* turret) {
   return IsLiveOfType(turret, &Boss3TurretType) && turret->Word(kWordTurretParent) == boss;
-}
-
-void SteerAhead(Actor* a, float k, float cruise, float factor) {
-  const Vec3 target = BossPointAhead(k);
-  RetargetHeavy(kBoss3, a, target, a->Word(kWordTurnStep));
-  gBoss3.targetDistance = DistanceActorToPoint(a, &target);
-  a->Word(kWordThrust) = ThrustForDistance(gBoss3.targetDistance, cruise, factor);
 }
 
 void SetUp(Actor* a) {
@@ -130,8 +139,7 @@ void Approach(Actor* a) {
     a->position.z -= 100.0f;
     a->position.y = 60.0f;
     StartBossFight(a);
-    a->Word(kWordPreviousStep) = 1;
-    a->step = kHold;
+    MoveHeavyOn(a, kHold);
   }
 }
 
@@ -147,7 +155,7 @@ int32_t NextPattern(int32_t pattern, int32_t hitPoints, int32_t full) {
 
 void Hold(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  if (NextRandom() % 2 == 0) SteerAhead(a, 100.0f, 0.16f, 1.6f);
+  if (NextRandom() % 2 == 0) SteerHeavyAhead(kBoss3, a, 100.0f, 0.16f, 1.6f);
   FlyHeavy(kBoss3, a);
   if (gStageState == kStageReport) {
     StartHeavyLeaving(a);
@@ -169,15 +177,10 @@ void Hold(Actor* a) {
 }
 
 void Charge(Actor* a) {
-  a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  const Actor* fighter = LiveFighter();
-  if (fighter != nullptr) gBoss3.targetDistance = DistanceBetweenActors(a, fighter);
-  gBoss3.chargeSpeedRamp += 0.01f;
-  if (gBoss3.chargeSpeedRamp > 1.0f) gBoss3.chargeSpeedRamp = 1.0f;
-  a->Word(kWordThrust) = gBoss3.chargeSpeedRamp * 0.4f;
+  RampHeavyCharge(kBoss3, a, 0.4f);
   // The rig's third row taken as a point: near the world origin, where the
   // stage began, so the boss turns back along the course.
-  if (a->age % 4 == 0) RetargetHeavy(kBoss3, a, RigBackward(), 4.0f * a->Word(kWordTurnStep));
+  if (a->age % 4 == 0) SteerHeavy(kBoss3, a, RigBackward(), 4.0f * a->Word(kWordTurnStep));
   FlyHeavy(kBoss3, a);
   HoldWhenCountedDown(kBoss3, a);
 }
@@ -186,8 +189,8 @@ void FireMissileVolley(Actor* a) {
   const Vec3 p = a->position;
   const Vec3 r = a->rotation;
   for (const Launcher& l : kMissilePorts) {
-    FireMissile(1, p.x + l.offset.x, p.y + l.offset.y, p.z + l.offset.z, a, 2.5f, 0.08f, l.direction.x, l.direction.y,
-                l.direction.z, r.x, r.y + 180.0f, r.z);
+    FireMissile(kMissileHeavy, p.x + l.offset.x, p.y + l.offset.y, p.z + l.offset.z, a, 2.5f, 0.08f, l.direction.x,
+                l.direction.y, l.direction.z, r.x, r.y + 180.0f, r.z);
   }
 }
 
@@ -195,13 +198,13 @@ void OrderTurret(Actor* a) {
   if (a->Word(kWordOrderTimer) == 0) {
     a->Word(kWordToggle) = 1 - a->Word(kWordToggle);
     Actor* t = a->Word(a->Word(kWordToggle) == 1 ? kWordTurret1 : kWordTurret2);
-    if (OwnsTurret(a, t)) t->Word(kWordTurretFireState) = 1;
+    if (OwnsTurret(a, t)) t->Word(kWordTurretFireState) = kTurretArmed;
     a->Word(kWordOrderTimer) = 60;
   }
   if (a->Word(kWordOrderTimer) > 0) a->Word(kWordOrderTimer) -= 1;
 }
 
-void FirePattern(Actor* a, int32_t pattern) {
+void FirePattern(Actor* a, Pattern pattern) {
   const Vec3 p = a->position;
   switch (pattern) {
     case kMissiles:
@@ -222,7 +225,7 @@ void FirePattern(Actor* a, int32_t pattern) {
         FireLaserBolt(a, a, 60.0f, -40.0f, -30.0f, 4.0f, 0.02f, 2.0f, 0.0f, 2.0f, 30);
       }
       break;
-    default:
+    case kTurretLasers:
       OrderTurret(a);
       break;
   }
@@ -230,34 +233,15 @@ void FirePattern(Actor* a, int32_t pattern) {
 
 void Attack(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  const int32_t pattern = a->Word(kWordPattern);
+  const auto pattern = static_cast<Pattern>(a->Word(kWordPattern));
   FirePattern(a, pattern);
+  // The missiles and the bullet fans are flown at a closer, faster pace.
   const bool fast = pattern == kMissiles || pattern == kBulletFans;
-  const float cruise = fast ? 0.28f : 0.08f;
-  const float factor = fast ? 2.8f : 0.8f;
-  const Actor* fighter = LiveFighter();
-  if (NextRandom() % 2 == 0) {
-    SteerAhead(a, 100.0f, cruise, factor);
-  } else if (fighter != nullptr) {
-    gBoss3.targetDistance = DistanceActorToPoint(a, &fighter->position);
-    a->Word(kWordThrust) = ThrustForDistance(gBoss3.targetDistance, cruise, factor);
-  }
-  FlyHeavy(kBoss3, a);
-  HoldWhenCountedDown(kBoss3, a);
-}
-
-void Escape(Actor* a) {
-  a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  if (NextRandom() % 2 == 0) {
-    RetargetHeavy(kBoss3, a, BossPointAhead(1000.0f), a->Word(kWordTurnStep));
-    a->Word(kWordThrust) = 0.08f;
-  }
-  FlyHeavy(kBoss3, a);
-  if (a->Word(kWordCountdown) == 0) a->step = kRelease;
+  CloseInHeavy(kBoss3, a, fast ? 0.28f : 0.08f, fast ? 2.8f : 0.8f);
 }
 
 void Release(Actor* a) {
-  ReleaseHeavy(a, kWordExhausts, 4);
+  ReleaseHeavy(kBoss3, a);
   FinishStageBoss(a, true);
 }
 
@@ -271,16 +255,11 @@ void Sink(Actor* a) {
   SettleHeavy(kBoss3, a);
 }
 
-void FinalBlasts(Actor* a) { BlastHeavy(kBoss3, a); }
-
-// The step functions in the order of Boss3Step.
-constexpr ActorStep kSteps[] = {SetUp, Approach, Hold, Charge, Attack, Escape, Sink, FinalBlasts, Release};
-static_assert(std::size(kSteps) == kRelease + 1);
-
 // ---------------------------------------------------------------- turrets
 
-// The turret's own part of the set-up: hidden and indestructible.
+// The mount is never drawn and cannot be hurt.
 void SetUpTurret(Actor* t) {
+  SetUpBossTurret(t);
   t->flags |= kFlagHidden;
   t->hitPoints = -1;
 }
@@ -295,22 +274,17 @@ void RideTurret(Actor* t) {
   }
   const float side = t->Word(kWordTurretIndex) == 1 ? 1.0f : -1.0f;
   t->position = owner->position + Vec3TransformNormal({side * kTurretMountX, 0.0f, kTurretMountZ}, owner->world);
-  if (t->Word(kWordTurretFireState) == 1) {
+  if (t->Word(kWordTurretFireState) == kTurretArmed) {
     Actor* beam = SpawnActor(&LastBossLaserBeamType, t->position.x, t->position.y, t->position.z, nullptr, t);
     if (beam != nullptr) {
       beam->SetVec(laser_words::kWordMuzzle, {side * 15.0f, 0.0f, -184.0f});
       beam->Word(laser_words::kWordTurret) = t;
     }
-    t->Word(kWordTurretFireState) = 2;
+    t->Word(kWordTurretFireState) = kTurretBeamLaunched;
   }
   const Actor* fighter = LiveFighter();
-  if (t->Word(kWordTurretFireState) != 3 && fighter != nullptr) {
-    const int turn = SteerTowardPoint(t, fighter->position);
-    if (turn < 0) {
-      t->spin.y += t->Word(kWordTurretAimStep);
-    } else if (turn > 0) {
-      t->spin.y -= t->Word(kWordTurretAimStep);
-    }
+  if (t->Word(kWordTurretFireState) != kTurretBeamHolding && fighter != nullptr) {
+    TurnBossNose(t, SteerTowardPoint(t, fighter->position), t->Word(kWordTurretAimStep));
   }
   t->velocity *= gMotionDamping;
   t->spin *= gMotionDamping;
@@ -322,10 +296,57 @@ void GetBoss3EntryPoint(Vec3* out) { *out = BossEntryPoint(225.0f); }
 
 void UpdateBoss3() {
   Actor* a = gCurrentActor;
-  RunActorStep(a, kSteps);
+  switch (a->step) {
+    case kSetUp:
+      SetUp(a);
+      break;
+    case kApproach:
+      Approach(a);
+      break;
+    case kHold:
+      Hold(a);
+      break;
+    case kCharge:
+      Charge(a);
+      break;
+    case kAttack:
+      Attack(a);
+      break;
+    case kEscape:
+      LeaveHeavy(kBoss3, a);
+      break;
+    case kSinking:
+      Sink(a);
+      break;
+    case kFinalBlasts:
+      RunHeavyFinalBlasts(kBoss3, a);
+      break;
+    case kRelease:
+      Release(a);
+      break;
+    default:
+      ReportUnknownStep(a);
+      break;
+  }
   Tail(a);
 }
 
 void ResetBoss3() { ResetHeavyState(&gBoss3); }
 
-void UpdateBoss3Turret() { RunBossTurret(gCurrentActor, SetUpTurret, RideTurret); }
+void UpdateBoss3Turret() {
+  Actor* t = gCurrentActor;
+  switch (t->step) {
+    case kTurretSetUp:
+      SetUpTurret(t);
+      [[fallthrough]];
+    case kTurretRide:
+      RideTurret(t);
+      break;
+    case kTurretRelease:
+      t->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(t);
+      break;
+  }
+}

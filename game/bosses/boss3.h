@@ -9,8 +9,8 @@
 #include "game/actor.h"
 #include "platform/maths.h"
 
-// The boss's own words, beside those of boss_words (boss_kit.h) and
-// heavy_words (boss123_kit.h). Its turrets keep their link to it in the turret
+// The boss's own words, beside those of boss_words (boss_body.h) and
+// heavy_words (heavy_boss.h). Its turrets keep their link to it in the turret
 // words of game/actor.h (kWordTurretParent, kWordTurretIndex 1 or 2,
 // kWordTurretFireState, kWordTurretAimStep).
 namespace last_boss_words {

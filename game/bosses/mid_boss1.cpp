@@ -12,7 +12,8 @@
 #include "engine/system/random.h"
 #include "game/actor.h"
 #include "game/actor_types.h"
-#include "game/bosses/boss_kit.h"
+#include "game/bosses/boss_body.h"
+#include "game/bosses/curve_boss.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
@@ -30,7 +31,7 @@ using namespace mid_boss_words;
 
 namespace {
 
-enum MidBoss1Step {
+enum MidBoss1Step : uint8_t {
   kSetUp = 0,
   kEntry = 1,
   kFight = 2,
@@ -48,7 +49,7 @@ constexpr float kPathKeyTable[][kBossPathChannels] = {
     {-55.0f, 20.0f, -15.0f, -6.0f, -60.0f, -10.0f}, {-45.0f, 0.0f, -45.0f, -3.0f, -120.0f, -10.0f},
     {-15.0f, 0.0f, -40.0f, -1.5f, -160.0f, -5.0f},  {0.0f, 0.0f, -35.0f, 0.0f, -180.0f, 0.0f},
 };
-constexpr BossPathKeys kEntryPath = {kPathTimes, kPathKeyTable, 6};
+constexpr BossPathKeys kEntryPath = PathKeys(kPathTimes, kPathKeyTable);
 
 struct Hardpoint {
   Vec3 offset;
@@ -75,29 +76,32 @@ constexpr Exhaust kExhausts[4] = {
 // is on screen leaves nothing behind.
 SplinePath gMidBoss1PathStore;
 
+// Words 82 to 87: the exhausts, the spare slot and the smoke.
+constexpr RefWord kAttachments[] = {kWordExhausts[0], kWordExhausts[1], kWordExhausts[2],
+                                    kWordExhausts[3], kWordSpare,       kWordSmoke};
+
 void SetUpMidBoss1(Actor* a) {
-  SetUpBossBody(a, 500000);
+  SetUpCurveBoss(a, 500000);
   SetUpBossFlight(a, 0.0375f, 0.1f, 0.2f);
   for (int i = 0; i < 4; ++i) {
     const Exhaust& e = kExhausts[i];
     a->Word(kWordExhausts[i]) = SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, 6.0f, 0.2f, e.velocity.x,
                                                     e.velocity.y, e.velocity.z);
   }
-  gMidBoss1Path = &gMidBoss1PathStore;
+  gMidBoss1Path.spline = &gMidBoss1PathStore;
   SetupMidBoss1Path();
-  StartBossEntry(a);
+  StartBossEntry(a, kEntry);
 }
 
 void EnterMidBoss1(Actor* a) {
-  StepMidBoss1Path(a);
-  PlaceOnRig(a);
-  if (a->age % 50 == 0) PlaySoundEffect(kSoundJet02);
-  if (gMidBoss1PathTime < gMidBoss1PathEnd) return;
+  FollowBossPath(&gMidBoss1Path, a);
+  SoundBossJet(a, 50);
+  if (gMidBoss1Path.time < gMidBoss1Path.end) return;
   HandOverBoss(a);
   a->step = kFight;
 }
 
-void ShowDamage(Actor* a) { ShowBossDamage(a, 4000, 5000); }
+void ShowDamage(Actor* a) { ShowCurveBossDamage(a, 4000, 5000); }
 
 void FightMidBoss1(Actor* a) {
   ShowDamage(a);
@@ -106,13 +110,10 @@ void FightMidBoss1(Actor* a) {
   const Vec3 player = PlayerPosition();
   const Vec3 target = {player.x < 0.0f ? rig.x + 60.0f : rig.x - 60.0f, 60.0f,
                        player.z < rig.z + 55.0f ? rig.z + 85.0f : rig.z - 45.0f};
-  SteerBossHeading(a, target);
+  SteerMidBossHeading(a, target);
   ApplyBossHeadingRate(a);
   if (a->age % 2 == 0) TurnBossNose(a, SteerTowardPoint(a, player), a->Word(kWordNoseStep));
-  const bool dying = a->Word(kWordDying) != 0;
-  if (!dying) ThrustBoss(a);
-  a->position += gScrollDelta;
-  if (dying) a->position.y -= kSinkRate;
+  MoveMidBoss(a);
   const float d = DistanceToPlayer(a);
   if (d < 80.0f) {
     a->Word(kWordThrust) = 0.15f;
@@ -125,37 +126,29 @@ void FightMidBoss1(Actor* a) {
     a->Word(kWordNoseStep) = 0.1f;
   }
   CheckMidBoss1Death();
-  ResolveContactPush(a, kCategoryEnemy);
-  a->velocity *= gMotionDamping;
-  a->spin *= gMotionDamping;
-  if (BlinkOutWhenDying(a, kRelease)) return;
+  if (SettleMidBoss(a, kRelease)) return;
   if (a->age >= kFightFrames) StartMidBossEscape(a, rig.x, 50.0f, kEscape);
 }
 
 void EscapeMidBoss1(Actor* a) {
   ShowDamage(a);
-  if (a->age % 50 == 0) PlaySoundEffect(kSoundJet02);
-  const Vec3 escape = {a->Word(kWordEscapeX), 60.0f, gPlayfieldCorners[2].z + 60.0f};
-  if (a->age % 2 == 0) SteerBossHeading(a, escape);
-  ApplyBossHeadingRate(a);
+  SoundBossJet(a, 50);
+  const Vec3 escape = SteerMidBossEscape(a);
   const float step = 2.0f * a->Word(kWordNoseStep);
   a->spin.y += SteerTowardPoint(a, escape) < 0 ? step : -step;
   ClimbBossAway(a);
   if (IsPastNearEdge(a, 50.0f)) a->step = kRelease;
 }
 
-void ReleaseMidBoss1(Actor* a) {
-  gMidBoss1Path = nullptr;
-  ReleaseBoss(a, kWordExhausts[0], kWordSmoke);
-}
+void ReleaseMidBoss1(Actor* a) { ReleaseCurveBoss(a, &gMidBoss1Path, kAttachments); }
 
 void FireMissileVolley(Actor* a) {
   const int count = a->hitPoints < 5000 ? 6 : 4;
   for (int i = 0; i < count; ++i) {
     const Vec3 launch = a->position + Vec3TransformNormal(kHardpoints[i].offset, a->world);
     const Vec3 dir = Vec3TransformNormal(kHardpoints[i].direction, a->world);
-    FireMissile(0, launch.x, launch.y, launch.z, a, 3.5f, 0.05f, dir.x, dir.y, dir.z, a->rotation.x, a->rotation.y,
-                a->rotation.z);
+    FireMissile(kMissileLight, launch.x, launch.y, launch.z, a, 3.5f, 0.05f, dir.x, dir.y, dir.z, a->rotation.x,
+                a->rotation.y, a->rotation.z);
   }
 }
 
@@ -172,26 +165,35 @@ void FireBulletSpray(Actor* a) {
 
 }  // namespace
 
-SplinePath* gMidBoss1Path = nullptr;
-int32_t gMidBoss1PathTime = 0;
-int32_t gMidBoss1PathEnd = 0;
+BossPath gMidBoss1Path;
 
-void ResetMidBoss1() {
-  gMidBoss1Path = nullptr;
-  gMidBoss1PathTime = 0;
-  gMidBoss1PathEnd = 0;
-}
+void ResetMidBoss1() { gMidBoss1Path = {}; }
 
-void SetupMidBoss1Path() { LoadBossPath(gMidBoss1Path, kEntryPath, &gMidBoss1PathTime, &gMidBoss1PathEnd); }
+void SetupMidBoss1Path() { LoadBossPath(&gMidBoss1Path, kEntryPath); }
 
-Actor* StepMidBoss1Path(Actor* boss) { return StepBossPath(gMidBoss1Path, &gMidBoss1PathTime, boss); }
+Actor* StepMidBoss1Path(Actor* boss) { return StepBossPath(&gMidBoss1Path, boss); }
 
 void FireMidBoss1Weapons() { FireMidBossWeapons(gCurrentActor, FireMissileVolley, FireBulletSpray); }
 
 void CheckMidBoss1Death() {
   Actor* a = gCurrentActor;
   if (a->hitPoints != 0 || a->Word(kWordDying) != 0) return;
-  const EnemyBlast blast = {{32.0f, 24.0f, 8, 5, 1.0f, 5, 0.9f, 0}, 8, kSoundBom05b, 1.1f, 125, 30, false, {}, 0.97f};
+  const EnemyBlast blast = {.look = {.size = 32.0f,
+                                     .rise = 24.0f,
+                                     .fireCount = 8,
+                                     .fragmentCount = 5,
+                                     .particleScale = 1.0f,
+                                     .perFrame = 5,
+                                     .smokeFraction = 0.9f,
+                                     .flashVariant = 0},
+                            .spinRange = 8,
+                            .sound = kSoundBom05b,
+                            .sparkSpeed = 1.1f,
+                            .sparkLife = 125,
+                            .sparkCount = 30,
+                            .sparksDriftWithBlast = false,
+                            .sparkDrift = {},
+                            .sparkDamping = 0.97f};
   SpawnEnemyBlast(a, blast, Vec3{});
   a->age = 0;
   a->Word(kWordDying) = 1;

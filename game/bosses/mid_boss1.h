@@ -3,14 +3,12 @@
 // and bullet sprays for 1500 frames, then climbs away if it survives.
 #pragma once
 
-#include <cstdint>
+#include "game/bosses/curve_boss.h"
 
 struct Actor;
-struct SplinePath;
 
-extern SplinePath* gMidBoss1Path;
-extern int32_t gMidBoss1PathTime;
-extern int32_t gMidBoss1PathEnd;
+// Its entry curve.
+extern BossPath gMidBoss1Path;
 // No path in use and its times at 0; the stage set-up calls it.
 void ResetMidBoss1();
 

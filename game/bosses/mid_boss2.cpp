@@ -26,6 +26,15 @@ using namespace mid_boss_words;
 
 namespace {
 
+enum MidBoss2Step : uint8_t {
+  kSetUp = 0,
+  kEntry = 1,
+  kHandOver = 2,
+  kFight = 3,
+  kEscape = 4,
+  kRelease = 5,
+};
+
 constexpr int kFightFrames = 1680;
 
 constexpr float kPathTimes[] = {0.0f, 100.0f, 150.0f, 200.0f, 250.0f, 300.0f};
@@ -34,7 +43,7 @@ constexpr float kPathKeyTable[][kBossPathChannels] = {
     {15.0f, 20.0f, -15.0f, -6.0f, -30.0f, 10.0f},     {25.0f, 0.0f, -45.0f, -3.0f, 0.0f, 5.0f},
     {15.0f, 0.0f, -40.0f, -1.5f, 0.0f, 2.5f},         {0.0f, 0.0f, -35.0f, 0.0f, 0.0f, 0.0f},
 };
-constexpr BossPathKeys kEntryPath = {kPathTimes, kPathKeyTable, 6};
+constexpr BossPathKeys kEntryPath = PathKeys(kPathTimes, kPathKeyTable);
 
 struct Exhaust {
   Vec3 offset;
@@ -75,33 +84,43 @@ constexpr Fan kFans[4] = {
     {{47.069f, 0.0f, 31.709f}, 315.0f, -16.0f, true},
 };
 
-constexpr ChainBlast kChain = {8, 50, 50, {40.0f, 120.0f, 30, 4, 1.2f, 4, 0.7f, 2}, 4, 200, 6};
+constexpr ChainBlast kChain = {.period = 8,
+                               .spreadZ = 50,
+                               .spreadX = 50,
+                               .look = kBigBlastLook,
+                               .spinOffset = 4,
+                               .debris = 200,
+                               .blasts = 6,
+                               .countsMisses = false};
+
+// Words 82 to 87: the exhausts, the spare slot and the smoke.
+constexpr RefWord kAttachments[] = {kWordExhausts[0], kWordExhausts[1], kWordExhausts[2],
+                                    kWordExhausts[3], kWordSpare,       kWordSmoke};
 
 SplinePath gMidBoss2PathStore;
 
 void SetUpMidBoss2(Actor* a) {
-  SetUpBossBody(a, 600000);
+  SetUpCurveBoss(a, 600000);
   SetUpBossFlight(a, 0.05625f, 0.04f, 0.15f);
   for (int i = 0; i < 4; ++i) {
     const Exhaust& e = kExhausts[i];
     a->Word(kWordExhausts[i]) =
         SpawnExhaustEmitter(a, e.offset.x, e.offset.y, e.offset.z, e.size, e.fade, 0.0f, 0.0f, 2.5f);
   }
-  gMidBoss2Path = &gMidBoss2PathStore;
+  gMidBoss2Path.spline = &gMidBoss2PathStore;
   SetupMidBoss2Path();
-  StartBossEntry(a);
+  StartBossEntry(a, kEntry);
 }
 
 void EnterMidBoss2(Actor* a) {
-  StepMidBoss2Path(a);
-  PlaceOnRig(a);
-  if (a->age % 40 == 0) PlaySoundEffect(kSoundJet02);
-  if (gMidBoss2PathTime < gMidBoss2PathEnd) return;
+  FollowBossPath(&gMidBoss2Path, a);
+  SoundBossJet(a, 40);
+  if (gMidBoss2Path.time < gMidBoss2Path.end) return;
   a->age = 0;
-  a->step = kCurveHandOver;
+  a->step = kHandOver;
 }
 
-void ShowDamage(Actor* a) { ShowBossDamage(a, 12800, a->type->hitPoints / 2); }
+void ShowDamage(Actor* a) { ShowCurveBossDamage(a, 12800, a->type->hitPoints / 2); }
 
 void FightMidBoss2(Actor* a) {
   ShowDamage(a);
@@ -110,34 +129,26 @@ void FightMidBoss2(Actor* a) {
   const Vec3 player = PlayerPosition();
   const Vec3 target = {player.x < 0.0f ? rig.x + 60.0f : rig.x - 60.0f, 60.0f,
                        player.z < rig.z + 55.0f ? rig.z - 85.0f : rig.z - 45.0f};
-  SteerBossHeading(a, target);
+  SteerMidBossHeading(a, target);
   ApplyBossHeadingRate(a);
   if (a->age % 2 == 0) {
     const Vec3 mirrored = {2.0f * a->position.x - player.x, 60.0f, 2.0f * a->position.z - player.z};
     TurnBossNose(a, SteerTowardPoint(a, mirrored), a->Word(kWordNoseStep));
   }
-  const bool dying = a->Word(kWordDying) != 0;
-  if (!dying) ThrustBoss(a);
-  a->position += gScrollDelta;
-  if (dying) a->position.y -= kSinkRate;
+  MoveMidBoss(a);
   CheckMidBoss2Death();
-  ResolveContactPush(a, kCategoryEnemy);
-  a->velocity *= gMotionDamping;
-  a->spin *= gMotionDamping;
-  if (BlinkOutWhenDying(a, kCurveRelease)) return;
+  if (SettleMidBoss(a, kRelease)) return;
   if (a->age >= kFightFrames && a->hitPoints > 0) {
     a->age = 0;
-    StartMidBossEscape(a, rig.x, 300.0f, kCurveLeave);
+    StartMidBossEscape(a, rig.x, 300.0f, kEscape);
   }
 }
 
 void EscapeMidBoss2(Actor* a) {
   ShowDamage(a);
-  if (a->age % 40 == 0) PlaySoundEffect(kSoundJet02);
-  const float escapeX = a->Word(kWordEscapeX);
-  const Vec3 escape = {escapeX, 60.0f, gPlayfieldCorners[2].z + 60.0f};
-  if (a->age % 2 == 0) SteerBossHeading(a, escape);
-  ApplyBossHeadingRate(a);
+  SoundBossJet(a, 40);
+  const Vec3 escape = SteerMidBossEscape(a);
+  const float escapeX = escape.x;
   const float step = a->Word(kWordNoseStep);
   if (a->age < 90) {
     // A fixed turn away first.
@@ -146,13 +157,10 @@ void EscapeMidBoss2(Actor* a) {
     a->spin.y += SteerTowardPointByStep(a, escape, step) < 0 ? step : -step;
   }
   ClimbBossAway(a);
-  if (IsPastNearEdge(a, 50.0f) || a->position.z < gPlayfieldCorners[0].z - 100.0f) a->step = kCurveRelease;
+  if (IsPastNearEdge(a, 50.0f) || a->position.z < gPlayfieldCorners[0].z - 100.0f) a->step = kRelease;
 }
 
-void ReleaseMidBoss2(Actor* a) {
-  gMidBoss2Path = nullptr;
-  ReleaseBoss(a, kWordExhausts[0], kWordSmoke);
-}
+void ReleaseMidBoss2(Actor* a) { ReleaseCurveBoss(a, &gMidBoss2Path, kAttachments); }
 
 void FireMissileVolley(Actor* a) {
   const int count = a->hitPoints < 19200 ? 12 : 8;
@@ -161,8 +169,8 @@ void FireMissileVolley(Actor* a) {
     const Vec3 launch = a->position + Vec3TransformNormal(l.offset, a->world);
     const Vec3 dir = Vec3TransformNormal(l.direction, a->world);
     const bool light = i <= 5;
-    FireMissile(light ? 2 : 1, launch.x, launch.y, launch.z, a, light ? 1.0f : 2.5f, 0.05f, dir.x, dir.y, dir.z,
-                a->rotation.x, a->rotation.y, a->rotation.z);
+    FireMissile(light ? kMissileLight : kMissileHeavy, launch.x, launch.y, launch.z, a, light ? 1.0f : 2.5f, 0.05f,
+                dir.x, dir.y, dir.z, a->rotation.x, a->rotation.y, a->rotation.z);
   }
 }
 
@@ -187,26 +195,46 @@ void FireBulletFans(Actor* a) {
 
 }  // namespace
 
-SplinePath* gMidBoss2Path = nullptr;
-int32_t gMidBoss2PathTime = 0;
-int32_t gMidBoss2PathEnd = 0;
+BossPath gMidBoss2Path;
 
-void ResetMidBoss2() {
-  gMidBoss2Path = nullptr;
-  gMidBoss2PathTime = 0;
-  gMidBoss2PathEnd = 0;
-}
+void ResetMidBoss2() { gMidBoss2Path = {}; }
 
-void SetupMidBoss2Path() { LoadBossPath(gMidBoss2Path, kEntryPath, &gMidBoss2PathTime, &gMidBoss2PathEnd); }
+void SetupMidBoss2Path() { LoadBossPath(&gMidBoss2Path, kEntryPath); }
 
-Actor* StepMidBoss2Path(Actor* boss) { return StepBossPath(gMidBoss2Path, &gMidBoss2PathTime, boss); }
+Actor* StepMidBoss2Path(Actor* boss) { return StepBossPath(&gMidBoss2Path, boss); }
 
 void FireMidBoss2Weapons() { FireMidBossWeapons(gCurrentActor, FireMissileVolley, FireBulletFans); }
 
-void CheckMidBoss2Death() { RunChainBlast(gCurrentActor, kChain); }
+void CheckMidBoss2Death() {
+  Actor* a = gCurrentActor;
+  RunChainBlast(a, kChain, &a->Word(kWordBlastCount));
+}
 
 void UpdateMidBoss2() {
-  static constexpr CurveBossSteps kSteps = {SetUpMidBoss2, EnterMidBoss2, FightMidBoss2, EscapeMidBoss2,
-                                            ReleaseMidBoss2};
-  RunCurveBoss(gCurrentActor, kSteps);
+  Actor* a = gCurrentActor;
+  switch (a->step) {
+    case kSetUp:
+      SetUpMidBoss2(a);
+      [[fallthrough]];
+    case kEntry:
+      EnterMidBoss2(a);
+      // The end of the curve hands over in the same turn.
+      if (a->step != kHandOver) break;
+      [[fallthrough]];
+    case kHandOver:
+      HandOverAfterEntry(a, kFight);
+      break;
+    case kFight:
+      FightMidBoss2(a);
+      break;
+    case kEscape:
+      EscapeMidBoss2(a);
+      break;
+    case kRelease:
+      ReleaseMidBoss2(a);
+      break;
+    default:
+      ReportUnknownStep(a);
+      break;
+  }
 }

@@ -6,16 +6,15 @@
 
 #include <cstdint>
 
-#include "game/bosses/boss_kit.h"
+#include "game/bosses/curve_boss.h"
 
 struct Actor;
-struct SplinePath;
 
-// Its words are the boss words of boss_kit.h, with kWordBlastCount (78).
+// Its words are the boss words of boss_body.h and the mid-boss words of
+// curve_boss.h, with kWordBlastCount (78).
 
-extern SplinePath* gMidBoss2Path;
-extern int32_t gMidBoss2PathTime;
-extern int32_t gMidBoss2PathEnd;
+// Its entry curve.
+extern BossPath gMidBoss2Path;
 // No path in use and its times at 0; the stage set-up calls it.
 void ResetMidBoss2();
 

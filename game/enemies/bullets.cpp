@@ -263,9 +263,9 @@ void EndMissile(Actor* a) {
 
 }  // namespace
 
-void FireMissile(int kind, float x, float y, float z, Actor*, float speed, float acceleration, float dirX, float dirY,
-                 float dirZ, float rotX, float rotY, float rotZ) {
-  Actor* m = SpawnActor(kind == 1 ? &Missile1Type : &Missile2Type, x, y, z, nullptr, nullptr);
+void FireMissile(MissileKind kind, float x, float y, float z, Actor*, float speed, float acceleration, float dirX,
+                 float dirY, float dirZ, float rotX, float rotY, float rotZ) {
+  Actor* m = SpawnActor(kind == kMissileHeavy ? &Missile1Type : &Missile2Type, x, y, z, nullptr, nullptr);
   if (m == nullptr) return;
   m->rotation = {rotX, rotY, rotZ};
   m->Word(kWordShooter) = gCurrentActor;

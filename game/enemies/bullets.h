@@ -6,10 +6,14 @@
 
 struct Actor;
 
-// kind 1 fires the heavy missile, any other kind the light one. The launcher
-// is always the current actor; the fifth argument is not used.
-void FireMissile(int kind, float x, float y, float z, Actor* ignored, float speed, float acceleration, float dirX,
-                 float dirY, float dirZ, float rotX, float rotY, float rotZ);
+// The two homing missiles: the heavy Missile1Type and the light Missile2Type.
+enum MissileKind : uint8_t {
+  kMissileLight = 0,
+  kMissileHeavy = 1,
+};
+// The launcher is always the current actor; the fifth argument is not used.
+void FireMissile(MissileKind kind, float x, float y, float z, Actor* ignored, float speed, float acceleration,
+                 float dirX, float dirY, float dirZ, float rotX, float rotY, float rotZ);
 // A direction of exactly (0, 0, 0) aims the bullet at the fighter at its first
 // update. Null when the pool is full.
 Actor* FireBullet(float x, float y, float z, Actor* shooter, float speed, float dirX, float dirY, float dirZ);

@@ -140,8 +140,8 @@ void FireMissileVolley(Actor* a, float d) {
   const int gate = NextRandom() % 3;
   if (gate != 0 || a->age % 4 != 0) return;
   if (MayFireAt(a, d, 80.0f)) {
-    FireMissile(0, a->position.x, a->position.y - 8.0f, a->position.z, a, 0.5f, 0.08f, 0.0f, 1.0f, 0.0f, a->rotation.x,
-                a->rotation.y, a->rotation.z);
+    FireMissile(kMissileLight, a->position.x, a->position.y - 8.0f, a->position.z, a, 0.5f, 0.08f, 0.0f, 1.0f, 0.0f,
+                a->rotation.x, a->rotation.y, a->rotation.z);
   }
   a->Word(kWordSpeedFactor) = 0.0f;
 }

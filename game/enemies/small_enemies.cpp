@@ -186,7 +186,7 @@ void Fire(Actor* a, const SmallEnemyKind& kind, float d) {
   if (kind.variant == kSmallEnemy3) {
     const int missile = RandomBelow(8);
     if (missile == 0 && a->age % 4 == 0 && MayFireAt(a, d, 100.0f)) {
-      FireMissile(1, a->position.x, a->position.y + 10.0f, a->position.z, a, 0.0f, 0.05f, 0.0f, -1.0f, 0.0f,
+      FireMissile(kMissileHeavy, a->position.x, a->position.y + 10.0f, a->position.z, a, 0.0f, 0.05f, 0.0f, -1.0f, 0.0f,
                   a->rotation.x, a->rotation.y, a->rotation.z);
     }
   } else if (kind.variant == kSmallEnemy1 || kind.variant == kSmallEnemy2) {

@@ -174,23 +174,23 @@ TEST_F(PlaySceneTest, StageSetUpSpawnsRigFighterAndGaugeAndHoldsTheClockDuringTh
 TEST_F(PlaySceneTest, StageSetUpForgetsTheCurvesOfBossesLeftOnScreenByTheLastGame) {
   // A game ended while a mid-boss and the battleship were on their curves.
   SplinePath leftOver;
-  gMidBoss1Path = &leftOver;
-  gMidBoss1PathTime = 90;
-  gMidBoss1PathEnd = 180;
-  gMidBoss2Path = &leftOver;
-  gMidBoss2PathTime = 120;
-  gMidBoss2PathEnd = 300;
-  gBattleshipPath = &leftOver;
-  gBattleshipPathTime = 200;
-  gBattleshipPathEnd = 450;
+  gMidBoss1Path.spline = &leftOver;
+  gMidBoss1Path.time = 90;
+  gMidBoss1Path.end = 180;
+  gMidBoss2Path.spline = &leftOver;
+  gMidBoss2Path.time = 120;
+  gMidBoss2Path.end = 300;
+  gBattleshipPath.spline = &leftOver;
+  gBattleshipPath.time = 200;
+  gBattleshipPath.end = 450;
   EnterPlay();
   Frame();  // resolution and cache
   Frame();  // stage set-up and the first frame
-  EXPECT_EQ(gMidBoss1Path, nullptr);
-  EXPECT_EQ(gMidBoss2Path, nullptr);
-  EXPECT_EQ(gBattleshipPath, nullptr);
-  const int32_t times[] = {gMidBoss1PathTime, gMidBoss1PathEnd,    gMidBoss2PathTime,
-                           gMidBoss2PathEnd,  gBattleshipPathTime, gBattleshipPathEnd};
+  EXPECT_EQ(gMidBoss1Path.spline, nullptr);
+  EXPECT_EQ(gMidBoss2Path.spline, nullptr);
+  EXPECT_EQ(gBattleshipPath.spline, nullptr);
+  const int32_t times[] = {gMidBoss1Path.time, gMidBoss1Path.end,    gMidBoss2Path.time,
+                           gMidBoss2Path.end,  gBattleshipPath.time, gBattleshipPath.end};
   for (int32_t t : times) EXPECT_EQ(t, 0);
 }
 

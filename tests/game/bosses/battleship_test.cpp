@@ -75,7 +75,7 @@ TEST_F(BattleshipTest, TurretsRideTheHullInTheEntryWhichStopsTheScrollFromFrame3
   for (int t = 2; t <= 450; ++t) {
     const int draws = gRandomCallCount;
     RunFrames(1);
-    ASSERT_EQ(gBattleshipPathTime, t);
+    ASSERT_EQ(gBattleshipPath.time, t);
     EXPECT_EQ(gRandomCallCount - draws, 3) << t;  // one per turret, every frame
     const bool armed = t >= 370;
     EXPECT_EQ(s->Word(kWordTurretsArmed), armed ? 1 : 0) << t;
@@ -161,7 +161,7 @@ TEST_F(BattleshipTest, TenBlastsFiveFramesApartPayOnceAndTheReleaseResumesTheScr
   EXPECT_EQ(Turrets().size(), 0u);  // released in the hull's own last frame
   EXPECT_EQ(gScrollSpeedMode, 0);
   EXPECT_EQ(gWaveHold, 0);
-  EXPECT_EQ(gBattleshipPath, nullptr);
+  EXPECT_EQ(gBattleshipPath.spline, nullptr);
   EXPECT_EQ(PopupPoints(), 800000);
 }
 

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "game/actor_types.h"
-#include "game/bosses/boss123_kit.h"
 #include "game/bosses/boss2.h"
+#include "game/bosses/heavy_boss.h"
+#include "game/bosses/stage_boss.h"
 #include "game/effects/sparks.h"
 #include "game/hud.h"
 #include "game/play_scene.h"

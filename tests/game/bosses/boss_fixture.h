@@ -7,7 +7,7 @@
 #include "engine/graphics/sprites.h"
 #include "engine/system/frame_state.h"
 #include "game/actor_types.h"
-#include "game/bosses/boss_kit.h"
+#include "game/bosses/boss_body.h"
 #include "game/camera_rig.h"
 #include "game/effects/sparks.h"
 #include "tests/game/enemies/play_field_fixture.h"

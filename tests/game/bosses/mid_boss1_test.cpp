@@ -4,7 +4,7 @@
 #include "engine/graphics/sprites.h"
 #include "engine/system/random.h"
 #include "game/actor_types.h"
-#include "game/bosses/boss_kit.h"
+#include "game/bosses/boss_body.h"
 #include "game/bosses/mid_boss1.h"
 #include "game/camera_rig.h"
 #include "game/effects/explosions.h"
@@ -75,8 +75,8 @@ TEST_F(MidBoss1Test, EntryFollowsTheCurveAroundTheRigIndestructibleThenOpensTheG
   // Each entry frame puts the boss on the curve at that time, around the rig.
   for (int t = 1; t < 180; ++t) {
     float v[6] = {};
-    gMidBoss1Path->EvaluateSplinePath(t, v);
-    ASSERT_EQ(gMidBoss1PathTime, t);
+    gMidBoss1Path.spline->EvaluateSplinePath(t, v);
+    ASSERT_EQ(gMidBoss1Path.time, t);
     EXPECT_NEAR(b->position.x, v[0] + rig->position.x, 1e-4f) << t;
     EXPECT_NEAR(b->position.y, v[1] + 60.0f, 1e-4f) << t;
     EXPECT_NEAR(b->position.z, v[2] + rig->position.z, 1e-4f) << t;
@@ -217,7 +217,7 @@ TEST_F(MidBoss1Test, DeathExplodesOncePaysOnceFallsFortyFramesAndReleasesEveryth
   EXPECT_EQ(PopupPoints(), 500000);
   EXPECT_EQ(CountActorsOfType(&ExplosionType) > 0, true);
   EXPECT_EQ(gWaveHold, 0);
-  EXPECT_EQ(gMidBoss1Path, nullptr);
+  EXPECT_EQ(gMidBoss1Path.spline, nullptr);
   // The stop requests and the detached shadow empty the field of its parts.
   RunFrames(60);
   EXPECT_EQ(CountActorsOfType(&ExhaustEmitterType), 0);

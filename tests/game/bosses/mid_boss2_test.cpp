@@ -49,8 +49,8 @@ TEST_F(MidBoss2Test, EntryIsIndestructibleOnTheCurveAndTheFightOpensTheTurnAfter
   EXPECT_EQ(b->Word(kWordSmoke), nullptr);
   for (int t = 1; t < 300; ++t) {
     float v[6] = {};
-    gMidBoss2Path->EvaluateSplinePath(t, v);
-    ASSERT_EQ(gMidBoss2PathTime, t);
+    gMidBoss2Path.spline->EvaluateSplinePath(t, v);
+    ASSERT_EQ(gMidBoss2Path.time, t);
     EXPECT_NEAR(b->position.x, v[0] + rig->position.x, 1e-3f) << t;
     EXPECT_NEAR(b->position.y, v[1] + 60.0f, 1e-3f) << t;
     EXPECT_NEAR(b->position.z, v[2] + rig->position.z, 1e-3f) << t;
@@ -204,7 +204,7 @@ TEST_F(MidBoss2Test, SixBlastsEightFramesApartPayOnceThenItFallsFortyFramesAndRe
   EXPECT_LT(b->position.y, fallStart - 39.0f * 0.16f);
   EXPECT_EQ(PopupPoints(), 600000);
   EXPECT_EQ(gWaveHold, 0);
-  EXPECT_EQ(gMidBoss2Path, nullptr);
+  EXPECT_EQ(gMidBoss2Path.spline, nullptr);
   RunFrames(60);
   EXPECT_EQ(CountActorsOfType(&ExhaustEmitterType), 0);
   EXPECT_EQ(CountActorsOfType(&ShadowType), 0);

@@ -118,7 +118,7 @@ TEST_F(BulletsTest, ABulletShotDownOrOffScreenIsHiddenAndReleased) {
 TEST_F(BulletsTest, AMissileAcceleratesAtThreeQuartersSquaredOfItsTermAndDrawsOncePerPuff) {
   fighter->position = {0.0f, 20.0f, -2000.0f};  // straight ahead: no turning
   gCurrentActor = nullptr;
-  FireMissile(1, 0.0f, 20.0f, 0.0f, nullptr, 3.5f, 0.05f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+  FireMissile(kMissileHeavy, 0.0f, 20.0f, 0.0f, nullptr, 3.5f, 0.05f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
   Actor* missile = FindActorByType(&Missile1Type);
   ASSERT_NE(missile, nullptr);
   EXPECT_NE(missile->flags & kFlagOwnMatrix, 0u);
@@ -137,7 +137,7 @@ TEST_F(BulletsTest, AMissileAcceleratesAtThreeQuartersSquaredOfItsTermAndDrawsOn
 
 TEST_F(BulletsTest, AMissileHomesForOneHundredEightyFramesThenHoldsItsCourse) {
   fighter->position = {100.0f, 20.0f, 0.0f};
-  FireMissile(2, 0.0f, 20.0f, 0.0f, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+  FireMissile(kMissileLight, 0.0f, 20.0f, 0.0f, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
   Actor* missile = FindActorByType(&Missile2Type);
   ASSERT_NE(missile, nullptr);
   EXPECT_NEAR(Flight(missile).z, -1.0f, 1e-6f);
@@ -165,7 +165,7 @@ TEST_F(BulletsTest, AMissileExplodesOnTheFighterAndOnlyTheFlashTimerDecidesTheHi
     fighter = gPlayerActor = SpawnActor(&StandInFighterType, 0.0f, 20.0f, -30.0f, nullptr, nullptr);
     fighter->flashTimer = c.flashTimer;
     gCurrentActor = launcher;
-    FireMissile(1, 0.0f, 20.0f, 30.0f, nullptr, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    FireMissile(kMissileHeavy, 0.0f, 20.0f, 30.0f, nullptr, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     Actor* missile = FindActorByType(&Missile1Type);
     ASSERT_NE(missile, nullptr);
     EXPECT_EQ(missile->Word(kWordShooter), launcher);
@@ -208,7 +208,7 @@ TEST_F(BulletsTest, AMissileExplodesOnTheFighterAndOnlyTheFlashTimerDecidesTheHi
 
 TEST_F(BulletsTest, AMissileThatReachesTheGroundExplodesThereWithoutDrift) {
   fighter->position = {0.0f, -500.0f, 0.0f};
-  FireMissile(1, 0.0f, 4.0f, 0.0f, nullptr, 3.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+  FireMissile(kMissileHeavy, 0.0f, 4.0f, 0.0f, nullptr, 3.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f);
   Actor* missile = FindActorByType(&Missile1Type);
   for (int i = 0; i < 5 && missile->Word(kWordSpent) == 0; ++i) UpdateActors();
   EXPECT_EQ(missile->Word(kWordSpent), 1);
@@ -223,7 +223,7 @@ TEST_F(BulletsTest, AMissileThatReachesTheGroundExplodesThereWithoutDrift) {
 TEST_F(BulletsTest, AMissileWithoutAParticleSetIsReleasedWithoutFlying) {
   while (AllocParticleSet() >= 0) {
   }
-  FireMissile(1, 0.0f, 20.0f, 0.0f, nullptr, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+  FireMissile(kMissileHeavy, 0.0f, 20.0f, 0.0f, nullptr, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
   Actor* missile = FindActorByType(&Missile1Type);
   ASSERT_NE(missile, nullptr);
   UpdateActors();

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/bosses/boss_kit.h"
+#include "game/bosses/boss_body.h"
 #include "game/enemies/lasers.h"
 #include "tests/game/enemies/enemy_fixture.h"
 
