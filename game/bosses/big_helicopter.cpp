@@ -143,7 +143,22 @@ void Steer(Actor* a, float d) {
 }
 
 void Explode(Actor* a) {
-  const EnemyBlast blast = {{12.0f, 8.0f, 2, 0, 1.0f, 6, 0.98f, 0}, 8, kSoundBokan, 1.0f, 100, 15, true, {}, 0.97f};
+  const EnemyBlast blast = {.look = {.size = 12.0f,
+                                     .rise = 8.0f,
+                                     .fireCount = 2,
+                                     .fragmentCount = 0,
+                                     .particleScale = 1.0f,
+                                     .perFrame = 6,
+                                     .smokeFraction = 0.98f,
+                                     .flashVariant = 0},
+                            .spinRange = 8,
+                            .sound = kSoundBokan,
+                            .sparkSpeed = 1.0f,
+                            .sparkLife = 100,
+                            .sparkCount = 15,
+                            .sparksDriftWithBlast = true,
+                            .sparkDrift = {},
+                            .sparkDamping = 0.97f};
   SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
   a->age = 0;
   a->Word(kWordDying) = 1;

@@ -53,8 +53,8 @@ HeavyState gBoss3;
 // release stops them and the smoke.
 constexpr RefWord kAttachments[] = {kWordExhausts[0], kWordExhausts[1], kWordExhausts[2], kWordExhausts[3], kWordSmoke};
 
-// Beside its numbers, it differs from the stage-1 boss in its sinking blasts
-// (larger) and its 220 pieces of debris in each final blast.
+// Its sinking blasts are larger than the stage-1 boss's, and each of its final
+// blasts throws 220 pieces to the stage-1 boss's 200.
 const HeavyBoss kBoss3 = {.state = &gBoss3,
                           .hold = kHold,
                           .sink = kSinking,
@@ -88,9 +88,12 @@ struct Launcher {
   Vec3 direction;
 };
 constexpr Launcher kMissilePorts[6] = {
-    {{-40.0f, -25.0f, 0.0f}, {2.0f, 0.5f, 0.0f}},  {{40.0f, -25.0f, 0.0f}, {-2.0f, 0.5f, 0.0f}},
-    {{-60.0f, -25.0f, 15.0f}, {2.0f, 0.5f, 0.0f}}, {{60.0f, -25.0f, 15.0f}, {-2.0f, 0.5f, 0.0f}},
-    {{-80.0f, -25.0f, 30.0f}, {2.0f, 0.5f, 0.0f}}, {{80.0f, -25.0f, 30.0f}, {-2.0f, 0.5f, 0.0f}},
+    {.offset = {-40.0f, -25.0f, 0.0f}, .direction = {2.0f, 0.5f, 0.0f}},
+    {.offset = {40.0f, -25.0f, 0.0f}, .direction = {-2.0f, 0.5f, 0.0f}},
+    {.offset = {-60.0f, -25.0f, 15.0f}, .direction = {2.0f, 0.5f, 0.0f}},
+    {.offset = {60.0f, -25.0f, 15.0f}, .direction = {-2.0f, 0.5f, 0.0f}},
+    {.offset = {-80.0f, -25.0f, 30.0f}, .direction = {2.0f, 0.5f, 0.0f}},
+    {.offset = {80.0f, -25.0f, 30.0f}, .direction = {-2.0f, 0.5f, 0.0f}},
 };
 
 bool OwnsTurret(const Actor* boss, const Actor* turret) {
@@ -235,7 +238,8 @@ void Attack(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
   const auto pattern = static_cast<Pattern>(a->Word(kWordPattern));
   FirePattern(a, pattern);
-  // The missiles and the bullet fans are flown at a closer, faster pace.
+  // The missile and bullet-fan attacks are flown faster than the bolt and
+  // turret ones.
   const bool fast = pattern == kMissiles || pattern == kBulletFans;
   CloseInHeavy(kBoss3, a, fast ? 0.28f : 0.08f, fast ? 2.8f : 0.8f);
 }

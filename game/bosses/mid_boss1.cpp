@@ -56,9 +56,12 @@ struct Hardpoint {
   Vec3 direction;
 };
 constexpr Hardpoint kHardpoints[6] = {
-    {{-10.095f, 7.614f, 2.49f}, {1.0f, 0.0f, 0.0f}},   {{-8.906f, 7.65f, -6.588f}, {1.0f, 0.0f, 1.0f}},
-    {{8.906f, 7.65f, -6.588f}, {-1.0f, 0.0f, 1.0f}},   {{10.095f, 7.614f, 2.49f}, {-1.0f, 0.0f, 0.0f}},
-    {{-5.043f, 8.503f, -1.585f}, {0.5f, -1.0f, 0.5f}}, {{5.043f, 8.503f, -1.585f}, {-0.5f, -1.0f, 0.5f}},
+    {.offset = {-10.095f, 7.614f, 2.49f}, .direction = {1.0f, 0.0f, 0.0f}},
+    {.offset = {-8.906f, 7.65f, -6.588f}, .direction = {1.0f, 0.0f, 1.0f}},
+    {.offset = {8.906f, 7.65f, -6.588f}, .direction = {-1.0f, 0.0f, 1.0f}},
+    {.offset = {10.095f, 7.614f, 2.49f}, .direction = {-1.0f, 0.0f, 0.0f}},
+    {.offset = {-5.043f, 8.503f, -1.585f}, .direction = {0.5f, -1.0f, 0.5f}},
+    {.offset = {5.043f, 8.503f, -1.585f}, .direction = {-0.5f, -1.0f, 0.5f}},
 };
 
 struct Exhaust {
@@ -66,19 +69,15 @@ struct Exhaust {
   Vec3 velocity;
 };
 constexpr Exhaust kExhausts[4] = {
-    {{6.085f, -5.041f, -16.681f}, {1.5f, -0.2f, -1.5f}},
-    {{-6.085f, -5.041f, -16.681f}, {-1.5f, -0.2f, -1.5f}},
-    {{10.51f, -5.734f, 17.517f}, {1.5f, -0.2f, 1.5f}},
-    {{-10.51f, -5.734f, 17.517f}, {-1.5f, -0.2f, 1.5f}},
+    {.offset = {6.085f, -5.041f, -16.681f}, .velocity = {1.5f, -0.2f, -1.5f}},
+    {.offset = {-6.085f, -5.041f, -16.681f}, .velocity = {-1.5f, -0.2f, -1.5f}},
+    {.offset = {10.51f, -5.734f, 17.517f}, .velocity = {1.5f, -0.2f, 1.5f}},
+    {.offset = {-10.51f, -5.734f, 17.517f}, .velocity = {-1.5f, -0.2f, 1.5f}},
 };
 
 // The path lives here for the whole run, so a stage torn down while the boss
 // is on screen leaves nothing behind.
 SplinePath gMidBoss1PathStore;
-
-// Words 82 to 87: the exhausts, the spare slot and the smoke.
-constexpr RefWord kAttachments[] = {kWordExhausts[0], kWordExhausts[1], kWordExhausts[2],
-                                    kWordExhausts[3], kWordSpare,       kWordSmoke};
 
 void SetUpMidBoss1(Actor* a) {
   SetUpCurveBoss(a, 500000);
@@ -140,7 +139,7 @@ void EscapeMidBoss1(Actor* a) {
   if (IsPastNearEdge(a, 50.0f)) a->step = kRelease;
 }
 
-void ReleaseMidBoss1(Actor* a) { ReleaseCurveBoss(a, &gMidBoss1Path, kAttachments); }
+void ReleaseMidBoss1(Actor* a) { ReleaseCurveBoss(a, &gMidBoss1Path, kMidBossAttachments); }
 
 void FireMissileVolley(Actor* a) {
   const int count = a->hitPoints < 5000 ? 6 : 4;

@@ -51,10 +51,10 @@ struct Exhaust {
   float fade;
 };
 constexpr Exhaust kExhausts[4] = {
-    {{-14.114f, -2.5f, 44.577f}, 8.0f, 0.2f},
-    {{-27.658f, -2.5f, 36.967f}, 6.0f, 0.3f},
-    {{14.114f, -2.5f, 44.577f}, 8.0f, 0.2f},
-    {{27.658f, -2.5f, 36.967f}, 6.0f, 0.3f},
+    {.offset = {-14.114f, -2.5f, 44.577f}, .size = 8.0f, .fade = 0.2f},
+    {.offset = {-27.658f, -2.5f, 36.967f}, .size = 6.0f, .fade = 0.3f},
+    {.offset = {14.114f, -2.5f, 44.577f}, .size = 8.0f, .fade = 0.2f},
+    {.offset = {27.658f, -2.5f, 36.967f}, .size = 6.0f, .fade = 0.3f},
 };
 
 struct Launcher {
@@ -63,12 +63,18 @@ struct Launcher {
 };
 // 0 to 5 launch light missiles, 6 to 11 heavy ones.
 constexpr Launcher kLaunchers[12] = {
-    {{-10.0f, -6.0f, 10.0f}, {0.0f, 1.0f, -0.5f}}, {{10.0f, -6.0f, 10.0f}, {0.0f, 1.0f, -0.5f}},
-    {{-30.0f, -6.0f, 10.0f}, {0.5f, 1.0f, -0.5f}}, {{30.0f, -6.0f, 10.0f}, {-0.5f, 1.0f, -0.5f}},
-    {{-50.0f, -6.0f, 10.0f}, {1.0f, 1.0f, -0.5f}}, {{50.0f, -6.0f, 10.0f}, {-1.0f, 1.0f, -0.5f}},
-    {{-45.0f, -6.0f, -20.0f}, {0.5f, 0.0f, 1.0f}}, {{45.0f, -6.0f, -20.0f}, {-0.5f, 0.0f, 1.0f}},
-    {{-50.0f, -6.0f, -30.0f}, {1.0f, 0.0f, 0.5f}}, {{50.0f, -6.0f, -30.0f}, {-1.0f, 0.0f, 0.5f}},
-    {{-55.0f, -6.0f, -10.0f}, {1.0f, 0.0f, 0.0f}}, {{55.0f, -6.0f, -10.0f}, {-1.0f, 0.0f, 0.0f}},
+    {.offset = {-10.0f, -6.0f, 10.0f}, .direction = {0.0f, 1.0f, -0.5f}},
+    {.offset = {10.0f, -6.0f, 10.0f}, .direction = {0.0f, 1.0f, -0.5f}},
+    {.offset = {-30.0f, -6.0f, 10.0f}, .direction = {0.5f, 1.0f, -0.5f}},
+    {.offset = {30.0f, -6.0f, 10.0f}, .direction = {-0.5f, 1.0f, -0.5f}},
+    {.offset = {-50.0f, -6.0f, 10.0f}, .direction = {1.0f, 1.0f, -0.5f}},
+    {.offset = {50.0f, -6.0f, 10.0f}, .direction = {-1.0f, 1.0f, -0.5f}},
+    {.offset = {-45.0f, -6.0f, -20.0f}, .direction = {0.5f, 0.0f, 1.0f}},
+    {.offset = {45.0f, -6.0f, -20.0f}, .direction = {-0.5f, 0.0f, 1.0f}},
+    {.offset = {-50.0f, -6.0f, -30.0f}, .direction = {1.0f, 0.0f, 0.5f}},
+    {.offset = {50.0f, -6.0f, -30.0f}, .direction = {-1.0f, 0.0f, 0.5f}},
+    {.offset = {-55.0f, -6.0f, -10.0f}, .direction = {1.0f, 0.0f, 0.0f}},
+    {.offset = {55.0f, -6.0f, -10.0f}, .direction = {-1.0f, 0.0f, 0.0f}},
 };
 
 struct Fan {
@@ -78,10 +84,10 @@ struct Fan {
   bool slowWhenBitSet;  // slow mines when bit 1 of the frame counter is set
 };
 constexpr Fan kFans[4] = {
-    {{-61.498f, 0.0f, 19.357f}, 180.0f, 16.0f, false},
-    {{-47.069f, 0.0f, 31.709f}, 225.0f, 16.0f, true},
-    {{61.498f, 0.0f, 19.357f}, 0.0f, -16.0f, false},
-    {{47.069f, 0.0f, 31.709f}, 315.0f, -16.0f, true},
+    {.muzzle = {-61.498f, 0.0f, 19.357f}, .start = 180.0f, .step = 16.0f, .slowWhenBitSet = false},
+    {.muzzle = {-47.069f, 0.0f, 31.709f}, .start = 225.0f, .step = 16.0f, .slowWhenBitSet = true},
+    {.muzzle = {61.498f, 0.0f, 19.357f}, .start = 0.0f, .step = -16.0f, .slowWhenBitSet = false},
+    {.muzzle = {47.069f, 0.0f, 31.709f}, .start = 315.0f, .step = -16.0f, .slowWhenBitSet = true},
 };
 
 constexpr ChainBlast kChain = {.period = 8,
@@ -92,10 +98,6 @@ constexpr ChainBlast kChain = {.period = 8,
                                .debris = 200,
                                .blasts = 6,
                                .countsMisses = false};
-
-// Words 82 to 87: the exhausts, the spare slot and the smoke.
-constexpr RefWord kAttachments[] = {kWordExhausts[0], kWordExhausts[1], kWordExhausts[2],
-                                    kWordExhausts[3], kWordSpare,       kWordSmoke};
 
 SplinePath gMidBoss2PathStore;
 
@@ -160,7 +162,7 @@ void EscapeMidBoss2(Actor* a) {
   if (IsPastNearEdge(a, 50.0f) || a->position.z < gPlayfieldCorners[0].z - 100.0f) a->step = kRelease;
 }
 
-void ReleaseMidBoss2(Actor* a) { ReleaseCurveBoss(a, &gMidBoss2Path, kAttachments); }
+void ReleaseMidBoss2(Actor* a) { ReleaseCurveBoss(a, &gMidBoss2Path, kMidBossAttachments); }
 
 void FireMissileVolley(Actor* a) {
   const int count = a->hitPoints < 19200 ? 12 : 8;
