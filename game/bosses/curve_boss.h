@@ -25,13 +25,15 @@ constexpr IntWord kWordAttackTimer{74};
 constexpr FloatWord kWordEscapeX{76};
 constexpr IntWord kWordBlastCount{78};
 constexpr RefWord kWordSpare{86};  // stays null
-}  // namespace mid_boss_words
-
 // What a mid-boss's release stops: words 82 to 87, the exhausts, the spare
 // slot and the smoke.
-constexpr RefWord kMidBossAttachments[] = {boss_words::kWordExhausts[0], boss_words::kWordExhausts[1],
-                                           boss_words::kWordExhausts[2], boss_words::kWordExhausts[3],
-                                           mid_boss_words::kWordSpare,   boss_words::kWordSmoke};
+constexpr RefWord kMidBossAttachments[] = {boss_words::kWordExhausts[0],
+                                           boss_words::kWordExhausts[1],
+                                           boss_words::kWordExhausts[2],
+                                           boss_words::kWordExhausts[3],
+                                           kWordSpare,
+                                           boss_words::kWordSmoke};
+}  // namespace mid_boss_words
 
 // A curve of position (relative to the rig, y above 60) and rotation keys.
 constexpr int kBossPathChannels = 6;
