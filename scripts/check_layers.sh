@@ -3,9 +3,14 @@
 # From the bottom: platform, engine, play (game/), front end and developer
 # tools, application. A file may include its own layer and those below it.
 #   scripts/check_layers.sh [build-dir]
+# Only the platform includes the system libraries' headers (SDL, GL, X11,
+# FreeType, fontconfig, FluidSynth, libcdio, libpng, libjpeg, zlib).
 # With a build directory it also proves that the build refuses such an
 # include: a file of each layer, compiled as that build compiles it, must fail
-# on an include of the layer above.
+# on an include of the layer above; above the platform it must fail on
+# <SDL.h> and <ft2build.h> as well (which the platform's own file finds), and
+# its include path must hold the layers' folders of links alone, so that no
+# system library's include folder (SDL2, freetype2, libpng16, ...) reaches it.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -33,26 +38,53 @@ for folder in platform engine game frontend tools app; do
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' "$folder" --include='*.cpp' --include='*.h' || true)
 done
 
+system='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(SDL|ft2build\.h|freetype/|fontconfig/|epoxy/|GL/|X11/|fluidsynth|cdio/|png\.h|pngconf\.h|jpeglib\.h|zlib\.h)'
+while IFS=: read -r file line text; do
+  echo "$file:$line: a system library's header above the platform: ${text#"${text%%[![:space:]]*}"}"
+  found=1
+done < <(grep -rnE "$system" engine game frontend tools app --include='*.cpp' --include='*.h' || true)
+
 if ((found)); then
-  echo "check_layers: includes above the including file's layer (listed above)" >&2
+  echo "check_layers: includes above the including file's layer or of a system library (listed above)" >&2
   exit 1
 fi
-echo "check_layers: every include runs downward"
+echo "check_layers: every include runs downward, and only the platform includes the system libraries"
 
 [[ $# -ge 1 ]] || exit 0
 python3 - "$1/compile_commands.json" <<'PY'
-import json, shlex, subprocess, sys
+import json, os, shlex, subprocess, sys
 
-# A layer's file and a header of the layer above it.
-probes = [("platform/", "engine/system/random.h"), ("engine/", "game/actor.h"),
-          ("game/", "frontend/settings.h"), ("frontend/", "app/app.h"), ("tools/", "app/app.h")]
+# A layer's file and a header of the layer above it (none above the application).
+probes = [("platform/", "engine/system/random.h"), ("engine/", "game/actor.h"), ("game/", "frontend/settings.h"),
+          ("frontend/", "app/app.h"), ("tools/", "app/app.h"), ("app/", None)]
+# Headers of system libraries that live in include folders of their own, so
+# that only a file given those folders finds them.
+system_headers = ["SDL.h", "ft2build.h"]
 commands = json.load(open(sys.argv[1]))
+views = os.path.realpath(os.path.join(os.path.dirname(sys.argv[1]), "layers")) + os.sep
 failed = False
+
+
+def fail(message):
+    global failed
+    print(f"check_layers: {message}", file=sys.stderr)
+    failed = True
+
+
+def include_folders(args):
+    found, rest = [], iter(args)
+    for a in rest:
+        for option in ("-isystem", "-iquote", "-idirafter", "-I"):
+            if a.startswith(option):
+                found.append(a[len(option):] or next(rest, ""))
+                break
+    return found
+
+
 for folder, upper in probes:
     entry = next((c for c in commands if "/" + folder in c["file"] and "/tests/" not in c["file"]), None)
     if entry is None:
-        print(f"check_layers: no compile command for {folder}", file=sys.stderr)
-        failed = True
+        fail(f"no compile command for {folder}")
         continue
     args = entry.get("arguments") or shlex.split(entry["command"])
     flags, skip = [], False
@@ -63,15 +95,26 @@ for folder, upper in probes:
             skip = True
         elif a not in ("-MD", "-MMD") and a != entry["file"]:
             flags.append(a)
-    source = f'#include "{upper}"\n'
-    run = subprocess.run([args[0], *flags, "-fsyntax-only", "-x", "c++", "-"], input=source, text=True,
-                         capture_output=True, cwd=entry["directory"])
-    if run.returncode == 0:
-        print(f"check_layers: a file of {folder} compiles with #include \"{upper}\"", file=sys.stderr)
-        failed = True
+
+    def compiles(source):
+        run = subprocess.run([args[0], *flags, "-fsyntax-only", "-x", "c++", "-"], input=source, text=True,
+                             capture_output=True, cwd=entry["directory"])
+        return run.returncode == 0
+
+    if upper and compiles(f'#include "{upper}"\n'):
+        fail(f'a file of {folder} compiles with #include "{upper}"')
+    platform = folder == "platform/"
+    for header in system_headers:
+        if compiles(f"#include <{header}>\n") != platform:
+            fail(f"a file of {folder} " + ("cannot find" if platform else "compiles with") + f" #include <{header}>")
+    if not platform:
+        for given in include_folders(args[1:]):
+            path = os.path.realpath(os.path.join(entry["directory"], given))
+            if not path.startswith(views):
+                fail(f"a file of {folder} is given the include folder {given}")
 sys.exit(1 if failed else 0)
 PY
-echo "check_layers: the build refuses an include of the layer above in every layer"
+echo "check_layers: the build refuses an include of the layer above in every layer, and the system libraries' folders above the platform"
 
 python3 - "$1" <<'PY'
 import subprocess, sys
