@@ -124,7 +124,10 @@ void RunGameOverScene() {
       ShowPicture();
       break;
     case kGameOverLeave:
-    default:  // any other phase leaves as well
+      LeaveGameOver();
+      break;
+    default:  // no other phase is set; a release build leaves
+      ReportUnknownSceneStep();
       LeaveGameOver();
       break;
   }

@@ -126,7 +126,10 @@ void RunLogoScene() {
       WaitAfterLogo();
       break;
     case kLogoLeave:
-    default:  // any other phase leaves as well
+      LeaveLogo();
+      break;
+    default:  // no other phase is set; a release build leaves
+      ReportUnknownSceneStep();
       LeaveLogo();
       break;
   }
@@ -136,6 +139,8 @@ void RunLogoTask(Task* task) {
   if (task->step == kLogoTaskLoad) {
     gPresentsSprite = SpawnPicture("presents.tga", &kPresentsFrame, 209.0f, 202.0f);
     task->step = kLogoTaskDraw;
+  } else if (task->step != kLogoTaskDraw) {
+    ReportUnknownTaskStep(task);
   }
   DrawFrontEndFrame(DrawLogoSprites);
 }

@@ -486,6 +486,8 @@ void RunRankingShipTask(Task* task) {
   if (task->step == kRankingTaskStart) {
     StartBackdrop();
     task->step = kRankingTaskDraw;
+  } else if (task->step != kRankingTaskDraw) {
+    ReportUnknownTaskStep(task);
   }
   ApplyCamera();
   Matrix world = MatrixRotationY(0.0f);

@@ -487,6 +487,8 @@ void RunReplayBrowserTask(Task* task) {
   if (task->step == kBrowserTaskStart) {
     StartBrowserTask();
     task->step = kBrowserTaskRun;
+  } else if (task->step != kBrowserTaskRun) {
+    ReportUnknownTaskStep(task);
   }
   ReplayBrowserState& b = gReplayBrowser;
   if (gSpriteList != nullptr) {

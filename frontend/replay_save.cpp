@@ -228,6 +228,8 @@ void RunSaveReplayTask(Task* task) {
   if (task->step == kSaveTaskStart) {
     StartForm();
     task->step = kSaveTaskForm;
+  } else if (task->step != kSaveTaskForm) {
+    ReportUnknownTaskStep(task);
   }
   if (gSaveReplayForm == kSaveFormEditing) {
     char* name = gSaveReplayHeader.playerName;

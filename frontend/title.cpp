@@ -313,7 +313,10 @@ void RunTitleScene() {
       RunTitleFrame();
       break;
     case kTitleLeave:
-    default:  // any other phase leaves as well
+      LeaveTitle();
+      break;
+    default:  // no other phase is set; a release build leaves
+      ReportUnknownSceneStep();
       LeaveTitle();
       break;
   }
@@ -331,8 +334,10 @@ void RunTitleMenuTask(Task* task) {
     case kMenuOpen:
       RunMenu(task);
       break;
-    case kMenuChosen:
-    default:  // a row was chosen: the scene leaves, the menu waits
+    case kMenuChosen:  // a row was chosen: the scene leaves, the menu waits
+      break;
+    default:  // no other step is set
+      ReportUnknownTaskStep(task);
       break;
   }
 }

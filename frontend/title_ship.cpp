@@ -165,6 +165,8 @@ void RunTitleShipTask(Task* task) {
   if (task->step == kShipTaskSetUp) {
     SetUpTitleShip();
     task->step = kShipTaskRoll;
+  } else if (task->step != kShipTaskRoll) {
+    ReportUnknownTaskStep(task);
   }
   RollTitleShip();
   DrawFrontEndFrame(DrawTitleScene);

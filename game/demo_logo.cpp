@@ -16,7 +16,10 @@ const AnimFrame kDemoLogoFrame = {0.0f, 0.0f, 1.0f, 1.0f, 200.0f, 64.0f, 1.0f, 1
 }  // namespace
 
 void RunDemoLogoTask(Task* task) {
-  if (task->step != kDemoLogoShow) return;
+  if (task->step != kDemoLogoShow) {
+    if (task->step != kDemoLogoShown) ReportUnknownTaskStep(task);
+    return;
+  }
   SpawnPicture("logo.tga", &kDemoLogoFrame, 420.0f, 412.0f);
   task->step = kDemoLogoShown;
 }

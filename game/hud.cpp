@@ -391,6 +391,7 @@ void UpdateShieldGauge() {
     SetUpShieldGauge(a, alpha);
     a->step = kShieldShow;
   } else {
+    if (a->step != kShieldShow) ReportUnknownStep(a);
     SetShieldAlpha(a, alpha);
     TakeShieldDamage(a);
   }
@@ -425,8 +426,10 @@ void UpdateBossGauge() {
       ShrinkBossGauge(a);
       break;
     case kGaugeEnd:
-    default:  // any other step ends the gauge as well
       EndBossGauge(a);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -456,10 +459,12 @@ void UpdateBossWarning() {
       if (SlideWarning(a, true)) a->step = kWarningRelease;
       break;
     case kWarningRelease:
-    default:  // any other step releases as well
       gSpriteList->FreeSprite(a->Word(kWordPicture));
       a->Word(kWordPicture) = -1;
       a->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
   QueueWarningText(a);

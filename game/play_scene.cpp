@@ -474,7 +474,7 @@ bool RunStageLogic() {
       break;
     case kStageReport:
       return RunReport();
-    default:
+    case kStageGameOver:  // set only by the game-over delay above, which runs instead
       break;
   }
   return true;
@@ -674,7 +674,10 @@ void RunPlayScene() {
       RunBlackPause();
       break;
     case kPlayTearDown:
-    default:  // any other step tears down as well
+      TearDownStage();
+      break;
+    default:  // no other step is set; a release build tears down
+      ReportUnknownSceneStep();
       TearDownStage();
       break;
   }

@@ -620,9 +620,11 @@ void UpdatePlayerShip() {
       Explode(a);
       break;
     case kShipRelease:
-    default:  // any other step releases as well
       ReleaseShip(a);
       FreeContrails(a);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
   RunShipTail(a);

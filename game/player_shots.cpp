@@ -295,9 +295,11 @@ void UpdatePlayerShot() {
       FlyShot(a);
       break;
     case kWeaponRelease:
-    default:  // any other step releases as well
       a->state = kActorRelease;
       gShotCount -= 1;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -312,9 +314,11 @@ void UpdateChargeBomb() {
       RunBomb(a);
       break;
     case kWeaponRelease:
-    default:  // any other step releases as well
       FreeBombLight(a);
       a->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -329,9 +333,11 @@ void UpdateChargeGlow() {
       RunGlow(a);
       break;
     case kWeaponRelease:
-    default:  // any other step releases as well
       gBillboardList->FreeBillboard(a->Word(kWordGlowBillboard));
       a->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }

@@ -153,6 +153,8 @@ void RunScoreTask(Task* task) {
     gScoreStep = 0;
     gScoreCountDone = 1;
     task->step = kScoreTaskCount;
+  } else if (task->step != kScoreTaskCount) {
+    ReportUnknownTaskStep(task);
   }
   CountScore();
   QueueScoreHud();
@@ -162,6 +164,8 @@ void RunScorePopupTask(Task* task) {
   if (task->step == kPopupTaskReset) {
     for (ScorePopup& p : gScorePopups) p.state = 0;
     task->step = kPopupTaskShow;
+  } else if (task->step != kPopupTaskShow) {
+    ReportUnknownTaskStep(task);
   }
   for (ScorePopup& p : gScorePopups) {
     if (p.state == 0) continue;

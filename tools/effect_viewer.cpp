@@ -246,6 +246,7 @@ void RunEffectViewerTask(Task* task) {
     task->step = kTaskRun;
     return;
   }
+  if (task->step != kTaskRun) ReportUnknownTaskStep(task);
   RespawnExplosion();
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", gEffectViewerGridSpacing);
@@ -366,6 +367,8 @@ void RunEffectViewerCameraTask(Task* task) {
     gEffectViewerDistance = 100.0f;
     gEffectViewerZoomStep = 0.08f;
     task->step = kTaskRun;
+  } else if (task->step != kTaskRun) {
+    ReportUnknownTaskStep(task);
   }
   const OrbitControls c{&gEffectViewerDistance,    &gEffectViewerZoomVelocity, &gEffectViewerPitchVelocity,
                         &gEffectViewerYawVelocity, &gEffectViewerCameraAngles, gEffectViewerZoomStep};

@@ -398,6 +398,7 @@ void RunXFileViewerTask(Task* task) {
     task->step = kViewerTaskDraw;
     return;
   }
+  if (task->step != kViewerTaskDraw) ReportUnknownTaskStep(task);
   if (gXFileReload) {
     LoadSelectedXFile();
     gXFileReload = 0;
@@ -414,8 +415,8 @@ void RunXFileViewerCameraTask(Task* task) {
   switch (task->step) {
     case kViewerCameraReset: ResetViewerCamera(task); break;
     case kViewerCameraFrame: FrameViewerCamera(task); break;
-    case kViewerCameraOrbit:
-    default: StepViewerCamera(task); break;  // any other step orbits as well
+    case kViewerCameraOrbit: StepViewerCamera(task); break;
+    default: ReportUnknownTaskStep(task); break;  // no other step is set
   }
   // clang-format on
 }
@@ -427,8 +428,8 @@ void RunXFileViewerMenuTask(Task* task) {
     case kMenuSetUp: SetUpMenu(task, m); break;
     case kMenuInfo: RunInfoPage(task, m); break;
     case kMenuChooser: RunChooser(task, m); break;
-    case kMenuClose:
-    default: CloseMenu(task); break;  // any other step closes as well
+    case kMenuClose: CloseMenu(task); break;
+    default: ReportUnknownTaskStep(task); break;  // no other step is set
   }
   // clang-format on
 }

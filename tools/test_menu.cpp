@@ -219,8 +219,10 @@ void RunTestMenuTask(Task* task) {
     case kMenuTaskRun:
       RunTestMenuFrame(task);
       break;
-    case kMenuTaskChosen:
-    default:  // a row was chosen: the scene leaves, the task waits
+    case kMenuTaskChosen:  // a row was chosen: the scene leaves, the task waits
+      break;
+    default:  // no other step is set
+      ReportUnknownTaskStep(task);
       break;
   }
 }

@@ -329,8 +329,10 @@ void RunSmokeEmitter(bool rising) {
       RunSmoke(a, rising);
       break;
     case kEmitterRelease:
-    default:  // any other step releases as well
       GiveBackParticleSet(a, kWordSet);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -462,8 +464,10 @@ void UpdateExhaustEmitter() {
       RunExhaust(a);
       break;
     case kEmitterRelease:
-    default:  // any other step releases as well
       GiveBackParticleSet(a, kWordSet);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -485,9 +489,11 @@ void UpdateTrail() {
       FadeRibbon(a);
       return;
     case kTrailRelease:
-    default:  // any other step releases as well
       FreeTrailRecord(a);
       GiveBackParticleSet(a, kWordTrailSet);
+      return;
+    default:
+      ReportUnknownStep(a);
       return;
   }
   BuildRibbon(a);
@@ -507,8 +513,10 @@ void UpdateShadow() {
       FollowOwner(a);
       break;
     case kShadowRelease:
-    default:  // any other step releases as well
       a->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }

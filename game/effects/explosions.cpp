@@ -598,9 +598,11 @@ void UpdateExplosion() {
       RunExplosion(a);
       break;
     case kExplosionRelease:
-    default:  // any other step releases as well
       gParticleSets[a->Word(kWordSet)].inUse = 0;
       a->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -622,8 +624,10 @@ void UpdateExplosionFragment() {
       FlyFragment(a);
       break;
     case kFragmentRelease:
-    default:  // any other step releases as well
       a->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -640,8 +644,10 @@ void UpdateDebris() {
       TumbleDebris(a);
       break;
     case kDebrisRelease:
-    default:  // any other step releases as well
       a->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }

@@ -380,8 +380,10 @@ void UpdateSparkSpray() {
       RunSpray(a);
       break;
     case kSparkRelease:
-    default:  // any other step releases as well
       EndBlockEffect(a);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -397,8 +399,10 @@ void UpdateChargeUpEffect() {
       RunChargeUp(a);
       break;
     case kSparkRelease:
-    default:  // any other step releases as well
       EndBlockEffect(a);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -414,9 +418,11 @@ void UpdateFlameArc() {
       RunArc(a);
       break;
     case kSparkRelease:
-    default:  // any other step releases as well
       gFlameArcBlocks[a->Word(kWordArcBlock)].inUse = 0;
       a->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }

@@ -109,8 +109,10 @@ void RunBullet(const BulletKind& kind) {
       FlyBullet(a, kind);
       break;
     case kShotRelease:
-    default:  // any other step releases as well
       a->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -308,8 +310,10 @@ void UpdateMissile() {
       FlyMissile(a);
       break;
     case kShotRelease:
-    default:  // any other step releases as well
       EndMissile(a);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }

@@ -168,8 +168,10 @@ void RunBeam(const BeamKind& kind) {
       ShrinkBeam(a, kind);
       break;
     case kBeamEnd:
-    default:  // any other step ends the beam as well
       EndBeam(a, turret, kind);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }
@@ -363,8 +365,10 @@ void UpdateLaserBolt() {
       FlyBolt(a);
       break;
     case kBoltRelease:
-    default:  // any other step releases as well
       EndBolt(a);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }

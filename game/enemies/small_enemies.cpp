@@ -285,8 +285,10 @@ void UpdateSmallEnemy() {
       FlySmallEnemy(a, *kind);
       break;
     case kSmallEnemyRelease:
-    default:  // any other step releases as well
       ReleaseSmallEnemy(a);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }

@@ -162,8 +162,10 @@ void UpdateWaveGenerator() {
       SetUpGenerator(a, *kind);
       [[fallthrough]];
     case kGeneratorRun:
-    default:  // any other step runs as well
       RunGenerator(a, *kind);
+      break;
+    default:
+      ReportUnknownStep(a);
       break;
   }
 }

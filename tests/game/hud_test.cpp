@@ -145,6 +145,23 @@ TEST_F(HudTest, ADestroyedBossShrinksItsGaugeAway) {
   EXPECT_EQ(frames, 1 + 158 + 1);  // to the shrink, 316 pixels at 2 a frame, then freed
 }
 
+// A gauge at a step beyond its last is a fault of the code: the debug build
+// stops with a report instead of ending or showing the gauge.
+TEST_F(HudTest, AGaugeStepBeyondTheLastStopsADebugBuildWithAReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Actor* shield = SpawnActor(&ShieldGaugeType, 0, 0, 0, nullptr, nullptr);
+  Actor* boss = SpawnActor(&TestBossType, 0, 0, 0, nullptr, nullptr);
+  Actor* gauge = SpawnActor(&BossGaugeType, 0, 0, 0, nullptr, boss);
+  gauge->Word(kWordOwner) = boss;
+  gauge->Word(kWordMaxHitPoints) = 1000;
+  Pass();  // both set up
+  for (Actor* a : {shield, gauge}) {
+    a->step = 99;
+    gCurrentActor = a;
+    EXPECT_DEBUG_DEATH(a->type->handler(), "is at step 99, which its handler does not know");
+  }
+}
+
 TEST_F(HudTest, TheBossWarningHoldsTheWavesAndNamesTheBoss) {
   gWaveHold = 0;
   Actor* warning = SpawnActor(&BossWarningType, 0, 0, 0, nullptr, nullptr);

@@ -1,0 +1,118 @@
+// A step beyond the last of a machine is a fault of the code: the debug build
+// stops at once with a report that names it, instead of running the last step
+// or the every-frame step. Here the handlers of the fighter, its weapons, the
+// enemy shots and small enemies, the effects and the boss warning, and every
+// task routine and scene function.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+
+#include "app/scene_table.h"
+#include "engine/system/frame_state.h"
+#include "engine/system/tasks.h"
+#include "frontend/button_config.h"
+#include "frontend/ranking.h"
+#include "frontend/replay_browser.h"
+#include "frontend/replay_save.h"
+#include "frontend/settings.h"
+#include "frontend/title.h"
+#include "game/actor_types.h"
+#include "game/demo_logo.h"
+#include "game/enemies/lasers.h"
+#include "game/scoring.h"
+#include "game/stage_draw.h"
+#include "tests/game/enemies/play_field_fixture.h"
+#include "tools/effect_viewer.h"
+#include "tools/model_viewer.h"
+#include "tools/test_menu.h"
+
+namespace {
+
+using UnknownStepTest = PlayFieldTest;
+
+TEST_F(UnknownStepTest, AnActorStepBeyondTheLastStopsADebugBuildWithAReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const ActorType* const types[] = {
+      &PlayerShip1Type,    &PlayerShotType, &ChargeBombType,      &ChargeGlowType,         &BulletType,
+      &Bullet2Type,        &Missile1Type,   &LaserBeamType,       &LastBossLaserBeamType,  &LaserBoltType,
+      &SmallEnemy1Type,    &TankType,       &SmallEnemy1WaveType, &BossWarningType,        &ExhaustEmitterType,
+      &TrailType,          &ShadowType,     &SmokeEmitterType,    &RisingSmokeEmitterType, &SparkSprayType,
+      &ChargeUpEffectType, &FlameArcType,   &ExplosionType,       &ExplosionFragmentType,  &Debris1Type,
+  };
+  // Each machine is met on a plain actor: the step alone decides. A beam
+  // whose turret is gone ends before its steps, so it gets a live one.
+  const ActorType plain = {};
+  for (int i = 0; i < static_cast<int>(std::size(types)); ++i) {
+    const ActorType* type = types[i];
+    Actor* turret = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
+    Actor* a = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
+    ASSERT_NE(a, nullptr);
+    turret->type = type == &LaserBeamType ? &BattleshipLaserTurretType : &Boss3TurretType;
+    a->Word(laser_words::kWordTurret) = turret;
+    a->type = type;
+    a->step = 99;
+    gCurrentActor = a;
+    EXPECT_DEBUG_DEATH(type->handler(), "is at step 99, which its handler does not know") << "row " << i;
+    FreeActor(a);
+    FreeActor(turret);
+  }
+}
+
+// The release build goes on past the report, into the step these routines
+// run every frame, which needs a whole scene around it: only the debug
+// build's report is checked.
+TEST_F(UnknownStepTest, ATaskOrSceneStepBeyondTheLastStopsADebugBuildWithAReport) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "only a debug build reports an unknown step";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const TaskRoutine routines[] = {
+      RunActorTask,           RunStageDrawTask,     RunPlayCameraTask,   RunSettingsMenuTask,
+      RunButtonConfigTask,    RunTitleMenuTask,     RunTestMenuTask,     RunXFileViewerCameraTask,
+      RunXFileViewerMenuTask, RunLogoTask,          RunTitleShipTask,    RunSaveReplayTask,
+      RunRankingShipTask,     RunReplayBrowserTask, RunEffectViewerTask, RunEffectViewerCameraTask,
+      RunXFileViewerTask,     RunScoreTask,         RunScorePopupTask,   RunDemoLogoTask,
+  };
+  Task* task = &gTaskList[kTaskSlotCount - 1];
+  for (const TaskRoutine routine : routines) {
+    SetTaskAt(routine, kTaskSlotCount - 1);
+    task->step = 99;
+    EXPECT_DEATH(routine(task), "task 31 is at step 99, which its routine does not know");
+  }
+  task->status = kTaskFree;
+
+  const struct {
+    SceneId scene;
+    void (*function)();
+  } scenes[] = {
+      {kSceneRanking, RunRankingScene},
+      {kSceneNameEntry, RunRankingScene},
+      {kSceneSettings, RunSettingsScene},
+      {kSceneReplayBrowser, RunReplayBrowserScene},
+      {kSceneSaveReplay, RunSaveReplayScene},
+      {kSceneTestMenu, RunTestMenuScene},
+      {kSceneOptionMenu, RunOptionMenuScene},
+      {kSceneXFileViewer, RunXFileViewerScene},
+      {kSceneButtonConfig, RunButtonConfigScene},
+      {kSceneEffectViewer, RunEffectViewerScene},
+      {kSceneLogo, RunLogoScene},
+      {kSceneTitle, RunTitleScene},
+      {kScenePlay, RunPlayScene},
+      {kSceneDemoPlay, RunPlayScene},
+      {kSceneGameOver, RunGameOverScene},
+  };
+  const SceneId running = gCurrentScene;
+  const int32_t step = gSceneStep;
+  for (const auto& c : scenes) {
+    gCurrentScene = c.scene;
+    gSceneStep = 99;
+    const std::string report =
+        "scene " + std::to_string(c.scene) + " is at step 99, which its scene function does not know";
+    EXPECT_DEATH(c.function(), report);
+  }
+  gCurrentScene = running;
+  gSceneStep = step;
+}
+
+}  // namespace
