@@ -92,6 +92,7 @@ TEST_F(GameOverTest, NextSceneByScoreAndStartStage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.reached << " " << c.score << " " << c.startStage);
+    harness::LogicWithoutDrawing();  // counted in frames alone
     EnterGameOver(c.reached, c.score, c.startStage);
     EXPECT_EQ(FramesToLeave(), c.frames);
     EXPECT_EQ(gCurrentScene, c.next);
@@ -139,6 +140,7 @@ TEST_F(GameOverTest, ButtonsAndEscSkipTheEndingAndThePicture) {
 }
 
 TEST_F(GameOverTest, AFighterDestroyedInPlayEndsThroughThePictureAtTheTitle) {
+  harness::LogicWithoutDrawing();  // counted in frames alone
   harness::EnterScene(kScenePlay, kSceneTitle);
   harness::RunFrames(260);  // the fighter's entry
   ASSERT_NE(gPlayerActor, nullptr);

@@ -42,6 +42,12 @@ Bytes TableWithScores(const std::vector<int32_t>& scores) {
 
 class RankingTest : public harness::GameTest {
  protected:
+  // The ranking is judged by its file, its table and its scenes: nothing
+  // needs rendering.
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    harness::LogicWithoutDrawing();
+  }
   std::string RankPath() const { return InWorkDir("rank.dat"); }
 
   void EnterNameEntry(int32_t score) {

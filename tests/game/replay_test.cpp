@@ -96,6 +96,7 @@ class ReplayTest : public PlayHarness {
 InputWord NoisyLiveInput(uint32_t frame) { return static_cast<InputWord>((frame * 2654435761u) >> 20) & 0x3FFF; }
 
 TEST_F(ReplayTest, APlayedBackRunRepeatsEveryFrameAndEndsInTheBrowserWithAMatch) {
+  harness::LogicWithoutDrawing();  // the run's figures alone
   EnterPlay(kScenePlay, kSceneTitle);
   const std::vector<FrameTrace> recorded = Run(ScriptedInput);
   ASSERT_EQ(gCurrentScene, kSceneTitle);  // a total below 0 ends the run at the report

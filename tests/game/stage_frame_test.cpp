@@ -56,15 +56,15 @@ class StageFrameTest : public ::testing::Test {
     return (!windowed || harness::WriteScreenMode(1)) && harness::BootGame() && gWindowed == (windowed ? 1 : 0);
   }
 
-  // Plays the first stage until the fighter has flown in and taken control,
-  // and reads the last frame drawn. The fighter's centre on screen goes to
-  // *fighter.
-  Picture PlayIntoStage(int32_t environmentMapping, int* fighterX, int* fighterY, bool windowed = false) {
-    Picture picture;
+  // Starts the game and plays the first stage until the fighter has flown in
+  // and taken control; `drawn`: whether those frames are rendered. False
+  // when the start-up failed or no fighter is in play.
+  static bool FlyIn(int32_t environmentMapping, bool windowed, bool drawn) {
     if (!harness::EnterFreshWorkDir() || !StartIn(windowed)) {
       ADD_FAILURE() << "start-up failed";
-      return picture;
+      return false;
     }
+    if (!drawn) harness::LogicWithoutDrawing();
     gEnvironmentMapping = environmentMapping;
     gPlayerActor = nullptr;
     harness::EnterScene(kScenePlay, kSceneTitle);
@@ -72,8 +72,16 @@ class StageFrameTest : public ::testing::Test {
       harness::RunFrames(1);
     harness::RunFrames(4);
     EXPECT_NE(gPlayerActor, nullptr);
-    if (gPlayerActor == nullptr) return picture;
+    if (gPlayerActor == nullptr) return false;
     EXPECT_EQ(gPlayerActor->step, player_words::kShipPlay);
+    return true;
+  }
+
+  // The fighter flown in as FlyIn does, and the last frame drawn read back.
+  // The fighter's centre on screen goes to *fighter.
+  Picture PlayIntoStage(int32_t environmentMapping, int* fighterX, int* fighterY, bool windowed = false) {
+    Picture picture;
+    if (!FlyIn(environmentMapping, windowed, true)) return picture;
     // Drawn where its world matrix put it, before its handler moved it on.
     const Vec3 drawn = {gPlayerActor->world.m[3][0], gPlayerActor->world.m[3][1], gPlayerActor->world.m[3][2]};
     float screen[2];
@@ -196,14 +204,15 @@ FadeCount CountFaded(const Picture& before, const Picture& after) {
 TEST_F(StageFrameTest, AfterimageFadesTheKeptPictureOnEveryDrawnFrame) {
   for (int32_t frameRate : {60, 30}) {
     SCOPED_TRACE(frameRate);
-    int fx = 0, fy = 0;
-    PlayIntoStage(1, &fx, &fy);
-    ASSERT_NE(gPlayerActor, nullptr);
+    // The flight in and the charge are not rendered: the frame the button is
+    // let go on is cleared and drawn whole, and the salvo starts from it.
+    ASSERT_TRUE(FlyIn(1, false, false));
     ASSERT_EQ(gAfterimage, 1);
     gFrameRate = frameRate;
     // Charge fully, then let go.
     harness::HoldInput(gButtonMasks.masks[0]);
     harness::RunFrames(110);
+    harness::DrawAgain();
     harness::HoldInput(0);
     for (int i = 0; i < 30 && gSkipColorClear == 0; ++i) harness::RunFrames(1);
     ASSERT_EQ(gSkipColorClear, 1);

@@ -174,7 +174,7 @@ bool BootGame() {
 void StopGame() {
   if (gStarted) RunShutdown();
   gStarted = false;
-  plat::SkipDrawWork(false);
+  DrawAgain();
   SetRawInputSource(nullptr);
   plat::UseSystemClock();
   LeaveWorkDir();
@@ -232,6 +232,8 @@ std::vector<uint32_t> ReadPixels(uint32_t* width, uint32_t* height) {
 }
 
 void LogicWithoutDrawing() { plat::SkipDrawWork(true); }
+
+void DrawAgain() { plat::SkipDrawWork(false); }
 
 uint32_t Pixel(const std::vector<uint32_t>& pixels, int x, int y) {
   uint32_t w = gDevice != nullptr ? gDevice->BackBufferWidth() : 0;
@@ -307,7 +309,7 @@ void ResetPlayState() {
   gScreenWidth = 640.0f;
   gScreenHeight = 480.0f;
   gScaleX = gScaleY = 1.0f;
-  plat::SkipDrawWork(false);
+  DrawAgain();
 }
 
 }  // namespace harness

@@ -39,6 +39,7 @@
 //                      game stops or the play state is reset, every frame runs
 //                      its logic and its draw calls as before, but the device
 //                      renders nothing (drawing never feeds back into play).
+//                      DrawAgain() renders the frames from the next on.
 //
 // Device-level tests without the game:
 //   OpenTestWindow() / CloseTestWindow()   A hidden main window with the
@@ -87,6 +88,7 @@ const std::string& WorkDir();
 std::vector<uint32_t> ReadPixels(uint32_t* width = nullptr, uint32_t* height = nullptr);
 uint32_t Pixel(const std::vector<uint32_t>& pixels, int x, int y);
 void LogicWithoutDrawing();
+void DrawAgain();
 
 bool OpenTestWindow();
 void CloseTestWindow();

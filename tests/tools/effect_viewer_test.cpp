@@ -57,6 +57,7 @@ TEST_F(EffectViewerTest, LeavesOnlyOnExactlyABC) {
 
 // L zooms in with inertia: 0.016 more per frame up to 0.64, down to 0.2.
 TEST_F(EffectViewerTest, ZoomAcceleratesToItsLimitAndStopsAtTheNearClamp) {
+  harness::LogicWithoutDrawing();  // the camera's figures alone
   harness::HoldInput(Mask(kButtonL));
   harness::RunFrames(40);  // 40 camera frames
   EXPECT_NEAR(gEffectViewerZoomVelocity, -0.64f, 1e-4f);
@@ -131,7 +132,8 @@ TEST_F(EffectViewerTest, PanWithAFromTheFirstFrameAndTurnDecay) {
 }
 
 TEST_F(EffectViewerTest, OneExplosionIsLiveEveryFrameAndIsRespawned) {
-  harness::RunFrames(1);  // fills the grid; the first spawn comes next
+  harness::LogicWithoutDrawing();  // the actors alone
+  harness::RunFrames(1);           // fills the grid; the first spawn comes next
   int respawns = 0;
   int lastAge = -1;
   for (int f = 0; f < 600; ++f) {

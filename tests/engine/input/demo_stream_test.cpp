@@ -87,6 +87,7 @@ TEST_F(DemoGameTest, ShippedStreamIsTheKeptInputEndingOnTheWordThatHoldsABC) {
 }
 
 TEST_F(DemoGameTest, RecordingWritesOneWordPerLogicFrameOfTheStage) {
+  harness::LogicWithoutDrawing();  // the words written alone
   ASSERT_EQ(mkdir(WorkFile("replay").c_str(), 0755), 0);
   harness::EnterScene(kSceneDemoRecord, kSceneTestMenu);
   const InputWord pattern[3] = {kInputLeft, kInputRight | kInputUp, kInputDown};
