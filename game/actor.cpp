@@ -151,7 +151,7 @@ Actor* SpawnActor(const ActorType* type, float x, float y, float z, const char* 
   a->type = type;
   a->drawModeSource = nullptr;
   a->cacheUseCount = nullptr;
-  a->step = 0;
+  a->step = kActorSetUp;
   a->drawMode = kDrawOwn;
   a->flags = type->flags;
   a->hitPoints = type->hitPoints;

@@ -233,6 +233,8 @@ extern Actor* gCurrentActor;
 // Clears every slot (no model is released), installs the stage schedule,
 // zeroes every model-cache use count and sets the fixed draw materials.
 void ResetActors(const StageEvent* script);
+// Every handler's step machine starts at its set-up: a spawned actor's step.
+constexpr int32_t kActorSetUp = 0;
 Actor* SpawnActor(const ActorType* type, float x, float y, float z, const char* modelOverride, Actor* searchFrom);
 Actor* FreeActor(Actor* a);
 Actor* ReleaseActorModel(Actor* a);

@@ -35,8 +35,8 @@ namespace {
 // the read-outs; the camera task resets the camera once, then follows the
 // orbit controls.
 enum ViewerTaskStep : uint8_t {
-  kTaskSetUp = 0,
-  kTaskRun = 1,
+  kViewerTaskSetUp = 0,
+  kViewerTaskRun = 1,
 };
 
 // Shade mode, destination blend and lighting.
@@ -241,12 +241,12 @@ void DrawEffectViewerCross() { DrawViewerCross(10.0f, 7.5f); }
 // ---- Draw task ---------------------------------------------------------------
 
 void RunEffectViewerTask(Task* task) {
-  if (task->step == kTaskSetUp) {
+  if (task->step == kViewerTaskSetUp) {
     FillEffectViewerGrid();
-    task->step = kTaskRun;
+    task->step = kViewerTaskRun;
     return;
   }
-  if (task->step != kTaskRun) ReportUnknownTaskStep(task);
+  if (task->step != kViewerTaskRun) ReportUnknownTaskStep(task);
   RespawnExplosion();
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", gEffectViewerGridSpacing);
@@ -356,7 +356,7 @@ void QueueOrbitReadouts(float distance) {
 }
 
 void RunEffectViewerCameraTask(Task* task) {
-  if (task->step == kTaskSetUp) {
+  if (task->step == kViewerTaskSetUp) {
     gCameraEye = Vec3(0.0f, 0.0f, 0.0f);
     gCameraTarget = Vec3(0.0f, 0.0f, 0.0f);
     gEffectViewerCameraOffset = Vec3(0.0f, 0.0f, 0.0f);
@@ -366,8 +366,8 @@ void RunEffectViewerCameraTask(Task* task) {
     gEffectViewerZoomVelocity = 0.0f;
     gEffectViewerDistance = 100.0f;
     gEffectViewerZoomStep = 0.08f;
-    task->step = kTaskRun;
-  } else if (task->step != kTaskRun) {
+    task->step = kViewerTaskRun;
+  } else if (task->step != kViewerTaskRun) {
     ReportUnknownTaskStep(task);
   }
   const OrbitControls c{&gEffectViewerDistance,    &gEffectViewerZoomVelocity, &gEffectViewerPitchVelocity,

@@ -17,7 +17,7 @@ int32_t gEscapeReleased = 1;
 SceneId gCurrentScene = kSceneLogo;
 SceneId gSceneThisFrame = kSceneLogo;
 SceneId gPreviousScene = kSceneLogo;
-int32_t gSceneStep = 0;
+int32_t gSceneStep = kSceneSetUp;
 int32_t gOverlayAllowed = 0;
 int32_t gDebugOverlay = 0;
 

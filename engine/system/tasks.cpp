@@ -13,7 +13,7 @@ namespace {
 
 Task* StartTask(Task* task, TaskRoutine routine) {
   task->status = kTaskRunning;
-  task->step = 0;
+  task->step = kTaskSetUp;
   task->routine = routine;
   task->counter = 0;
   task->pausable = 1;
@@ -41,7 +41,7 @@ Task* FindTask(TaskRoutine routine, uint8_t status) {
 void ResetTasks() {
   for (Task& task : gTaskList) {
     task.status = kTaskFree;
-    task.step = 0;
+    task.step = kTaskSetUp;
     task.routine = nullptr;
     task.counter = 0;
     task.pausable = 1;

@@ -16,13 +16,17 @@ enum : uint8_t {
 struct Task {
   TaskRoutine routine;  // may be null: the slot then runs nothing
   uint8_t status;       // kTaskFree, kTaskRunning or kTaskSuspended
-  uint8_t step;         // the routine's step; 0 when added
+  uint8_t step;         // the routine's step; kTaskSetUp when added
   int32_t counter;      // the routine's own frame or phase counter
   int32_t pausable;     // 1 in every slot
   uint8_t local[112];   // the routine's private data; kept across adds
 };
 
 constexpr int kTaskSlotCount = 32;
+
+// Every routine's step machine starts at its set-up: adding a task, or
+// resetting the list, puts its step there.
+constexpr uint8_t kTaskSetUp = 0;
 
 extern Task gTaskList[kTaskSlotCount];
 

@@ -52,8 +52,8 @@ struct BulletKind {
   Vec3 hitSparkColor;
   bool slows;
 };
-const BulletKind kBullet2 = {16.0f, {1.0f, 0.7f, 0.7f}, false};
-const BulletKind kBullet = {24.0f, {1.0f, 1.0f, 0.0f}, true};
+const BulletKind kBullet2 = {.yawStep = 16.0f, .hitSparkColor = {1.0f, 0.7f, 0.7f}, .slows = false};
+const BulletKind kBullet = {.yawStep = 24.0f, .hitSparkColor = {1.0f, 1.0f, 0.0f}, .slows = true};
 
 void SprayBulletSparks(const Actor* a, const Vec3& color) {
   SpawnSparkSpray(a->position.x, a->position.y, a->position.z, color.x, color.y, color.z, 1.0f, 24, 5, 0.0f, 0.0f, 0.0f,

@@ -131,7 +131,7 @@ TEST_F(ActorTest, SpawnStartsFromAClearedRecord) {
   EXPECT_EQ(b->state, kActorLive);
   EXPECT_EQ(b->Word(kSomeWord), 0);
   EXPECT_EQ(b->Word(kWordOwner), nullptr);
-  EXPECT_EQ(b->step, 0);
+  EXPECT_EQ(b->step, kActorSetUp);
   EXPECT_EQ(b->flags, kFlagHidden);
   EXPECT_EQ(b->hitPoints, 25);
   EXPECT_EQ(b->position, Vec3(4, 5, 6));

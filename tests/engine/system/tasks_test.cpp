@@ -14,10 +14,11 @@ void RoutineA(Task* task) { gRunLog.push_back(static_cast<int>(task - gTaskList)
 void RoutineB(Task* task) { gRunLog.push_back(100 + static_cast<int>(task - gTaskList)); }
 
 // Adds a RoutineA task into the first free slot the first time it runs.
+enum SpawnerStep : uint8_t { kSpawnerAdds = kTaskSetUp, kSpawnerDone };
 void Spawner(Task* task) {
   gRunLog.push_back(200 + static_cast<int>(task - gTaskList));
-  if (task->step == 0) {
-    task->step = 1;
+  if (task->step == kSpawnerAdds) {
+    task->step = kSpawnerDone;
     AddTask(RoutineA);
   }
 }
@@ -95,7 +96,7 @@ TEST_F(TaskListTest, AddKeepsLocalDataButClearsStepAndCounter) {
   EXPECT_EQ(task->pausable, 1);
   Task* again = AddTask(RoutineB);
   ASSERT_EQ(again, task);
-  EXPECT_EQ(again->step, 0);
+  EXPECT_EQ(again->step, kTaskSetUp);
   EXPECT_EQ(again->counter, 0);
   EXPECT_EQ(again->local[0], 0x5A);
   EXPECT_EQ(again->local[111], 0xA5);
@@ -117,7 +118,7 @@ TEST_F(TaskListTest, PlacementVariantsStayInsideTheList) {
   gTaskList[6].step = 3;
   EXPECT_EQ(SetTaskAt(RoutineA, 6), &gTaskList[6]);  // whatever it held
   EXPECT_EQ(gTaskList[6].routine, RoutineA);
-  EXPECT_EQ(gTaskList[6].step, 0);
+  EXPECT_EQ(gTaskList[6].step, kTaskSetUp);
   EXPECT_EQ(SetTaskAt(RoutineA, 32), nullptr);
   EXPECT_EQ(SetTaskAt(RoutineA, -1), nullptr);
   EXPECT_EQ(AddTask(RoutineA), &gTaskList[0]);
