@@ -465,7 +465,7 @@ void UpdateBossWarning() {
       break;
     default:
       ReportUnknownStep(a);
-      break;
+      return;
   }
   QueueWarningText(a);
   a->Word(kWordBuzzer) += 1;

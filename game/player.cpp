@@ -625,7 +625,7 @@ void UpdatePlayerShip() {
       break;
     default:
       ReportUnknownStep(a);
-      break;
+      return;
   }
   RunShipTail(a);
 }
