@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "engine/graphics/camera.h"
 #include "engine/input/demo_stream.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/settings_values.h"
@@ -51,11 +52,46 @@ float EdgeDistance() {
   return std::min({p.z - c[0].z, c[2].z - p.z, p.x - xmin, xmax - p.x});
 }
 
+bool FighterOnScreen(float screen[2]) {
+  const Actor* ship = gPlayerActor;
+  if (ship == nullptr || ship->state != kActorLive) return false;
+  // The play camera follows the rig every logic frame, drawn or not.
+  ProjectToScreen(&ship->position, screen);
+  return screen[0] > -10000.0f;
+}
+
 const Actor* MidBoss1() { return FindActorByType(&MidBoss1Type); }
 
 bool MidBoss1Down() {
   const Actor* boss = MidBoss1();
   return boss != nullptr && boss->hitPoints == 0;
+}
+
+namespace {
+
+int32_t Sign(InputWord word, InputWord minus, InputWord plus) {
+  return ((word & plus) != 0 ? 1 : 0) - ((word & minus) != 0 ? 1 : 0);
+}
+
+}  // namespace
+
+void StickTracker::Move(Axis& axis, int32_t sign, Turn& turn) {
+  if (sign == axis.sign) return;
+  turn.changes += 1;
+  if (sign != 0 && sign == -axis.lastSign && frame_ - axis.lastChange <= kReversalWindow) turn.reversals += 1;
+  if (sign != 0) axis.lastSign = sign;
+  axis.sign = sign;
+  axis.lastChange = frame_;
+}
+
+Turn StickTracker::Hold(InputWord word) {
+  Turn turn;
+  Move(x_, Sign(word, kInputLeft, kInputRight), turn);
+  Move(y_, Sign(word, kInputDown, kInputUp), turn);
+  turn.holdingLine = (x_.sign != 0 || y_.sign != 0) && frame_ - x_.lastChange > kReversalWindow &&
+                     frame_ - y_.lastChange > kReversalWindow;
+  frame_ += 1;
+  return turn;
 }
 
 void FigureCounter::After() {
@@ -74,6 +110,15 @@ void FigureCounter::After() {
   } else {
     edgeRun_ = 0;
   }
+  float screen[2];
+  if (FighterOnScreen(screen)) {
+    figures_.shownFrames += 1;
+    if (screen[1] < kTopQuarterLine) figures_.topQuarterFrames += 1;
+  }
+  // The word the demo played this frame.
+  const Turn turn = stick_.Hold(gInputHeld);
+  figures_.turns += turn.changes;
+  figures_.reversals += turn.reversals;
 }
 
 }  // namespace demo_flight

@@ -53,6 +53,17 @@ constexpr float kDanger = 22.0f;     // an enemy shot closer than this costs
 constexpr float kAimWidth = 30.0f;   // an enemy this far to the side is still in the line of fire
 constexpr float kAimReach = 320.0f;  // and this far ahead
 constexpr uint32_t kEnemyShots = kCategoryEnemyBullet | kCategoryEnemyMissile | kCategoryLaserBeam;
+// A player keeps the fighter low on the picture, where it is seen: above
+// the low line a frame costs more the higher it is, and the top quarter,
+// under the score band, costs a lot.
+constexpr float kLowLine = 330.0f;
+constexpr double kHeightCost = 0.1;  // a frame, a pixel above the low line
+constexpr double kTopQuarterCost = 60.0;
+// And flies in lines: a component of the stick that changes costs, one that
+// reverses costs much more, and a direction held on is worth a little.
+constexpr double kTurnCost = 60.0;
+constexpr double kReversalCost = 400.0;
+constexpr double kLineValue = 15.0;
 
 // The worth of the frames a copy plays, counted from the state it started in.
 struct Judge {
@@ -62,6 +73,7 @@ struct Judge {
   int32_t kills = gKills;
   int32_t salvos = gChargeBombsUsed;
   int32_t bossHitPoints = -1;
+  demo_flight::StickTracker stick;
   double value = 0.0;
 
   // Adds the worth of the frame just played.
@@ -79,7 +91,23 @@ struct Judge {
       if (bossHitPoints >= 0) value += kMidBossHitPoint * (bossHitPoints - boss->hitPoints);
       bossHitPoints = boss->hitPoints;
     }
+    Steadiness();
+    Place();
     Surroundings();
+  }
+
+  void Steadiness() {
+    const demo_flight::Turn turn = stick.Hold(gInputHeld);
+    value -= kTurnCost * turn.changes + kReversalCost * turn.reversals;
+    if (turn.holdingLine) value += kLineValue;
+  }
+
+  void Place() {
+    float screen[2];
+    if (!demo_flight::FighterOnScreen(screen)) return;
+    const float y = screen[1];
+    if (y < kLowLine) value -= kHeightCost * (kLowLine - y);
+    if (y < demo_flight::kTopQuarterLine) value -= kTopQuarterCost;
   }
 
   // Keeping off the sides, out of the way of enemy fire, and lined up with
@@ -199,8 +227,9 @@ std::vector<Verdict> RunCopies(int count, int jobs, Body body) {
 }
 
 // In a copy: the candidate's stretch, then each follow-up in a copy of its own.
-Verdict JudgeCandidate(InputWord direction, const ChargePlan& charge) {
+Verdict JudgeCandidate(InputWord direction, const ChargePlan& charge, const demo_flight::StickTracker& stick) {
   Judge judge;
+  judge.stick = stick;
   judge.horizon = kStretchFrames + kFollowFrames;
   PlayStretch(kStretchFrames, direction, charge, [&judge] { judge.Frame(); });
   Verdict verdict;
@@ -238,8 +267,8 @@ void PlayStretch(int32_t count, InputWord direction, const ChargePlan& charge,
   }
 }
 
-std::vector<Verdict> JudgeStretches(const ChargePlan& charge, int jobs) {
-  return RunCopies(kDirectionCount, jobs, [&](int i) { return JudgeCandidate(kDirections[i], charge); });
+std::vector<Verdict> JudgeStretches(const ChargePlan& charge, const demo_flight::StickTracker& stick, int jobs) {
+  return RunCopies(kDirectionCount, jobs, [&](int i) { return JudgeCandidate(kDirections[i], charge, stick); });
 }
 
 }  // namespace demo_planner

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "content/planner/demo_flight.h"
 #include "engine/input/input.h"
 
 namespace demo_planner {
@@ -46,7 +47,8 @@ int32_t DemoFrame();
 void PlayStretch(int32_t count, InputWord direction, const ChargePlan& charge, const std::function<void()>& afterFrame);
 
 // Judges every direction as the next stretch: the stretch, then the best of
-// the nine directions held for the follow-up. Up to `jobs` copies at a time.
-std::vector<Verdict> JudgeStretches(const ChargePlan& charge, int jobs);
+// the nine directions held for the follow-up, the stick's turns counted on
+// from `stick`, the committed flight's. Up to `jobs` copies at a time.
+std::vector<Verdict> JudgeStretches(const ChargePlan& charge, const demo_flight::StickTracker& stick, int jobs);
 
 }  // namespace demo_planner

@@ -124,7 +124,7 @@ struct Flight {
   // One decision: every direction judged, the best one played.
   void Decide(int jobs, int* previous) {
     StartChargeWhenDue();
-    const std::vector<Verdict> verdicts = demo_planner::JudgeStretches(charge, jobs);
+    const std::vector<Verdict> verdicts = demo_planner::JudgeStretches(charge, counter.Stick(), jobs);
     int best = *previous;
     for (int i = 0; i < kDirectionCount; ++i) {
       // Keeping the stick where it is wins a tie: a player does not waggle.
@@ -146,9 +146,10 @@ struct Flight {
 
 void PrintFigures(const char* heading, const Figures& f) {
   std::printf(
-      "%s: frames %d, hits %d, kills %d, salvos %d, score %d, mid-boss 1 %s, %d frames at a side (longest %d)\n",
+      "%s: frames %d, hits %d, kills %d, salvos %d, score %d, mid-boss 1 %s, %d frames at a side (longest %d),\n"
+      "  %d of %d frames in the top quarter, %d turns, %d reversals\n",
       heading, f.frames, f.hits, f.kills, f.salvos, f.score, f.midBossDown ? "down" : "not down", f.edgeFrames,
-      f.longestEdgeStay);
+      f.longestEdgeStay, f.topQuarterFrames, f.shownFrames, f.turns, f.reversals);
   std::fflush(stdout);
 }
 
@@ -157,9 +158,11 @@ std::string Heading(const Figures& f, int32_t words) {
   std::snprintf(text, sizeof text,
                 "The attract demo's input (pack entry 0), written by korvan_demo_planner:\n"
                 "one line per run of frames, \"word count\", the word in hex.\n"
-                "Played from the title: %d words, %d hits, %d kills, %d salvos, mid-boss 1 %s.\n"
+                "Played from the title: %d words, %d hits, %d kills, %d salvos, mid-boss 1 %s,\n"
+                "%d of %d frames in the top quarter of the picture, %d reversals of the stick.\n"
                 "Record again with: korvan_demo_planner content/demo_inputs.txt, then rebuild.",
-                words, f.hits, f.kills, f.salvos, f.midBossDown ? "down" : "not down");
+                words, f.hits, f.kills, f.salvos, f.midBossDown ? "down" : "not down", f.topQuarterFrames,
+                f.shownFrames, f.reversals);
   return text;
 }
 
@@ -237,6 +240,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvan_demo_planner: the game did not start\n");
     return 1;
   }
+  // The flight is judged by the logic alone: the device renders nothing, in
+  // the game and in its copies.
+  harness::LogicWithoutDrawing();
   const int result = Plan(options);
   harness::StopGame();
   return result;

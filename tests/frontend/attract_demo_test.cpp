@@ -4,6 +4,8 @@
 // plays now; a change of play that throws the fighter off shows here.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/app.h"
 #include "content/planner/demo_flight.h"
 #include "engine/input/demo_stream.h"
@@ -48,6 +50,46 @@ TEST_F(AttractDemoTest, FliesFromTheTitleToTheRankingWithoutAHit) {
   EXPECT_GE(f.kills, 30) << kRecordAgain;
   EXPECT_GE(f.salvos, 1) << "no full charge-bomb salvo; " << kRecordAgain;
   EXPECT_LT(f.longestEdgeStay, kLongestStayAtASide) << "pressed against a side; " << kRecordAgain;
+}
+
+// Reversals as the demo is judged by: a component that turns to the opposite
+// sign within 20 frames of its last change, through a neutral stick or not.
+TEST(StickTrackerTest, CountsReversalsOfEachComponentWithinTheWindow) {
+  struct Stretch {
+    InputWord word;
+    int frames;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Stretch> flight;
+    int32_t turns;
+    int32_t reversals;
+  };
+  const InputWord up = kInputUp, down = kInputDown, left = kInputLeft, right = kInputRight;
+  const Case cases[] = {
+      {"a held line", {{right, 200}}, 1, 0},
+      {"right then left at once", {{right, 10}, {left, 10}}, 2, 1},
+      {"right, let go, left", {{right, 30}, {0, 5}, {left, 10}}, 3, 1},
+      {"left on the window's last frame", {{right, 20}, {left, 10}}, 2, 1},
+      {"left one frame past the window", {{right, 21}, {left, 10}}, 2, 0},
+      {"a long pause between", {{right, 10}, {0, 40}, {left, 10}}, 3, 0},
+      {"a diagonal to its opposite", {{up | right, 10}, {down | left, 10}}, 4, 2},
+      {"a turn onto the other component", {{right, 10}, {up, 10}}, 3, 0},
+      {"buttons are no direction", {{right, 10}, {right | kInputButton1, 10}, {right, 10}}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    demo_flight::StickTracker stick;
+    demo_flight::Turn sum;
+    for (const Stretch& s : c.flight) {
+      for (int i = 0; i < s.frames; ++i) {
+        const demo_flight::Turn t = stick.Hold(s.word);
+        sum.changes += t.changes;
+        sum.reversals += t.reversals;
+      }
+    }
+    EXPECT_EQ(sum.changes, c.turns) << c.name;
+    EXPECT_EQ(sum.reversals, c.reversals) << c.name;
+  }
 }
 
 }  // namespace
