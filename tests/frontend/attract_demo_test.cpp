@@ -20,6 +20,11 @@ constexpr const char* kRecordAgain =
 constexpr int kLeaveFrames = 10;
 // A fighter that sits against a side this long flies like no player.
 constexpr int32_t kLongestStayAtASide = 120;
+// A viewer follows the fighter where a player keeps it: in the top quarter
+// of the picture, under the score band, at most one frame in ten.
+constexpr double kMostTopQuarterShare = 0.10;
+// A skilled player weaves in lines: few reversals of the held direction.
+constexpr int32_t kMostReversals = 40;
 
 class AttractDemoTest : public harness::GameTest {};
 
@@ -50,6 +55,11 @@ TEST_F(AttractDemoTest, FliesFromTheTitleToTheRankingWithoutAHit) {
   EXPECT_GE(f.kills, 30) << kRecordAgain;
   EXPECT_GE(f.salvos, 1) << "no full charge-bomb salvo; " << kRecordAgain;
   EXPECT_LT(f.longestEdgeStay, kLongestStayAtASide) << "pressed against a side; " << kRecordAgain;
+  EXPECT_TRUE(f.midBossDown) << "the mid-boss was not brought down; " << kRecordAgain;
+  ASSERT_GT(f.shownFrames, words / 2) << "the fighter was off the picture";
+  EXPECT_LE(f.topQuarterFrames, kMostTopQuarterShare * f.shownFrames)
+      << f.topQuarterFrames << " of " << f.shownFrames << " frames in the top quarter; " << kRecordAgain;
+  EXPECT_LE(f.reversals, kMostReversals) << "the fighter wobbles (" << f.turns << " turns); " << kRecordAgain;
 }
 
 // Reversals as the demo is judged by: a component that turns to the opposite
