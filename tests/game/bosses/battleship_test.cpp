@@ -21,17 +21,9 @@ class BattleshipTest : public BossFieldTest {
  protected:
   void SetUp() override {
     BossFieldTest::SetUp();
-    AddModels();
+    AddBattleshipModels(10, 15);
     gPlayerActor->position = {0.0f, 60.0f, 60.0f};
     LookAway();
-  }
-  static void AddModels() {
-    ModelCacheEntry* e = AddCacheEntry(10, "model\\senkan1.x", 2, 100.0f);
-    e->boxMax = {47.0f, 44.0f, 95.0f};
-    e->boxMin = {-47.0f, -10.0f, -95.0f};
-    AddCacheEntry(15, "model\\senkanH.x", 6, 10.0f);
-    AddCacheEntry(16, "model\\senkanH2.x", 2, 8.0f);
-    AddCacheEntry(17, "model\\laser.x", 6, 20.0f);
   }
   // The camera looks away from the field, so that the turrets never have the
   // screen position they need to fire.
@@ -105,7 +97,7 @@ TEST_F(BattleshipTest, TurretsRideTheHullInTheEntryWhichStopsTheScrollFromFrame3
 TEST_F(BattleshipTest, AFightFrameDrawsThreeForTheTurretsAndTwoMoreWhenTheTimerRunsOut) {
   for (const int stage : {kStagePlaying, kStageEnding}) {
     ResetField({0.0f, 60.0f, 60.0f});
-    AddModels();
+    AddBattleshipModels(10, 15);
     Actor* s = SpawnFighting();
     ASSERT_EQ(s->step, 3);
     gStageState = stage;

@@ -50,6 +50,23 @@ class BossFieldTest : public PlayFieldTest {
     ReseedRandom();
   }
 
+  // Stand-in meshes for the second mid-boss at cache entry `index`, and for
+  // the battleship's hull at `hull` with its two turret kinds and their beam
+  // at `turrets` and the two after it.
+  static void AddMidBoss2Model(int index) {
+    ModelCacheEntry* e = AddCacheEntry(index, "model\\mboss2.x", 2, 60.0f);
+    e->boxMax = {61.5f, 0.0f, 44.6f};
+    e->boxMin = {-61.5f, -6.0f, -30.0f};
+  }
+  static void AddBattleshipModels(int hull, int turrets) {
+    ModelCacheEntry* e = AddCacheEntry(hull, "model\\senkan1.x", 2, 100.0f);
+    e->boxMax = {47.0f, 44.0f, 95.0f};
+    e->boxMin = {-47.0f, -10.0f, -95.0f};
+    AddCacheEntry(turrets, "model\\senkanH.x", 6, 10.0f);
+    AddCacheEntry(turrets + 1, "model\\senkanH2.x", 2, 8.0f);
+    AddCacheEntry(turrets + 2, "model\\laser.x", 6, 20.0f);
+  }
+
   // The camera 200 above and 150 behind the point, looking at it.
   static void LookAt(Vec3 p) { gViewMatrix = MatrixLookAtRH({p.x, p.y + 200.0f, p.z + 150.0f}, p, {0.0f, 1.0f, 0.0f}); }
 

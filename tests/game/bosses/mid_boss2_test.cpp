@@ -16,13 +16,8 @@ class MidBoss2Test : public BossFieldTest {
  protected:
   void SetUp() override {
     BossFieldTest::SetUp();
-    AddModel();
+    AddMidBoss2Model(10);
     gPlayerActor->position = {30.0f, 60.0f, 60.0f};
-  }
-  static void AddModel() {
-    ModelCacheEntry* e = AddCacheEntry(10, "model\\mboss2.x", 2, 60.0f);
-    e->boxMax = {61.5f, 0.0f, 44.6f};
-    e->boxMin = {-61.5f, -6.0f, -30.0f};
   }
 
   // The boss after its 300-frame entry and the hand-over turn: fighting.
@@ -100,7 +95,7 @@ TEST_F(MidBoss2Test, VolleysAndFansGrowWithDamageAndTheFrameCounterPicksTheSlowF
       bool sawFans = false;
       for (int seed = 0; seed < 12 && !(sawMissiles && sawFans); ++seed) {
         ResetField({30.0f, 60.0f, 60.0f});
-        AddModel();
+        AddMidBoss2Model(10);
         for (int k = 0; k < seed; ++k) NextRandom();
         Actor* b = SpawnFighting();
         b->hitPoints = c.hitPoints;
