@@ -387,12 +387,22 @@ bool Mesh::DrawSubset(Device* device, uint32_t attribute) const {
   if (!device) return false;
   // The subset's faces are gathered into a list kept with the mesh, so that
   // drawing a model every frame allocates nothing once the list has grown.
+  // Counted first, then copied through plain pointers: a debug build pays
+  // dearly for a growing insert per face.
   std::vector<uint16_t>& subset = subsetScratch_;
-  subset.clear();
-  for (size_t f = 0; f < attributes_.size(); ++f) {
-    if (attributes_[f] == attribute) subset.insert(subset.end(), &indices_[3 * f], &indices_[3 * f] + 3);
+  const uint32_t* attributes = attributes_.data();
+  const size_t faces = attributes_.size();
+  size_t count = 0;
+  for (size_t f = 0; f < faces; ++f) count += attributes[f] == attribute ? 1 : 0;
+  if (count == 0) return true;
+  subset.resize(3 * count);
+  uint16_t* out = subset.data();
+  const uint16_t* corners = indices_.data();
+  for (size_t f = 0; f < faces; ++f) {
+    if (attributes[f] != attribute) continue;
+    std::memcpy(out, corners + 3 * f, 3 * sizeof(uint16_t));
+    out += 3;
   }
-  if (subset.empty()) return true;
   device->SetVertexShader(fvf_);
   return device->DrawIndexedPrimitiveUP(kPrimTriangleList, 0, vertexCount_, static_cast<uint32_t>(subset.size() / 3),
                                         subset.data(), vertices_.data(), stride_);
