@@ -143,23 +143,7 @@ void Steer(Actor* a, float d) {
 }
 
 void Explode(Actor* a) {
-  const EnemyBlast blast = {.look = {.size = 12.0f,
-                                     .rise = 8.0f,
-                                     .fireCount = 2,
-                                     .fragmentCount = 0,
-                                     .particleScale = 1.0f,
-                                     .perFrame = 6,
-                                     .smokeFraction = 0.98f,
-                                     .flashVariant = 0},
-                            .spinRange = 8,
-                            .sound = kSoundBokan,
-                            .sparkSpeed = 1.0f,
-                            .sparkLife = 100,
-                            .sparkCount = 15,
-                            .sparksDriftWithBlast = true,
-                            .sparkDrift = {},
-                            .sparkDamping = 0.97f};
-  SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
+  SpawnEnemyBlast(a, kAircraftBlast, a->velocity + ThrustVector(a));
   a->age = 0;
   a->Word(kWordDying) = 1;
   ThrowDebris(a, 5, 1.0f, a->Word(kWordThrust));

@@ -3,6 +3,7 @@
 // attachments, the debris thrown at a death and the blink of a dying enemy.
 #pragma once
 
+#include "engine/audio/sound.h"
 #include "game/actor.h"
 #include "game/effects/explosions.h"
 #include "platform/maths.h"
@@ -35,6 +36,17 @@ struct EnemyBlast {
   float sparkDamping = 0.0f;
   bool onGround = false;  // the explosion at y 0 (the sparks still at the actor)
 };
+// The blast of a flying enemy that goes down whole: the formation fighters
+// and the big helicopters.
+inline constexpr EnemyBlast kAircraftBlast = {
+    .look = {.size = 12.0f, .rise = 8.0f, .fireCount = 2, .particleScale = 1.0f, .perFrame = 6, .smokeFraction = 0.98f},
+    .spinRange = 8,
+    .sound = kSoundBokan,
+    .sparkSpeed = 1.0f,
+    .sparkLife = 100,
+    .sparkCount = 15,
+    .sparksDriftWithBlast = true,
+    .sparkDamping = 0.97f};
 // An explosion at the actor's position (or below it on the ground) drifting by
 // `velocity`, with its sound and sparks; nothing of it when the pool is full.
 void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& velocity);

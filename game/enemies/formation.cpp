@@ -202,17 +202,7 @@ void Unlink(Actor* a) {
 }
 
 void Explode(Actor* a, const Vec3& v) {
-  const EnemyBlast blast = {
-      .look =
-          {.size = 12.0f, .rise = 8.0f, .fireCount = 2, .particleScale = 1.0f, .perFrame = 6, .smokeFraction = 0.98f},
-      .spinRange = 8,
-      .sound = kSoundBokan,
-      .sparkSpeed = 1.0f,
-      .sparkLife = 100,
-      .sparkCount = 15,
-      .sparksDriftWithBlast = true,
-      .sparkDamping = 0.97f};
-  SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a, v));
+  SpawnEnemyBlast(a, kAircraftBlast, a->velocity + ThrustVector(a, v));
   a->age = 0;
   a->Word(kWordDying) = 1;
   ThrowDebris(a, 5, 1.0f, a->Word(kWordThrust));

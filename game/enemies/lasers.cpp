@@ -98,7 +98,7 @@ void AimBeam(Actor* a, Actor* turret, const BeamKind& kind) {
   a->age = 0;
   a->flags &= ~static_cast<uint32_t>(kFlagNoCollision);
   PlaySoundEffect(kSoundBeamFires);
-  if (kind.armsTurret) turret->Word(kWordTurretFireState) = 3;
+  if (kind.armsTurret) turret->Word(kWordTurretFireState) = kTurretBeamHolding;
   a->step = kBeamFire;
 }
 
@@ -138,7 +138,7 @@ void ShrinkBeam(Actor* a, const BeamKind& kind) {
 }
 
 void EndBeam(Actor* a, Actor* turret, const BeamKind& kind) {
-  turret->Word(kWordTurretFireState) = 0;
+  turret->Word(kWordTurretFireState) = kTurretReady;
   if (kind.clearsTurretAge) turret->age = 0;
   a->state = kActorRelease;
 }
