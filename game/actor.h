@@ -262,20 +262,6 @@ inline void ReportUnknownStep(const Actor*) {}
 #else
 void ReportUnknownStep(const Actor* a);
 #endif
-// One step of a handler's step machine.
-using ActorStep = void (*)(Actor*);
-// A step machine as a table of step functions in the order of the handler's
-// step enumeration: runs the one of the actor's step, and reports a step
-// beyond the table as ReportUnknownStep does.
-template <int N>
-void RunActorStep(Actor* a, const ActorStep (&steps)[N]) {
-  if (a->step >= 0 && a->step < N) {
-    steps[a->step](a);
-  } else {
-    ReportUnknownStep(a);
-  }
-}
-
 // Slot index of an actor of the pool.
 inline int ActorSlot(const Actor* a) { return static_cast<int>(a - gActors); }
 
