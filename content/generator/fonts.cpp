@@ -207,15 +207,29 @@ Picture BuildGlyphSheet() {
     // squeezed when they are taller than the cell. A letter hanging below the
     // cell keeps its baseline, so that it stands on one line with the others:
     // as many whole rows above the baseline as it hangs below take in the ink
-    // from there down, pressed to fit (J's hook, the bowl's overshoot).
-    int foldRow = tailRow;  // the first glyph row of the pressed part
+    // from there down, pressed to fit (the bowl's overshoot). J's hook would
+    // fade so to a faint foot: it takes the whole rows above the baseline that
+    // it hangs below, nearly its own height, the stem above it is pressed
+    // instead, and it reaches a column further left, so that its curl shows
+    // beside the stem.
+    int foldRow = tailRow;   // the first glyph row of the part below the fold
+    float fold = bottom;     // the sheet row where that part starts
+    float hookReach = 0.0f;  // and how far left of the ink box it reaches
     if (bottom - top > 15.0f) {
       top = 1.0f;
       bottom = 16.0f;
     } else if (bottom > 16.0f && IsLetter(code)) {
-      const int foldRows = static_cast<int>(std::ceil(bottom - 16.0f));
-      foldRow = std::max(y0 + 1, g.top - foldRows * kOversample);
+      const float hang = bottom - 16.0f;
       bottom = 16.0f;
+      if (code == 'J') {
+        foldRow = g.top;
+        fold = bottom - std::floor(hang);
+        hookReach = 1.0f;
+      } else {
+        const int foldRows = static_cast<int>(std::ceil(hang));
+        foldRow = std::max(y0 + 1, g.top - foldRows * kOversample);
+        fold = top + static_cast<float>(foldRow - y0) / kOversample;
+      }
     } else if (bottom > 16.0f) {
       top -= bottom - 16.0f;
       bottom = 16.0f;
@@ -235,9 +249,8 @@ Picture BuildGlyphSheet() {
     const float inkWidth = std::min(room, std::max(natural * 1.15f, 1.0f));
     const float left = std::floor((static_cast<float>(advance) - tailColumn - inkWidth) * 0.5f);
     if (foldRow < tailRow) {
-      const float fold = top + static_cast<float>(foldRow - y0) / kOversample;
       FitInto(g, x0, y0, x1, foldRow, left, top, left + inkWidth, fold, sheet, cellX, cellY);
-      FitInto(g, x0, foldRow, x1, tailRow, left, fold, left + inkWidth, bottom, sheet, cellX, cellY);
+      FitInto(g, x0, foldRow, x1, tailRow, left - hookReach, fold, left + inkWidth, bottom, sheet, cellX, cellY);
     } else {
       FitInto(g, x0, y0, x1, tailRow, left, top, left + inkWidth, bottom, sheet, cellX, cellY);
     }

@@ -216,6 +216,26 @@ TEST_F(GlyphsOnScreen, QShowsItsTailOutsideTheBowl) {
   }
 }
 
+// J's hook curls left of its stem on the bottom rows, in strong ink, while J
+// stands on H's line and reaches H's height.
+TEST_F(GlyphsOnScreen, JCurlsItsHookLeftOfTheStem) {
+  for (float scaleX : {1.0f, 1.2f}) {
+    const std::vector<Ink> inks = Draw("HJ", scaleX);
+    const InkBox h = inks[0].box, j = inks[1].box;
+    ASSERT_GE(h.bottom - h.top, 9) << scaleX;
+    EXPECT_EQ(j.top, h.top) << scaleX;
+    EXPECT_EQ(j.bottom, h.bottom) << scaleX;
+    const int middle = (j.top + j.bottom) / 2;
+    int stemLeft = kStep;
+    for (const auto& [x, y] : inks[1].pixels)
+      if (y == middle) stemLeft = std::min(stemLeft, x);
+    int hook = 0;
+    for (const auto& [x, y] : inks[1].pixels)
+      if (y >= j.bottom - 1 && x <= stemLeft - 2) ++hook;
+    EXPECT_GE(hook, 2) << scaleX << ": the stem's left edge at " << stemLeft;
+  }
+}
+
 // The descenders hang below the line of the capitals by the drop the text
 // queue gives them, and the comma by its own.
 TEST_F(GlyphsOnScreen, DescendersHangBelowTheLine) {
