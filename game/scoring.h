@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
+#include "engine/graphics/camera.h"
 #include "platform/maths.h"
 
 struct Task;
 
 constexpr int kScorePopupCount = 128;
-constexpr float kOffScreen = -10000.0f;
 
 struct ScorePopup {
   int32_t state;  // 0 free, 1 shown

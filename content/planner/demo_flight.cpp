@@ -57,7 +57,7 @@ bool FighterOnScreen(float screen[2]) {
   if (ship == nullptr || ship->state != kActorLive) return false;
   // The play camera follows the rig every logic frame, drawn or not.
   ProjectToScreen(&ship->position, screen);
-  return screen[0] > -10000.0f;
+  return screen[0] > kOffScreen;
 }
 
 const Actor* MidBoss1() { return FindActorByType(&MidBoss1Type); }

@@ -46,8 +46,8 @@ void SetRow(Matrix* m, int row, const Vec3& v) {
 void ProjectToViewport(const Vec3* world, float out[2]) {
   const Vec4 v = Vec3Transform(*world, gViewMatrix);
   if (v.z > -0.1f || v.z < -500.0f) {
-    out[0] = -10000.0f;
-    out[1] = -10000.0f;
+    out[0] = kOffScreen;
+    out[1] = kOffScreen;
     return;
   }
   static const float kHalfFovTan = static_cast<float>(std::tan(0.5235988));

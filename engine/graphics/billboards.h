@@ -121,7 +121,7 @@ extern BillboardList* gBillboardList;
 extern int32_t gBillboardDrawCount;
 
 // The screen position of a world point through the camera's view, in
-// back-buffer pixels; (-10000, -10000) when the point lies behind the camera,
+// back-buffer pixels; (kOffScreen, kOffScreen) when the point lies behind the camera,
 // nearer than 0.1 or farther than 500.
 void ProjectToViewport(const Vec3* world, float out[2]);
 

@@ -57,8 +57,8 @@ void ProjectToScreen(const Vec3* world, float out[2]) {
   Vec4 v = Vec3Transform(*world, gViewMatrix);
   // Fixed bounds, not the projection's near and far planes.
   if (v.z > -0.1f || v.z < -500.0f) {
-    out[0] = -10000.0f;
-    out[1] = -10000.0f;
+    out[0] = kOffScreen;
+    out[1] = kOffScreen;
     return;
   }
   const float t = static_cast<float>(std::tan(static_cast<double>(kPi / 6.0f)));

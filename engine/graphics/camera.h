@@ -22,7 +22,9 @@ void ApplyCamera();
 // Eye = look-at point + offset rotated by the angles (degrees: x pitch,
 // y yaw, z roll); up = the rotated y axis. Does not apply.
 void OrbitCamera(const Vec3* offset, const Vec3* anglesDeg);
-// The world point in 640 by 480 screen coordinates, or (-10000, -10000)
-// when its view depth is outside -500 to -0.1.
+// Both coordinates of a point projected outside the view.
+constexpr float kOffScreen = -10000.0f;
+// The world point in 640 by 480 screen coordinates, or (kOffScreen,
+// kOffScreen) when its view depth is outside -500 to -0.1.
 void ProjectToScreen(const Vec3* world, float out[2]);
 void ResetCameraUp();
