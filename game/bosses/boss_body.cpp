@@ -14,6 +14,53 @@
 
 using namespace boss_words;
 
+namespace {
+
+// A boss gauge on the boss whose maximum is its current hit points.
+void OpenBossGauge(Actor* boss) {
+  Actor* gauge = SpawnActor(&BossGaugeType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
+  if (gauge == nullptr) return;
+  gauge->Word(kWordOwner) = boss;
+  gauge->Word(hud_words::kWordMaxHitPoints) = boss->hitPoints;
+}
+
+// A steering answer applied to a value: a negative answer adds `step`, a
+// positive one takes it off, 0 leaves it.
+void TurnByAnswer(float* value, int answer, float step) {
+  if (answer < 0) {
+    *value += step;
+  } else if (answer > 0) {
+    *value -= step;
+  }
+}
+
+// One blast of the chain; false when the explosion could not be spawned (then
+// nothing of it happens).
+bool SetOffChainBlast(Actor* boss, const ChainBlast& chain) {
+  const int dz = NextRandom() % chain.spreadZ - chain.spreadZ / 2;
+  const int dx = NextRandom() % chain.spreadX - chain.spreadX / 2;
+  const Vec3 at = boss->position;
+  Actor* e =
+      SpawnActor(&ExplosionType, at.x + static_cast<float>(dx), at.y, at.z + static_cast<float>(dz), nullptr, nullptr);
+  if (e == nullptr) return false;
+  // Whole numbers well below 2^24: the sums are exact in single precision.
+  BlastLook look = chain.look;
+  look.size += static_cast<float>(NextRandom() % 20);
+  look.rise += static_cast<float>(NextRandom() % 20);
+  const int spin = NextRandom() % 8;
+  const Vec3 drift = boss->velocity;
+  WriteBlastLook(e, look, static_cast<float>(spin - chain.spinOffset), drift);
+  PlaySoundEffect(kSoundBom05b);
+  const float greens[4] = {0.4f, 0.8f, 0.4f, 0.8f};
+  for (float g : greens) {
+    SpawnSparkSpray(at.x, at.y, at.z, 1.0f, g, 0.0f, 6.0f, 180, 60, drift.x, drift.y, drift.z, 0.97f, 1);
+  }
+  ThrowDebris(boss, chain.debris, 1.5f, 1.5f);
+  return true;
+}
+
+}  // namespace
+
 void SetUpBossBody(Actor* boss, int32_t score) {
   boss->Word(kWordDying) = 0;
   boss->Word(kWordScore) = score;
@@ -28,13 +75,6 @@ void StartBossEntry(Actor* boss, BossStep entry) {
   boss->flags |= kFlagNoDamageTint;
   gWaveHold = 1;
   GoToStep(boss, entry);
-}
-
-void OpenBossGauge(Actor* boss) {
-  Actor* gauge = SpawnActor(&BossGaugeType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);
-  if (gauge == nullptr) return;
-  gauge->Word(kWordOwner) = boss;
-  gauge->Word(hud_words::kWordMaxHitPoints) = boss->hitPoints;
 }
 
 void StartBossFight(Actor* boss) {
@@ -63,14 +103,6 @@ void ShowBossDamage(Actor* boss, const BossDamageLook& look) {
   }
 }
 
-void TurnByAnswer(float* value, int answer, float step) {
-  if (answer < 0) {
-    *value += step;
-  } else if (answer > 0) {
-    *value -= step;
-  }
-}
-
 void TurnBossNose(Actor* boss, int turn, float step) { TurnByAnswer(&boss->spin.y, turn, step); }
 
 void SteerBossHeading(const Actor* boss, const Vec3& target, float heading, float* rate, float amount,
@@ -86,29 +118,6 @@ bool BlinkOutWhenDying(Actor* boss, int32_t frames, BossStep release) {
   if (boss->Word(kWordDying) == 0) return false;
   if (boss->age >= frames) GoToStep(boss, release);
   BlinkWhileDying(boss);
-  return true;
-}
-
-bool SetOffChainBlast(Actor* boss, const ChainBlast& chain) {
-  const int dz = NextRandom() % chain.spreadZ - chain.spreadZ / 2;
-  const int dx = NextRandom() % chain.spreadX - chain.spreadX / 2;
-  const Vec3 at = boss->position;
-  Actor* e =
-      SpawnActor(&ExplosionType, at.x + static_cast<float>(dx), at.y, at.z + static_cast<float>(dz), nullptr, nullptr);
-  if (e == nullptr) return false;
-  // Whole numbers well below 2^24: the sums are exact in single precision.
-  BlastLook look = chain.look;
-  look.size += static_cast<float>(NextRandom() % 20);
-  look.rise += static_cast<float>(NextRandom() % 20);
-  const int spin = NextRandom() % 8;
-  const Vec3 drift = boss->velocity;
-  WriteBlastLook(e, look, static_cast<float>(spin - chain.spinOffset), drift);
-  PlaySoundEffect(kSoundBom05b);
-  const float greens[4] = {0.4f, 0.8f, 0.4f, 0.8f};
-  for (float g : greens) {
-    SpawnSparkSpray(at.x, at.y, at.z, 1.0f, g, 0.0f, 6.0f, 180, 60, drift.x, drift.y, drift.z, 0.97f, 1);
-  }
-  ThrowDebris(boss, chain.debris, 1.5f, 1.5f);
   return true;
 }
 

@@ -42,8 +42,6 @@ void SetUpBossBody(Actor* boss, int32_t score);
 // The end of a boss's set-up: indestructible and untinted until the fight, the
 // waves held, and `entry` begins.
 void StartBossEntry(Actor* boss, BossStep entry);
-// A boss gauge on the boss whose maximum is its current hit points.
-void OpenBossGauge(Actor* boss);
 // The fight begins: the hit points of the boss's type, tint back and the gauge.
 void StartBossFight(Actor* boss);
 // The fight begins at age 0.
@@ -67,9 +65,6 @@ struct BossDamageLook {
 };
 void ShowBossDamage(Actor* boss, const BossDamageLook& look);
 
-// A steering answer applied to a value: a negative answer adds `step`, a
-// positive one takes it off, 0 leaves it.
-void TurnByAnswer(float* value, int answer, float step);
 // A yaw spin of +step (turn < 0) or -step (turn > 0); 0 leaves it.
 void TurnBossNose(Actor* boss, int turn, float step);
 // How a boss's flight heading asks where its target lies.
@@ -116,9 +111,6 @@ constexpr BlastLook kBigBlastLook = {.size = 40.0f,
                                      .perFrame = 4,
                                      .smokeFraction = 0.7f,
                                      .flashVariant = 2};
-// One blast of the chain; false when the explosion could not be spawned (then
-// nothing of it happens).
-bool SetOffChainBlast(Actor* boss, const ChainBlast& chain);
 // The chain of a boss at 0 hit points that is not yet dying, tried when
 // age % period is 0 and counted in *count. The last blast sets age 0, marks
 // the boss dying, lets it take its wreck colours and pays the score once.

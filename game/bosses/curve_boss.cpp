@@ -15,6 +15,22 @@
 using namespace boss_words;
 using namespace mid_boss_words;
 
+namespace {
+
+// From the curve's rig-relative position to the world: + the rig's x and z,
+// y + 60.
+void PlaceOnRig(Actor* boss) {
+  const Vec3 rig = CameraRigPosition();
+  boss->position.x += rig.x;
+  boss->position.y += 60.0f;
+  boss->position.z += rig.z;
+}
+
+// velocity - the heading's direction x the thrust (word 62).
+void ThrustBoss(Actor* boss) { boss->velocity -= HeadingVector(boss->Word(kWordHeading)) * boss->Word(kWordThrust); }
+
+}  // namespace
+
 void LoadBossPath(BossPath* path, const BossPathKeys& keys) {
   float rows[kBossPathChannels][kSplineMaxKnots] = {};
   for (int k = 0; k < keys.count; ++k) {
@@ -38,13 +54,6 @@ Actor* StepBossPath(BossPath* path, Actor* boss) {
 void FollowBossPath(BossPath* path, Actor* boss) {
   StepBossPath(path, boss);
   PlaceOnRig(boss);
-}
-
-void PlaceOnRig(Actor* boss) {
-  const Vec3 rig = CameraRigPosition();
-  boss->position.x += rig.x;
-  boss->position.y += 60.0f;
-  boss->position.z += rig.z;
 }
 
 void SoundBossJet(const Actor* boss, int32_t period) {
@@ -119,8 +128,6 @@ void ApplyBossHeadingRate(Actor* boss) {
   }
   boss->Word(kWordHeadingRate) *= gMotionDamping;
 }
-
-void ThrustBoss(Actor* boss) { boss->velocity -= HeadingVector(boss->Word(kWordHeading)) * boss->Word(kWordThrust); }
 
 void MoveMidBoss(Actor* boss) {
   const bool dying = boss->Word(kWordDying) != 0;

@@ -64,9 +64,6 @@ void LoadBossPath(BossPath* path, const BossPathKeys& keys);
 Actor* StepBossPath(BossPath* path, Actor* boss);
 // One frame along the curve, placed in the world around the rig.
 void FollowBossPath(BossPath* path, Actor* boss);
-// From the curve's rig-relative position to the world: + the rig's x and z,
-// y + 60.
-void PlaceOnRig(Actor* boss);
 // The jet sound on every `period`th frame of the boss's age.
 void SoundBossJet(const Actor* boss, int32_t period);
 
@@ -96,8 +93,6 @@ void HandOverAfterEntry(Actor* boss, BossStep fight);
 void SteerMidBossHeading(Actor* boss, const Vec3& target);
 // ... and the heading (word 64) follows it, kept in 0..360, the rate damped.
 void ApplyBossHeadingRate(Actor* boss);
-// velocity - the heading's direction x the thrust (word 62).
-void ThrustBoss(Actor* boss);
 // A mid-boss's motion in its fight: the thrust unless dying, the scroll, and
 // the fall once dying.
 void MoveMidBoss(Actor* boss);

@@ -39,11 +39,19 @@ void SprayBossSparks(const Actor* boss, float g, float speed, int life, const Ve
   SpawnSparkSpray(p.x, p.y, p.z, 1.0f, g, 0.0f, speed, life, 60, drift.x, drift.y, drift.z, 0.97f, 1);
 }
 
-}  // namespace
-
+// The thrust from a measured distance: `cruise` above 100, else
+// distance / 100 x factor x 0.1.
 float ThrustForDistance(float distance, float cruise, float factor) {
   return distance > 100.0f ? cruise : distance / 100.0f * factor * 0.1f;
 }
+
+// Measures the distance to `target` and sets the thrust from it.
+void ThrustHeavyToward(const HeavyBoss& h, Actor* boss, const Vec3& target, float cruise, float factor) {
+  h.state->targetDistance = DistanceActorToPoint(boss, &target);
+  boss->Word(kWordThrust) = ThrustForDistance(h.state->targetDistance, cruise, factor);
+}
+
+}  // namespace
 
 void ResetHeavyState(HeavyState* state) {
   *state = {};
@@ -69,11 +77,6 @@ void FinishHeavySetUp(Actor* boss, BossStep first) {
 void SteerHeavy(const HeavyBoss& h, Actor* boss, const Vec3& target, float amount) {
   HeavyState& s = *h.state;
   SteerBossHeading(boss, target, s.heading.y, &s.headingRate.y, amount, kHeadingTestWide);
-}
-
-void ThrustHeavyToward(const HeavyBoss& h, Actor* boss, const Vec3& target, float cruise, float factor) {
-  h.state->targetDistance = DistanceActorToPoint(boss, &target);
-  boss->Word(kWordThrust) = ThrustForDistance(h.state->targetDistance, cruise, factor);
 }
 
 void SteerHeavyAhead(const HeavyBoss& h, Actor* boss, float k, float cruise, float factor) {

@@ -58,10 +58,6 @@ constexpr ChainBlast HeavyFinalBlasts(int debris) {
           .countsMisses = true};
 }
 
-// The thrust from a measured distance: `cruise` above 100, else
-// distance / 100 x factor x 0.1.
-float ThrustForDistance(float distance, float cruise, float factor);
-
 // The first part of a heavy boss's set-up: hidden, the body's set-up, no
 // thrust, no contact, the turn step 0.5, no exhausts yet.
 void BeginHeavySetUp(Actor* boss, int32_t score);
@@ -71,8 +67,6 @@ void BeginHeavySetUp(Actor* boss, int32_t score);
 void FinishHeavySetUp(Actor* boss, BossStep first);
 // Steers the heading toward a point with the wide test, by `amount`.
 void SteerHeavy(const HeavyBoss& h, Actor* boss, const Vec3& target, float amount);
-// Measures the distance to `target` and sets the thrust from it.
-void ThrustHeavyToward(const HeavyBoss& h, Actor* boss, const Vec3& target, float cruise, float factor);
 // Steers toward the point `k` ahead with the turn step and sets the thrust
 // from the distance to it.
 void SteerHeavyAhead(const HeavyBoss& h, Actor* boss, float k, float cruise, float factor);

@@ -28,9 +28,10 @@ void PlayMusicByChoice(int32_t choice, int midiSong, int builtInSong) {
   }
 }
 
-}  // namespace
-
+// The camera rig while its slot still holds it, else null.
 Actor* LiveCameraRig() { return gCameraRig != nullptr && gCameraRig->state == kActorLive ? gCameraRig : nullptr; }
+
+}  // namespace
 
 Actor* LiveFighter() {
   Actor* f = gPlayerActor;

@@ -8,8 +8,6 @@
 #include "game/actor.h"
 #include "platform/maths.h"
 
-// The camera rig while its slot still holds it, else null.
-Actor* LiveCameraRig();
 // The fighter while its slot still holds a live fighter, else null.
 Actor* LiveFighter();
 // The third row of an actor's world matrix: the way it faces away from.
