@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
+
 // Verdict of the last replay playback, shown by the replay browser.
 enum ReplayResult : int32_t {
   kReplayResultNone = 0,
@@ -27,3 +29,9 @@ extern int32_t gStageIndex;    // 0..2
 extern int32_t gStartedLater;  // 1 when the run started past the first stage
 extern int32_t gStartStage;    // the first stage of a run from the title (a setting)
 extern int32_t gReplayResult;  // ReplayResult
+
+// Writes the date a run finished into gFinishDate: "%d/%d/%d %d:%d" (year,
+// month, day, hour, minute, no leading zeros) cut at its 16th character, or
+// "--/--/-- --:--" when there is no date. Every byte after the terminator is
+// zero, so that nothing of an earlier date reaches the ranking or a replay.
+void SetFinishDate(const plat::LocalDate* date);

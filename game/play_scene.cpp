@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "engine/audio/cd_audio.h"
 #include "engine/audio/sound.h"
@@ -545,18 +544,8 @@ void RunBlackPause() {
 
 // ---- kPlayTearDown ---------------------------------------------------------
 void WriteFinishDate() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) {
-    std::snprintf(gFinishDate, sizeof gFinishDate, "--/--/-- --:--");
-    return;
-  }
-  // Bounded to the 17 bytes that the ranking and the replay files keep.
-  char date[64];
-  std::snprintf(date, sizeof date, "%d/%d/%d %d:%d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                local.tm_hour, local.tm_min);
-  std::memcpy(gFinishDate, date, sizeof gFinishDate - 1);
-  gFinishDate[sizeof gFinishDate - 1] = '\0';
+  plat::LocalDate now{};
+  SetFinishDate(plat::GetLocalDate(&now) ? &now : nullptr);
 }
 
 void EndReplay(int32_t result) {

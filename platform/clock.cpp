@@ -13,6 +13,10 @@ namespace {
 std::atomic<bool> gClockIsSet{false};
 std::atomic<uint32_t> gSetClockMs{0};
 
+// The date tests fix; only the window thread reads or sets it.
+bool gDateIsSet = false;
+LocalDate gSetDate{};
+
 uint64_t MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -80,6 +84,25 @@ void AdvanceClockMs(uint32_t ms) { SetClockMs(gSetClockMs.load() + ms); }
 void UseSystemClock() { gClockIsSet.store(false); }
 
 bool IsClockSet() { return gClockIsSet.load(); }
+
+bool GetLocalDate(LocalDate* out) {
+  if (gDateIsSet) {
+    *out = gSetDate;
+    return true;
+  }
+  const time_t now = time(nullptr);
+  tm local{};
+  if (now == static_cast<time_t>(-1) || localtime_r(&now, &local) == nullptr) return false;
+  *out = LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+  return true;
+}
+
+void SetLocalDate(const LocalDate& date) {
+  gSetDate = date;
+  gDateIsSet = true;
+}
+
+void UseSystemDate() { gDateIsSet = false; }
 
 uint32_t StartPeriodicTimer(uint32_t periodMs, TimerCallback callback, void* user) {
   if (callback == nullptr || periodMs == 0) return 0;

@@ -24,6 +24,22 @@ void UseSystemClock();
 // True while a set clock is in force.
 bool IsClockSet();
 
+// A date and time of day on the local calendar.
+struct LocalDate {
+  int32_t year;    // such as 2026
+  int32_t month;   // 1 to 12
+  int32_t day;     // 1 to 31
+  int32_t hour;    // 0 to 23
+  int32_t minute;  // 0 to 59
+};
+
+// The local date and time now, or the date last set while a set date is in
+// force. False when the system gives none.
+bool GetLocalDate(LocalDate* out);
+// Tests fix the date the game reads; UseSystemDate returns to the system's.
+void SetLocalDate(const LocalDate& date);
+void UseSystemDate();
+
 using TimerCallback = void (*)(void* user);
 
 // Calls callback every periodMs on the timer thread until stopped. Returns an

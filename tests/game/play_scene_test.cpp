@@ -2,6 +2,7 @@
 // clock and its time limit, the time bonus, hits and the game over, the
 // report and the choice of the next scene.
 #include <cstring>
+#include <string>
 
 #include "engine/graphics/spline.h"
 #include "engine/input/input.h"
@@ -18,6 +19,7 @@
 #include "game/play_scene.h"
 #include "game/player_shots.h"
 #include "game/scoring.h"
+#include "platform/clock.h"
 #include "tests/game/play_harness.h"
 
 namespace {
@@ -131,6 +133,54 @@ TEST_F(PlaySceneTest, FinishDateFitsItsSeventeenBytes) {
   EXPECT_EQ(std::sscanf(gFinishDate, "%d/%d/%d %d:%d", &y, &mo, &d, &h, &mi), 5) << gFinishDate;
   EXPECT_GE(y, 2000);
   EXPECT_TRUE(mo >= 1 && mo <= 12);
+}
+
+// Leaves a stretch of the stack below the caller full of `value`, as a
+// deeper call finds it.
+[[gnu::noinline]] void FillStackBelow(uint8_t value) {
+  volatile uint8_t area[32768];
+  for (volatile uint8_t& b : area) b = value;
+}
+
+// The test's date for as long as it lives.
+struct FixedDate {
+  explicit FixedDate(const plat::LocalDate& date) { plat::SetLocalDate(date); }
+  ~FixedDate() { plat::UseSystemDate(); }
+  FixedDate(const FixedDate&) = delete;
+  FixedDate& operator=(const FixedDate&) = delete;
+};
+
+// The date is written over a stack and a gFinishDate full of another
+// pattern: whatever its length, every byte after its terminator is zero, so
+// the ranking and the replay keep the same 17 bytes in every build.
+TEST_F(PlaySceneTest, FinishDateIsZeroAfterItsTerminator) {
+  struct Case {
+    plat::LocalDate date;
+    const char* text;
+  } cases[] = {
+      {{2026, 12, 19, 8, 5}, "2026/12/19 8:5"},      {{2026, 1, 2, 3, 4}, "2026/1/2 3:4"},
+      {{2026, 12, 19, 10, 5}, "2026/12/19 10:5"},    {{2026, 12, 19, 10, 59}, "2026/12/19 10:59"},
+      {{12026, 12, 19, 10, 59}, "12026/12/19 10:5"},  // cut at 16 characters
+  };
+  for (const Case& c : cases) {
+    FixedDate fixed(c.date);
+    gCurrentScene = kScenePlay;
+    gPreviousScene = kSceneTitle;
+    gStageState = kStageGameOver;
+    gPlayerDestroyed = 1;
+    std::memset(gFinishDate, 0x3f, sizeof gFinishDate);
+    gSceneStep = kPlayTearDown;
+    FillStackBelow(0x3f);
+    RunPlayScene();
+    ASSERT_EQ(gCurrentScene, kSceneGameOver);
+    char expected[kFinishDateSize] = {};
+    std::memcpy(expected, c.text, std::strlen(c.text));
+    EXPECT_EQ(std::string(gFinishDate, sizeof gFinishDate), std::string(expected, sizeof expected)) << c.text;
+  }
+  // Without a local date the ranking's blank date stands in, zeros after it.
+  std::memset(gFinishDate, 0x3f, sizeof gFinishDate);
+  SetFinishDate(nullptr);
+  EXPECT_EQ(std::string(gFinishDate, sizeof gFinishDate), std::string("--/--/-- --:--\0\0\0", kFinishDateSize));
 }
 
 TEST_F(PlaySceneTest, StageReachedCountsAllStagesOnlyForAFullRun) {

@@ -177,6 +177,7 @@ void StopGame() {
   DrawAgain();
   SetRawInputSource(nullptr);
   plat::UseSystemClock();
+  plat::UseSystemDate();
   LeaveWorkDir();
 }
 
