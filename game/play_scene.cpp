@@ -23,10 +23,10 @@
 #include "game/actor_types.h"
 #include "game/bosses/battleship.h"
 #include "game/bosses/big_helicopter.h"
-#include "game/bosses/boss1.h"
-#include "game/bosses/boss3.h"
+#include "game/bosses/last_boss.h"
 #include "game/bosses/mid_boss1.h"
 #include "game/bosses/mid_boss2.h"
+#include "game/bosses/stage1_boss.h"
 #include "game/camera_rig.h"
 #include "game/demo_logo.h"
 #include "game/effects/attached_effects.h"
@@ -246,8 +246,8 @@ void SetUpStage() {
   ResetMidBoss1();
   ResetMidBoss2();
   ResetBattleship();
-  ResetBoss1();
-  ResetBoss3();
+  ResetStage1Boss();
+  ResetLastBoss();
   ResetBigHelicopters();
 
   gCameraRig = SpawnActor(&CameraRigType, 0.0f, 0.0f, 0.0f, nullptr, nullptr);

@@ -16,7 +16,7 @@ const StageEvent gStage1Script[] = {
     {3600, &MidBoss1Type, 100.0f, 0.0f, 200.0f},
     {7200, &ShieldItemType, -30.0f, 0.0f, -300.0f},
     {8700, &BossWarningType, 0.0f, 0.0f, 0.0f},
-    {9000, &Boss1Type, 0.0f, 0.0f, 0.0f},
+    {9000, &Stage1BossType, 0.0f, 0.0f, 0.0f},
     {-1, nullptr, 0.0f, 0.0f, 0.0f},
 };
 
@@ -34,7 +34,7 @@ const StageEvent gStage2Script[] = {
     {5400, &MidBoss2Type, 100.0f, 0.0f, 200.0f},
     {6900, &ShieldItemType, 40.0f, 0.0f, -300.0f},
     {8700, &BossWarningType, 0.0f, 0.0f, 0.0f},
-    {9000, &Boss2HeadType, 0.0f, 0.0f, 0.0f},
+    {9000, &SerpentHeadType, 0.0f, 0.0f, 0.0f},
     {-1, nullptr, 0.0f, 0.0f, 0.0f},
 };
 
@@ -48,13 +48,13 @@ const StageEvent gStage3Script[] = {
     {4, &BigHelicopterWaveType, 0.0f, 0.0f, 0.0f},
     {480, &ShieldItemType, -40.0f, 0.0f, -300.0f},
     {600, &BattleshipType, 500.0f, 200.0f, 600.0f},
-    {3600, &Boss1ReturnType, 0.0f, 0.0f, 0.0f},
+    {3600, &Stage1BossReturnType, 0.0f, 0.0f, 0.0f},
     {7200, &ShieldItemType, 0.0f, 0.0f, -300.0f},
-    {9000, &Boss2HeadReturnType, 0.0f, 0.0f, 0.0f},
+    {9000, &SerpentHeadReturnType, 0.0f, 0.0f, 0.0f},
     {14100, &BossWarningType, 0.0f, 0.0f, 0.0f},
     {14220, &ShieldItemType, 60.0f, 0.0f, -300.0f},
     {14340, &ShieldItemType, -10.0f, 0.0f, -300.0f},
-    {14400, &Boss3Type, 0.0f, 0.0f, 0.0f},
+    {14400, &LastBossType, 0.0f, 0.0f, 0.0f},
     {-1, nullptr, 0.0f, 0.0f, 0.0f},
 };
 

@@ -53,7 +53,7 @@ const BeamKind kBattleshipBeam = {.turretType = &BattleshipLaserTurretType,
                                   .stopsOnPermission = true,
                                   .clearsTurretAge = true,
                                   .armsTurret = false};
-const BeamKind kLastBossBeam = {.turretType = &Boss3TurretType,
+const BeamKind kLastBossBeam = {.turretType = &LastBossTurretType,
                                 .aimFrames = 60,
                                 .fireFrames = 30,
                                 .width = 12.0f,

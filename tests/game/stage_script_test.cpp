@@ -66,7 +66,7 @@ TEST_F(StageScriptTest, FailedSpawnsAreNotRetriedAndTheCursorRestsAtTheEnd) {
 
   AddCacheEntry(0, "model\\boss1.x", 2);
   for (int i = 0; i < 3; ++i) AdvanceStageScript();
-  EXPECT_EQ(CountActorsOfType(&Boss1Type), 0);
+  EXPECT_EQ(CountActorsOfType(&Stage1BossType), 0);
   EXPECT_EQ(gStageEventIndex, 10);
   EXPECT_EQ(Spawned().size(), 7u);
 }

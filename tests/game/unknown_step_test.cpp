@@ -48,7 +48,7 @@ TEST_F(UnknownStepTest, AnActorStepBeyondTheLastStopsADebugBuildWithAReport) {
     Actor* turret = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
     Actor* a = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
     ASSERT_NE(a, nullptr);
-    turret->type = type == &LaserBeamType ? &BattleshipLaserTurretType : &Boss3TurretType;
+    turret->type = type == &LaserBeamType ? &BattleshipLaserTurretType : &LastBossTurretType;
     a->Word(laser_words::kWordTurret) = turret;
     a->type = type;
     a->step = 99;

@@ -71,32 +71,32 @@ const ChainCase kBattleship = {.name = "Battleship",
                                .releasedAfter = 41};
 // Five blasts 8 frames apart, the two missing ones counted: three explosions
 // and the score on the fifth try.
-const ChainCase kBoss1 = {.name = "Boss1",
-                          .type = &Boss1Type,
-                          .spawnAt = {0.0f, 0.0f, 0.0f},
-                          .fightStep = 3,
-                          .chainStep = 6,
-                          .holdsFire = false,
-                          .period = 8,
-                          .size = 40.0f,
-                          .rise = 120.0f,
-                          .score = 1200000,
-                          .explosions = {16, 24, 32},
-                          .paidAt = 32,
-                          .releasedAfter = 21};
-const ChainCase kBoss3 = {.name = "Boss3",
-                          .type = &Boss3Type,
-                          .spawnAt = {20.0f, 0.0f, 0.0f},
-                          .fightStep = 2,
-                          .chainStep = 7,
-                          .holdsFire = false,
-                          .period = 8,
-                          .size = 40.0f,
-                          .rise = 120.0f,
-                          .score = 2400000,
-                          .explosions = {16, 24, 32},
-                          .paidAt = 32,
-                          .releasedAfter = 21};
+const ChainCase kStage1Boss = {.name = "Stage1Boss",
+                               .type = &Stage1BossType,
+                               .spawnAt = {0.0f, 0.0f, 0.0f},
+                               .fightStep = 3,
+                               .chainStep = 6,
+                               .holdsFire = false,
+                               .period = 8,
+                               .size = 40.0f,
+                               .rise = 120.0f,
+                               .score = 1200000,
+                               .explosions = {16, 24, 32},
+                               .paidAt = 32,
+                               .releasedAfter = 21};
+const ChainCase kLastBoss = {.name = "LastBoss",
+                             .type = &LastBossType,
+                             .spawnAt = {20.0f, 0.0f, 0.0f},
+                             .fightStep = 2,
+                             .chainStep = 7,
+                             .holdsFire = false,
+                             .period = 8,
+                             .size = 40.0f,
+                             .rise = 120.0f,
+                             .score = 2400000,
+                             .explosions = {16, 24, 32},
+                             .paidAt = 32,
+                             .releasedAfter = 21};
 
 class FinalBlastsTest : public BossFieldTest, public testing::WithParamInterface<ChainCase> {
  protected:
@@ -195,7 +195,7 @@ TEST_P(FinalBlastsTest, AFullPoolAtTheFirstTwoTriesCountsOrDelaysTheBlastsAsTheB
   EXPECT_EQ(released, c.paidAt + c.releasedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(FourBosses, FinalBlastsTest, testing::Values(kMidBoss2, kBattleship, kBoss1, kBoss3),
+INSTANTIATE_TEST_SUITE_P(FourBosses, FinalBlastsTest, testing::Values(kMidBoss2, kBattleship, kStage1Boss, kLastBoss),
                          [](const testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -64,8 +64,9 @@ class StageBossTest : public PlayFieldTest {
   // The actor's slot was freed (and may have been taken by something else
   // since).
   static bool Gone(const Actor* a) {
-    const ActorType* const bosses[] = {&Boss1Type,     &Boss1ReturnType, &Boss2HeadType, &Boss2HeadReturnType,
-                                       &Boss2BodyType, &Boss2TailType,   &Boss3Type,     &Boss3TurretType};
+    const ActorType* const bosses[] = {&Stage1BossType,        &Stage1BossReturnType, &SerpentHeadType,
+                                       &SerpentHeadReturnType, &SerpentBodyType,      &SerpentTailType,
+                                       &LastBossType,          &LastBossTurretType};
     if (a->state == kActorFree) return true;
     for (const ActorType* t : bosses) {
       if (a->type == t) return false;

@@ -13,28 +13,11 @@ using StepMachineTest = StageBossTest;
 TEST_F(StepMachineTest, AnUnknownStepStopsADebugBuildWithAReport) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const ActorType* const types[] = {
-      &MidBoss1Type,
-      &MidBoss2Type,
-      &BattleshipType,
-      &BattleshipTurretType,
-      &Boss1Type,
-      &Boss2HeadType,
-      &Boss2BodyType,
-      &Boss3Type,
-      &Boss3TurretType,
-      &BigHelicopterType,
-      &BigHelicopterRotorType,
-      &SnakeHeadType,
-      &SnakeBodyType,
-      &TankTurretType,
-      &RockType,
-      &ShieldItemType,
-      &EndingBarrageType,
-      &FormationSpawnerType,
-      &FormationFighterType,
-      &Helicopter1Type,
-      &CameraRigType,
-      &TitleParticlesType,
+      &MidBoss1Type,           &MidBoss2Type,       &BattleshipType,       &BattleshipTurretType, &Stage1BossType,
+      &SerpentHeadType,        &SerpentBodyType,    &LastBossType,         &LastBossTurretType,   &BigHelicopterType,
+      &BigHelicopterRotorType, &SnakeHeadType,      &SnakeBodyType,        &TankTurretType,       &RockType,
+      &ShieldItemType,         &EndingBarrageType,  &FormationSpawnerType, &FormationFighterType, &Helicopter1Type,
+      &CameraRigType,          &TitleParticlesType,
   };
   // Each machine is met on a plain actor: the step alone decides.
   const ActorType plain = {};

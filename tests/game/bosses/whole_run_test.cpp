@@ -68,8 +68,8 @@ constexpr Skip kSkips[] = {
     {0, 300, nullptr, 8600},
     {1, 300, nullptr, 8600},
     {2, 300, nullptr, 3500},
-    {2, 3700, &Boss1ReturnType, 8900},
-    {2, 9100, &Boss2HeadReturnType, 14000},
+    {2, 3700, &Stage1BossReturnType, 8900},
+    {2, 9100, &SerpentHeadReturnType, 14000},
 };
 
 void SkipWaves() {
@@ -86,8 +86,8 @@ void SkipWaves() {
 }
 
 bool IsStageBoss(const ActorType* t) {
-  return t == &Boss1Type || t == &Boss1ReturnType || t == &Boss2HeadType || t == &Boss2HeadReturnType ||
-         t == &Boss3Type;
+  return t == &Stage1BossType || t == &Stage1BossReturnType || t == &SerpentHeadType || t == &SerpentHeadReturnType ||
+         t == &LastBossType;
 }
 
 InputWord Weave(int f) {
@@ -154,7 +154,7 @@ class WholeRunTest : public harness::GameTest {
   // screen (the return appearances of stage 3 are skipped). Those frames are
   // drawn; the playback draws the same frames, without the pictures.
   void TakeBossShot(const char* folder) {
-    const ActorType* const bosses[3] = {&Boss1Type, &Boss2HeadType, &Boss3Type};
+    const ActorType* const bosses[3] = {&Stage1BossType, &SerpentHeadType, &LastBossType};
     gFrameRate = 1;
     for (const Actor& g : gActors) {
       if (g.state != kActorLive || g.type != &BossGaugeType || g.age < 60) continue;
@@ -234,8 +234,8 @@ void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves) {
     EXPECT_GT(t.ends[s].timeBonus, 0) << s;
   }
   // Stage 3 brought back the first two bosses before the last one.
-  EXPECT_EQ(t.downedTypes, (std::vector<const ActorType*>{&Boss1Type, &Boss2HeadType, &Boss1ReturnType,
-                                                          &Boss2HeadReturnType, &Boss3Type}));
+  EXPECT_EQ(t.downedTypes, (std::vector<const ActorType*>{&Stage1BossType, &SerpentHeadType, &Stage1BossReturnType,
+                                                          &SerpentHeadReturnType, &LastBossType}));
   EXPECT_TRUE(t.barrageSeen);
   EXPECT_EQ(gLastBossDown, 1);
   EXPECT_EQ(gStageReached, 3);

@@ -70,7 +70,7 @@ const BeamCase kBeamCases[] = {
      10000 - 89 * 50},
     {"last boss",
      &LastBossLaserBeamType,
-     &Boss3TurretType,
+     &LastBossTurretType,
      60,
      30,
      {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 9.5f, 10.5f, 11.5f, 12.5f, 11.0f, 12.0f, 10.5f, 11.5f, 12.5f,

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "game/actor_types.h"
-#include "game/bosses/boss2.h"
 #include "game/bosses/heavy_boss.h"
+#include "game/bosses/serpent_boss.h"
 #include "game/bosses/stage_boss.h"
 #include "game/effects/sparks.h"
 #include "game/hud.h"
@@ -19,7 +19,7 @@ namespace {
 
 class SerpentTest : public StageBossTest {
  protected:
-  Actor* SpawnHead(const ActorType* type = &Boss2HeadType) {
+  Actor* SpawnHead(const ActorType* type = &SerpentHeadType) {
     Actor* h = SpawnAt(type, 10, {0.0f, 0.0f, 0.0f});
     RunFrames(1);
     return h;
@@ -29,7 +29,7 @@ class SerpentTest : public StageBossTest {
   static std::vector<Actor*> Chain(Actor* head) {
     std::vector<Actor*> parts;
     for (Actor& a : gActors) {
-      if (a.state == kActorLive && (a.type == &Boss2BodyType || a.type == &Boss2TailType)) parts.push_back(&a);
+      if (a.state == kActorLive && (a.type == &SerpentBodyType || a.type == &SerpentTailType)) parts.push_back(&a);
     }
     std::vector<Actor*> ordered;
     const Actor* leader = head;
@@ -46,7 +46,7 @@ class SerpentTest : public StageBossTest {
   }
 
   // Spawns the head and flies it until it has opened its gauge.
-  Actor* SpawnVulnerable(const ActorType* type = &Boss2HeadType) {
+  Actor* SpawnVulnerable(const ActorType* type = &SerpentHeadType) {
     Actor* h = SpawnHead(type);
     EXPECT_GT(RunUntil([&] { return h->Word(kWordVulnerable) == 1; }, 2000), 0);
     return h;
@@ -65,14 +65,14 @@ TEST_F(SerpentTest, FirstFrameBuildsTwentyBodiesAndATailInSlotOrder) {
   EXPECT_EQ(h->hitPoints, -1);
   EXPECT_FLOAT_EQ(h->position.z, rig->position.z - 325.0f - 100.0f);
   EXPECT_EQ(h->Word(kWordChain), 21);
-  EXPECT_EQ(CountActorsOfType(&Boss2BodyType), 20);
-  EXPECT_EQ(CountActorsOfType(&Boss2TailType), 1);
+  EXPECT_EQ(CountActorsOfType(&SerpentBodyType), 20);
+  EXPECT_EQ(CountActorsOfType(&SerpentTailType), 1);
   const std::vector<Actor*> chain = Chain(h);
   ASSERT_EQ(chain.size(), 21u);
   const Actor* leader = h;
   for (int k = 0; k < 21; ++k) {
     const Actor* s = chain[k];
-    EXPECT_EQ(s->type, k < 20 ? &Boss2BodyType : &Boss2TailType) << k;
+    EXPECT_EQ(s->type, k < 20 ? &SerpentBodyType : &SerpentTailType) << k;
     EXPECT_EQ(s->Word(kWordChain), 20 - k) << k;
     EXPECT_EQ(s->Word(kWordLeader), leader) << k;
     EXPECT_GT(ActorSlot(s), ActorSlot(leader)) << k;
@@ -165,7 +165,7 @@ TEST_F(SerpentTest, ARoarNeedsMoreThanFiftyLostInOneFrameAndRunsDownTheChain) {
 class SerpentDeathTest : public SerpentTest, public testing::WithParamInterface<const ActorType*> {};
 
 TEST_P(SerpentDeathTest, ExplodesNearTheRigThenTheChainExplodesBackToTheTail) {
-  const bool primary = GetParam() == &Boss2HeadType;
+  const bool primary = GetParam() == &SerpentHeadType;
   Actor* h = SpawnVulnerable(GetParam());
   const std::vector<Actor*> chain = Chain(h);
   ASSERT_EQ(chain.size(), 21u);
@@ -229,9 +229,9 @@ TEST_P(SerpentDeathTest, ExplodesNearTheRigThenTheChainExplodesBackToTheTail) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothAppearances, SerpentDeathTest, testing::Values(&Boss2HeadType, &Boss2HeadReturnType),
+INSTANTIATE_TEST_SUITE_P(BothAppearances, SerpentDeathTest, testing::Values(&SerpentHeadType, &SerpentHeadReturnType),
                          [](const testing::TestParamInfo<const ActorType*>& info) {
-                           return info.param == &Boss2HeadType ? "First" : "Return";
+                           return info.param == &SerpentHeadType ? "First" : "Return";
                          });
 
 TEST_F(SerpentTest, ADyingHeadThatNeverStaysNearTheRigNeverExplodes) {
@@ -277,7 +277,7 @@ TEST_F(SerpentTest, TheReportSendsTheWholeChainAwayWithoutScore) {
 
 TEST_F(SerpentTest, AReturnHeadLeavesAtThirtySixHundredWithoutItemUnlessDying) {
   // Alive: it leaves, and the chain with it, without an item.
-  Actor* h = SpawnVulnerable(&Boss2HeadReturnType);
+  Actor* h = SpawnVulnerable(&SerpentHeadReturnType);
   h->age = 3600;
   RunFrames(1);
   EXPECT_EQ(h->Word(kWordEscape), 1);
@@ -286,7 +286,7 @@ TEST_F(SerpentTest, AReturnHeadLeavesAtThirtySixHundredWithoutItemUnlessDying) {
   gPlayfieldCorners[0].z = h->position.z + 1250.0f;
   RunFrames(30);
   EXPECT_TRUE(Gone(h));
-  EXPECT_EQ(CountActorsOfType(&Boss2BodyType), 0);
+  EXPECT_EQ(CountActorsOfType(&SerpentBodyType), 0);
   EXPECT_EQ(CountActorsOfType(&ShieldItemType), 0);
 
   // Dying when its time runs out: it keeps its dive, its score and its item.
@@ -297,7 +297,7 @@ TEST_F(SerpentTest, AReturnHeadLeavesAtThirtySixHundredWithoutItemUnlessDying) {
   gPlayerActor = SpawnActor(&playerType, 0.0f, 60.0f, 0.0f, nullptr, &gActors[kActorCount - 1]);
   rig = SpawnActor(&rigType, 0.0f, 0.0f, -100.0f, nullptr, &gActors[kActorCount - 3]);
   gCameraRig = rig;
-  h = SpawnVulnerable(&Boss2HeadReturnType);
+  h = SpawnVulnerable(&SerpentHeadReturnType);
   h->hitPoints = 0;
   h->age = 3600;
   h->Word(kWordNearFrames) = 240;

@@ -5,8 +5,8 @@
 
 #include "engine/system/random.h"
 #include "game/actor_types.h"
-#include "game/bosses/boss1.h"
 #include "game/bosses/heavy_boss.h"
+#include "game/bosses/stage1_boss.h"
 #include "game/bosses/stage_boss.h"
 #include "game/effects/explosions.h"
 #include "game/hud.h"
@@ -16,13 +16,13 @@
 
 using namespace boss_words;
 using namespace heavy_words;
-using namespace boss1_words;
+using namespace stage1_boss_words;
 
 namespace {
 
 constexpr IntWord kMark{74};  // a word of the actor that takes a freed slot
 
-class Boss1Test : public StageBossTest {
+class Stage1BossTest : public StageBossTest {
  protected:
   // Runs the entry and returns the boss on the first frame of its first
   // attack.
@@ -34,8 +34,8 @@ class Boss1Test : public StageBossTest {
   }
 };
 
-TEST_F(Boss1Test, EntryIsInvulnerableWithoutGaugeUntilTheFirstAttack) {
-  Actor* b = SpawnAt(&Boss1Type, 10, {0.0f, 0.0f, 0.0f});
+TEST_F(Stage1BossTest, EntryIsInvulnerableWithoutGaugeUntilTheFirstAttack) {
+  Actor* b = SpawnAt(&Stage1BossType, 10, {0.0f, 0.0f, 0.0f});
   RunFrames(1);
   EXPECT_EQ(gWaveHold, 1);
   EXPECT_FLOAT_EQ(b->position.z, -100.0f - 225.0f - 100.0f);
@@ -67,8 +67,8 @@ TEST_F(Boss1Test, EntryIsInvulnerableWithoutGaugeUntilTheFirstAttack) {
   EXPECT_EQ(b->Word(kWordExhausts[2])->type, &ExhaustEmitterType);
 }
 
-TEST_F(Boss1Test, FightAlternatesAttackHoldChargeHold) {
-  Actor* b = SpawnFighting(&Boss1Type);
+TEST_F(Stage1BossTest, FightAlternatesAttackHoldChargeHold) {
+  Actor* b = SpawnFighting(&Stage1BossType);
   std::vector<int> steps = {b->step};
   for (int f = 0; f < 3000 && steps.size() < 6; ++f) {
     RunFrames(1);
@@ -77,7 +77,7 @@ TEST_F(Boss1Test, FightAlternatesAttackHoldChargeHold) {
   EXPECT_EQ(steps, (std::vector<int>{3, 1, 2, 1, 3, 1}));
 }
 
-TEST_F(Boss1Test, LaserBoltsStartBelowSixtyFivePercentInSinglePrecision) {
+TEST_F(Stage1BossTest, LaserBoltsStartBelowSixtyFivePercentInSinglePrecision) {
   struct Case {
     int hitPoints;
     int bolts;
@@ -88,7 +88,7 @@ TEST_F(Boss1Test, LaserBoltsStartBelowSixtyFivePercentInSinglePrecision) {
     gPlayerActor = SpawnActor(&playerType, 0.0f, 60.0f, 0.0f, nullptr, &gActors[kActorCount - 1]);
     rig = SpawnActor(&rigType, 0.0f, 0.0f, -100.0f, nullptr, &gActors[kActorCount - 3]);
     gCameraRig = rig;
-    Actor* b = SpawnFighting(&Boss1Type);
+    Actor* b = SpawnFighting(&Stage1BossType);
     b->hitPoints = c.hitPoints;
     b->Word(kWordCountdown) = 100;
     b->age = 450;  // a multiple of 45 (and of 15), not of 60
@@ -98,8 +98,8 @@ TEST_F(Boss1Test, LaserBoltsStartBelowSixtyFivePercentInSinglePrecision) {
   }
 }
 
-TEST_F(Boss1Test, ASinkingFrameDrawsExactlyItsShowerAndCoinWhenThePoolIsFull) {
-  Actor* b = SpawnFighting(&Boss1Type);
+TEST_F(Stage1BossTest, ASinkingFrameDrawsExactlyItsShowerAndCoinWhenThePoolIsFull) {
+  Actor* b = SpawnFighting(&Stage1BossType);
   b->hitPoints = 0;
   b->step = 5;
   b->age = 80;  // a multiple of 40 outside the flame-arc frames
@@ -110,7 +110,7 @@ TEST_F(Boss1Test, ASinkingFrameDrawsExactlyItsShowerAndCoinWhenThePoolIsFull) {
   EXPECT_EQ(gRandomCallCount - before, 2 + 50 * 8 + 1);
 }
 
-class Boss1DeathTest : public Boss1Test, public testing::WithParamInterface<const ActorType*> {
+class Stage1BossDeathTest : public Stage1BossTest, public testing::WithParamInterface<const ActorType*> {
  protected:
   // The slots holding a final blast's explosion (40 to 59 across, 120 to 139
   // high; the sinking's are smaller).
@@ -127,9 +127,9 @@ class Boss1DeathTest : public Boss1Test, public testing::WithParamInterface<cons
   }
 };
 
-TEST_P(Boss1DeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
+TEST_P(Stage1BossDeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
   const ActorType* type = GetParam();
-  const bool primary = type == &Boss1Type;
+  const bool primary = type == &Stage1BossType;
   Actor* b = SpawnFighting(type);
   b->Word(kWordMultiplier) = 2;
   b->hitPoints = 0;
@@ -182,13 +182,13 @@ TEST_P(Boss1DeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothAppearances, Boss1DeathTest, testing::Values(&Boss1Type, &Boss1ReturnType),
+INSTANTIATE_TEST_SUITE_P(BothAppearances, Stage1BossDeathTest, testing::Values(&Stage1BossType, &Stage1BossReturnType),
                          [](const testing::TestParamInfo<const ActorType*>& info) {
-                           return info.param == &Boss1Type ? "First" : "Return";
+                           return info.param == &Stage1BossType ? "First" : "Return";
                          });
 
-TEST_F(Boss1Test, TheReportSendsItAwayWithoutScore) {
-  Actor* b = SpawnFighting(&Boss1Type);
+TEST_F(Stage1BossTest, TheReportSendsItAwayWithoutScore) {
+  Actor* b = SpawnFighting(&Stage1BossType);
   RunFrames(10);
   gStageState = kStageReport;
   RunFrames(2);
@@ -212,8 +212,8 @@ TEST_F(Boss1Test, TheReportSendsItAwayWithoutScore) {
   EXPECT_EQ(gStageBossDown, 0);
 }
 
-TEST_F(Boss1Test, ReturnLeavesByItselfAfterThirtySixHundredFramesWithoutItem) {
-  Actor* b = SpawnFighting(&Boss1ReturnType);
+TEST_F(Stage1BossTest, ReturnLeavesByItselfAfterThirtySixHundredFramesWithoutItem) {
+  Actor* b = SpawnFighting(&Stage1BossReturnType);
   EXPECT_GT(RunUntil([&] { return b->step == 1; }, 1000), 0);
   b->age = 3600;
   RunFrames(1);
@@ -227,8 +227,8 @@ TEST_F(Boss1Test, ReturnLeavesByItselfAfterThirtySixHundredFramesWithoutItem) {
   EXPECT_EQ(gStageState, kStagePlaying);
 }
 
-TEST_F(Boss1Test, ReleaseLeavesAnActorThatTookTheSmokeEmittersSlotAlone) {
-  Actor* b = SpawnFighting(&Boss1Type);
+TEST_F(Stage1BossTest, ReleaseLeavesAnActorThatTookTheSmokeEmittersSlotAlone) {
+  Actor* b = SpawnFighting(&Stage1BossType);
   b->hitPoints = 4000;
   RunFrames(1);
   Actor* smoke = b->Word(kWordSmoke);

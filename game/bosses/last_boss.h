@@ -22,7 +22,7 @@ constexpr RefWord kWordTurret2{79};
 }  // namespace last_boss_words
 
 // 225 ahead of the camera rig along its travel.
-void GetBoss3EntryPoint(Vec3* out);
+void GetLastBossEntryPoint(Vec3* out);
 // Starts the boss's own state anew (the heading at 180 degrees); its set-up
 // and the stage set-up call it.
-void ResetBoss3();
+void ResetLastBoss();

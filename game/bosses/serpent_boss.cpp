@@ -2,7 +2,7 @@
 // first frame: each segment spawns the next one after itself in the pool, so
 // the whole chain is in place, in slot order behind the head, before the
 // frame ends.
-#include "game/bosses/boss2.h"
+#include "game/bosses/serpent_boss.h"
 
 #include "engine/audio/sound.h"
 #include "engine/system/frame_state.h"
@@ -52,10 +52,10 @@ constexpr BlastLook kSegmentBlast = {.size = 12.0f,
                                      .smokeFraction = 0.9f,
                                      .flashVariant = 2};
 
-bool IsPrimary(const Actor* a) { return a->type == &Boss2HeadType; }
+bool IsPrimary(const Actor* a) { return a->type == &SerpentHeadType; }
 
 bool IsSerpentPart(const Actor* a) {
-  return a->type == &Boss2HeadType || a->type == &Boss2HeadReturnType || a->type == &Boss2BodyType;
+  return a->type == &SerpentHeadType || a->type == &SerpentHeadReturnType || a->type == &SerpentBodyType;
 }
 
 // The next part of the chain behind `a`, after it in the pool.
@@ -90,7 +90,7 @@ void SetUpHead(Actor* a) {
   PlaySoundEffect(kSoundNeko);
   if (IsPrimary(a)) PlayBossMusic();
   a->flags |= kFlagHidden;
-  GetBoss2EntryPoint(&a->position);
+  GetSerpentEntryPoint(&a->position);
   a->position.z -= 100.0f;
   a->position.y = 60.0f;
   a->Word(kWordDying) = 0;
@@ -102,7 +102,7 @@ void SetUpHead(Actor* a) {
   a->rotation.y = 180.0f;
   AttachShadow(a, a);
   a->Word(kWordPartSmoke) = nullptr;
-  SpawnNextSegment(a, &Boss2BodyType);
+  SpawnNextSegment(a, &SerpentBodyType);
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
   a->Word(enemy_words::kWordMaxBank) = 10.0f;
@@ -246,9 +246,9 @@ void SetUpSegment(Actor* a) {
   a->Word(kWordPartSmoke) = nullptr;
   const int32_t behind = a->Word(kWordChain);
   if (behind >= 2) {
-    SpawnNextSegment(a, &Boss2BodyType);
+    SpawnNextSegment(a, &SerpentBodyType);
   } else if (behind == 1) {
-    SpawnNextSegment(a, &Boss2TailType);
+    SpawnNextSegment(a, &SerpentTailType);
   }
   a->scale = {1.0f, 1.0f, 1.0f};
   a->position.y = 60.0f;
@@ -309,9 +309,9 @@ void FollowSegment(Actor* a) {
 
 }  // namespace
 
-void GetBoss2EntryPoint(Vec3* out) { *out = BossEntryPoint(325.0f); }
+void GetSerpentEntryPoint(Vec3* out) { *out = BossEntryPoint(325.0f); }
 
-void UpdateBoss2Head() {
+void UpdateSerpentHead() {
   Actor* a = gCurrentActor;
   switch (a->step) {
     case kHeadSetUp:
@@ -336,7 +336,7 @@ void UpdateBoss2Head() {
   if (IsPrimary(a) && a->hitPoints == 0) gStageBossDown = 1;
 }
 
-void UpdateBoss2Segment() {
+void UpdateSerpentSegment() {
   Actor* a = gCurrentActor;
   switch (a->step) {
     case kSegmentSetUp:

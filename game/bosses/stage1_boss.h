@@ -12,12 +12,12 @@
 
 // Its two exhaust emitters are boss_words::kWordExhausts[2] and [3] (words 84
 // and 85).
-namespace boss1_words {
+namespace stage1_boss_words {
 constexpr FloatWord kWordSpinRate{73};
-}  // namespace boss1_words
+}  // namespace stage1_boss_words
 
 // 225 ahead of the camera rig along its travel.
-void GetBoss1EntryPoint(Vec3* out);
+void GetStage1BossEntryPoint(Vec3* out);
 // Starts the machine's own state anew (the heading at 180 degrees); its
 // set-up and the stage set-up call it.
-void ResetBoss1();
+void ResetStage1Boss();

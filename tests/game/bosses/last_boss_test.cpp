@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "game/actor_types.h"
-#include "game/bosses/boss3.h"
 #include "game/bosses/heavy_boss.h"
+#include "game/bosses/last_boss.h"
 #include "game/bosses/stage_boss.h"
 #include "game/enemies/lasers.h"
 #include "game/hud.h"
@@ -18,11 +18,11 @@ using namespace last_boss_words;
 
 namespace {
 
-class Boss3Test : public StageBossTest {
+class LastBossTest : public StageBossTest {
  protected:
   // Runs the approach; the boss is then in its first hold step.
   Actor* SpawnFighting() {
-    Actor* b = SpawnAt(&Boss3Type, 10, {20.0f, 0.0f, 0.0f});
+    Actor* b = SpawnAt(&LastBossType, 10, {20.0f, 0.0f, 0.0f});
     EXPECT_GT(RunUntil([&] { return b->step == 2; }, 1000), 0) << "the approach never ended";
     return b;
   }
@@ -30,8 +30,8 @@ class Boss3Test : public StageBossTest {
   Actor* Turret(const Actor* b, int index) const { return b->Word(index == 1 ? kWordTurret1 : kWordTurret2); }
 };
 
-TEST_F(Boss3Test, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
-  Actor* b = SpawnAt(&Boss3Type, 10, {20.0f, 0.0f, 0.0f});
+TEST_F(LastBossTest, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
+  Actor* b = SpawnAt(&LastBossType, 10, {20.0f, 0.0f, 0.0f});
   RunFrames(1);
   EXPECT_EQ(gLastBossDown, 1);
   EXPECT_EQ(gWaveHold, 1);
@@ -40,7 +40,7 @@ TEST_F(Boss3Test, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
   for (int i = 1; i <= 2; ++i) {
     const Actor* t = Turret(b, i);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->type, &Boss3TurretType);
+    EXPECT_EQ(t->type, &LastBossTurretType);
     EXPECT_GT(ActorSlot(t), ActorSlot(b));
     EXPECT_EQ(t->Word(kWordTurretParent), b);
     EXPECT_EQ(t->Word(kWordTurretIndex), i);
@@ -63,7 +63,7 @@ TEST_F(Boss3Test, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
   for (const RefWord& w : kWordExhausts) EXPECT_EQ(b->Word(w)->type, &ExhaustEmitterType);
 }
 
-TEST_F(Boss3Test, AttackPatternsGrowWithLostHitPoints) {
+TEST_F(LastBossTest, AttackPatternsGrowWithLostHitPoints) {
   struct Case {
     int hitPoints;
     std::vector<int> patterns;
@@ -101,7 +101,7 @@ TEST_F(Boss3Test, AttackPatternsGrowWithLostHitPoints) {
   }
 }
 
-TEST_F(Boss3Test, TurretsLaunchBeamsOnOrderInTurnAndHoldTheirAimWhileFiring) {
+TEST_F(LastBossTest, TurretsLaunchBeamsOnOrderInTurnAndHoldTheirAimWhileFiring) {
   Actor* b = SpawnFighting();
   Actor* t1 = Turret(b, 1);
   Actor* t2 = Turret(b, 2);
@@ -154,7 +154,7 @@ TEST_F(Boss3Test, TurretsLaunchBeamsOnOrderInTurnAndHoldTheirAimWhileFiring) {
   EXPECT_EQ(orders[2].second, 1);
 }
 
-TEST_F(Boss3Test, DeathSinksBlastsPaysOnceAndEndsTheStageAtTheRelease) {
+TEST_F(LastBossTest, DeathSinksBlastsPaysOnceAndEndsTheStageAtTheRelease) {
   Actor* b = SpawnFighting();
   Actor* t1 = Turret(b, 1);
   Actor* t2 = Turret(b, 2);
@@ -192,7 +192,7 @@ TEST_F(Boss3Test, DeathSinksBlastsPaysOnceAndEndsTheStageAtTheRelease) {
   EXPECT_EQ(t2->state, kActorFree);
 }
 
-TEST_F(Boss3Test, TheReportSendsItAwayAndClearsTheLastBossMark) {
+TEST_F(LastBossTest, TheReportSendsItAwayAndClearsTheLastBossMark) {
   Actor* b = SpawnFighting();
   RunFrames(30);
   gStageState = kStageReport;

@@ -36,4 +36,4 @@ enum SerpentEscape : int32_t {
 }  // namespace serpent_words
 
 // 325 ahead of the camera rig along its travel.
-void GetBoss2EntryPoint(Vec3* out);
+void GetSerpentEntryPoint(Vec3* out);

@@ -1,7 +1,7 @@
 // The last boss and its turret mounts. The body never turns: it flies along a
 // heading steered like the stage-1 boss's, and the turrets ride on mounts at
 // its tail, aiming at the fighter and launching a beam when ordered.
-#include "game/bosses/boss3.h"
+#include "game/bosses/last_boss.h"
 
 #include "engine/audio/sound.h"
 #include "engine/system/frame_state.h"
@@ -27,7 +27,7 @@ using namespace last_boss_words;
 
 namespace {
 
-enum Boss3Step : uint8_t {
+enum LastBossStep : uint8_t {
   kSetUp = 0,
   kApproach = 1,
   kHold = 2,
@@ -47,7 +47,7 @@ constexpr float kTurretMountZ = 53.406f;
 
 // What the boss keeps from frame to frame beside its work words; the set-up
 // and the stage set-up start it anew.
-HeavyState gBoss3;
+HeavyState gLastBoss;
 
 // The four engine exhausts are kept in kWordExhausts (words 82 to 85); the
 // release stops them and the smoke.
@@ -55,22 +55,22 @@ constexpr RefWord kAttachments[] = {kWordExhausts[0], kWordExhausts[1], kWordExh
 
 // Its sinking blasts are larger than the stage-1 boss's, and each of its final
 // blasts throws 220 pieces to the stage-1 boss's 200.
-const HeavyBoss kBoss3 = {.state = &gBoss3,
-                          .hold = kHold,
-                          .sink = kSinking,
-                          .blasts = kFinalBlasts,
-                          .release = kRelease,
-                          .sinkBlast = {.size = 35.0f,
-                                        .rise = 30.0f,
-                                        .fireCount = 12,
-                                        .fragmentCount = 3,
-                                        .particleScale = 1.0f,
-                                        .perFrame = 4,
-                                        .smokeFraction = 0.7f,
-                                        .flashVariant = 0},
-                          .sinkDebris = 70,
-                          .finalBlasts = HeavyFinalBlasts(220),
-                          .attachments = kAttachments};
+const HeavyBoss kLastBoss = {.state = &gLastBoss,
+                             .hold = kHold,
+                             .sink = kSinking,
+                             .blasts = kFinalBlasts,
+                             .release = kRelease,
+                             .sinkBlast = {.size = 35.0f,
+                                           .rise = 30.0f,
+                                           .fireCount = 12,
+                                           .fragmentCount = 3,
+                                           .particleScale = 1.0f,
+                                           .perFrame = 4,
+                                           .smokeFraction = 0.7f,
+                                           .flashVariant = 0},
+                             .sinkDebris = 70,
+                             .finalBlasts = HeavyFinalBlasts(220),
+                             .attachments = kAttachments};
 
 struct Exhaust {
   Vec3 offset;
@@ -97,11 +97,11 @@ constexpr Launcher kMissilePorts[6] = {
 };
 
 bool OwnsTurret(const Actor* boss, const Actor* turret) {
-  return IsLiveOfType(turret, &Boss3TurretType) && turret->Word(kWordTurretParent) == boss;
+  return IsLiveOfType(turret, &LastBossTurretType) && turret->Word(kWordTurretParent) == boss;
 }
 
 void SetUp(Actor* a) {
-  ResetBoss3();
+  ResetLastBoss();
   gLastBossDown = 1;
   BeginHeavySetUp(a, kScore);
   a->Word(kWordPattern) = 0;
@@ -111,7 +111,7 @@ void SetUp(Actor* a) {
   const RefWord turretWords[2] = {kWordTurret1, kWordTurret2};
   for (int i = 0; i < 2; ++i) {
     a->Word(turretWords[i]) = nullptr;
-    Actor* t = SpawnActor(&Boss3TurretType, a->position.x, a->position.y, a->position.z, nullptr, a);
+    Actor* t = SpawnActor(&LastBossTurretType, a->position.x, a->position.y, a->position.z, nullptr, a);
     if (t == nullptr) continue;
     t->Word(kWordTurretParent) = a;
     t->Word(kWordTurretIndex) = i + 1;
@@ -138,7 +138,7 @@ void Approach(Actor* a) {
     PlayLastBossMusic();
   }
   if (a->position.z < farZ - 1000.0f) {
-    GetBoss3EntryPoint(&a->position);
+    GetLastBossEntryPoint(&a->position);
     a->position.z -= 100.0f;
     a->position.y = 60.0f;
     StartBossFight(a);
@@ -158,8 +158,8 @@ int32_t NextPattern(int32_t pattern, int32_t hitPoints, int32_t full) {
 
 void Hold(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  if (NextRandom() % 2 == 0) SteerHeavyAhead(kBoss3, a, 100.0f, 0.16f, 1.6f);
-  FlyHeavy(kBoss3, a);
+  if (NextRandom() % 2 == 0) SteerHeavyAhead(kLastBoss, a, 100.0f, 0.16f, 1.6f);
+  FlyHeavy(kLastBoss, a);
   if (gStageState == kStageReport) {
     StartHeavyLeaving(a);
     MoveHeavyTo(a, kEscape, 1200);
@@ -169,7 +169,7 @@ void Hold(Actor* a) {
   if (a->Word(kWordCountdown) != 0) return;
   if (NextRandom() % 4 == 0) {
     MoveHeavyTo(a, kCharge, 60);
-    gBoss3.chargeSpeedRamp = 0.0f;
+    gLastBoss.chargeSpeedRamp = 0.0f;
     return;
   }
   const int32_t pattern = NextPattern(a->Word(kWordPattern), a->hitPoints, a->type->hitPoints);
@@ -180,12 +180,12 @@ void Hold(Actor* a) {
 }
 
 void Charge(Actor* a) {
-  RampHeavyCharge(kBoss3, a, 0.4f);
+  RampHeavyCharge(kLastBoss, a, 0.4f);
   // The rig's third row taken as a point: near the world origin, where the
   // stage began, so the boss turns back along the course.
-  if (a->age % 4 == 0) SteerHeavy(kBoss3, a, RigBackward(), 4.0f * a->Word(kWordTurnStep));
-  FlyHeavy(kBoss3, a);
-  HoldWhenCountedDown(kBoss3, a);
+  if (a->age % 4 == 0) SteerHeavy(kLastBoss, a, RigBackward(), 4.0f * a->Word(kWordTurnStep));
+  FlyHeavy(kLastBoss, a);
+  HoldWhenCountedDown(kLastBoss, a);
 }
 
 void FireMissileVolley(Actor* a) {
@@ -241,22 +241,22 @@ void Attack(Actor* a) {
   // The missile and bullet-fan attacks are flown faster than the bolt and
   // turret ones.
   const bool fast = pattern == kMissiles || pattern == kBulletFans;
-  CloseInHeavy(kBoss3, a, fast ? 0.28f : 0.08f, fast ? 2.8f : 0.8f);
+  CloseInHeavy(kLastBoss, a, fast ? 0.28f : 0.08f, fast ? 2.8f : 0.8f);
 }
 
 void Release(Actor* a) {
-  ReleaseHeavy(kBoss3, a);
+  ReleaseHeavy(kLastBoss, a);
   FinishStageBoss(a, true);
 }
 
 void Tail(Actor* a) {
-  FinishHeavyTurn(kBoss3, a);
+  FinishHeavyTurn(kLastBoss, a);
   if (a->hitPoints == 0) gStageBossDown = 1;
 }
 
 void Sink(Actor* a) {
-  SinkHeavy(kBoss3, a);
-  SettleHeavy(kBoss3, a);
+  SinkHeavy(kLastBoss, a);
+  SettleHeavy(kLastBoss, a);
 }
 
 // ---------------------------------------------------------------- turrets
@@ -270,7 +270,7 @@ void SetUpTurret(Actor* t) {
 
 void RideTurret(Actor* t) {
   Actor* owner = t->Word(kWordTurretParent);
-  const bool present = IsLiveOfType(owner, &Boss3Type);
+  const bool present = IsLiveOfType(owner, &LastBossType);
   t->drawModeSource = present ? owner : nullptr;
   if (!present || owner->step == kRelease) {
     t->step = kTurretRelease;
@@ -296,9 +296,9 @@ void RideTurret(Actor* t) {
 
 }  // namespace
 
-void GetBoss3EntryPoint(Vec3* out) { *out = BossEntryPoint(225.0f); }
+void GetLastBossEntryPoint(Vec3* out) { *out = BossEntryPoint(225.0f); }
 
-void UpdateBoss3() {
+void UpdateLastBoss() {
   Actor* a = gCurrentActor;
   switch (a->step) {
     case kSetUp:
@@ -317,13 +317,13 @@ void UpdateBoss3() {
       Attack(a);
       break;
     case kEscape:
-      LeaveHeavy(kBoss3, a);
+      LeaveHeavy(kLastBoss, a);
       break;
     case kSinking:
       Sink(a);
       break;
     case kFinalBlasts:
-      RunHeavyFinalBlasts(kBoss3, a);
+      RunHeavyFinalBlasts(kLastBoss, a);
       break;
     case kRelease:
       Release(a);
@@ -335,9 +335,9 @@ void UpdateBoss3() {
   Tail(a);
 }
 
-void ResetBoss3() { ResetHeavyState(&gBoss3); }
+void ResetLastBoss() { ResetHeavyState(&gLastBoss); }
 
-void UpdateBoss3Turret() {
+void UpdateLastBossTurret() {
   Actor* t = gCurrentActor;
   switch (t->step) {
     case kTurretSetUp:

@@ -1,7 +1,7 @@
 // The stage-1 boss. Its body spins about the vertical axis while it flies
 // along a separate heading; the flight is steered by nudging the heading rate
 // toward points ahead of the camera rig or at the fighter.
-#include "game/bosses/boss1.h"
+#include "game/bosses/stage1_boss.h"
 
 #include <cstdlib>
 
@@ -24,11 +24,11 @@
 
 using namespace boss_words;
 using namespace heavy_words;
-using namespace boss1_words;
+using namespace stage1_boss_words;
 
 namespace {
 
-enum Boss1Step : uint8_t {
+enum Stage1BossStep : uint8_t {
   kSetUp = 0,
   kHold = 1,
   kCharge = 2,
@@ -44,52 +44,52 @@ constexpr float kMaxSpin = 14.0f;
 
 // What the machine keeps from frame to frame beside its work words; the set-up
 // and the stage set-up start it anew.
-struct Boss1State {
+struct Stage1BossState {
   HeavyState heavy;
   float chargeSpinRamp;   // 0 .. 2, the charge step's spin ramp
   int32_t turnSoundDone;  // the turning sound of this half-turn has played
 };
-Boss1State gBoss1;
+Stage1BossState gStage1Boss;
 
 // Its two exhaust emitters, front and back.
 constexpr RefWord kExhausts[2] = {kWordExhausts[2], kWordExhausts[3]};
 // What its release stops: the exhausts and the smoke.
 constexpr RefWord kAttachments[] = {kExhausts[0], kExhausts[1], kWordSmoke};
 
-const HeavyBoss kBoss1 = {.state = &gBoss1.heavy,
-                          .hold = kHold,
-                          .sink = kSinking,
-                          .blasts = kFinalBlasts,
-                          .release = kRelease,
-                          .sinkBlast = {.size = 25.0f,
-                                        .rise = 20.0f,
-                                        .fireCount = 10,
-                                        .fragmentCount = 3,
-                                        .particleScale = 1.0f,
-                                        .perFrame = 4,
-                                        .smokeFraction = 0.7f,
-                                        .flashVariant = 0},
-                          .sinkDebris = 50,
-                          .finalBlasts = HeavyFinalBlasts(200),
-                          .attachments = kAttachments};
+const HeavyBoss kStage1Boss = {.state = &gStage1Boss.heavy,
+                               .hold = kHold,
+                               .sink = kSinking,
+                               .blasts = kFinalBlasts,
+                               .release = kRelease,
+                               .sinkBlast = {.size = 25.0f,
+                                             .rise = 20.0f,
+                                             .fireCount = 10,
+                                             .fragmentCount = 3,
+                                             .particleScale = 1.0f,
+                                             .perFrame = 4,
+                                             .smokeFraction = 0.7f,
+                                             .flashVariant = 0},
+                               .sinkDebris = 50,
+                               .finalBlasts = HeavyFinalBlasts(200),
+                               .attachments = kAttachments};
 
-bool IsPrimary(const Actor* a) { return a->type == &Boss1Type; }
+bool IsPrimary(const Actor* a) { return a->type == &Stage1BossType; }
 
 void TurningSound(const Actor* a) {
   const int angle = static_cast<int>(a->rotation.y) % 360;
-  if (angle < 180 && gBoss1.turnSoundDone == 0) {
+  if (angle < 180 && gStage1Boss.turnSoundDone == 0) {
     PlaySoundEffect(kSoundBom12a);
-    gBoss1.turnSoundDone = 1;
+    gStage1Boss.turnSoundDone = 1;
   } else if (angle >= 180) {
-    gBoss1.turnSoundDone = 0;
+    gStage1Boss.turnSoundDone = 0;
   }
 }
 
 void SetUp(Actor* a) {
-  ResetBoss1();
+  ResetStage1Boss();
   if (IsPrimary(a)) PlayBossMusic();
   BeginHeavySetUp(a, kScore);
-  GetBoss1EntryPoint(&a->position);
+  GetStage1BossEntryPoint(&a->position);
   a->position.z -= 100.0f;
   a->position.y = 60.0f;
   a->Word(kWordSpinRate) = kMaxSpin;
@@ -110,11 +110,11 @@ void Hold(Actor* a) {
     a->Word(kWordExhausts[3]) = SpawnExhaustEmitter(a, -25.0f, 0.0f, -32.0f, 0.0f, 0.05f, 0.0f, 0.0f, 0.0f);
   }
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
-  if (NextRandom() % 2 == 0) SteerHeavyAhead(kBoss1, a, 100.0f, 0.08f, 0.8f);
-  FlyHeavy(kBoss1, a);
+  if (NextRandom() % 2 == 0) SteerHeavyAhead(kStage1Boss, a, 100.0f, 0.08f, 0.8f);
+  FlyHeavy(kStage1Boss, a);
 
   float& spinRate = a->Word(kWordSpinRate);
-  if (gBoss1.heavy.targetDistance < 100.0f && spinRate > 0.0f) {
+  if (gStage1Boss.heavy.targetDistance < 100.0f && spinRate > 0.0f) {
     spinRate -= 0.2f;
     int angle = std::abs(static_cast<int>(a->rotation.y) % 360);
     if (angle > 180) angle = 360 - angle;
@@ -137,29 +137,29 @@ void Hold(Actor* a) {
   if (CameFrom(a, kSetUp)) StartBossFight(a);
   if (CameFrom(a, kAttack)) {
     MoveHeavyTo(a, kCharge, 180);
-    gBoss1.heavy.chargeSpeedRamp = 0.0f;
-    gBoss1.chargeSpinRamp = 0.0f;
+    gStage1Boss.heavy.chargeSpeedRamp = 0.0f;
+    gStage1Boss.chargeSpinRamp = 0.0f;
   } else {
     MoveHeavyTo(a, kAttack, NextRandom() % 180 + 240);
   }
 }
 
 void Charge(Actor* a) {
-  RampHeavyCharge(kBoss1, a, 0.3f);
+  RampHeavyCharge(kStage1Boss, a, 0.3f);
   const Actor* fighter = LiveFighter();
   if (a->age % 4 == 0 && fighter != nullptr) {
     const Vec3 behind = fighter->position + WorldBackward(fighter) * 100.0f;
-    SteerHeavy(kBoss1, a, behind, 10.0f * a->Word(kWordTurnStep));
+    SteerHeavy(kStage1Boss, a, behind, 10.0f * a->Word(kWordTurnStep));
   }
-  FlyHeavy(kBoss1, a);
-  gBoss1.chargeSpinRamp += 0.01f;
-  if (gBoss1.chargeSpinRamp > 2.0f) gBoss1.chargeSpinRamp = 2.0f;
+  FlyHeavy(kStage1Boss, a);
+  gStage1Boss.chargeSpinRamp += 0.01f;
+  if (gStage1Boss.chargeSpinRamp > 2.0f) gStage1Boss.chargeSpinRamp = 2.0f;
   float& spinRate = a->Word(kWordSpinRate);
-  spinRate += gBoss1.chargeSpinRamp;
+  spinRate += gStage1Boss.chargeSpinRamp;
   if (spinRate > kMaxSpin) spinRate = kMaxSpin;
   a->rotation.y += spinRate;
   TurningSound(a);
-  HoldWhenCountedDown(kBoss1, a);
+  HoldWhenCountedDown(kStage1Boss, a);
 }
 
 void FireAttack(Actor* a) {
@@ -186,24 +186,24 @@ void FireAttack(Actor* a) {
 void Attack(Actor* a) {
   a->flags &= ~static_cast<uint32_t>(kFlagHidden);
   FireAttack(a);
-  CloseInHeavy(kBoss1, a, 0.08f, 0.8f);
+  CloseInHeavy(kStage1Boss, a, 0.08f, 0.8f);
 }
 
 void Escape(Actor* a) {
-  LeaveHeavy(kBoss1, a);
+  LeaveHeavy(kStage1Boss, a);
   float& spinRate = a->Word(kWordSpinRate);
   spinRate += 1.0f;
   if (spinRate > kMaxSpin) spinRate = kMaxSpin;
   a->rotation.y += spinRate;
   if (RigPosition().z - a->position.z > 300.0f) {
-    gBoss1.turnSoundDone = 0;
+    gStage1Boss.turnSoundDone = 0;
   } else {
     TurningSound(a);
   }
 }
 
 void Sink(Actor* a) {
-  SinkHeavy(kBoss1, a);
+  SinkHeavy(kStage1Boss, a);
   float& spinRate = a->Word(kWordSpinRate);
   if (spinRate > 4.0f) {
     spinRate -= 0.05f;
@@ -213,11 +213,11 @@ void Sink(Actor* a) {
     if (spinRate > 4.0f) spinRate = 4.0f;
   }
   a->rotation.y += spinRate;
-  SettleHeavy(kBoss1, a);
+  SettleHeavy(kStage1Boss, a);
 }
 
 void Release(Actor* a) {
-  ReleaseHeavy(kBoss1, a);
+  ReleaseHeavy(kStage1Boss, a);
   FinishStageBoss(a, IsPrimary(a));
 }
 
@@ -234,15 +234,15 @@ void Tail(Actor* a) {
     if (a->step == kFinalBlasts) z *= 3.0f;
     e->Word(attached_words::kWordVelocity.Z()) = z;
   }
-  FinishHeavyTurn(kBoss1, a);
+  FinishHeavyTurn(kStage1Boss, a);
   if (IsPrimary(a) && a->hitPoints == 0) gStageBossDown = 1;
 }
 
 }  // namespace
 
-void GetBoss1EntryPoint(Vec3* out) { *out = BossEntryPoint(225.0f); }
+void GetStage1BossEntryPoint(Vec3* out) { *out = BossEntryPoint(225.0f); }
 
-void UpdateBoss1() {
+void UpdateStage1Boss() {
   Actor* a = gCurrentActor;
   switch (a->step) {
     case kSetUp:
@@ -264,7 +264,7 @@ void UpdateBoss1() {
       Sink(a);
       break;
     case kFinalBlasts:
-      RunHeavyFinalBlasts(kBoss1, a);
+      RunHeavyFinalBlasts(kStage1Boss, a);
       break;
     case kRelease:
       Release(a);
@@ -276,7 +276,7 @@ void UpdateBoss1() {
   Tail(a);
 }
 
-void ResetBoss1() {
-  gBoss1 = {};
-  ResetHeavyState(&gBoss1.heavy);
+void ResetStage1Boss() {
+  gStage1Boss = {};
+  ResetHeavyState(&gStage1Boss.heavy);
 }
