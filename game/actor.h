@@ -156,6 +156,13 @@ constexpr RefWord kWordShadow{88};
 // Set to 1 on both actors of a contact push (game/collision.h); a pushed
 // actor skips its next push, and its handler clears the word when it starts.
 constexpr IntWord kWordPushed{68};
+// The words every enemy and boss keeps in the same place, set and read by the
+// shoot-down (game/enemies/enemy_parts.h) and the boss skeleton alike: its
+// dying mark (set once it is shot down, or once a boss's last blast has gone
+// off), its thrust and its smoke emitter.
+constexpr IntWord kWordDying{60};
+constexpr FloatWord kWordThrust{62};
+constexpr RefWord kWordSmoke{87};
 // What an enemy or boss pays when it is destroyed: the score value and its
 // multiplier (a charge bomb's blast sets 2 or 3), passed to AwardScore.
 constexpr IntWord kWordMultiplier{90};

@@ -5,7 +5,10 @@
 #   constexpr FloatWord kWordSize{60};
 # (or a table of such handles), never in an expression. Each family keeps its
 # handles in a namespace of its own: only the words that cross families stand
-# at global scope, in game/actor.h, and no handle name stands there twice.
+# at global scope, in game/actor.h, and no handle name stands there twice; a
+# word two families keep alike (the same name and number in two namespaces
+# that one file reads) is such a word, and no family's handle takes the name
+# of one of them.
 # Every handle's number lies in the work words 60 to 91 (the handle types in
 # game/actor.h also refuse other numbers at compile time).
 set -euo pipefail
@@ -56,6 +59,57 @@ report "$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev
         rest = substr(rest, RSTART + RLENGTH)
       }
     }' || true)"
+
+# One word under two definitions: a handle that one file reaches under the
+# same name and number from two namespaces (by `using namespace` or by
+# qualifying it) is a word the families share, and a family's handle named as
+# a word of game/actor.h hides that word. Both belong once in game/actor.h.
+report "$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null | sort -z |
+  xargs -0 awk '
+    FNR == 1 { top = 0 }
+    match($0, /^[[:space:]]*namespace[[:space:]]+[A-Za-z0-9_]+[[:space:]]*\{/) {
+      name = $0; sub(/^[[:space:]]*namespace[[:space:]]+/, "", name); sub(/[^A-Za-z0-9_].*/, "", name)
+      stack[++top] = name
+      reach[FILENAME, name] = 1
+      next
+    }
+    /^[[:space:]]*namespace[[:space:]]*\{/ { stack[++top] = ""; next }
+    /^\}[[:space:]]*\/\/[[:space:]]*namespace/ { if (top > 0) --top; next }
+    {
+      line = $0
+      while (match(line, /using namespace [A-Za-z0-9_]+|[A-Za-z0-9_]+::/)) {
+        name = substr(line, RSTART, RLENGTH); sub(/^using namespace /, "", name); sub(/::$/, "", name)
+        reach[FILENAME, name] = 1
+        line = substr(line, RSTART + RLENGTH)
+      }
+      files[FILENAME] = 1
+    }
+    /^[[:space:]]*(inline )?constexpr (Int|Float|Ref|Vec)Word k[A-Za-z0-9_]*/ {
+      line = $0
+      sub(/^[[:space:]]*(inline )?constexpr /, "", line)
+      name = line; sub(/^[A-Za-z]+Word /, "", name); sub(/[^A-Za-z0-9_].*/, "", name)
+      value = line; sub(/;.*/, "", value); sub(/^[A-Za-z]+Word [A-Za-z0-9_]+/, "", value)
+      kind = line; sub(/ .*/, "", kind)
+      ns = top > 0 ? stack[top] : ""
+      if (ns == "") { if (FILENAME == "game/actor.h") shared[name] = 1; next }
+      if (!((ns, name) in where)) { where[ns, name] = FILENAME ":" FNR; def[ns, name] = kind value; names[name] = names[name] " " ns }
+    }
+    END {
+      for (key in where) {
+        split(key, part, SUBSEP)
+        if (part[2] in shared) print where[key] ": handle " part[2] " of " part[1] " hides the shared word of game/actor.h"
+      }
+      for (f in files) for (name in names) {
+        n = split(names[name], list, " ")
+        for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) {
+          a = list[i]; b = list[j]
+          if (def[a, name] == def[b, name] && (f, a) in reach && (f, b) in reach && !((a, b, name) in told)) {
+            told[a, b, name] = 1
+            print where[a, name] ": handle " name " is also " where[b, name] " (" b "), and " f " reads both: define the shared word once in game/actor.h"
+          }
+        }
+      }
+    }' | sort || true)"
 
 if ((found)); then
   echo "check_words: work words reached by number, or handles out of place or out of range (listed above)" >&2

@@ -5,10 +5,10 @@
 
 #include "game/actor.h"
 
-// Helicopter words. It keeps its wreck mark (60), thrust (62), speed factor
-// (63), look-ahead flag (69), turn step (72) and variant (89) where every
-// flying enemy does (enemy_words, game/enemies/enemy_kit.h), and its shadow,
-// score and multiplier and contact flag in the words of game/actor.h.
+// Helicopter words. It keeps its speed factor (63), look-ahead flag (69), turn
+// step (72) and variant (89) where every flying enemy does (enemy_words,
+// game/enemies/enemy_kit.h), and its wreck mark, thrust, shadow, score and
+// multiplier and contact flag in the words of game/actor.h.
 namespace big_helicopter_words {
 constexpr FloatWord kWordTurnFactor{73};
 constexpr IntWord kWordFiring{74};

@@ -13,16 +13,14 @@
 #include "game/effects/explosions.h"
 #include "platform/maths.h"
 
-// The words every boss keeps in the same place: its dying mark (set once the
-// last blast has gone off), its thrust, up to four exhaust emitters and its
-// smoke emitter. Its score is in kWordScore and kWordMultiplier (game/actor.h);
-// the boss gauge it opens takes the boss as its kWordOwner and its strength in
-// hud_words::kWordMaxHitPoints (game/hud.h).
+// The words every boss keeps in the same place: up to four exhaust emitters.
+// Its dying mark (set once the last blast has gone off), thrust and smoke
+// emitter (kWordDying, kWordThrust, kWordSmoke) and its score (kWordScore and
+// kWordMultiplier) are in game/actor.h; the boss gauge it opens takes the boss
+// as its kWordOwner and its strength in hud_words::kWordMaxHitPoints
+// (game/hud.h).
 namespace boss_words {
-constexpr IntWord kWordDying{60};
-constexpr FloatWord kWordThrust{62};
 constexpr RefWord kWordExhausts[4] = {RefWord{82}, RefWord{83}, RefWord{84}, RefWord{85}};
-constexpr RefWord kWordSmoke{87};
 }  // namespace boss_words
 
 // A step of a boss's own step enumeration, as the skeleton takes it: made from

@@ -32,7 +32,7 @@ constexpr RefWord kMidBossAttachments[] = {boss_words::kWordExhausts[0],
                                            boss_words::kWordExhausts[2],
                                            boss_words::kWordExhausts[3],
                                            kWordSpare,
-                                           boss_words::kWordSmoke};
+                                           kWordSmoke};
 }  // namespace mid_boss_words
 
 // A curve of position (relative to the rig, y above 60) and rotation keys.

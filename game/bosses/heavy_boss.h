@@ -11,8 +11,9 @@
 #include "game/bosses/boss_body.h"
 #include "platform/maths.h"
 
-// The heavy bosses keep their dying mark (60), thrust (62), exhausts (82 to
-// 85) and smoke (87) in boss_words (boss_body.h). Their own words:
+// The heavy bosses keep their dying mark (60), thrust (62) and smoke (87) in
+// the shared words of game/actor.h and their exhausts (82 to 85) in boss_words
+// (boss_body.h). Their own words:
 namespace heavy_words {
 constexpr FloatWord kWordTurnStep{72};
 constexpr IntWord kWordPreviousStep{74};

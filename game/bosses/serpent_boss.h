@@ -9,8 +9,8 @@
 #include "game/actor.h"
 #include "platform/maths.h"
 
-// Every part keeps its wreck mark (60) and thrust (62) in boss_words
-// (boss_body.h); the head steers with enemy_words::kWordTurnStep (72) and its
+// Every part keeps its wreck mark (60) and thrust (62) in the shared words of
+// game/actor.h; the head steers with enemy_words::kWordTurnStep (72) and its
 // bank limit enemy_words::kWordMaxBank (70) of game/enemies/enemy_kit.h.
 namespace serpent_words {
 // Head and segment words.

@@ -6,21 +6,20 @@
 #include "platform/maths.h"
 
 // The words every flying enemy keeps in the same place, read by the shared
-// steering pieces (enemy_parts.h); its score is in kWordScore and
-// kWordMultiplier of game/actor.h.
+// steering pieces (enemy_parts.h); its dying mark, thrust and smoke emitter
+// (kWordDying, kWordThrust, kWordSmoke) and its score (kWordScore and
+// kWordMultiplier) are in game/actor.h.
 namespace enemy_words {
-constexpr IntWord kWordDying{60};  // set once the enemy is shot down
-constexpr FloatWord kWordThrust{62};
 constexpr FloatWord kWordSpeedFactor{63};  // eased back to 1 after a swerve
 constexpr IntWord kWordAvoiding{69};       // swerving round an obstacle ahead
 constexpr FloatWord kWordMaxBank{70};      // degrees
 constexpr FloatWord kWordBankRate{71};     // degrees per frame
 constexpr FloatWord kWordTurnStep{72};     // yaw spin per frame of turning
-// The attachments an enemy may carry: exhaust emitters, a trail, smoke.
+// The attachments an enemy may carry: exhaust emitters and a trail (and its
+// smoke in kWordSmoke).
 constexpr RefWord kWordLeftExhaust{84};
 constexpr RefWord kWordRightExhaust{85};
 constexpr RefWord kWordTrail{86};
-constexpr RefWord kWordSmoke{87};
 constexpr IntWord kWordVariant{89};
 }  // namespace enemy_words
 
