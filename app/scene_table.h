@@ -8,7 +8,10 @@
 
 using SceneFunction = void (*)();
 
+// A row names its own scene, so that the table is checked against the scene
+// numbers when it is built: row i is scene i, and no scene goes without a row.
 struct SceneEntry {
+  SceneId scene;
   SceneFunction function;
   int32_t overlayAllowed;
 };

@@ -296,7 +296,7 @@ void UpdateTitleParticles() {
 }  // namespace
 
 // clang-format off
-const ActorType TitleParticlesType = {.category = kCategoryNone, .handler = UpdateTitleParticles};
+const ActorType TitleParticlesType = {.name = "TitleParticlesType", .category = kCategoryNone, .handler = UpdateTitleParticles};
 // clang-format on
 
 // ---- Scene and tasks -----------------------------------------------------------

@@ -301,8 +301,9 @@ void word_range::ReportOutside(int word) {
 
 #ifndef NDEBUG
 void ReportUnknownStep(const Actor* a) {
-  std::fprintf(stderr, "actor %d (type %p) is at step %d, which its handler does not know\n", ActorSlot(a),
-               static_cast<const void*>(a->type), static_cast<int>(a->step));
+  const char* name = a->type != nullptr && a->type->name != nullptr ? a->type->name : "an unnamed type";
+  std::fprintf(stderr, "actor %d (%s) is at step %d, which its handler does not know\n", ActorSlot(a), name,
+               static_cast<int>(a->step));
   std::abort();
 }
 #endif

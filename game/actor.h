@@ -63,8 +63,10 @@ enum ActorCategory : uint32_t {
 
 using ActorHandler = void (*)();
 
-// One kind of actor: static and read-only, compared by identity.
+// One kind of actor: static and read-only, compared by identity. Its name is
+// the record's own identifier, for reports and test output.
 struct ActorType {
+  const char* name = nullptr;
   uint32_t category = kCategoryNone;
   uint32_t flags = 0;
   int32_t hitPoints = 0;  // -1 = indestructible
@@ -262,8 +264,9 @@ int CountActorsOfType(const ActorType* type);
 int NextSlotInCategories(uint32_t categoryMask, int from);
 Actor* OrientActor(Actor* a, Vec3 up, Vec3 zAxis);
 // The default of a handler's step machine: a step the handler does not know is
-// a fault of the code, so a debug build reports the actor's slot, type and step
-// and stops, as a failed assert does; a release build runs nothing for it.
+// a fault of the code, so a debug build reports the actor's slot, the name of
+// its type and its step and stops, as a failed assert does; a release build
+// runs nothing for it.
 #ifdef NDEBUG
 inline void ReportUnknownStep(const Actor*) {}
 #else

@@ -32,7 +32,9 @@ enum : SceneId {
   kSceneEffectViewer = 15,
 };
 
-constexpr int kSceneCount = 16;
+// One more than the last scene: a scene added to the list above raises it, and
+// the scene table (app/scene_table.cpp) does not build without its row.
+constexpr int kSceneCount = kSceneEffectViewer + 1;
 
 // A menu row that leads to a scene: the title's menu and the developer test
 // menu are tables of these.

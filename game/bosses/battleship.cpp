@@ -26,15 +26,6 @@ using namespace battleship_turret_words;
 
 namespace {
 
-enum BattleshipStep : uint8_t {
-  kSetUp = 0,
-  kEntry = 1,
-  kHandOver = 2,
-  kFight = 3,
-  kExit = 4,
-  kRelease = 5,
-};
-
 constexpr int kFightFrames = 1680;
 constexpr int kArmingFrames = 80;  // before the end of the entry
 

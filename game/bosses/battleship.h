@@ -15,6 +15,15 @@
 // fire, from 80 frames before the end of the entry until the exit begins.
 namespace battleship_words {
 constexpr IntWord kWordTurretsArmed{79};
+// The steps of its handler.
+enum BattleshipStep : uint8_t {
+  kSetUp = 0,
+  kEntry = 1,
+  kHandOver = 2,
+  kFight = 3,
+  kExit = 4,
+  kRelease = 5,
+};
 }  // namespace battleship_words
 
 // Turret words, beside the turret words of game/actor.h: the hull in

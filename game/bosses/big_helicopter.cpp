@@ -25,18 +25,6 @@ using namespace big_helicopter_words;
 
 namespace {
 
-enum HelicopterStep : uint8_t {
-  kSetUp = 0,
-  kFlight = 1,
-  kRelease = 2,
-};
-
-enum RotorStep : uint8_t {
-  kRotorSetUp = 0,
-  kRotorRide = 1,
-  kRotorRelease = 2,
-};
-
 // Counts the helicopters set up, so that a rotor tells its own helicopter
 // from a later one that took the same slot; the stage set-up starts it anew.
 int32_t gBigHelicopterSerial = 0;

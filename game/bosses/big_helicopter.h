@@ -18,6 +18,17 @@ constexpr IntWord kWordShots{77};   // in the current sweep
 constexpr IntWord kWordSerial{78};  // which helicopter this is, for its rotor
 // Rotor words (its helicopter in kWordOwner).
 constexpr IntWord kWordRotorSerial{61};  // the owner's serial when it was made
+// The steps of its handler and of its rotor's.
+enum HelicopterStep : uint8_t {
+  kSetUp = 0,
+  kFlight = 1,
+  kRelease = 2,
+};
+enum RotorStep : uint8_t {
+  kRotorSetUp = 0,
+  kRotorRide = 1,
+  kRotorRelease = 2,
+};
 }  // namespace big_helicopter_words
 
 // Starts the count of helicopters anew; the stage set-up calls it.

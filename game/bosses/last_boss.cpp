@@ -27,18 +27,6 @@ using namespace last_boss_words;
 
 namespace {
 
-enum LastBossStep : uint8_t {
-  kSetUp = 0,
-  kApproach = 1,
-  kHold = 2,
-  kCharge = 3,
-  kAttack = 4,
-  kEscape = 5,
-  kSinking = 6,
-  kFinalBlasts = 7,
-  kRelease = 8,
-};
-
 enum Pattern : uint8_t { kMissiles = 0, kBulletFans = 1, kBoltPairs = 2, kTurretLasers = 3 };
 
 constexpr int32_t kScore = 2400000;

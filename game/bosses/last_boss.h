@@ -19,6 +19,18 @@ constexpr IntWord kWordToggle{76};  // approach: music started; attacks: side
 constexpr IntWord kWordOrderTimer{77};
 constexpr RefWord kWordTurret1{78};
 constexpr RefWord kWordTurret2{79};
+// The steps of its handler.
+enum LastBossStep : uint8_t {
+  kSetUp = 0,
+  kApproach = 1,
+  kHold = 2,
+  kCharge = 3,
+  kAttack = 4,
+  kEscape = 5,
+  kSinking = 6,
+  kFinalBlasts = 7,
+  kRelease = 8,
+};
 }  // namespace last_boss_words
 
 // 225 ahead of the camera rig along its travel.

@@ -28,16 +28,9 @@
 
 using namespace boss_words;
 using namespace mid_boss_words;
+using namespace mid_boss1_words;
 
 namespace {
-
-enum MidBoss1Step : uint8_t {
-  kSetUp = 0,
-  kEntry = 1,
-  kFight = 2,
-  kEscape = 3,
-  kRelease = 4,
-};
 
 constexpr int kFightFrames = 1500;
 

@@ -7,6 +7,17 @@
 
 struct Actor;
 
+namespace mid_boss1_words {
+// The steps of its handler.
+enum MidBoss1Step : uint8_t {
+  kSetUp = 0,
+  kEntry = 1,
+  kFight = 2,
+  kEscape = 3,
+  kRelease = 4,
+};
+}  // namespace mid_boss1_words
+
 // Its entry curve.
 extern BossPath gMidBoss1Path;
 // No path in use and its times at 0; the stage set-up calls it.

@@ -23,17 +23,9 @@
 
 using namespace boss_words;
 using namespace mid_boss_words;
+using namespace mid_boss2_words;
 
 namespace {
-
-enum MidBoss2Step : uint8_t {
-  kSetUp = 0,
-  kEntry = 1,
-  kHandOver = 2,
-  kFight = 3,
-  kEscape = 4,
-  kRelease = 5,
-};
 
 constexpr int kFightFrames = 1680;
 

@@ -10,6 +10,18 @@
 
 struct Actor;
 
+namespace mid_boss2_words {
+// The steps of its handler.
+enum MidBoss2Step : uint8_t {
+  kSetUp = 0,
+  kEntry = 1,
+  kHandOver = 2,
+  kFight = 3,
+  kEscape = 4,
+  kRelease = 5,
+};
+}  // namespace mid_boss2_words
+
 // Its words are the boss words of boss_body.h and the mid-boss words of
 // curve_boss.h, with kWordBlastCount (78).
 

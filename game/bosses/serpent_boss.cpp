@@ -28,9 +28,6 @@ using namespace serpent_words;
 
 namespace {
 
-enum HeadStep : uint8_t { kHeadSetUp = 0, kHeadFlight = 1, kHeadExplosion = 2, kHeadGoneAhead = 3, kHeadRelease = 4 };
-enum SegmentStep : uint8_t { kSegmentSetUp = 0, kSegmentFollow = 1, kSegmentLeaving = 2, kSegmentRelease = 3 };
-
 constexpr int32_t kScore = 1600000;
 constexpr int32_t kChainLength = 21;
 constexpr float kSegmentSpacing = 25.0f;

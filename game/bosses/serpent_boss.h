@@ -33,6 +33,9 @@ enum SerpentEscape : int32_t {
   kEscaping = 1,
   kEscapeGoneAhead = 2,  // far beyond the far edge: the parts leave
 };
+// The steps of the head's handler and of the segments'.
+enum HeadStep : uint8_t { kHeadSetUp = 0, kHeadFlight = 1, kHeadExplosion = 2, kHeadGoneAhead = 3, kHeadRelease = 4 };
+enum SegmentStep : uint8_t { kSegmentSetUp = 0, kSegmentFollow = 1, kSegmentLeaving = 2, kSegmentRelease = 3 };
 }  // namespace serpent_words
 
 // 325 ahead of the camera rig along its travel.

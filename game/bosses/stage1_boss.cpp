@@ -28,17 +28,6 @@ using namespace stage1_boss_words;
 
 namespace {
 
-enum Stage1BossStep : uint8_t {
-  kSetUp = 0,
-  kHold = 1,
-  kCharge = 2,
-  kAttack = 3,
-  kEscape = 4,
-  kSinking = 5,
-  kFinalBlasts = 6,
-  kRelease = 7,
-};
-
 constexpr int32_t kScore = 1200000;
 constexpr float kMaxSpin = 14.0f;
 

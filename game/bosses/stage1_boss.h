@@ -14,6 +14,17 @@
 // and 85).
 namespace stage1_boss_words {
 constexpr FloatWord kWordSpinRate{73};
+// The steps of its handler.
+enum Stage1BossStep : uint8_t {
+  kSetUp = 0,
+  kHold = 1,
+  kCharge = 2,
+  kAttack = 3,
+  kEscape = 4,
+  kSinking = 5,
+  kFinalBlasts = 6,
+  kRelease = 7,
+};
 }  // namespace stage1_boss_words
 
 // 225 ahead of the camera rig along its travel.

@@ -28,30 +28,6 @@ const ActorType* gEffectOwnerTypes[kActorCount];
 
 const AnimFrame kRibbonFrames[] = {{0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0}};
 
-// The exhaust and smoke emitters: take a particle set, emit while the owner
-// lasts, then give the set back once the last particle has faded.
-enum EmitterStep {
-  kEmitterSetUp = 0,
-  kEmitterRun = 1,
-  kEmitterRelease = 2,
-};
-
-// The trail: set up, rebuild the ribbon each frame while the owner lasts,
-// fade the ribbon out, then give back its record and particle set.
-enum TrailStep {
-  kTrailSetUp = 0,
-  kTrailFollow = 1,
-  kTrailFade = 2,
-  kTrailRelease = 3,
-};
-
-// The shadow: set up, follow the owner, release once the owner is gone.
-enum ShadowStep {
-  kShadowSetUp = 0,
-  kShadowFollow = 1,
-  kShadowRelease = 2,
-};
-
 using effects::EmptySlot;
 using effects::FinishParticle;
 using effects::OwnerWord;

@@ -53,6 +53,30 @@ void RememberEffectOwner(Actor* effect);
 // The owner in kWordOwner is still the actor the effect was attached to.
 bool EffectOwnerPresent(const Actor* effect);
 
+// The exhaust and smoke emitters: take a particle set, emit while the owner
+// lasts, then give the set back once the last particle has faded.
+enum EmitterStep {
+  kEmitterSetUp = 0,
+  kEmitterRun = 1,
+  kEmitterRelease = 2,
+};
+
+// The trail: set up, rebuild the ribbon each frame while the owner lasts,
+// fade the ribbon out, then give back its record and particle set.
+enum TrailStep {
+  kTrailSetUp = 0,
+  kTrailFollow = 1,
+  kTrailFade = 2,
+  kTrailRelease = 3,
+};
+
+// The shadow: set up, follow the owner, release once the owner is gone.
+enum ShadowStep {
+  kShadowSetUp = 0,
+  kShadowFollow = 1,
+  kShadowRelease = 2,
+};
+
 // The work words of the attached effects: glow, exhaust, smoke and trail.
 namespace attached_words {
 

@@ -10,6 +10,7 @@
 #include "game/actor.h"
 #include "game/camera_rig.h"
 #include "game/model_cache.h"
+#include "tests/game/actor_type_printer.h"
 #include "tests/harness/harness.h"
 
 // Handlers of test types run this with the actor whose turn it is.

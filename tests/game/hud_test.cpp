@@ -1,5 +1,8 @@
 // The gauges and the boss warning as actors of the pool.
 #include "game/hud.h"
+
+#include <string>
+
 #include "engine/graphics/sprites.h"
 #include "frontend/settings.h"
 #include "game/actor_types.h"
@@ -158,7 +161,8 @@ TEST_F(HudTest, AGaugeStepBeyondTheLastStopsADebugBuildWithAReport) {
   for (Actor* a : {shield, gauge}) {
     a->step = 99;
     gCurrentActor = a;
-    EXPECT_DEBUG_DEATH(a->type->handler(), "is at step 99, which its handler does not know");
+    EXPECT_DEBUG_DEATH(a->type->handler(),
+                       std::string(a->type->name) + "\\) is at step 99, which its handler does not know");
   }
 }
 

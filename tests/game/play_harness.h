@@ -17,6 +17,7 @@
 #include "engine/input/input.h"
 #include "game/actor.h"
 #include "game/model_cache.h"
+#include "tests/game/actor_type_printer.h"
 #include "tests/harness/harness.h"
 #include "tests/platform/test_device.h"
 

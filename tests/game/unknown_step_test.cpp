@@ -53,7 +53,7 @@ TEST_F(UnknownStepTest, AnActorStepBeyondTheLastStopsADebugBuildWithAReport) {
     a->type = type;
     a->step = 99;
     gCurrentActor = a;
-    EXPECT_DEBUG_DEATH(type->handler(), "is at step 99, which its handler does not know") << "row " << i;
+    EXPECT_DEBUG_DEATH(type->handler(), std::string(type->name) + "\\) is at step 99, which its handler does not know");
     FreeActor(a);
     FreeActor(turret);
   }
@@ -74,42 +74,24 @@ TEST_F(UnknownStepTest, ATaskOrSceneStepBeyondTheLastStopsADebugBuildWithAReport
       RunRankingShipTask,     RunReplayBrowserTask, RunEffectViewerTask, RunEffectViewerCameraTask,
       RunXFileViewerTask,     RunScoreTask,         RunScorePopupTask,   RunDemoLogoTask,
   };
-  Task* task = &gTaskList[kTaskSlotCount - 1];
+  constexpr int kSlot = kTaskSlotCount - 1;
+  Task* task = &gTaskList[kSlot];
   for (const TaskRoutine routine : routines) {
-    SetTaskAt(routine, kTaskSlotCount - 1);
+    SetTaskAt(routine, kSlot);
     task->step = 99;
-    EXPECT_DEATH(routine(task), "task 31 is at step 99, which its routine does not know");
+    EXPECT_DEATH(routine(task), "task " + std::to_string(kSlot) + " is at step 99, which its routine does not know");
   }
   task->status = kTaskFree;
 
-  const struct {
-    SceneId scene;
-    void (*function)();
-  } scenes[] = {
-      {kSceneRanking, RunRankingScene},
-      {kSceneNameEntry, RunRankingScene},
-      {kSceneSettings, RunSettingsScene},
-      {kSceneReplayBrowser, RunReplayBrowserScene},
-      {kSceneSaveReplay, RunSaveReplayScene},
-      {kSceneTestMenu, RunTestMenuScene},
-      {kSceneOptionMenu, RunOptionMenuScene},
-      {kSceneXFileViewer, RunXFileViewerScene},
-      {kSceneButtonConfig, RunButtonConfigScene},
-      {kSceneEffectViewer, RunEffectViewerScene},
-      {kSceneLogo, RunLogoScene},
-      {kSceneTitle, RunTitleScene},
-      {kScenePlay, RunPlayScene},
-      {kSceneDemoPlay, RunPlayScene},
-      {kSceneGameOver, RunGameOverScene},
-  };
+  // Every scene of the scene table, so that a scene added there is met here.
   const SceneId running = gCurrentScene;
   const int32_t step = gSceneStep;
-  for (const auto& c : scenes) {
-    gCurrentScene = c.scene;
+  for (const SceneEntry& row : gSceneTable) {
+    gCurrentScene = row.scene;
     gSceneStep = 99;
     const std::string report =
-        "scene " + std::to_string(c.scene) + " is at step 99, which its scene function does not know";
-    EXPECT_DEATH(c.function(), report);
+        "scene " + std::to_string(row.scene) + " is at step 99, which its scene function does not know";
+    EXPECT_DEATH(row.function(), report);
   }
   gCurrentScene = running;
   gSceneStep = step;

@@ -80,13 +80,13 @@ TEST_F(BattleshipTest, TurretsRideTheHullInTheEntryWhichStopsTheScrollFromFrame3
     }
   }
   // The curve ends broadside at rig + (0, 30, -105), indestructible still.
-  EXPECT_EQ(s->step, 2);
+  EXPECT_EQ(s->step, kHandOver);
   EXPECT_NEAR(s->position.z, rig->position.z - 105.0f, 1e-3f);
   EXPECT_NEAR(s->position.y, 30.0f, 1e-3f);
   EXPECT_FLOAT_EQ(s->rotation.y, 90.0f);
   EXPECT_EQ(s->hitPoints, -1);
   RunFrames(1);
-  EXPECT_EQ(s->step, 3);
+  EXPECT_EQ(s->step, kFight);
   EXPECT_EQ(s->hitPoints, 60000);
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
@@ -99,7 +99,7 @@ TEST_F(BattleshipTest, AFightFrameDrawsThreeForTheTurretsAndTwoMoreWhenTheTimerR
     ResetField({0.0f, 60.0f, 60.0f});
     AddBattleshipModels(10, 15);
     Actor* s = SpawnFighting();
-    ASSERT_EQ(s->step, 3);
+    ASSERT_EQ(s->step, kFight);
     gStageState = stage;
     ASSERT_EQ(s->Word(kWordAttackTimer), 30);
     for (int f = 1; f <= 31; ++f) {
@@ -161,13 +161,13 @@ TEST_F(BattleshipTest, OnTheHullsLastFrameItsTurretsLeaveWithItStillDrawnInItsMo
   Actor* s = SpawnFighting();
   s->Word(kWordAttackTimer) = 10000;
   s->hitPoints = 0;
-  for (int f = 0; f < 200 && s->step != 5; ++f) RunFrames(1);
-  ASSERT_EQ(s->step, 5);
+  for (int f = 0; f < 200 && s->step != kRelease; ++f) RunFrames(1);
+  ASSERT_EQ(s->step, kRelease);
   ASSERT_EQ(s->state, kActorLive);  // released on its next turn
   const std::vector<Actor*> turrets = Turrets();
   ASSERT_EQ(turrets.size(), 3u);
   for (const Actor* t : turrets) {
-    EXPECT_EQ(t->step, 2);
+    EXPECT_EQ(t->step, kTurretRelease);
     EXPECT_EQ(t->drawModeSource, s);  // they flash and blink with the wreck to the end
   }
   RunFrames(1);
@@ -178,10 +178,10 @@ TEST_F(BattleshipTest, ASurvivorLeavesOnTheExitCurveDisarmedAndPaysNothing) {
   Actor* s = SpawnFighting();
   s->hitPoints = 45000;
   RunFrames(1679);
-  ASSERT_EQ(s->step, 3);
+  ASSERT_EQ(s->step, kFight);
   const int strength = s->hitPoints;
   RunFrames(1);
-  EXPECT_EQ(s->step, 4);
+  EXPECT_EQ(s->step, kExit);
   EXPECT_EQ(s->hitPoints, -1);
   EXPECT_EQ(s->flashTimer, strength);
   EXPECT_EQ(s->Word(kWordTurretsArmed), 0);
@@ -215,7 +215,7 @@ TEST_F(BattleshipTest, ATurretWhoseHullSlotWasTakenOverLeavesWithoutTouchingIt) 
   RunFrames(1);
   EXPECT_EQ(gRandomCallCount, draws);  // a turret without its hull draws nothing
   for (const Actor* t : turrets) {
-    EXPECT_EQ(t->step, 2);
+    EXPECT_EQ(t->step, kTurretRelease);
     EXPECT_EQ(t->drawModeSource, nullptr);
   }
   EXPECT_FLOAT_EQ(turrets[0]->position.z, before.z);

@@ -180,7 +180,7 @@ TEST_F(BigHelicopterTest, ARotorLeavesWhenItsHelicoptersSlotIsTakenByAnother) {
   Actor* rotor = RotorOf(first);
   ASSERT_NE(rotor, nullptr);
   ASSERT_LT(ActorSlot(rotor), kHeliSlot);  // it turns before its helicopter
-  first->step = 2;
+  first->step = kRelease;
   RunFrames(1);
   ASSERT_NE(first->state, kActorLive);
   // A new big helicopter takes the slot before the old rotor's next turn.
@@ -189,9 +189,9 @@ TEST_F(BigHelicopterTest, ARotorLeavesWhenItsHelicoptersSlotIsTakenByAnother) {
   const Vec3 before = rotor->position;
   RunFrames(1);
   EXPECT_EQ(rotor->position.x, before.x);  // it did not ride the newcomer
-  EXPECT_EQ(rotor->step, 2);
+  EXPECT_EQ(rotor->step, kRotorRelease);
   RunFrames(2);
-  EXPECT_FALSE(rotor->state == kActorLive && rotor->type == &BigHelicopterRotorType && rotor->step != 1);
+  EXPECT_FALSE(rotor->state == kActorLive && rotor->type == &BigHelicopterRotorType && rotor->step != kRotorRide);
   Actor* own = RotorOf(second);
   ASSERT_NE(own, nullptr);
   EXPECT_NE(own, rotor);

@@ -113,7 +113,7 @@ class BossFieldTest : public PlayFieldTest {
     const int draws = gRandomCallCount - before;
     gFlameArcSoundFrame = sound;
     for (Actor& a : gActors) {
-      if (a.state == kActorLive && a.type == &FlameArcType && a.step == 0) FreeActor(&a);
+      if (a.state == kActorLive && a.type == &FlameArcType && a.step == kActorSetUp) FreeActor(&a);
     }
     return draws;
   }

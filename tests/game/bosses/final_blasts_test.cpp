@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "game/actor_types.h"
+#include "game/bosses/battleship.h"
 #include "game/bosses/boss_body.h"
 #include "game/bosses/curve_boss.h"
+#include "game/bosses/last_boss.h"
+#include "game/bosses/mid_boss2.h"
+#include "game/bosses/stage1_boss.h"
 #include "game/effects/explosions.h"
 #include "tests/game/bosses/boss_fixture.h"
 
@@ -45,8 +49,8 @@ void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 const ChainCase kMidBoss2 = {.name = "MidBoss2",
                              .type = &MidBoss2Type,
                              .spawnAt = {100.0f, 0.0f, 200.0f},
-                             .fightStep = 3,
-                             .chainStep = 3,
+                             .fightStep = mid_boss2_words::kFight,
+                             .chainStep = mid_boss2_words::kFight,
                              .holdsFire = true,
                              .period = 8,
                              .size = 40.0f,
@@ -59,8 +63,8 @@ const ChainCase kMidBoss2 = {.name = "MidBoss2",
 const ChainCase kBattleship = {.name = "Battleship",
                                .type = &BattleshipType,
                                .spawnAt = {0.0f, 0.0f, -500.0f},
-                               .fightStep = 3,
-                               .chainStep = 3,
+                               .fightStep = battleship_words::kFight,
+                               .chainStep = battleship_words::kFight,
                                .holdsFire = true,
                                .period = 5,
                                .size = 60.0f,
@@ -74,8 +78,8 @@ const ChainCase kBattleship = {.name = "Battleship",
 const ChainCase kStage1Boss = {.name = "Stage1Boss",
                                .type = &Stage1BossType,
                                .spawnAt = {0.0f, 0.0f, 0.0f},
-                               .fightStep = 3,
-                               .chainStep = 6,
+                               .fightStep = stage1_boss_words::kAttack,
+                               .chainStep = stage1_boss_words::kFinalBlasts,
                                .holdsFire = false,
                                .period = 8,
                                .size = 40.0f,
@@ -87,8 +91,8 @@ const ChainCase kStage1Boss = {.name = "Stage1Boss",
 const ChainCase kLastBoss = {.name = "LastBoss",
                              .type = &LastBossType,
                              .spawnAt = {20.0f, 0.0f, 0.0f},
-                             .fightStep = 2,
-                             .chainStep = 7,
+                             .fightStep = last_boss_words::kHold,
+                             .chainStep = last_boss_words::kFinalBlasts,
                              .holdsFire = false,
                              .period = 8,
                              .size = 40.0f,

@@ -23,7 +23,7 @@ class LastBossTest : public StageBossTest {
   // Runs the approach; the boss is then in its first hold step.
   Actor* SpawnFighting() {
     Actor* b = SpawnAt(&LastBossType, 10, {20.0f, 0.0f, 0.0f});
-    EXPECT_GT(RunUntil([&] { return b->step == 2; }, 1000), 0) << "the approach never ended";
+    EXPECT_GT(RunUntil([&] { return b->step == kHold; }, 1000), 0) << "the approach never ended";
     return b;
   }
 
@@ -46,13 +46,13 @@ TEST_F(LastBossTest, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
     EXPECT_EQ(t->Word(kWordTurretIndex), i);
   }
   const float farZ = gPlayfieldCorners[0].z;
-  while (b->step == 1) {
+  while (b->step == kApproach) {
     EXPECT_EQ(b->hitPoints, -1);
     EXPECT_EQ(CountActorsOfType(&BossGaugeType), 0);
     EXPECT_EQ(b->Word(kWordToggle), b->position.z < farZ - 500.0f ? 1 : 0);
     RunFrames(1);
   }
-  EXPECT_EQ(b->step, 2);
+  EXPECT_EQ(b->step, kHold);
   EXPECT_EQ(b->hitPoints, 200000);
   EXPECT_FLOAT_EQ(b->position.y, 60.0f);
   // Re-placed 325 ahead of the rig; the frame's velocity comes after.
@@ -85,7 +85,7 @@ TEST_F(LastBossTest, AttackPatternsGrowWithLostHitPoints) {
     for (int f = 0; f < 20000 && seen.size() < c.patterns.size(); ++f) {
       b->hitPoints = c.hitPoints;
       RunFrames(1);
-      if (b->step == 4 && previous != 4) {
+      if (b->step == kAttack && previous != kAttack) {
         seen.push_back(b->Word(kWordPattern));
         // The attack lasts 240 to 419 frames, 240 to 599 for the turret
         // lasers; one is already counted off.
@@ -94,7 +94,7 @@ TEST_F(LastBossTest, AttackPatternsGrowWithLostHitPoints) {
         EXPECT_LE(b->Word(kWordCountdown), most);
         b->Word(kWordCountdown) = 2;  // short attacks: the test is about their order
       }
-      if (b->step == 2 && b->Word(kWordCountdown) > 1) b->Word(kWordCountdown) = 1;
+      if (b->step == kHold && b->Word(kWordCountdown) > 1) b->Word(kWordCountdown) = 1;
       previous = b->step;
     }
     EXPECT_EQ(seen, c.patterns) << c.hitPoints;
@@ -134,7 +134,7 @@ TEST_F(LastBossTest, TurretsLaunchBeamsOnOrderInTurnAndHoldTheirAimWhileFiring) 
 
   // Pattern 3 orders turret 1 first, then turret 2 sixty frames later.
   for (Actor* t : {t1, t2}) t->Word(kWordTurretFireState) = 0;
-  b->step = 4;
+  b->step = kAttack;
   b->Word(kWordPattern) = 3;
   b->Word(kWordToggle) = 0;
   b->Word(kWordOrderTimer) = 0;
@@ -162,7 +162,7 @@ TEST_F(LastBossTest, DeathSinksBlastsPaysOnceAndEndsTheStageAtTheRelease) {
   b->hitPoints = 0;
   RunFrames(1);
   EXPECT_EQ(gStageBossDown, 1);
-  EXPECT_EQ(b->step, 6);
+  EXPECT_EQ(b->step, kSinking);
   int paid = 0;
   int released = -1;
   for (int f = 1; f < 3000 && released < 0; ++f) {
@@ -185,8 +185,8 @@ TEST_F(LastBossTest, DeathSinksBlastsPaysOnceAndEndsTheStageAtTheRelease) {
   EXPECT_EQ(gStageState, kStageEnding);
   EXPECT_EQ(gLastBossDown, 1);
   // The turrets see their owner gone and leave on the next frame.
-  EXPECT_EQ(t1->step, 2);
-  EXPECT_EQ(t2->step, 2);
+  EXPECT_EQ(t1->step, kTurretRelease);
+  EXPECT_EQ(t2->step, kTurretRelease);
   RunFrames(1);
   EXPECT_EQ(t1->state, kActorFree);
   EXPECT_EQ(t2->state, kActorFree);
@@ -199,7 +199,7 @@ TEST_F(LastBossTest, TheReportSendsItAwayAndClearsTheLastBossMark) {
   RunFrames(2);
   EXPECT_EQ(b->hitPoints, -1);
   EXPECT_EQ(b->Word(kWordScore), 0);
-  EXPECT_EQ(b->step, 5);
+  EXPECT_EQ(b->step, kEscape);
   EXPECT_EQ(gLastBossDown, 0);
   EXPECT_EQ(RunUntil([&] { return Gone(b); }, 1300), 1201);
   EXPECT_EQ(PopupPoints(), 0);

@@ -13,6 +13,7 @@
 
 using namespace boss_words;
 using namespace mid_boss_words;
+using namespace mid_boss1_words;
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(MidBoss1Test, EntryFollowsTheCurveAroundTheRigIndestructibleThenOpensTheG
   EXPECT_NEAR(b->position.z, rig->position.z - 35.0f, 1e-3f);
   EXPECT_NEAR(b->rotation.y, -180.0f, 1e-3f);
   EXPECT_EQ(b->hitPoints, 10000);
-  EXPECT_EQ(b->step, 2);
+  EXPECT_EQ(b->step, kFight);
   EXPECT_FALSE(b->flags & kFlagNoDamageTint);
   const Actor* gauge = FindActorByType(&BossGaugeType);
   ASSERT_NE(gauge, nullptr);
@@ -102,7 +103,7 @@ TEST_F(MidBoss1Test, EntryFollowsTheCurveAroundTheRigIndestructibleThenOpensTheG
 
 TEST_F(MidBoss1Test, AttacksStartOnTheThirtyFirstFightFrameAndFireFullVolleys) {
   Actor* b = SpawnFighting();
-  ASSERT_EQ(b->step, 2);
+  ASSERT_EQ(b->step, kFight);
   // Thirty frames of waiting draw nothing from the boss.
   const int draws = gRandomCallCount;
   for (int f = 1; f <= 30; ++f) {
@@ -208,7 +209,7 @@ TEST_F(MidBoss1Test, DeathExplodesOncePaysOnceFallsFortyFramesAndReleasesEveryth
     RunFrames(1);
     ++frames;
     EXPECT_EQ(b->hitPoints, 0);
-    if (b->state == kActorLive && b->step != 4) {
+    if (b->state == kActorLive && b->step != kRelease) {
       EXPECT_NEAR(y - b->position.y, 0.16333334f, 1e-3f);
     }
     y = b->position.y;
@@ -246,9 +247,9 @@ TEST_F(MidBoss1Test, SurvivorEscapesAtFifteenHundredFramesWithoutPaying) {
   Actor* b = SpawnFighting();
   b->hitPoints = 7000;
   RunFrames(1499);
-  ASSERT_EQ(b->step, 2);
+  ASSERT_EQ(b->step, kFight);
   RunFrames(1);
-  EXPECT_EQ(b->step, 3);
+  EXPECT_EQ(b->step, kEscape);
   EXPECT_EQ(b->hitPoints, -1);
   EXPECT_EQ(b->flashTimer, 7000);
   // Shots take nothing now; it climbs half a unit a frame and never explodes.
@@ -257,7 +258,7 @@ TEST_F(MidBoss1Test, SurvivorEscapesAtFifteenHundredFramesWithoutPaying) {
   while (b->state == kActorLive && b->type == &MidBoss1Type && frames < 2000) {
     RunFrames(1);
     ++frames;
-    if (b->step == 3) {
+    if (b->step == kEscape) {
       EXPECT_NEAR(b->position.y - y, 0.5f, 1e-3f);
       y = b->position.y;
     }
@@ -277,7 +278,7 @@ TEST_F(MidBoss1Test, FallingBossKeepsFiringAndNeverEscapes) {
   b->Word(kWordAttackTimer) = 0;
   RunFrames(1);
   EXPECT_GT(CountActorsOfType(&Missile2Type) + CountActorsOfType(&BulletType), 0);
-  EXPECT_EQ(b->step, 2);
+  EXPECT_EQ(b->step, kFight);
   EXPECT_EQ(b->hitPoints, 0);
   EXPECT_EQ(PopupPoints(), 500000);
 }

@@ -9,6 +9,7 @@
 
 using namespace boss_words;
 using namespace mid_boss_words;
+using namespace mid_boss2_words;
 
 namespace {
 
@@ -54,12 +55,12 @@ TEST_F(MidBoss2Test, EntryIsIndestructibleOnTheCurveAndTheFightOpensTheTurnAfter
     RunFrames(1);
   }
   // Frame 300 ends the curve at (0, 60, rig - 35) but the fight waits a turn.
-  EXPECT_EQ(b->step, 2);
+  EXPECT_EQ(b->step, kHandOver);
   EXPECT_EQ(b->hitPoints, -1);
   EXPECT_NEAR(b->position.z, rig->position.z - 35.0f, 1e-3f);
   EXPECT_EQ(CountActorsOfType(&BossGaugeType), 0);
   RunFrames(1);
-  EXPECT_EQ(b->step, 3);
+  EXPECT_EQ(b->step, kFight);
   EXPECT_EQ(b->hitPoints, 32000);
   EXPECT_FALSE(b->flags & kFlagNoDamageTint);
   const Actor* gauge = FindActorByType(&BossGaugeType);
@@ -218,7 +219,7 @@ TEST_F(MidBoss2Test, AFullPoolDelaysTheBlastsAndABossAtZeroNeverEscapes) {
   b->hitPoints = 0;
   filling = true;
   RunFrames(200);  // far past the 1680 frames of the fight
-  EXPECT_EQ(b->step, 3);
+  EXPECT_EQ(b->step, kFight);
   EXPECT_EQ(b->hitPoints, 0);
   EXPECT_EQ(b->Word(kWordBlastCount), 0);
   filling = false;
@@ -235,19 +236,19 @@ TEST_F(MidBoss2Test, ASurvivorEscapesAfterTheFightPastTheFarEdgeWithoutPaying) {
   Actor* b = SpawnFighting();
   b->hitPoints = 20000;
   RunFrames(1679);
-  ASSERT_EQ(b->step, 3);
+  ASSERT_EQ(b->step, kFight);
   const int strength = b->hitPoints;  // its own missiles may have grazed it
   ASSERT_GT(strength, 0);
   RunFrames(1);
-  EXPECT_EQ(b->step, 4);
+  EXPECT_EQ(b->step, kEscape);
   EXPECT_EQ(b->hitPoints, -1);
   EXPECT_EQ(b->flashTimer, strength);
   EXPECT_FLOAT_EQ(b->Word(kWordEscapeX), b->position.x >= 0.0f ? -300.0f : 300.0f);
   float y = b->position.y;
   // Then the far edge is pulled close: the escape ends 100 beyond it.
-  for (int f = 0; f < 2000 && b->step == 4; ++f) {
+  for (int f = 0; f < 2000 && b->step == kEscape; ++f) {
     RunFrames(1);
-    if (b->step == 4) {
+    if (b->step == kEscape) {
       EXPECT_NEAR(b->position.y - y, 0.5f, 1e-3f);
       y = b->position.y;
     }
@@ -256,7 +257,7 @@ TEST_F(MidBoss2Test, ASurvivorEscapesAfterTheFightPastTheFarEdgeWithoutPaying) {
       gPlayfieldCorners[1].z = gPlayfieldCorners[0].z;
     }
   }
-  EXPECT_EQ(b->step, 5);
+  EXPECT_EQ(b->step, kRelease);
   EXPECT_LT(b->position.z, gPlayfieldCorners[0].z - 100.0f);
   RunFrames(1);
   EXPECT_NE(b->type == &MidBoss2Type && b->state == kActorLive, true);

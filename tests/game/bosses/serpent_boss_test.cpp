@@ -76,7 +76,7 @@ TEST_F(SerpentTest, FirstFrameBuildsTwentyBodiesAndATailInSlotOrder) {
     EXPECT_EQ(s->Word(kWordChain), 20 - k) << k;
     EXPECT_EQ(s->Word(kWordLeader), leader) << k;
     EXPECT_GT(ActorSlot(s), ActorSlot(leader)) << k;
-    EXPECT_EQ(s->step, 1) << k;  // the set-up ran its follow step too
+    EXPECT_EQ(s->step, kSegmentFollow) << k;  // the set-up ran its follow step too
     ASSERT_NE(s->Word(kWordShadow), nullptr);
     EXPECT_EQ(s->Word(kWordShadow)->Word(kWordOwner), s);
     leader = s;
@@ -230,9 +230,7 @@ TEST_P(SerpentDeathTest, ExplodesNearTheRigThenTheChainExplodesBackToTheTail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAppearances, SerpentDeathTest, testing::Values(&SerpentHeadType, &SerpentHeadReturnType),
-                         [](const testing::TestParamInfo<const ActorType*>& info) {
-                           return info.param == &SerpentHeadType ? "First" : "Return";
-                         });
+                         ActorTypeParamName);
 
 TEST_F(SerpentTest, ADyingHeadThatNeverStaysNearTheRigNeverExplodes) {
   Actor* h = SpawnVulnerable();
@@ -241,7 +239,7 @@ TEST_F(SerpentTest, ADyingHeadThatNeverStaysNearTheRigNeverExplodes) {
     h->position = rig->position + Vec3{0.0f, 60.0f, -200.0f};
     RunFrames(1);
   }
-  EXPECT_EQ(h->step, 1);
+  EXPECT_EQ(h->step, kHeadFlight);
   EXPECT_EQ(h->Word(kWordNearFrames), 0);
   EXPECT_EQ(gStageBossDown, 1);
 }

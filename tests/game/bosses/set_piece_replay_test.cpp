@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/system/random.h"
 #include "game/actor_types.h"
+#include "game/bosses/battleship.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/replay_header.h"
@@ -54,7 +55,7 @@ class SetPieceReplayTest : public PlayHarness {
       if (seen != nullptr) {
         seen->bigHelicopter |= CountActorsOfType(&BigHelicopterType) > 0;
         const Actor* ship = FindActorByType(&BattleshipType);
-        seen->battleshipFighting |= ship != nullptr && ship->step == 3;
+        seen->battleshipFighting |= ship != nullptr && ship->step == battleship_words::kFight;
         seen->turrets |= CountActorsOfType(&BattleshipLaserTurretType) == 1;
       }
       if (gCurrentScene != scene) break;

@@ -16,6 +16,8 @@
 #include "app/app.h"
 #include "frontend/settings.h"
 #include "game/actor_types.h"
+#include "game/bosses/battleship.h"
+#include "game/bosses/mid_boss2.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "platform/window.h"
@@ -56,7 +58,7 @@ bool RunUntilFighting(const ActorType* type, int fightStep, int fightFrames, int
 // Boots the game (in the X server's window when there is one) with `stage`
 // as the start stage, runs it until the set piece has fought for
 // `fightFrames` frames and writes the picture to docs/`file`.
-void WriteSetPiece(int32_t stage, const ActorType* type, int fightFrames, int limit, const char* file) {
+void WriteSetPiece(int32_t stage, const ActorType* type, int fightStep, int fightFrames, int limit, const char* file) {
   realwindow::XServer server;
   const bool window = realwindow::XvfbInstalled() && server.Start(640, 480, false);
   if (window) realwindow::UseDisplay(server.display);
@@ -70,7 +72,7 @@ void WriteSetPiece(int32_t stage, const ActorType* type, int fightFrames, int li
   std::fclose(f);
   ASSERT_TRUE(harness::BootGame());
   StartFromTheTitle();
-  const bool fighting = RunUntilFighting(type, 3, fightFrames, limit);
+  const bool fighting = RunUntilFighting(type, fightStep, fightFrames, limit);
   harness::HoldInput(0);
   harness::RunFrames(1);
   const std::string path = std::string(KORVAN_SOURCE_DIR) + "/docs/" + file;
@@ -111,11 +113,11 @@ void InChild(Body body) {
 }
 
 TEST(SetPieceScreenshotTest, DISABLED_WriteTheBattleshipInStageThree) {
-  InChild([] { WriteSetPiece(2, &BattleshipType, 100, 3000, "battleship.png"); });
+  InChild([] { WriteSetPiece(2, &BattleshipType, battleship_words::kFight, 100, 3000, "battleship.png"); });
 }
 
 TEST(SetPieceScreenshotTest, DISABLED_WriteTheSecondMidBossInStageTwo) {
-  InChild([] { WriteSetPiece(1, &MidBoss2Type, 120, 8000, "mid_boss2.png"); });
+  InChild([] { WriteSetPiece(1, &MidBoss2Type, mid_boss2_words::kFight, 120, 8000, "mid_boss2.png"); });
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class Stage1BossTest : public StageBossTest {
   // attack.
   Actor* SpawnFighting(const ActorType* type) {
     Actor* b = SpawnAt(type, 10, {0.0f, 0.0f, 0.0f});
-    const int f = RunUntil([&] { return b->step == 3; }, 3000);
+    const int f = RunUntil([&] { return b->step == kAttack; }, 3000);
     EXPECT_GT(f, 0) << "the entry never ended";
     return b;
   }
@@ -44,14 +44,14 @@ TEST_F(Stage1BossTest, EntryIsInvulnerableWithoutGaugeUntilTheFirstAttack) {
   ASSERT_NE(b->Word(kWordHeavyShadow), nullptr);
   EXPECT_EQ(b->Word(kWordHeavyShadow)->Word(kWordOwner), b);
   int frames = 0;
-  while (b->step == 1 && frames < 3000) {
+  while (b->step == kHold && frames < 3000) {
     EXPECT_EQ(b->hitPoints, -1) << frames;
     EXPECT_TRUE(b->flags & kFlagNoDamageTint) << frames;
     EXPECT_EQ(CountActorsOfType(&BossGaugeType), 0) << frames;
     RunFrames(1);
     ++frames;
   }
-  ASSERT_EQ(b->step, 3) << "the entry never ended";
+  ASSERT_EQ(b->step, kAttack) << "the entry never ended";
   // The body came to rest at yaw 0 before the fight opened.
   EXPECT_FLOAT_EQ(b->rotation.y, 0.0f);
   EXPECT_EQ(b->hitPoints, 50000);
@@ -74,7 +74,7 @@ TEST_F(Stage1BossTest, FightAlternatesAttackHoldChargeHold) {
     RunFrames(1);
     if (b->step != steps.back()) steps.push_back(b->step);
   }
-  EXPECT_EQ(steps, (std::vector<int>{3, 1, 2, 1, 3, 1}));
+  EXPECT_EQ(steps, (std::vector<int>{kAttack, kHold, kCharge, kHold, kAttack, kHold}));
 }
 
 TEST_F(Stage1BossTest, LaserBoltsStartBelowSixtyFivePercentInSinglePrecision) {
@@ -101,7 +101,7 @@ TEST_F(Stage1BossTest, LaserBoltsStartBelowSixtyFivePercentInSinglePrecision) {
 TEST_F(Stage1BossTest, ASinkingFrameDrawsExactlyItsShowerAndCoinWhenThePoolIsFull) {
   Actor* b = SpawnFighting(&Stage1BossType);
   b->hitPoints = 0;
-  b->step = 5;
+  b->step = kSinking;
   b->age = 80;  // a multiple of 40 outside the flame-arc frames
   FillPool();
   const int before = gRandomCallCount;
@@ -135,8 +135,8 @@ TEST_P(Stage1BossDeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
   b->hitPoints = 0;
   RunFrames(1);
   EXPECT_EQ(gStageBossDown, primary ? 1 : 0);
-  EXPECT_EQ(b->step, 5);
-  std::vector<int> steps = {5};
+  EXPECT_EQ(b->step, kSinking);
+  std::vector<int> steps = {kSinking};
   int blastFrame = -1;
   int releaseFrame = -1;
   int finalBlasts = 0;
@@ -164,7 +164,7 @@ TEST_P(Stage1BossDeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
       EXPECT_EQ(gStageState, kStagePlaying) << f;
     }
   }
-  EXPECT_EQ(steps, (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(steps, (std::vector<int>{kSinking, kFinalBlasts, kRelease}));
   ASSERT_GT(blastFrame, 0);
   // The wreck blinks for 20 frames, then the release step runs.
   EXPECT_EQ(releaseFrame - blastFrame, 21);
@@ -183,9 +183,7 @@ TEST_P(Stage1BossDeathTest, SinksBlastsFiveTimesPaysOnceAndReleases) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAppearances, Stage1BossDeathTest, testing::Values(&Stage1BossType, &Stage1BossReturnType),
-                         [](const testing::TestParamInfo<const ActorType*>& info) {
-                           return info.param == &Stage1BossType ? "First" : "Return";
-                         });
+                         ActorTypeParamName);
 
 TEST_F(Stage1BossTest, TheReportSendsItAwayWithoutScore) {
   Actor* b = SpawnFighting(&Stage1BossType);
@@ -194,7 +192,7 @@ TEST_F(Stage1BossTest, TheReportSendsItAwayWithoutScore) {
   RunFrames(2);
   EXPECT_EQ(b->hitPoints, -1);
   EXPECT_EQ(b->Word(kWordScore), 0);
-  EXPECT_EQ(b->step, 4);
+  EXPECT_EQ(b->step, kEscape);
   // The gauge closes; the release step comes the frame after the countdown of
   // 1200 ran out.
   int gaugeGone = -1;
@@ -214,10 +212,10 @@ TEST_F(Stage1BossTest, TheReportSendsItAwayWithoutScore) {
 
 TEST_F(Stage1BossTest, ReturnLeavesByItselfAfterThirtySixHundredFramesWithoutItem) {
   Actor* b = SpawnFighting(&Stage1BossReturnType);
-  EXPECT_GT(RunUntil([&] { return b->step == 1; }, 1000), 0);
+  EXPECT_GT(RunUntil([&] { return b->step == kHold; }, 1000), 0);
   b->age = 3600;
   RunFrames(1);
-  EXPECT_EQ(b->step, 4);
+  EXPECT_EQ(b->step, kEscape);
   EXPECT_EQ(b->hitPoints, -1);
   EXPECT_EQ(gWaveHold, 0);
   // The release step runs the frame after the 1200-frame countdown ran out.
@@ -238,7 +236,7 @@ TEST_F(Stage1BossTest, ReleaseLeavesAnActorThatTookTheSmokeEmittersSlotAlone) {
   Actor* other = SpawnActor(&inertType, 0.0f, 0.0f, 0.0f, nullptr, smoke);
   ASSERT_EQ(other, smoke);
   other->Word(kMark) = 7;
-  b->step = 7;
+  b->step = kRelease;
   RunFrames(1);
   EXPECT_TRUE(Gone(b));
   EXPECT_EQ(other->Word(kMark), 7);

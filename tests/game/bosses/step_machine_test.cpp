@@ -2,6 +2,8 @@
 // the debug build stops at once with a report that names the step.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "frontend/title.h"
 #include "game/actor_types.h"
 #include "tests/game/bosses/stage_boss_fixture.h"
@@ -27,7 +29,7 @@ TEST_F(StepMachineTest, AnUnknownStepStopsADebugBuildWithAReport) {
     a->type = type;
     a->step = 99;
     gCurrentActor = a;
-    EXPECT_DEBUG_DEATH(type->handler(), "is at step 99, which its handler does not know") << type->modelFile;
+    EXPECT_DEBUG_DEATH(type->handler(), std::string(type->name) + "\\) is at step 99, which its handler does not know");
     FreeActor(a);
   }
 }

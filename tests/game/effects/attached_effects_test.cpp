@@ -138,7 +138,11 @@ TEST_F(AttachedEffectsTest, AttachmentsStopWhenTheOwnerSlotIsFreedOrTaken) {
     Frame();
     for (Actor* a : {glow, smoke, trail}) {
       EXPECT_NE(a->position.x, 500.0f) << reused;
-      EXPECT_EQ(a->type == &TrailType ? a->step : a->Word(kWordStopRequest), a->type == &TrailType ? 2 : 1) << reused;
+      if (a->type == &TrailType) {
+        EXPECT_EQ(a->step, kTrailFade) << reused;
+      } else {
+        EXPECT_EQ(a->Word(kWordStopRequest), 1) << reused;
+      }
     }
     for (Actor* a : {glow, smoke, trail}) EXPECT_LT(FramesUntilFree(a, 80), 80) << reused;
   }
