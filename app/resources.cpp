@@ -55,6 +55,7 @@ int InitResources() {
   MountTextureArchive("data\\tex.dat");
   MountModelArchive("data\\mdl.dat");
   gModelsLoaded = 0;
+  ForgetModelFailures();
   MountSoundArchive("data\\snd.dat");
 
   gPreviousScene = gSceneThisFrame = gCurrentScene = kSceneLogo;

@@ -1,11 +1,14 @@
 #include "game/model_cache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/device.h"
 #include "engine/resources/archives.h"
+#include "engine/resources/pack_stream.h"
 #include "engine/system/error_hook.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/random.h"
@@ -195,6 +198,43 @@ int LoadLooseModel(const char* path, const char* directory, ModelData* out, size
   return FinishModel(load, directory, out, nameLimit, pathLimit);
 }
 
+namespace {
+
+// The models whose failure has been said since the archives were mounted.
+std::vector<std::string> gModelFailuresSaid;
+bool gNoModelArchiveSaid = false;
+
+// Why a packed model did not load, in one line naming the model and the
+// pack; once for each model, however often it is asked for.
+void ReportModelNotLoaded(const char* file) {
+  const std::string name = file;
+  if (std::find(gModelFailuresSaid.begin(), gModelFailuresSaid.end(), name) != gModelFailuresSaid.end()) return;
+  gModelFailuresSaid.push_back(name);
+  const std::string pack = gPackStream != nullptr ? gPackStream->Name() : std::string("KORVAND.DAT");
+  char key[8];
+  MakeEntryKey(file, key);
+  const std::string keyText(key, strnlen(key, sizeof key));
+  std::string line;
+  if (gModelDirectory.count == 0) {
+    // The pack's own line at start-up said why; one line for all models.
+    if (gNoModelArchiveSaid) return;
+    gNoModelArchiveSaid = true;
+    line = name + " and every other model cannot be loaded: " + pack + " gave no model archive";
+  } else if (FindModelEntry(file) == nullptr) {
+    line = name + " could not be loaded: the model archive of " + pack + " holds no " + keyText;
+  } else {
+    line = name + " could not be loaded: " + keyText + " in the model archive of " + pack + " holds no mesh that loads";
+  }
+  ReportError(line.c_str(), -1);
+}
+
+}  // namespace
+
+void ForgetModelFailures() {
+  gModelFailuresSaid.clear();
+  gNoModelArchiveSaid = false;
+}
+
 int LoadModelCacheEntry(ModelCacheEntry* e) {
   ModelData m;
   if (!LoadModel(e->file, e->directory, &m)) return 0;
@@ -220,7 +260,7 @@ void LoadModelCache(const ModelPreloadEntry* list) {
     e.file = list[row].file;
     if (!LoadModelCacheEntry(&e)) {
       e.mesh = nullptr;
-      ReportError("model could not be loaded", row);
+      ReportModelNotLoaded(e.file);
     }
   }
 }
@@ -235,7 +275,10 @@ void ReleaseModelCache() {
 
 int LoadPrivateModel(const char* file, Actor* a) {
   ModelData m;
-  if (!LoadModel(file, a->type->modelDirectory, &m)) return 0;
+  if (!LoadModel(file, a->type->modelDirectory, &m)) {
+    ReportModelNotLoaded(file);
+    return 0;
+  }
   StoreModel(m, a);
   return 1;
 }

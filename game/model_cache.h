@@ -74,12 +74,18 @@ extern const ModelPreloadEntry gModelPreloadList[];
 extern ModelCacheEntry gModelCache[kModelCacheSize];
 extern int32_t gModelsLoaded;
 
+// A row whose model does not load lends nothing; the model is named in one
+// line, with the pack and why, once until ForgetModelFailures.
 void LoadModelCache(const ModelPreloadEntry* list);
+// Forgets which models have been said not to load (the archives were
+// mounted anew).
+void ForgetModelFailures();
 void ReleaseModelCache();
 int LoadModelCacheEntry(ModelCacheEntry* e);
 // Lends the actor a use of the first entry of that file with a use free;
 // none leaves the actor's mesh null.
 void AttachSharedModel(const char* file, Actor* a);
+// A model that does not load is said as the cache says it.
 int LoadPrivateModel(const char* file, Actor* a);
 // Releases a model the actor loaded for itself.
 void ReleasePrivateModel(Actor* a);

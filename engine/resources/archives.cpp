@@ -33,34 +33,67 @@ void EmptyDirectory(ResourceDirectory& directory) {
   directory.count = 0;
 }
 
+std::string KeyText(const uint8_t* key) {
+  const char* text = reinterpret_cast<const char*>(key);
+  return std::string(text, strnlen(text, 8));
+}
+
+// What a mount found wrong with an archive, said in one line after it.
+void ReportArchiveFault(int entry, const std::string& what) {
+  if (gPackStream) gPackStream->ReportFault(DescribePackEntry(entry) + what, -1);
+}
+
 // Reads pack entry `entry` whole and appends its archive's entries to the
 // directory. Entries whose data lies outside the archive, and those beyond
-// the directory's capacity, are left out.
+// the directory's capacity, are left out, and the line says so; a read that
+// fails was said by the pack stream.
 bool MountArchive(ResourceDirectory& directory, int entry) {
   if (directory.top >= kDirectoryMountCapacity) return false;
   SeekPackEntry(entry, 0);
   int32_t length = -1;
   uint8_t* buffer = static_cast<uint8_t*>(ReadPackEntry(&length));
   if (!buffer || length < 0) {
+    if (length == 0) ReportArchiveFault(entry, " is empty: nothing is mounted from it");
     delete[] buffer;
     return false;
   }
   const size_t size = static_cast<size_t>(length);
+  if (size < kArchiveHeaderSize) {
+    ReportArchiveFault(entry, " is " + std::to_string(size) + " bytes long, too short for its 16-byte header");
+  }
   size_t declared = size >= kArchiveHeaderSize ? ReadLe32(buffer) : 0;
   size_t present = size >= kArchiveHeaderSize ? (size - kArchiveHeaderSize) / kArchiveEntrySize : 0;
-  if (declared > present) declared = present;
+  std::string faults;
+  if (declared > present) {
+    faults += "; its table claims " + std::to_string(declared) + " files but has room for " + std::to_string(present);
+    declared = present;
+  }
   int32_t added = 0;
+  size_t outside = 0;
   for (size_t i = 0; i < declared && directory.count < directory.capacity; ++i) {
     const uint8_t* record = buffer + kArchiveHeaderSize + kArchiveEntrySize * i;
     uint32_t offset = ReadLe32(record + 8);
     uint32_t bytes = ReadLe32(record + 12);
-    if (offset > size || bytes > size - offset) continue;
+    if (offset > size || bytes > size - offset) {
+      if (outside++ == 0) {
+        faults += "; its file " + KeyText(record) + " (" + std::to_string(bytes) + " bytes at offset " +
+                  std::to_string(offset) + ") runs past its end at " + std::to_string(size);
+      }
+      continue;
+    }
     DirectoryEntry& out = directory.entries[directory.count++];
     std::memcpy(out.key, record, 8);
     out.data = buffer + offset;
     out.size = bytes;
     ++added;
   }
+  if (outside > 1) faults += ", and " + std::to_string(outside - 1) + " more files do";
+  const size_t placed = static_cast<size_t>(added) + outside;
+  if (placed < declared) {
+    faults +=
+        "; the directory has room for " + std::to_string(placed) + " of its " + std::to_string(declared) + " files";
+  }
+  if (!faults.empty()) ReportArchiveFault(entry, ": " + faults.substr(2) + ": those files are left out");
   directory.mounts[directory.top++] = DirectoryMount{added, buffer};
   return true;
 }

@@ -1,8 +1,12 @@
 #include "engine/resources/pack_stream.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
+#include "engine/system/error_hook.h"
 #include "platform/files.h"
 
 PackStream* gPackStream = nullptr;
@@ -23,10 +27,29 @@ void OnPackEntryRead(void* data, int32_t length, int32_t userValue) {
   gEntryReadLength = length;
 }
 
+// The entries the game reads, by number.
+constexpr const char* kEntryNames[] = {"the attract demo", "the texture archive", "the model archive",
+                                       "the sound archive"};
+
+std::string ByteCount(int64_t bytes) { return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes"); }
+
 }  // namespace
+
+std::string DescribePackEntry(int entry) {
+  const std::string number = "entry " + std::to_string(entry);
+  if (entry < 0 || entry >= static_cast<int>(std::size(kEntryNames))) return number;
+  return std::string(kEntryNames[entry]) + " (" + number + ")";
+}
+
+void PackStream::ReportFault(const std::string& what, int code) {
+  if (std::find(faultsSaid_.begin(), faultsSaid_.end(), what) != faultsSaid_.end()) return;
+  faultsSaid_.push_back(what);
+  ReportError((name_ + ": " + what).c_str(), code);
+}
 
 PackStream::PackStream(const char* path) {
   fillHalf = buffer;
+  name_ = path ? path : "";
   file = path ? plat::OpenPathForRead(path) : nullptr;
   if (!file) return;
   uint8_t table[kPackSectorSize];
@@ -60,7 +83,7 @@ void PackStream::QueueLocateRequest(int entry, int extraSectors) {
   int64_t sector = -1;
   if (entry >= 0 && entry < kPackEntryCount) sector = int64_t{sectorTable[entry]} + extraSectors;
   if (sector < 0 || sector > INT32_MAX) sector = -1;  // nowhere: the reads that follow fail
-  Append(new PackRequest{kPackLocate, nullptr, nullptr, nullptr, 0, static_cast<int32_t>(sector), nullptr});
+  Append(new PackRequest{kPackLocate, nullptr, nullptr, nullptr, 0, static_cast<int32_t>(sector), nullptr, entry});
 }
 
 void PackStream::QueueReadRequests(int count, void** destinations, int32_t* lengthSlots, PackReadCallback* callbacks,
@@ -142,7 +165,9 @@ PackState PackStream::DispatchRequest() {
   switch (head->kind) {
     case kPackLocate:
       currentSector = head->sector;
+      locatedEntry_ = head->entry;
       positioned = file && head->sector >= 0 && int64_t{head->sector} * kPackSectorSize < fileSize;
+      if (file && !positioned) ReportUnplacedEntry(head);
       dwordsBuffered = 0;
       FlipHalf();
       sectorsPerRead = kPackSectorsPerRead;
@@ -164,6 +189,18 @@ PackState PackStream::PopRequest() {
   return PackState::kPackDispatch;
 }
 
+// A locate whose sector lies outside the file: the reads after it fail.
+void PackStream::ReportUnplacedEntry(const PackRequest* locate) {
+  const std::string entry = DescribePackEntry(locate->entry);
+  if (locate->sector < 0) {
+    ReportFault(entry + " has no place in the file: the sector table gives no sector inside it", -1);
+  } else {
+    ReportFault(entry + " starts at byte " + std::to_string(int64_t{locate->sector} * kPackSectorSize) +
+                    ", past the end of the file (" + ByteCount(fileSize) + ")",
+                -1);
+  }
+}
+
 void PackStream::SeekToSector() {
   if (positioned) std::fseek(file, static_cast<long>(int64_t{currentSector} * kPackSectorSize), SEEK_SET);
 }
@@ -174,10 +211,22 @@ void PackStream::SeekToSector() {
 int PackStream::ReadChunk() {
   int64_t offset = int64_t{currentSector} * kPackSectorSize;
   size_t got = 0;
+  errno = 0;
   if (positioned && offset < fileSize && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
     got = std::fread(fillHalf, 1, static_cast<size_t>(sectorsPerRead) * kPackSectorSize, file);
   }
   if (got == 0) {
+    // Without a position the reason was said when it was lost.
+    if (positioned) {
+      const std::string entry = DescribePackEntry(locatedEntry_);
+      if (offset >= fileSize) {
+        ReportFault(entry + ": no record at byte " + std::to_string(fileSize) + ", the end of the file", -1);
+      } else {
+        const int error = errno;
+        const std::string why = error != 0 ? std::strerror(error) : "the read gave nothing";
+        ReportFault(entry + " could not be read at byte " + std::to_string(offset) + ": " + why, error);
+      }
+    }
     FailRead(head);
     state = PackState::kPackPop;
     return 0;
@@ -202,13 +251,22 @@ PackState PackStream::RefillFromChunk() {
 // Reads the length word of a new record and prepares its destination.
 // Returns false when the length cannot be that of a record of this file.
 bool PackStream::StartRecord(PackRequest* request) {
+  const int64_t at = readPointerOffset;
   uint32_t length = static_cast<uint32_t>(ReadLe32(reinterpret_cast<const uint8_t*>(readPointer)));
   ++readPointer;
   --dwordsBuffered;
   readPointerOffset += 4;
+  const std::string entry = DescribePackEntry(locatedEntry_);
+  if (readPointerOffset > fileSize) {
+    ReportFault(entry + ": the file ends inside the length of its record at byte " + std::to_string(at), -1);
+    return false;
+  }
   // The data must lie inside the file; only the padding of its last word may
-  // run past the end.
+  // run past the end. Checked before anything is allocated for it.
   if (length > static_cast<uint32_t>(INT32_MAX - 3) || int64_t{length} > fileSize - readPointerOffset) {
+    ReportFault(entry + ": the record at byte " + std::to_string(at) + " claims " + ByteCount(length) +
+                    ", past the end of the file (" + ByteCount(fileSize) + "): not read",
+                -1);
     return false;
   }
   entryLength = static_cast<int32_t>(length);

@@ -9,12 +9,15 @@
 //
 // The file is not trusted: a request that would read past its end, whose
 // sector lies outside it, or whose length word cannot be a record of this
-// file fails with length -1 and no buffer; the stream then forgets its
-// position until the next locate.
+// file fails with length -1 and no buffer, before anything is allocated; the
+// stream then forgets its position until the next locate. Each such refusal
+// is said once, in one line that names the file, the entry and why.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 constexpr int kPackSectorSize = 2048;
 constexpr int kPackEntryCount = 512;
@@ -36,6 +39,7 @@ struct PackRequest {
   int32_t userValue;
   int32_t sector;  // the target of a locate; -1 for reads
   PackRequest* next;
+  int32_t entry = -1;  // the entry a locate was queued for; -1 for none
 };
 
 // The pump's states.
@@ -62,6 +66,11 @@ class PackStream {
   PackStream& operator=(const PackStream&) = delete;
 
   bool IsOpen() const { return file != nullptr; }
+  // The path the stream was opened with, as its lines name it.
+  const std::string& Name() const { return name_; }
+  // Says what is wrong with the file, after its name, in one line: once for
+  // each distinct text, however often a reader meets it.
+  void ReportFault(const std::string& what, int code);
 
   void QueueLocateRequest(int entry, int extraSectors);
   // Appends `count` reads; destinations must be given (an element may be NULL
@@ -116,11 +125,19 @@ class PackStream {
   void CompleteRead(PackRequest* request);
   void FlipHalf();
   void Append(PackRequest* request);
+  void ReportUnplacedEntry(const PackRequest* locate);
 
+  std::string name_;
+  std::vector<std::string> faultsSaid_;
+  int32_t locatedEntry_ = -1;          // the entry of the last locate, -1 for none
   bool allocatedDestination_ = false;  // the head read's buffer was allocated by the pump
 };
 
 extern PackStream* gPackStream;
+
+// What the game calls an entry in its lines: "the model archive (entry 2)",
+// or "entry 9" for one it does not read.
+std::string DescribePackEntry(int entry);
 
 // Free functions on gPackStream.
 void WaitPackIdle();

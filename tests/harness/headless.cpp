@@ -259,6 +259,7 @@ void ResetPlayState() {
   // pieces, the tasks and both random streams.
   for (ModelCacheEntry& e : gModelCache) e = ModelCacheEntry{};
   gModelsLoaded = 0;
+  ForgetModelFailures();
   ResetActors(nullptr);
   ResetParticleSets();
   ResetSparkBlocks();

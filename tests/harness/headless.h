@@ -48,7 +48,8 @@
 // Play tests without the whole game:
 //   ResetPlayState()   The play state at its program-start values, as the
 //                      fixtures of the play tests start from it: the model
-//                      cache (forgotten, not released), the actor pool, the
+//                      cache (forgotten, not released, and which models were
+//                      said not to load), the actor pool, the
 //                      effect pools and the tasks empty, both random
 //                      streams at their seeds, no replay or demo running and
 //                      the default button masks, the run's results and the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/writers/pack_writer.h"
+#include "tests/harness/stderr_capture.h"
 
 #include "tests/engine/resources/temp_path.h"
 namespace {
@@ -206,22 +207,37 @@ TEST_F(PackStreamTest, RecordEndingAtEndOfFileReadsWhole) {
   ExpectRecord(Pattern(6, 8));
 }
 
-// A damaged file fails the read, whatever the damage, and the stream reads
-// again after the next locate.
-TEST_F(PackStreamTest, DamagedFilesFailTheRead) {
+// A damaged file fails the read, whatever the damage, in one line that
+// names the file, the entry and why ({size} stands for the file's size);
+// the stream reads again after the next locate.
+TEST_F(PackStreamTest, DamagedFilesFailTheReadInOneLine) {
   struct Case {
     const char* what;
     int entry;
     void (*damage)(std::vector<uint8_t>&, size_t entryOffset);
+    const char* line;
   };
   const Case cases[] = {
-      {"data past the end", 1, [](std::vector<uint8_t>& b, size_t at) { b.resize(at + 4 + 50); }},
-      {"length of 4 GB", 1, [](std::vector<uint8_t>& b, size_t at) { PutU32(b, at, 0xFFFFFFFFu); }},
-      {"length that overflows when rounded", 1, [](std::vector<uint8_t>& b, size_t at) { PutU32(b, at, 0x7FFFFFFEu); }},
-      {"length beyond the file", 1, [](std::vector<uint8_t>& b, size_t at) { PutU32(b, at, 1u << 30); }},
-      {"sector past the end", 1, [](std::vector<uint8_t>& b, size_t) { PutU32(b, 4, 100000); }},
-      {"negative sector", 1, [](std::vector<uint8_t>& b, size_t) { PutU32(b, 4, 0x80000000u); }},
-      {"entry out of range", 600, [](std::vector<uint8_t>&, size_t) {}},
+      {"data past the end", 1, [](std::vector<uint8_t>& b, size_t at) { b.resize(at + 4 + 50); },
+       "the texture archive (entry 1): the record at byte 4096 claims 100 bytes, past the end of the file ({size} "
+       "bytes): not read"},
+      {"length cut short", 1, [](std::vector<uint8_t>& b, size_t at) { b.resize(at + 2); },
+       "the texture archive (entry 1): the file ends inside the length of its record at byte 4096"},
+      {"length of 4 GB", 1, [](std::vector<uint8_t>& b, size_t at) { PutU32(b, at, 0xFFFFFFFFu); },
+       "the texture archive (entry 1): the record at byte 4096 claims 4294967295 bytes, past the end of the file "
+       "({size} bytes): not read"},
+      {"length that overflows when rounded", 1, [](std::vector<uint8_t>& b, size_t at) { PutU32(b, at, 0x7FFFFFFEu); },
+       "the texture archive (entry 1): the record at byte 4096 claims 2147483646 bytes, past the end of the file "
+       "({size} bytes): not read"},
+      {"length beyond the file", 1, [](std::vector<uint8_t>& b, size_t at) { PutU32(b, at, 1u << 30); },
+       "the texture archive (entry 1): the record at byte 4096 claims 1073741824 bytes, past the end of the file "
+       "({size} bytes): not read"},
+      {"sector past the end", 1, [](std::vector<uint8_t>& b, size_t) { PutU32(b, 4, 100000); },
+       "the texture archive (entry 1) starts at byte 204800000, past the end of the file ({size} bytes)"},
+      {"negative sector", 1, [](std::vector<uint8_t>& b, size_t) { PutU32(b, 4, 0x80000000u); },
+       "the texture archive (entry 1) has no place in the file: the sector table gives no sector inside it"},
+      {"entry out of range", 600, [](std::vector<uint8_t>&, size_t) {},
+       "entry 600 has no place in the file: the sector table gives no sector inside it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,14 +246,58 @@ TEST_F(PackStreamTest, DamagedFilesFailTheRead) {
     pack.AddRecord(1, Pattern(100, 3));
     pack.AddRecord(1, Pattern(4, 4));
     std::vector<uint8_t> bytes = pack.Build();
+    ASSERT_EQ(pack.EntrySector(1) * content::PackWriter::kSectorSize, 4096);
     c.damage(bytes, static_cast<size_t>(pack.EntrySector(1)) * content::PackWriter::kSectorSize);
     Open(bytes);
-    SeekPackEntry(c.entry, 0);
-    ExpectFailedRead();
-    ExpectFailedRead();  // no position until the next locate
+    std::string line = c.line;
+    if (const size_t at = line.find("{size}"); at != std::string::npos)
+      line.replace(at, 6, std::to_string(bytes.size()));
+    harness::StderrCapture capture;
+    for (int twice = 0; twice < 2; ++twice) {
+      SeekPackEntry(c.entry, 0);
+      ExpectFailedRead();
+      ExpectFailedRead();  // no position until the next locate
+    }
     SeekPackEntry(0, 0);
     ExpectRecord(Pattern(20, 2));
+    // Said once, however often a reader meets it.
+    EXPECT_EQ(capture.Text(), "error: " + path_ + ": " + line + " (-1)\n");
   }
+}
+
+// A read after the last record of the file finds nothing, and says where;
+// a pack larger than 2 GB whose records lie inside it reads as any other.
+TEST_F(PackStreamTest, NoRecordAfterTheLastAndLargePacksRead) {
+  content::PackWriter pack;
+  pack.AddRecord(0, Pattern(20, 2));
+  pack.AddRecord(1, Pattern(100, 3));
+  std::vector<uint8_t> bytes = pack.Build();
+  ASSERT_EQ(pack.EntrySector(1) * content::PackWriter::kSectorSize, 4096);
+  bytes.resize(4096 + 4 + 100);
+  Open(bytes);
+  harness::StderrCapture capture;
+  SeekPackEntry(1, 0);
+  ExpectRecord(Pattern(100, 3));
+  ExpectFailedRead();
+  EXPECT_EQ(capture.Text(),
+            "error: " + path_ + ": the texture archive (entry 1): no record at byte 4200, the end of the file (-1)\n");
+
+  // Entry 2 at 2 GB + 4 KB, in a sparse file.
+  const int64_t sector = (int64_t{1} << 31) / content::PackWriter::kSectorSize + 2;
+  PutU32(bytes, 8, static_cast<uint32_t>(sector));
+  ASSERT_TRUE(content::WriteBytesToFile(path_, bytes));
+  std::FILE* f = std::fopen(path_.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  const std::vector<uint8_t> record = {5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'};
+  ASSERT_EQ(fseeko(f, sector * content::PackWriter::kSectorSize, SEEK_SET), 0);
+  ASSERT_EQ(std::fwrite(record.data(), 1, record.size(), f), record.size());
+  ASSERT_EQ(std::fclose(f), 0);
+  delete gPackStream;
+  gPackStream = new PackStream(path_.c_str());
+  harness::StderrCapture quiet;
+  SeekPackEntry(2, 0);
+  ExpectRecord({'h', 'e', 'l', 'l', 'o'});
+  EXPECT_EQ(quiet.Text(), "");
 }
 
 TEST_F(PackStreamTest, ReadBeforeAnyLocateOrWithoutFileFails) {
