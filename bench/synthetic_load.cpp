@@ -19,8 +19,10 @@
 namespace bench {
 namespace {
 
-constexpr AnimFrame kGlowFrame = {0.0f, 0.0f, 1.0f, 1.0f, 8.0f, 8.0f, -4.0f, -4.0f, 0};
-constexpr AnimFrame kPanelFrame = {0.0f, 0.0f, 1.0f, 1.0f, 24.0f, 24.0f, -12.0f, -12.0f, 0};
+constexpr AnimFrame kGlowFrame = {
+    .uRight = 1.0f, .vBottom = 1.0f, .width = 8.0f, .height = 8.0f, .offsetX = -4.0f, .offsetY = -4.0f};
+constexpr AnimFrame kPanelFrame = {
+    .uRight = 1.0f, .vBottom = 1.0f, .width = 24.0f, .height = 24.0f, .offsetX = -12.0f, .offsetY = -12.0f};
 
 constexpr int kTextRows = 30;
 constexpr int kTextColumns = 64;  // 30 rows of 64: 1,920 of the 2,000 characters

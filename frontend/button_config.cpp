@@ -78,8 +78,8 @@ const char* const kBitmapPrompts[kButtonCount] = {
 // 初期状態のボタン配置
 const char kLayoutTitle[] = "\x8f\x89\x8a\xfa\x8f\xf3\x91\xd4\x82\xcc\x83{\x83^\x83\x93\x94z\x92u";
 
-const AnimFrame kPanelFrame = {0.0f, 0.0f, 1.0f, 1.0f, 344.0f, 32.0f, 0.0f, 0.0f, 0};
-const AnimFrame kControllerFrame = {0.0f, 0.0f, 1.0f, 1.0f, 100.0f, 100.0f, 0.0f, 0.0f, 0};
+const AnimFrame kPanelFrame = {.uRight = 1.0f, .vBottom = 1.0f, .width = 344.0f, .height = 32.0f};
+const AnimFrame kControllerFrame = {.uRight = 1.0f, .vBottom = 1.0f, .width = 100.0f, .height = 100.0f};
 
 // The corners of the controller halves in strip order: top-left,
 // bottom-left, top-right, bottom-right.

@@ -24,7 +24,13 @@ namespace {
 constexpr int32_t kEndingFrames = 600;
 constexpr int32_t kPictureFrames = 120;
 
-const AnimFrame kGameOverFrame = {0.0f, 0.0f, 1.0f, 1.0f, 320.0f, 80.0f, 1.0f, 1.0f, -1};
+const AnimFrame kGameOverFrame = {.uRight = 1.0f,
+                                  .vBottom = 1.0f,
+                                  .width = 320.0f,
+                                  .height = 80.0f,
+                                  .offsetX = 1.0f,
+                                  .offsetY = 1.0f,
+                                  .duration = -1};
 
 int32_t gGameOverCounter = 0;
 int32_t gGameOverSprite = -1;

@@ -22,10 +22,15 @@ constexpr int32_t kLogoFadeStep = 4;
 constexpr int32_t kLogoHoldFrames = 180;
 constexpr int32_t kLogoBlackFrames = 120;
 
-const AnimFrame kPresentsFrame = {0.0f, 0.0f, 1.0f, 1.0f, 222.0f, 76.0f, 1.0f, 1.0f, -1};
+const AnimFrame kPresentsFrame = {.uRight = 1.0f,
+                                  .vBottom = 1.0f,
+                                  .width = 222.0f,
+                                  .height = 76.0f,
+                                  .offsetX = 1.0f,
+                                  .offsetY = 1.0f,
+                                  .duration = -1};
 
-// Shade mode, destination blend and cull mode; lighting.
-constexpr RenderStateMask kFrontEndStates = {0x304, 0x1000};
+constexpr RenderStateMask kFrontEndStates = kMaskShadeMode | kMaskDestBlend | kMaskCullMode | kMaskLighting;
 
 int32_t gLogoBrightness = 0;
 int32_t gLogoCounter = 0;

@@ -37,7 +37,7 @@ namespace {
 constexpr const char* kRankFile = "rank.dat";
 constexpr int kSoundRowArrives = kSoundGasa;
 constexpr int kNameEntryMusic = 5;  // the sixth music choice
-constexpr RenderStateMask kBracketStates = {0x304, 0x1000};
+constexpr RenderStateMask kBracketStates = kMaskShadeMode | kMaskDestBlend | kMaskCullMode | kMaskLighting;
 
 // The backdrop task starts the backdrop once, then draws every frame.
 enum RankingTaskStep : uint8_t {

@@ -43,10 +43,10 @@ struct BrowserScreen {
 };
 BrowserScreen gBrowser = {0, -1, -1, -1, -1, kResolution640x480, kShipRedBlue, 0, {}, {}, {}, {}};
 
-const AnimFrame kMessagePanelFrame = {0.0f, 0.0f, 0.0f, 0.0f, 480.0f, 32.0f, 0.0f, 0.0f, -1};
-const AnimFrame kListPanelFrame = {0.0f, 0.0f, 0.0f, 0.0f, 288.0f, 232.0f, 0.0f, 0.0f, -1};
-const AnimFrame kInfoPanelFrame = {0.0f, 0.0f, 0.0f, 0.0f, 256.0f, 192.0f, 0.0f, 0.0f, -1};
-const AnimFrame kCursorBarFrame = {0.0f, 0.0f, 0.0f, 0.0f, 288.0f, 18.0f, 0.0f, 0.0f, -1};
+const AnimFrame kMessagePanelFrame = {.width = 480.0f, .height = 32.0f, .duration = -1};
+const AnimFrame kListPanelFrame = {.width = 288.0f, .height = 232.0f, .duration = -1};
+const AnimFrame kInfoPanelFrame = {.width = 256.0f, .height = 192.0f, .duration = -1};
+const AnimFrame kCursorBarFrame = {.width = 288.0f, .height = 18.0f, .duration = -1};
 
 const char kStatusMark[] = "\x81\xa1";  // a filled square
 

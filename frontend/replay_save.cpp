@@ -45,7 +45,7 @@ struct SaveScreen {
 };
 SaveScreen gSave;
 
-const AnimFrame kPanelFrame = {0.0f, 0.0f, 0.0f, 0.0f, 480.0f, 32.0f, 0.0f, 0.0f, -1};
+const AnimFrame kPanelFrame = {.width = 480.0f, .height = 32.0f, .duration = -1};
 
 struct FormMessage {
   const char* japanese;

@@ -119,7 +119,7 @@ struct SettingsMenuLocal {
 int32_t gHelpPanelRequested = 0;
 
 // The help panel: one untextured frame, held for good.
-const AnimFrame kHelpPanelFrame = {0.0f, 0.0f, 1.0f, 1.0f, 420.0f, 32.0f, 0.0f, 0.0f, 0};
+const AnimFrame kHelpPanelFrame = {.uRight = 1.0f, .vBottom = 1.0f, .width = 420.0f, .height = 32.0f};
 
 // Value texts of the numeric rows, kept until the end of the frame.
 char gNumberTexts[kSettingsRowCount][24];

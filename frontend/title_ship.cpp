@@ -34,7 +34,13 @@ constexpr float kTitleRollPerFrame = 0.0174533f;  // one degree per logic frame
 // The full-screen trail quad's frame, made once per program run.
 AnimFrame gTrailFrame;
 bool gTrailFrameMade = false;
-const AnimFrame kTitleLogoFrame = {0.0f, 0.0f, 1.0f, 1.0f, 400.0f, 128.0f, 1.0f, 1.0f, -1};
+const AnimFrame kTitleLogoFrame = {.uRight = 1.0f,
+                                   .vBottom = 1.0f,
+                                   .width = 400.0f,
+                                   .height = 128.0f,
+                                   .offsetX = 1.0f,
+                                   .offsetY = 1.0f,
+                                   .duration = -1};
 
 int32_t gTrailSprite = -1;
 
@@ -46,7 +52,7 @@ const char* TitleShipFile() {
 
 void SpawnTrailQuad() {
   if (!gTrailFrameMade) {
-    gTrailFrame = {0.0f, 0.0f, 1.0f, 1.0f, gScreenWidth, gScreenHeight, 0.0f, 0.0f, -1};
+    gTrailFrame = {.uRight = 1.0f, .vBottom = 1.0f, .width = gScreenWidth, .height = gScreenHeight, .duration = -1};
     gTrailFrameMade = true;
   }
   gTrailSprite = gSpriteList->SpawnSprite(nullptr, &gTrailFrame, 1, 0, 0);

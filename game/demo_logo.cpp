@@ -11,7 +11,13 @@ enum DemoLogoTaskStep : uint8_t {
   kDemoLogoShown = 1,
 };
 
-const AnimFrame kDemoLogoFrame = {0.0f, 0.0f, 1.0f, 1.0f, 200.0f, 64.0f, 1.0f, 1.0f, -1};
+const AnimFrame kDemoLogoFrame = {.uRight = 1.0f,
+                                  .vBottom = 1.0f,
+                                  .width = 200.0f,
+                                  .height = 64.0f,
+                                  .offsetX = 1.0f,
+                                  .offsetY = 1.0f,
+                                  .duration = -1};
 
 }  // namespace
 

@@ -308,8 +308,7 @@ plat::Material MakeMaterial(plat::ColorValue diffuse, plat::ColorValue ambient, 
   return m;
 }
 
-// Alpha blending, source blend and destination blend.
-constexpr RenderStateMask kActorStates = {0x4180, 0};
+constexpr RenderStateMask kActorStates = kMaskSrcBlend | kMaskDestBlend | kMaskAlphaBlendEnable;
 
 void SetBlending(bool on, uint32_t src, uint32_t dest) {
   gDevice->SetRenderState(plat::kRsAlphaBlendEnable, on ? 1u : 0u);

@@ -81,7 +81,7 @@ PathKeys<5> gShipFlyOutKeys = {};
 constexpr Vec3 kMuzzles[4] = {{3.0f, -1.0f, -5.0f}, {-3.0f, -1.0f, -5.0f}, {3.0f, -0.5f, -5.0f}, {-3.0f, -0.5f, -5.0f}};
 constexpr float kShotYaws[4] = {0.0f, 0.0f, -4.0f, 4.0f};
 
-const AnimFrame kContrailFrame = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0};
+const AnimFrame kContrailFrame = {.uRight = 1.0f, .vBottom = 1.0f};
 
 template <int N>
 void LoadShipPath(const PathKeys<N>& keys) {

@@ -32,8 +32,10 @@ enum WeaponStep {
 constexpr uint32_t kVictimMask = 0x1C;  // enemies, enemy bullets, missiles
 constexpr float kMassNotThrown = 100000.0f;
 
-const AnimFrame kBombLightFrame = {0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2.0f, 0};
-const AnimFrame kChargeGlowFrame = {0.0f, 0.0f, 1.0f, 1.0f, 20.0f, 20.0f, -10.0f, -10.0f, 0};
+const AnimFrame kBombLightFrame = {
+    .uRight = 1.0f, .vBottom = 1.0f, .width = 4.0f, .height = 4.0f, .offsetX = -2.0f, .offsetY = -2.0f};
+const AnimFrame kChargeGlowFrame = {
+    .uRight = 1.0f, .vBottom = 1.0f, .width = 20.0f, .height = 20.0f, .offsetX = -10.0f, .offsetY = -10.0f};
 
 Vec3 StoredVelocity(const Actor* a) { return a->Vec(kWordVelocity); }
 

@@ -26,8 +26,7 @@ int32_t gMaxBillboardCount = 0;
 
 namespace {
 
-// Cull mode, destination blend and shade mode; lighting.
-constexpr RenderStateMask kStageStates = {0x304, 0x1000};
+constexpr RenderStateMask kStageStates = kMaskShadeMode | kMaskDestBlend | kMaskCullMode | kMaskLighting;
 constexpr int32_t kPulseTop = 192;
 const char* const kFloorTextures[3] = {"stage1.bmp", "stage2.bmp", "stage3.bmp"};
 

@@ -15,8 +15,7 @@ namespace {
 constexpr float kGridStep = 50.0f;
 constexpr float kFloorTile = 350.0f;
 constexpr float kFloorHeight = -1.5f;
-// Shade mode, destination blend and lighting.
-constexpr RenderStateMask kGroundStates = {0x104, 0x1000};
+constexpr RenderStateMask kGroundStates = kMaskShadeMode | kMaskDestBlend | kMaskLighting;
 
 // The rig travels towards -z; the ground snaps to whole steps toward zero.
 float Snap(float z, float step) { return truncf(z / step) * step; }

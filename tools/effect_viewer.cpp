@@ -39,8 +39,7 @@ enum ViewerTaskStep : uint8_t {
   kViewerTaskRun = 1,
 };
 
-// Shade mode, destination blend and lighting.
-constexpr RenderStateMask kLineStates = {0x104, 0x1000};
+constexpr RenderStateMask kLineStates = kMaskShadeMode | kMaskDestBlend | kMaskLighting;
 constexpr uint32_t kDirectionBits = 0x3C00;
 constexpr uint32_t kDown = 0x800, kUp = 0x400, kLeft = 0x1000, kRight = 0x2000;
 

@@ -59,8 +59,7 @@ enum ViewerTaskStep : uint8_t {
   kViewerTaskDraw = 1,
 };
 
-// Shade mode and destination blend.
-constexpr RenderStateMask kModelStates = {0x104, 0};
+constexpr RenderStateMask kModelStates = kMaskShadeMode | kMaskDestBlend;
 constexpr uint32_t kDirectionBits = 0x3C00;
 constexpr uint32_t kDown = 0x800, kUp = 0x400;
 constexpr char kXFileDir[] = ".\\XFILE\\";

@@ -53,7 +53,7 @@ enum MenuTaskStep : uint8_t {
   kMenuTaskChosen = 2,
 };
 
-constexpr RenderStateMask kMenuDrawStates = {0x200, 0x1000};  // cull mode, lighting
+constexpr RenderStateMask kMenuDrawStates = kMaskCullMode | kMaskLighting;
 constexpr int kBlinkPeriod = 30;
 constexpr char kNowLoading[] = "Now Loading...";
 

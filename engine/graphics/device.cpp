@@ -32,27 +32,26 @@ const char kNoCubeTexturesText[] = "ＨＡＬ未対応のため終了します";
 // The render states a stack frame saves, by their bit in the mask, in the
 // order they are saved and restored.
 struct StackedState {
-  int word;  // 0: w0, 1: w1
-  uint32_t bit;
+  RenderStateMask bit;
   plat::RenderState state;
   uint32_t RenderStateFrame::*field;
 };
 
 constexpr StackedState kStackedStates[] = {
-    {0, 0x1, plat::kRsZEnable, &RenderStateFrame::zEnable},
-    {0, 0x4, plat::kRsShadeMode, &RenderStateFrame::shadeMode},
-    {0, 0x10, plat::kRsZWriteEnable, &RenderStateFrame::zWriteEnable},
-    {0, 0x80, plat::kRsSrcBlend, &RenderStateFrame::srcBlend},
-    {0, 0x100, plat::kRsDestBlend, &RenderStateFrame::destBlend},
-    {0, 0x200, plat::kRsCullMode, &RenderStateFrame::cullMode},
-    {0, 0x4000, plat::kRsAlphaBlendEnable, &RenderStateFrame::alphaBlendEnable},
-    {0, 0x10000, plat::kRsSpecularEnable, &RenderStateFrame::specularEnable},
-    {1, 0x1000, plat::kRsLighting, &RenderStateFrame::lighting},
-    {1, 0x2000, plat::kRsAmbient, &RenderStateFrame::ambient},
+    {kMaskZEnable, plat::kRsZEnable, &RenderStateFrame::zEnable},
+    {kMaskShadeMode, plat::kRsShadeMode, &RenderStateFrame::shadeMode},
+    {kMaskZWriteEnable, plat::kRsZWriteEnable, &RenderStateFrame::zWriteEnable},
+    {kMaskSrcBlend, plat::kRsSrcBlend, &RenderStateFrame::srcBlend},
+    {kMaskDestBlend, plat::kRsDestBlend, &RenderStateFrame::destBlend},
+    {kMaskCullMode, plat::kRsCullMode, &RenderStateFrame::cullMode},
+    {kMaskAlphaBlendEnable, plat::kRsAlphaBlendEnable, &RenderStateFrame::alphaBlendEnable},
+    {kMaskSpecularEnable, plat::kRsSpecularEnable, &RenderStateFrame::specularEnable},
+    {kMaskLighting, plat::kRsLighting, &RenderStateFrame::lighting},
+    {kMaskAmbient, plat::kRsAmbient, &RenderStateFrame::ambient},
 };
 
 bool MaskHas(const RenderStateMask& mask, const StackedState& s) {
-  return ((s.word == 0 ? mask.w0 : mask.w1) & s.bit) != 0;
+  return (mask.w0 & s.bit.w0) != 0 || (mask.w1 & s.bit.w1) != 0;
 }
 
 int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }

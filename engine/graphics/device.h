@@ -30,6 +30,21 @@ struct RenderStateMask {
   uint32_t w1;
 };
 
+constexpr RenderStateMask operator|(RenderStateMask a, RenderStateMask b) { return {a.w0 | b.w0, a.w1 | b.w1}; }
+
+// The bits of the ten saved states; a mask is the states it saves joined with
+// "|". Every other bit names a state the stack does not save.
+constexpr RenderStateMask kMaskZEnable = {0x1, 0};
+constexpr RenderStateMask kMaskShadeMode = {0x4, 0};
+constexpr RenderStateMask kMaskZWriteEnable = {0x10, 0};
+constexpr RenderStateMask kMaskSrcBlend = {0x80, 0};
+constexpr RenderStateMask kMaskDestBlend = {0x100, 0};
+constexpr RenderStateMask kMaskCullMode = {0x200, 0};
+constexpr RenderStateMask kMaskAlphaBlendEnable = {0x4000, 0};
+constexpr RenderStateMask kMaskSpecularEnable = {0x10000, 0};
+constexpr RenderStateMask kMaskLighting = {0, 0x1000};
+constexpr RenderStateMask kMaskAmbient = {0, 0x2000};
+
 constexpr int32_t kRenderStateStackSize = 32;
 
 extern plat::GraphicsSystem* gGraphicsSystem;

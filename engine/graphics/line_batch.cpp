@@ -9,7 +9,8 @@ LineBatch* gLineBatch = nullptr;
 plat::VertexBuffer* gLineVertexBuffer = nullptr;
 
 namespace {
-constexpr RenderStateMask kLineStates = {0x4184, 0x1000};
+constexpr RenderStateMask kLineStates =
+    kMaskShadeMode | kMaskSrcBlend | kMaskDestBlend | kMaskAlphaBlendEnable | kMaskLighting;
 constexpr int kLineVertexCount = kLineCapacity * 2;
 }  // namespace
 

@@ -8,7 +8,7 @@
 SpriteList* gSpriteList = nullptr;
 
 namespace {
-constexpr RenderStateMask kQuadStates = {0x4180, 0};
+constexpr RenderStateMask kQuadStates = kMaskSrcBlend | kMaskDestBlend | kMaskAlphaBlendEnable;
 
 }  // namespace
 

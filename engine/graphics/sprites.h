@@ -12,12 +12,13 @@ namespace plat {
 class Texture;
 }
 
-// One animation frame, shared by sprites and billboards.
+// One animation frame, shared by sprites and billboards. Frames are written
+// with designated initialisers; a field a frame leaves out is 0.
 struct AnimFrame {
-  float uLeft, vTop, uRight, vBottom;  // texture rectangle
-  float width, height;                 // quad size before scaling
-  float offsetX, offsetY;              // top-left corner relative to the position
-  int32_t duration;                    // logic frames shown; 0 or -1 hold for good
+  float uLeft = 0.0f, vTop = 0.0f, uRight = 0.0f, vBottom = 0.0f;  // texture rectangle
+  float width = 0.0f, height = 0.0f;                               // quad size before scaling
+  float offsetX = 0.0f, offsetY = 0.0f;                            // top-left corner relative to the position
+  int32_t duration = 0;                                            // logic frames shown; 0 or -1 hold for good
 };
 
 // State of a sprite or billboard; only finished and playing ones are drawn.

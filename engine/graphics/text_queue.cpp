@@ -17,7 +17,7 @@ constexpr float kGlyphCell = 15.0f;
 constexpr int kFirstWidthCode = 0x20;
 constexpr int kLastWidthCode = 0xDD;
 constexpr int kOutsideTableWidth = 15;
-constexpr RenderStateMask kTextStates = {0x4180, 0};
+constexpr RenderStateMask kTextStates = kMaskSrcBlend | kMaskDestBlend | kMaskAlphaBlendEnable;
 
 // Advance widths at scale 1 for codes 0x20 to 0xDD.
 constexpr uint8_t kGlyphWidths[kLastWidthCode - kFirstWidthCode + 1] = {

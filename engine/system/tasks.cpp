@@ -115,7 +115,7 @@ void DrawBarQuad(float left, float top, float width, float bottom, uint32_t colo
 
 void DrawTaskBar(uint32_t frameMs) {
   if (gDevice == nullptr) return;
-  const RenderStateMask alphaBlending = {0x4000, 0};
+  const RenderStateMask alphaBlending = kMaskAlphaBlendEnable;
   gDevice->SetTexture(0, nullptr);
   PushRenderStates(&alphaBlending);
   gDevice->SetRenderState(plat::kRsAlphaBlendEnable, 0);

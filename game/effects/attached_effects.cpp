@@ -26,7 +26,7 @@ namespace {
 // The kind of owner each effect slot was attached to.
 const ActorType* gEffectOwnerTypes[kActorCount];
 
-const AnimFrame kRibbonFrames[] = {{0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0}};
+const AnimFrame kRibbonFrames[] = {{.uRight = 1.0f, .vBottom = 1.0f}};
 
 using effects::EmptySlot;
 using effects::FinishParticle;

@@ -65,15 +65,15 @@ constexpr int kFirstParticleSlot = 2;
 
 // One cell of a strip: 2.5 by 2.5 units, column i of the 8 across the sheet.
 constexpr AnimFrame Cell(int i, float top, float bottom, int32_t ticks) {
-  return {0.125f * static_cast<float>(i),
-          top,
-          0.125f * static_cast<float>(i + 1),
-          bottom,
-          2.5f,
-          2.5f,
-          -1.25f,
-          -1.25f,
-          ticks};
+  return {.uLeft = 0.125f * static_cast<float>(i),
+          .vTop = top,
+          .uRight = 0.125f * static_cast<float>(i + 1),
+          .vBottom = bottom,
+          .width = 2.5f,
+          .height = 2.5f,
+          .offsetX = -1.25f,
+          .offsetY = -1.25f,
+          .duration = ticks};
 }
 
 // Fire: 8 frames shown 2, 4, 4, 4, 6, 8, 8 and 20 frames, not looping.
@@ -90,8 +90,16 @@ const AnimFrame kFireBFrames[8] = {FireCell(0, 0.875f, 1.0f), FireCell(1, 0.875f
                                    FireCell(6, 0.875f, 1.0f), FireCell(7, 0.875f, 1.0f)};
 const AnimFrame kSmokeFrames[6] = {Cell(0, 0.125f, 0.25f, 6), Cell(1, 0.125f, 0.25f, 6), Cell(2, 0.125f, 0.25f, 6),
                                    Cell(3, 0.125f, 0.25f, 6), Cell(4, 0.125f, 0.25f, 6), Cell(5, 0.125f, 0.25f, 6)};
-const AnimFrame kRingFrames[1] = {{0.75f, 0.125f, 1.0f, 0.375f, 2.5f, 2.5f, -1.25f, -1.25f, 0}};
-const AnimFrame kFlashFrames[1] = {{0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2.0f, 0}};
+const AnimFrame kRingFrames[1] = {{.uLeft = 0.75f,
+                                   .vTop = 0.125f,
+                                   .uRight = 1.0f,
+                                   .vBottom = 0.375f,
+                                   .width = 2.5f,
+                                   .height = 2.5f,
+                                   .offsetX = -1.25f,
+                                   .offsetY = -1.25f}};
+const AnimFrame kFlashFrames[1] = {
+    {.uRight = 1.0f, .vBottom = 1.0f, .width = 4.0f, .height = 4.0f, .offsetX = -2.0f, .offsetY = -2.0f}};
 
 }  // namespace
 

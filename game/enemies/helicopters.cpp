@@ -23,7 +23,7 @@
 using namespace enemy_words;
 using namespace helicopter_words;
 
-const AnimFrame gRotorBladeFrame = {0.0f, 0.0f, 1.0f, 1.0f, 20.0f, 1.4f, 0.0f, 0.0f, -1};
+const AnimFrame gRotorBladeFrame = {.uRight = 1.0f, .vBottom = 1.0f, .width = 20.0f, .height = 1.4f, .duration = -1};
 
 namespace {
 

@@ -30,7 +30,8 @@ enum BoltStep {
   kBoltRelease = 2,
 };
 
-const AnimFrame kBoltGlowFrame = {0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2.0f, 0};
+const AnimFrame kBoltGlowFrame = {
+    .uRight = 1.0f, .vBottom = 1.0f, .width = 4.0f, .height = 4.0f, .offsetX = -2.0f, .offsetY = -2.0f};
 
 // ------------------------------------------------------------------- beams
 struct BeamKind {

@@ -10,7 +10,8 @@
 
 namespace {
 
-const AnimFrame kGlow[] = {{0.0f, 0.0f, 1.0f, 1.0f, 4.0f, 4.0f, -2.0f, -2.0f, 0}};
+const AnimFrame kGlow[] = {
+    {.uRight = 1.0f, .vBottom = 1.0f, .width = 4.0f, .height = 4.0f, .offsetX = -2.0f, .offsetY = -2.0f}};
 
 // The camera at the origin looking down -z (the view is the identity), at
 // 640 by 480, on a logic frame that is not drawn so that DrawBillboards only

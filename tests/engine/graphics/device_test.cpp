@@ -197,7 +197,7 @@ TEST_F(GameDeviceTest, ResetAfterLossTakesTheStartingStateAgain) {
 
 TEST_F(GameDeviceTest, StackHoldsThirtyTwoFramesAndRefusesBeyond) {
   ASSERT_EQ(OpenGraphics(), 1);
-  const RenderStateMask cull = {0x200, 0};
+  const RenderStateMask cull = kMaskCullMode;
   for (uint32_t i = 0; i < 32; ++i) {
     gDevice->SetRenderState(plat::kRsCullMode, 1 + i % 3);
     ASSERT_EQ(PushRenderStates(&cull), 1) << i;
@@ -244,7 +244,8 @@ TEST_F(GameDeviceTest, MasksSaveOnlyTheTenStatesTheirBitsName) {
 
   // The sprite mask with foreign bits: only the blend factors and blend
   // enable are saved and restored; the frame's other fields stay as they were.
-  const RenderStateMask sprites = {0x4180u | 0x2u | 0x20000u, 0x4000u};
+  constexpr RenderStateMask kForeignBits = {0x2u | 0x20000u, 0x4000u};
+  const RenderStateMask sprites = kMaskSrcBlend | kMaskDestBlend | kMaskAlphaBlendEnable | kForeignBits;
   gRenderStateStack[0].cullMode = 0x77;
   for (const Saved& s : saved) gDevice->SetRenderState(s.state, s.before);
   ASSERT_EQ(PushRenderStates(&sprites), 1);
@@ -256,6 +257,37 @@ TEST_F(GameDeviceTest, MasksSaveOnlyTheTenStatesTheirBitsName) {
     bool restored =
         s.state == plat::kRsSrcBlend || s.state == plat::kRsDestBlend || s.state == plat::kRsAlphaBlendEnable;
     EXPECT_EQ(gDevice->GetRenderState(s.state), restored ? s.before : s.during) << s.state;
+  }
+}
+
+// Each named bit pushed alone saves its own state and no other: the masks
+// written with the names save what their names say.
+TEST_F(GameDeviceTest, EachNamedBitSavesItsOwnStateAlone) {
+  ASSERT_EQ(OpenGraphics(), 1);
+  const struct {
+    RenderStateMask bit;
+    plat::RenderState state;
+    uint32_t before, during;
+  } kBits[] = {
+      {kMaskZEnable, plat::kRsZEnable, 1, 0},
+      {kMaskShadeMode, plat::kRsShadeMode, 2, 1},
+      {kMaskZWriteEnable, plat::kRsZWriteEnable, 1, 0},
+      {kMaskSrcBlend, plat::kRsSrcBlend, 5, 2},
+      {kMaskDestBlend, plat::kRsDestBlend, 6, 2},
+      {kMaskCullMode, plat::kRsCullMode, 2, 1},
+      {kMaskAlphaBlendEnable, plat::kRsAlphaBlendEnable, 1, 0},
+      {kMaskSpecularEnable, plat::kRsSpecularEnable, 1, 0},
+      {kMaskLighting, plat::kRsLighting, 1, 0},
+      {kMaskAmbient, plat::kRsAmbient, 0xAAAAAA, 0x10},
+  };
+  for (const auto& pushed : kBits) {
+    for (const auto& b : kBits) gDevice->SetRenderState(b.state, b.before);
+    ASSERT_EQ(PushRenderStates(&pushed.bit), 1) << pushed.state;
+    for (const auto& b : kBits) gDevice->SetRenderState(b.state, b.during);
+    ASSERT_EQ(PopRenderStates(&pushed.bit), 1) << pushed.state;
+    for (const auto& b : kBits)
+      EXPECT_EQ(gDevice->GetRenderState(b.state), b.state == pushed.state ? b.before : b.during)
+          << "pushed " << pushed.state << ", read " << b.state;
   }
 }
 

@@ -98,7 +98,7 @@ TEST_F(TextQueueDrawTest, NonDrawingFramesOnlyEmptyTheQueue) {
 
 // ---- sprites -------------------------------------------------------------------
 
-const AnimFrame kSquare[] = {{0.0f, 0.0f, 1.0f, 1.0f, 20.0f, 20.0f, 0.0f, 0.0f, 0}};
+const AnimFrame kSquare[] = {{.uRight = 1.0f, .vBottom = 1.0f, .width = 20.0f, .height = 20.0f}};
 
 class SpriteDrawTest : public DrawFixture {
  protected:
@@ -222,7 +222,8 @@ class WorldDrawTest : public DrawFixture {
     *sy = static_cast<int>(out[1]);
   }
 
-  static constexpr AnimFrame kUnit[] = {{0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 2.0f, -1.0f, -1.0f, 0}};
+  static constexpr AnimFrame kUnit[] = {
+      {.uRight = 1.0f, .vBottom = 1.0f, .width = 2.0f, .height = 2.0f, .offsetX = -1.0f, .offsetY = -1.0f}};
   std::unique_ptr<BillboardList> list_ = std::make_unique<BillboardList>();
   Vec3 savedEye_;
   Matrix savedView_;

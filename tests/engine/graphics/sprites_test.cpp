@@ -10,13 +10,13 @@
 namespace {
 
 const AnimFrame kTwoFrames[] = {
-    {0.0f, 0.0f, 0.5f, 1.0f, 10.0f, 20.0f, 0.0f, 0.0f, 2},
-    {0.5f, 0.0f, 1.0f, 1.0f, 10.0f, 20.0f, 0.0f, 0.0f, 3},
+    {.uRight = 0.5f, .vBottom = 1.0f, .width = 10.0f, .height = 20.0f, .duration = 2},
+    {.uLeft = 0.5f, .uRight = 1.0f, .vBottom = 1.0f, .width = 10.0f, .height = 20.0f, .duration = 3},
 };
 const AnimFrame kHeldFrames[] = {
-    {0.0f, 0.0f, 1.0f, 1.0f, 8.0f, 8.0f, 0.0f, 0.0f, 1},
-    {0.0f, 0.0f, 1.0f, 1.0f, 8.0f, 8.0f, 0.0f, 0.0f, 0},
-    {0.0f, 0.0f, 1.0f, 1.0f, 8.0f, 8.0f, 0.0f, 0.0f, 5},
+    {.uRight = 1.0f, .vBottom = 1.0f, .width = 8.0f, .height = 8.0f, .duration = 1},
+    {.uRight = 1.0f, .vBottom = 1.0f, .width = 8.0f, .height = 8.0f, .duration = 0},
+    {.uRight = 1.0f, .vBottom = 1.0f, .width = 8.0f, .height = 8.0f, .duration = 5},
 };
 
 class SpriteListTest : public testing::Test {
