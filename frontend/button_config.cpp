@@ -113,7 +113,7 @@ int SpawnPlainSprite(const AnimFrame* frame, float r, float g, float b, float x,
 
 void WriteButtonFile() {
   plat::AtomicFile file;
-  if (!OpenSave(file, "button.dat", "ボタン変更ファイルオープンに失敗")) return;
+  if (!OpenSave(file, kButtonFileName, "ボタン変更ファイルオープンに失敗")) return;
   gButtonFile = file.Stream();
   unsigned char bytes[kButtonCount * 4];
   for (int i = 0; i < kButtonCount; ++i) {
@@ -122,13 +122,13 @@ void WriteButtonFile() {
   }
   std::fwrite(bytes, sizeof bytes, 1, gButtonFile);
   gButtonFile = nullptr;
-  CommitSave(file, "button.dat", "ボタン変更ファイル書き込みに失敗");  // after a failed write the old file stays
+  CommitSave(file, kButtonFileName, "ボタン変更ファイル書き込みに失敗");  // after a failed write the old file stays
 }
 
 // Unlike the start-up load, a file that cannot be opened here gives the
 // default masks.
 void ReadButtonFileBack() {
-  gButtonFile = plat::OpenFileForRead("button.dat");
+  gButtonFile = OpenFileToLoad(kButtonFileName);
   if (gButtonFile == nullptr) {
     SetDefaultButtonMasks();
     return;

@@ -145,22 +145,24 @@ bool EnterNewResult() {
   return true;
 }
 
+// A rank.dat that could not be read and stays as it is is never saved over.
 void SaveRankingFile() {
+  if (RefuseSaveOverUnreadFile(kRankFile)) return;
   if (WriteRankingFile() == 0) ReportUnsavedFile(kRankFile, errno);
 }
 
-// A rank.dat that is there but cannot be read whole keeps its bytes under
-// another name before the default table takes its place. False when it
-// cannot be moved: it then stays as it is, and the default table is not
-// written over it.
-bool SetDamagedRankingFileAside() {
+// What stands under the name of a rank.dat that did not read and is no
+// regular file (a FIFO, say) keeps its place under another name before the
+// default table takes it. False when it cannot be moved: it then stays as
+// it is, and the default table is not written over it.
+bool SetOtherFileAside() {
   const std::string aside = plat::SetFileAside(kRankFile, ".bad");
   const int error = errno;
   const std::string file = plat::ResolvePath(kRankFile);
   if (!aside.empty()) {
-    ReportError((file + " could not be read whole: kept as " + aside + ", the ranking starts anew").c_str(), -1);
+    ReportError((file + " could not be read: kept as " + aside + ", the ranking starts anew").c_str(), -1);
   } else if (error != ENOENT) {
-    ReportError((file + " could not be read whole and stays as it is: " + std::strerror(error)).c_str(), error);
+    ReportError((file + " could not be read and stays as it is: " + std::strerror(error)).c_str(), error);
     return false;
   }
   return true;
@@ -176,7 +178,8 @@ void SetUpRanking() {
   }
   if (ReadRankingFile() == 0) {
     BuildDefaultRankTable();
-    if (SetDamagedRankingFileAside()) SaveRankingFile();
+    // A file kept as it is was said by the load, and is not saved over.
+    if (!IsKeptAsItIs(kRankFile) && SetOtherFileAside()) SaveRankingFile();
   }
   gRanking.newRow = 0;
   if (IsNameEntry() && !EnterNewResult()) {
@@ -396,10 +399,13 @@ void DrawBackdrop() {
 
 // ---- rank.dat --------------------------------------------------------------
 
+// A file that is there but does not read whole is set aside before the
+// default table takes its place.
 int ReadRankingFile() {
-  std::FILE* file = plat::OpenFileForRead(kRankFile);
+  std::FILE* file = OpenFileToLoad(kRankFile);
   if (file == nullptr) return 0;
   const size_t read = std::fread(&gRankTable, sizeof gRankTable, 1, file);
+  if (read != 1) SetUnreadFileAside(kRankFile, DescribeShortRead(file, sizeof gRankTable), static_cast<int>(read));
   std::fclose(file);
   // Texts from the file end within their fields whatever the file holds.
   for (RankEntry& row : gRankTable.rows) {

@@ -1,5 +1,6 @@
 #include "frontend/replay_browser.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/graphics/system_font.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
+#include "engine/system/error_hook.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/ranking.h"
@@ -123,21 +125,38 @@ void SetPlaceholderHeader() {
   std::strcpy(h.version, "?.???");
 }
 
-// Reads the masks, the runs and the end marker after the header.
-bool LoadReplayBody(std::FILE* file) {
+// Why the start marker and the header of an open replay did not read.
+std::string DescribeBadStart(std::FILE* file) {
+  if (std::feof(file) != 0 || std::ferror(file) != 0) {
+    return DescribeShortRead(file, kReplayMarkerSize + static_cast<long>(sizeof(ReplayHeader)));
+  }
+  return "it does not start with the replay marker \"_REPLAYDATA\"";
+}
+
+// Reads the masks, the runs and the end marker after the header: empty, or
+// why they do not read.
+std::string LoadReplayBody(std::FILE* file) {
+  const long masksEnd = kReplayMarkerSize + static_cast<long>(sizeof(ReplayHeader)) + 4 * kButtonCount;
   for (int i = 0; i < kButtonCount; ++i) {
-    if (std::fread(&gButtonMasks.masks[i], 4, 1, file) != 1) return false;
+    if (std::fread(&gButtonMasks.masks[i], 4, 1, file) != 1) return DescribeShortRead(file, masksEnd);
   }
   UseDefaultsUnlessMenusWork();
   uint32_t n = 0;
-  if (std::fread(&n, 4, 1, file) != 1) return false;
-  if (n < 2 || n % 2 != 0 || n > kReplayRunWordCapacity) return false;
-  if (std::fread(gReplayRunWords, 4, n, file) != n) return false;
+  if (std::fread(&n, 4, 1, file) != 1) return DescribeShortRead(file, masksEnd + 4);
+  if (n < 2 || n % 2 != 0 || n > kReplayRunWordCapacity) {
+    return "its run count " + std::to_string(n) + " is not an even number from 2 to " +
+           std::to_string(kReplayRunWordCapacity);
+  }
+  const long runsEnd = masksEnd + 4 + 4 * static_cast<long>(n);
+  if (std::fread(gReplayRunWords, 4, n, file) != n) return DescribeShortRead(file, runsEnd);
   gReplayRunWordCount = n;
-  if (DecodeInputRuns() == 0) return false;
+  if (DecodeInputRuns() == 0) return "its runs cover more than " + std::to_string(kReplayInputCount) + " frames";
   char marker[kReplayMarkerSize];
-  if (std::fread(marker, sizeof marker, 1, file) != 1) return false;
-  return std::memcmp(marker, kReplayEndMarker, sizeof marker) == 0;
+  if (std::fread(marker, sizeof marker, 1, file) != 1) return DescribeShortRead(file, runsEnd + kReplayMarkerSize);
+  if (std::memcmp(marker, kReplayEndMarker, sizeof marker) != 0) {
+    return "it does not end with the replay end marker \"_REPLAY_END\"";
+  }
+  return "";
 }
 
 // A header that names no screen size or fighter cannot be played.
@@ -213,7 +232,9 @@ void StartPlayback() {
 void DeleteSelectedFile() {
   ReplayBrowserState& b = gReplayBrowser;
   const int entry = gReplayOrder[b.cursor];
-  if (!plat::RemoveFile(ReplayFilePath(gReplayList[entry].fileName).c_str())) {
+  const std::string path = ReplayFilePath(gReplayList[entry].fileName);
+  if (!plat::RemoveFile(path.c_str())) {
+    ReportUndeletedFile(path.c_str(), errno);
     b.promptState = kPromptDeleteFailed;
     return;
   }
@@ -401,9 +422,12 @@ void DrawBrowser() {
 
 ReplayStatus ReadReplayHeader(int entry) {
   ReplayListEntry& e = gReplayList[entry];
-  std::FILE* file = plat::OpenFileForRead(ReplayFilePath(e.fileName).c_str());
+  // A replay is never saved over: one that does not read stays in place.
+  const std::string path = ReplayFilePath(e.fileName);
+  std::FILE* file = OpenFileToLoad(path.c_str(), true);
   if (file == nullptr) return kReplayBadFile;
   const int read = ReadReplayStart(file, &e.header);
+  if (read != 0) ReportUnreadFile(path.c_str(), DescribeBadStart(file), -1);
   std::fclose(file);
   if (read != 0) return kReplayBadFile;
   return std::strcmp(e.header.version, kReplayVersion) == 0 ? kReplayOk : kReplayOtherVersion;
@@ -455,12 +479,21 @@ int SelectReplayEntry(int position) {
 }
 
 int LoadReplayFile(int entry) {
-  std::FILE* file = plat::OpenFileForRead(ReplayFilePath(gReplayList[entry].fileName).c_str());
+  const std::string path = ReplayFilePath(gReplayList[entry].fileName);
+  std::FILE* file = OpenFileToLoad(path.c_str(), true);
   if (file == nullptr) return 0;
-  const bool ok = ReadReplayStart(file, &gSelectedReplayHeader) == 0 && HeaderPlayable(gSelectedReplayHeader) &&
-                  LoadReplayBody(file);
+  std::string why;
+  if (ReadReplayStart(file, &gSelectedReplayHeader) != 0) {
+    why = DescribeBadStart(file);
+  } else if (!HeaderPlayable(gSelectedReplayHeader)) {
+    why = "its header names no screen size or fighter";
+  } else {
+    why = LoadReplayBody(file);
+  }
   std::fclose(file);
-  return ok ? 1 : 0;
+  if (why.empty()) return 1;
+  ReportUnreadFile(path.c_str(), why, -1);
+  return 0;
 }
 
 // ---- The scene -------------------------------------------------------------------

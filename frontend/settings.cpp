@@ -438,14 +438,18 @@ void LoadSettings() {
   for (int32_t& choice : gMusicChoice) KeepInRange(&choice, kMusicDefault, kMaxCdTrack, kMusicDefault);
 }
 
+// A file that is there but does not read whole is set aside before the
+// defaults take its place, so that the save on leaving the screen cannot
+// replace its bytes.
 int ReadSettingsFile() {
-  std::FILE* file = plat::OpenFileForRead("setting.dat");
+  std::FILE* file = OpenFileToLoad("setting.dat");
   if (file == nullptr) return 0;
   for (int i = 0; i < kSettingsFieldCount; ++i) {
     unsigned char bytes[4];
     const size_t count = std::fread(bytes, sizeof bytes, 1, file);
     if (count != 1) {
-      ReportError("Setting ファイルの読み込みに失敗", static_cast<int>(count));
+      SetUnreadFileAside("setting.dat", DescribeShortRead(file, 4 * kSettingsFieldCount), static_cast<int>(count),
+                         "Setting ファイルの読み込みに失敗");
       std::fclose(file);
       return 0;
     }

@@ -209,7 +209,8 @@ void ReadButtonMaskFile(std::FILE* file) {
     unsigned char bytes[4];
     const size_t count = std::fread(bytes, sizeof bytes, 1, file);
     if (count != 1) {
-      ReportError(kButtonReadErrors[i], static_cast<int>(count));
+      SetUnreadFileAside(kButtonFileName, DescribeShortRead(file, 4 * kButtonCount), static_cast<int>(count),
+                         kButtonReadErrors[i]);
       SetDefaultButtonMasks();
       return;
     }
@@ -221,7 +222,7 @@ void ReadButtonMaskFile(std::FILE* file) {
 }
 
 void LoadButtonMap() {
-  std::FILE* file = plat::OpenFileForRead("button.dat");
+  std::FILE* file = OpenFileToLoad(kButtonFileName);
   if (file == nullptr) return;
   ReadButtonMaskFile(file);
   std::fclose(file);

@@ -84,11 +84,15 @@ void ResetInputRepeat();
 // `delay` frames after a press and then every `interval` frames while the word
 // stays unchanged. Callers pass set 0.
 InputWord GetRepeatedInput(int set, int delay, int interval);
-// Reads button.dat into gButtonMasks: missing, the masks stay; short, the defaults.
+// The key-bindings file: the eight masks A to R, int32 little-endian.
+constexpr char kButtonFileName[] = "button.dat";
+// Reads button.dat into gButtonMasks: missing, the masks stay; short, the
+// defaults. A file that is there but cannot be opened leaves the masks too;
+// it is set aside as a short one is (SetUnreadFileAside, error_hook.h).
 void LoadButtonMap();
-// Reads the eight masks from an open key-bindings file into gButtonMasks; at
-// the first short read the failure is reported and the defaults are set, as
-// they are for masks that leave A, B or C without a bit.
+// Reads the eight masks from an open button.dat into gButtonMasks; at the
+// first short read the file is said and set aside and the defaults are set,
+// as they are for masks that leave A, B or C without a bit.
 void ReadButtonMaskFile(std::FILE* file);
 // Sets the masks 1, 2, 4, ..., 128 (controller buttons 1 to 8).
 void SetDefaultButtonMasks();

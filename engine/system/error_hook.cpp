@@ -2,11 +2,14 @@
 
 #include <iconv.h>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/files_atomic.h"
@@ -96,14 +99,36 @@ std::string EscapeControls(const std::string& text) {
   return out;
 }
 
-// Why a save failed, in words: a folder on the way that is a link is named.
-std::string DescribeSaveFailure(const char* gameName, int error) {
+// Why a save or a delete (`change`) failed, in words: a folder on the way
+// that is a link is named.
+std::string DescribeChangeFailure(const char* gameName, int error, const char* change) {
   if (error == ELOOP) {
     const std::string folder = plat::FindLinkedFolder(gameName);
     if (!folder.empty())
-      return "the folder " + ToUtf8(folder.c_str()) + " is a symbolic link, which a save does not follow";
+      return "the folder " + ToUtf8(folder.c_str()) + " is a symbolic link, which " + change + " does not follow";
   }
   return std::strerror(error);
+}
+
+// The game's own text for a failure, ahead of the rest of its line.
+std::string GameTextPrefix(const char* gameText) { return gameText != nullptr ? ToUtf8(gameText) + ": " : ""; }
+
+// The file's path on disc, in UTF-8.
+std::string PathOnDisc(const char* gameName) { return ToUtf8(plat::ResolvePath(gameName).c_str()); }
+
+// The files of this run that could not be read nor set aside, by their full
+// path (the working directory and the path in it), so that no save goes over
+// them.
+std::vector<std::string> gFilesKeptAsTheyAre;
+
+std::string FullPath(const char* gameName) {
+  std::error_code error;
+  return std::filesystem::current_path(error).string() + "/" + plat::ResolvePath(gameName);
+}
+
+std::string UnreadLine(const char* gameName, const std::string& why, const char* gameText) {
+  // Each part in UTF-8 on its own, so that the line as a whole is.
+  return GameTextPrefix(gameText) + PathOnDisc(gameName) + " could not be read: " + ToUtf8(why.c_str());
 }
 
 }  // namespace
@@ -114,13 +139,13 @@ void ReportError(const char* message, int code) {
 }
 
 void ReportUnsavedFile(const char* gameName, int error, const char* gameText) {
-  // Each part in UTF-8 on its own, so that the line as a whole is.
-  std::string line = gameText != nullptr ? ToUtf8(gameText) + ": " : "";
-  line += ToUtf8(plat::ResolvePath(gameName).c_str()) + " was not saved: " + DescribeSaveFailure(gameName, error);
+  const std::string line = GameTextPrefix(gameText) + PathOnDisc(gameName) +
+                           " was not saved: " + DescribeChangeFailure(gameName, error, "a save");
   ReportError(line.c_str(), error);
 }
 
 bool OpenSave(plat::AtomicFile& file, const char* gameName, const char* openText) {
+  if (RefuseSaveOverUnreadFile(gameName, openText)) return false;
   if (file.Open(gameName)) return true;
   ReportUnsavedFile(gameName, errno, openText);
   return false;
@@ -132,4 +157,69 @@ bool CommitSave(plat::AtomicFile& file, const char* gameName, const char* writeT
   if (file.Commit()) return true;
   ReportUnsavedFile(gameName, errno, written ? nullptr : writeText);
   return false;
+}
+
+void ReportUndeletedFile(const char* gameName, int error) {
+  const std::string line =
+      PathOnDisc(gameName) + " was not deleted: " + DescribeChangeFailure(gameName, error, "a delete");
+  ReportError(line.c_str(), error);
+}
+
+void ReportUnreadFile(const char* gameName, const std::string& why, int code, const char* gameText) {
+  ReportError(UnreadLine(gameName, why, gameText).c_str(), code);
+}
+
+void SetUnreadFileAside(const char* gameName, const std::string& why, int code, const char* gameText) {
+  if (IsKeptAsItIs(gameName)) return;  // said when it was first found
+  const std::string aside = plat::SetFileAside(gameName, ".bad");
+  const int error = errno;
+  std::string line = UnreadLine(gameName, why, gameText);
+  if (!aside.empty()) {
+    line += ": kept as " + ToUtf8(aside.c_str());
+  } else if (error != ENOENT) {  // gone meanwhile: nothing left to keep
+    line += std::string(": it stays as it is (it could not be set aside: ") + std::strerror(error) +
+            "), and no save replaces it";
+    gFilesKeptAsTheyAre.push_back(FullPath(gameName));
+  }
+  ReportError(line.c_str(), code);
+}
+
+std::FILE* OpenFileToLoad(const char* gameName, bool leaveInPlace) {
+  errno = 0;
+  std::FILE* file = plat::OpenFileForRead(gameName);
+  if (file != nullptr) return file;
+  const int error = errno;
+  // Only a regular file that is there and would not open is said: nothing
+  // there is a first start, and what is no regular file was said already.
+  if (error == 0 || error == ENOENT || !plat::FileExists(gameName)) return nullptr;
+  if (leaveInPlace) {
+    ReportUnreadFile(gameName, std::strerror(error), error);
+  } else {
+    SetUnreadFileAside(gameName, std::strerror(error), error);
+  }
+  return nullptr;
+}
+
+std::string DescribeShortRead(std::FILE* file, long wanted) {
+  const int error = errno;
+  if (std::ferror(file) != 0) return std::strerror(error);
+  struct stat info {};
+  const long size = fstat(fileno(file), &info) == 0 ? static_cast<long>(info.st_size) : 0;
+  return "it ends after " + std::to_string(size) + " of the " + std::to_string(wanted) + " bytes it should hold";
+}
+
+bool IsKeptAsItIs(const char* gameName) {
+  const std::string path = FullPath(gameName);
+  for (const std::string& kept : gFilesKeptAsTheyAre) {
+    if (kept == path) return true;
+  }
+  return false;
+}
+
+bool RefuseSaveOverUnreadFile(const char* gameName, const char* gameText) {
+  if (!IsKeptAsItIs(gameName)) return false;
+  const std::string line = GameTextPrefix(gameText) + PathOnDisc(gameName) +
+                           " was not saved: the file there could not be read, and it is kept as it is";
+  ReportError(line.c_str(), -1);
+  return true;
 }

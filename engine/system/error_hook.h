@@ -1,8 +1,12 @@
 // The one place failures with a message are reported to. Each report is one
 // line on standard error, the message (Shift-JIS texts converted to UTF-8)
-// with its code. It keeps nothing: the operation that reported carries on as
-// it would have anyway.
+// with its code. The operation that reported carries on as it would have
+// anyway; all it keeps is the list of files that could not be read nor set
+// aside, which no save of that run may replace.
 #pragma once
+
+#include <cstdio>
+#include <string>
 
 namespace plat {
 class AtomicFile;
@@ -25,3 +29,36 @@ bool OpenSave(plat::AtomicFile& file, const char* gameName, const char* openText
 // `writeText`) or at the flush or the rename is said with ReportUnsavedFile,
 // once; a file never opened is not said again. Commit's result.
 bool CommitSave(plat::AtomicFile& file, const char* gameName, const char* writeText = nullptr);
+// A file that could not be removed, said as a lost save is:
+//   "error: REPLAY/KV001.REP was not deleted: Permission denied (13)"
+void ReportUndeletedFile(const char* gameName, int error);
+
+// Every load that finds a file it cannot read whole is said alike, in one
+// line: the game's own text for that failure when there is one, the file's
+// path on disc and why it could not be read (`why`, in words):
+//   "error: REPLAY/KV003.REP could not be read: Permission denied (13)"
+void ReportUnreadFile(const char* gameName, const std::string& why, int code, const char* gameText = nullptr);
+// The same for a file that a later save would replace (the settings, the key
+// bindings, the ranking): before the game goes on without it, the file is
+// set aside under "<name>.bad" (".bad2", ".bad3", ..., so that none is
+// written over), and the line ends with where it is kept:
+//   "error: Yボタン読み込みに失敗: button.dat could not be read: it ends after 20 of the 32 bytes it
+//    should hold: kept as button.dat.bad (0)"
+// A file that cannot be moved stays as it is, and the line says why: for
+// the rest of the run no save goes over it (OpenSave refuses it, as does
+// RefuseSaveOverUnreadFile) and later loads of it say nothing more.
+void SetUnreadFileAside(const char* gameName, const std::string& why, int code, const char* gameText = nullptr);
+// Opens a file for a load: null when there is none, which is said by nobody
+// (the load's defaults apply), or when one is there that cannot be opened,
+// which is said and, unless `leaveInPlace`, set aside as above. A folder or
+// FIFO of that name is taken as missing, as plat::OpenFileForRead says.
+std::FILE* OpenFileToLoad(const char* gameName, bool leaveInPlace = false);
+// Why an open file did not read whole: the error of the read that failed,
+// else where it ends, "it ends after 20 of the 32 bytes it should hold"
+// (`wanted`, the bytes the read needed the file to hold).
+std::string DescribeShortRead(std::FILE* file, long wanted);
+// Whether the file could not be read nor set aside, and stays as it is.
+bool IsKeptAsItIs(const char* gameName);
+// True when the file is kept as it is: the save is refused and said in one
+// line, after `gameText` when there is one.
+bool RefuseSaveOverUnreadFile(const char* gameName, const char* gameText = nullptr);

@@ -20,25 +20,7 @@ namespace {
 
 using namespace records_test;
 
-constexpr int kRowSize = 44;
 constexpr int kSlideInFrames = 202;  // the set-up frame and the slide to its end
-
-Bytes DefaultTableBytes() {
-  Bytes b(880, 0);
-  for (int i = 0; i < 20; ++i) {
-    PutInt(b, i * kRowSize, i + 1);
-    PutText(b, i * kRowSize + 16, "__________");
-    PutText(b, i * kRowSize + 27, "--/--/-- --:--");
-  }
-  return b;
-}
-
-// A table with the given scores (best first) and ranks 1 to 20.
-Bytes TableWithScores(const std::vector<int32_t>& scores) {
-  Bytes b = DefaultTableBytes();
-  for (size_t i = 0; i < scores.size(); ++i) PutInt(b, i * kRowSize + 4, scores[i]);
-  return b;
-}
 
 class RankingTest : public harness::GameTest {
  protected:
@@ -98,8 +80,8 @@ TEST_F(RankingTest, ADamagedFileIsSetAsideBeforeTheDefaultTableIsWritten) {
     EXPECT_EQ(ReadBytes(RankPath()), DefaultTableBytes());
     EXPECT_EQ(ReadBytes(InWorkDir(c.aside)), c.damaged);
     EXPECT_EQ(harness::LinesWith(capture.Text(), "rank.dat"),
-              std::string("error: rank.dat could not be read whole: kept as ") + c.aside +
-                  ", the ranking starts anew (-1)\n");
+              "error: rank.dat could not be read: it ends after " + std::to_string(c.damaged.size()) +
+                  " of the 880 bytes it should hold: kept as " + c.aside + " (0)\n");
     Press(kA, 3);
   }
   EXPECT_EQ(ReadBytes(InWorkDir("rank.dat.bad")), nineteenRows);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,27 @@ inline std::string GetText(const Bytes& b, size_t at, size_t size) {
   return std::string(p, strnlen(p, size));
 }
 
+// Every file under the working directory but the sound system's own, by path
+// (a link as where it leads), with its bytes.
+inline std::map<std::string, Bytes> FilesOnDisc() {
+  std::map<std::string, Bytes> files;
+  const std::filesystem::path root = harness::WorkDir();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string path = std::filesystem::relative(entry.path(), root).string();
+    if (path.rfind("run", 0) == 0) continue;
+    if (entry.is_symlink()) {
+      const std::string to = std::filesystem::read_symlink(entry.path()).string();
+      files[path] = Bytes(to.begin(), to.end());
+    } else if (entry.is_regular_file()) {
+      Bytes& bytes = files[path];
+      bytes.resize(entry.file_size());
+      std::ifstream(entry.path(), std::ios::binary)
+          .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+  }
+  return files;
+}
+
 // One press of a button: the pressed word, then a frame with nothing held.
 inline void Press(InputWord word, int framesAfter = 1) {
   harness::QueueInput({word});
@@ -65,6 +87,27 @@ inline int RunUntilScene(SceneId scene, int limit) {
     harness::RunFrames(1);
   }
   return limit;
+}
+
+// rank.dat: 20 rows of 44 bytes.
+constexpr int kRowSize = 44;
+
+// The table the ranking starts from when it has none.
+inline Bytes DefaultTableBytes() {
+  Bytes b(880, 0);
+  for (int i = 0; i < 20; ++i) {
+    PutInt(b, i * kRowSize, i + 1);
+    PutText(b, i * kRowSize + 16, "__________");
+    PutText(b, i * kRowSize + 27, "--/--/-- --:--");
+  }
+  return b;
+}
+
+// A table with the given scores (best first) and ranks 1 to 20.
+inline Bytes TableWithScores(const std::vector<int32_t>& scores) {
+  Bytes b = DefaultTableBytes();
+  for (size_t i = 0; i < scores.size(); ++i) PutInt(b, i * kRowSize + 4, scores[i]);
+  return b;
 }
 
 }  // namespace records_test

@@ -103,27 +103,6 @@ std::function<void()> PlayerSave(const std::string& file) {
   };
 }
 
-// Every file under the working directory but the sound system's own, by path
-// (a link as where it leads), with its bytes.
-std::map<std::string, Bytes> FilesOnDisc() {
-  std::map<std::string, Bytes> files;
-  const std::filesystem::path root = harness::WorkDir();
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string path = std::filesystem::relative(entry.path(), root).string();
-    if (path.rfind("run", 0) == 0) continue;
-    if (entry.is_symlink()) {
-      const std::string to = std::filesystem::read_symlink(entry.path()).string();
-      files[path] = Bytes(to.begin(), to.end());
-    } else if (entry.is_regular_file()) {
-      Bytes& bytes = files[path];
-      bytes.resize(entry.file_size());
-      std::ifstream(entry.path(), std::ios::binary)
-          .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-  }
-  return files;
-}
-
 class SavesUnderFaultsTest : public harness::GameTest {
  protected:
   void TearDown() override {

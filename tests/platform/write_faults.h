@@ -18,7 +18,9 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/files_atomic.h"
@@ -44,10 +46,36 @@ inline void FailFrom(int n) {
 inline bool Reached() { return gReached; }
 inline void Clear() { plat::SetAtomicWriteHook(nullptr); }
 
+// While this lives, the calling thread keeps to the file modes as a player
+// who is not root does: it sets aside the powers to override them
+// (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH), which stay permitted and are taken
+// up again when it ends. The game runs on that thread.
+class WithoutModeOverride {
+ public:
+  WithoutModeOverride() { SetOverride(false); }
+  ~WithoutModeOverride() { SetOverride(true); }
+  WithoutModeOverride(const WithoutModeOverride&) = delete;
+  WithoutModeOverride& operator=(const WithoutModeOverride&) = delete;
+
+ private:
+  static void SetOverride(bool on) {
+    constexpr uint32_t kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return;
+    if (on) {
+      data[0].effective |= data[0].permitted & kOverrides;
+    } else {
+      data[0].effective &= ~kOverrides;
+    }
+    syscall(SYS_capset, &header, data);
+  }
+};
+
 // A folder nothing can be created in while this lives, as on a read-only
 // disc: its write permission is taken away, and for root (who would write
-// all the same) the calling thread sets aside its power to override file
-// permissions. The saves run on that thread.
+// all the same) the calling thread keeps to the file modes. The saves run on
+// that thread.
 class ReadOnlyFolder {
  public:
   explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
@@ -55,31 +83,19 @@ class ReadOnlyFolder {
     stat(folder_.c_str(), &info);
     mode_ = info.st_mode & 07777;
     chmod(folder_.c_str(), 0555);
-    SetOverride(false);
+    modes_.emplace();
   }
   ~ReadOnlyFolder() {
-    SetOverride(true);
+    modes_.reset();
     chmod(folder_.c_str(), mode_);
   }
   ReadOnlyFolder(const ReadOnlyFolder&) = delete;
   ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
  private:
-  // CAP_DAC_OVERRIDE in the thread's effective set; it stays permitted, so
-  // it can be taken up again.
-  static void SetOverride(bool on) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return;
-    if (on) {
-      data[0].effective |= data[0].permitted & (1u << CAP_DAC_OVERRIDE);
-    } else {
-      data[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-    }
-    syscall(SYS_capset, &header, data);
-  }
   std::string folder_;
   mode_t mode_ = 0755;
+  std::optional<WithoutModeOverride> modes_;
 };
 
 // Temporary files of the atomic writer under the folder, by path.

@@ -1,0 +1,245 @@
+// The game's files met damaged, as a player who is not root meets them: a
+// settings file, key-bindings file, ranking or replay that cannot be read at
+// all or that ends early, or a folder in the ranking's place. Every failed
+// load is said once, in one line that names the file and why; the file that
+// a later save would replace is first kept beside it, and nothing else on
+// disc changes.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "engine/system/frame_state.h"
+#include "frontend/replay_browser.h"
+#include "frontend/settings.h"
+#include "game/play_results.h"
+#include "tests/frontend/records_fixture.h"
+#include "tests/harness/stderr_capture.h"
+#include "tests/platform/write_faults.h"
+
+namespace {
+
+using namespace records_test;
+using Disc = std::map<std::string, Bytes>;
+
+Bytes Words(const std::vector<int32_t>& words) {
+  Bytes b;
+  for (int32_t w : words) AppendInt(b, w);
+  return b;
+}
+
+Bytes Cut(Bytes bytes, size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+// What the player does after the start, by the file it reads and writes.
+void LeaveSettingsWithOneStep() {
+  harness::EnterScene(kSceneSettings, kSceneTitle);
+  harness::RunFrames(2);
+  Press(kB);  // the effect level, one up
+  Press(kC);
+  harness::RunFrames(1);
+  ASSERT_EQ(gCurrentScene, kSceneTitle);
+}
+
+// A stage start reads the bindings again; the Button screen then writes
+// them anew, controller buttons 1 to 8 in turn, and reads them back.
+void StartAStageThenCaptureButtons() {
+  harness::LogicWithoutDrawing();
+  harness::EnterScene(kScenePlay, kSceneTitle);
+  harness::RunFrames(3);
+  harness::EnterScene(kSceneButtonConfig, kSceneTitle);
+  harness::RunFrames(2);
+  for (int i = 0; i < 8; ++i) Press(1 << i);
+  harness::RunFrames(1);
+  ASSERT_NE(gCurrentScene, kSceneButtonConfig);
+}
+
+void ViewTheRanking() {
+  harness::EnterScene(kSceneRanking, kSceneTitle);
+  harness::RunFrames(1);
+  Press(kA, 3);
+  ASSERT_EQ(gCurrentScene, kSceneTitle);
+}
+
+// The browser lists the file, and A tries to play it.
+void TryToPlayTheReplay() {
+  harness::EnterScene(kSceneReplayBrowser, kSceneTitle);
+  harness::RunFrames(2);
+  Press(kA);
+  ASSERT_EQ(gCurrentScene, kSceneReplayBrowser);
+}
+
+const std::vector<int32_t> kStoredSettings = {3, 0, 0, 0, 30, 0, 2, 1, 1, 2, 4, 5, 6, 7, 8, 9};
+// What leaving the screen writes after the defaults took the place of a file
+// that did not read: the level one up, resolution and colour at their start
+// values (1 and 0) or as read.
+const Bytes kSavedDefaults = Words({1, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2});
+const Bytes kCapturedMasks = Words({1, 2, 4, 8, 16, 32, 64, 128});
+
+class FailedLoadsTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    gResolution = kResolution640x480;
+    gShipColor = kShipRedBlue;
+    gWindowed = 0;
+    SetDefaultButtonMasks();
+  }
+};
+
+TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
+  struct Case {
+    const char* what;
+    const char* file;  // in the working directory
+    Bytes bytes;
+    mode_t mode;
+    std::function<void()> play;
+    std::string lines;                // every line that names the file, in order
+    std::function<void(Disc&)> disc;  // the disc after, from the disc before
+    int asideNamesTaken = 0;          // "<file>.bad" up to ".bad<n>" there already
+    bool folder = false;              // a folder (holding one file) in the file's place
+  };
+  const auto keptAs = [](const std::string& file, const std::string& aside, const Bytes& saved) {
+    return [=](Disc& d) {
+      d[aside] = d[file];
+      d[file] = saved;
+    };
+  };
+  const Bytes shortSettings = Cut(Words(kStoredSettings), 34);  // eight values and half of the ninth
+  const Bytes table = TableWithScores({900, 800, 700});
+  const Bytes replay = MakeReplay({});
+  const Case cases[] = {
+      {"settings unreadable", "setting.dat", Words(kStoredSettings), 0000, LeaveSettingsWithOneStep,
+       "error: setting.dat could not be read: Permission denied: kept as setting.dat.bad (13)\n",
+       keptAs("setting.dat", "setting.dat.bad", kSavedDefaults)},
+      // The ship colour read before the end stays, as on any short file.
+      {"settings short", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
+       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the 64 bytes it "
+       "should hold: kept as setting.dat.bad (0)\n",
+       keptAs("setting.dat", "setting.dat.bad", Words({1, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}))},
+      // No name is left to set it aside under: it stays, and is not saved over.
+      {"settings short, every name aside taken", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
+       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the 64 bytes it "
+       "should hold: it stays as it is (it could not be set aside: File exists), and no save replaces it (0)\n"
+       "error: Setting ファイルオープンに失敗: setting.dat was not saved: the file there could not be read, and it "
+       "is kept as it is (-1)\n",
+       [](Disc&) {}, 999},
+      {"bindings unreadable", "button.dat", kCapturedMasks, 0000, StartAStageThenCaptureButtons,
+       "error: button.dat could not be read: Permission denied: kept as button.dat.bad (13)\n",
+       keptAs("button.dat", "button.dat.bad", kCapturedMasks)},
+      {"bindings short", "button.dat", Cut(Words({0x200, 0x100, 0x80, 0x40, 0x20, 0x10}), 22), 0644,
+       StartAStageThenCaptureButtons,
+       "error: Zボタン読み込みに失敗: button.dat could not be read: it ends after 22 of the 32 bytes it should "
+       "hold: kept as button.dat.bad (0)\n",
+       keptAs("button.dat", "button.dat.bad", kCapturedMasks)},
+      {"ranking unreadable", "rank.dat", table, 0000, ViewTheRanking,
+       "error: rank.dat could not be read: Permission denied: kept as rank.dat.bad (13)\n",
+       keptAs("rank.dat", "rank.dat.bad", DefaultTableBytes())},
+      {"ranking short, every name aside taken", "rank.dat", Cut(table, 870), 0644, ViewTheRanking,
+       "error: rank.dat could not be read: it ends after 870 of the 880 bytes it should hold: it stays as it is "
+       "(it could not be set aside: File exists), and no save replaces it (0)\n",
+       [](Disc&) {}, 999},
+      // The folder goes aside whole, so that the default table can be saved.
+      {"ranking a folder", "rank.dat", Bytes(5, 7), 0644, ViewTheRanking,
+       "error: rank.dat is a folder, not a regular file: taken as missing (-1)\n"
+       "error: rank.dat could not be read: kept as rank.dat.bad, the ranking starts anew (-1)\n",
+       [](Disc& d) {
+         d["rank.dat.bad/kept"] = d["rank.dat/kept"];
+         d.erase("rank.dat/kept");
+         d["rank.dat"] = DefaultTableBytes();
+       },
+       0, true},
+      // A replay is never saved over: it stays where it is.
+      {"replay unreadable", "REPLAY/KV001.REP", replay, 0000, TryToPlayTheReplay,
+       "error: REPLAY/KV001.REP could not be read: Permission denied (13)\n", [](Disc&) {}},
+      {"replay short in its header", "REPLAY/KV001.REP", Cut(replay, 40), 0644, TryToPlayTheReplay,
+       "error: REPLAY/KV001.REP could not be read: it ends after 40 of the 68 bytes it should hold (-1)\n",
+       [](Disc&) {}},
+      // The header reads, the runs do not: said when A loads it.
+      {"replay short in its runs", "REPLAY/KV001.REP", Cut(replay, 110), 0644, TryToPlayTheReplay,
+       "error: REPLAY/KV001.REP could not be read: it ends after 110 of the 112 bytes it should hold (-1)\n",
+       [](Disc&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(harness::EnterFreshWorkDir());
+    MakeReplayDir();
+    const std::string path = InWorkDir(c.file);
+    if (c.folder) {
+      std::filesystem::create_directory(path);
+      WriteBytes(path + "/kept", c.bytes);
+    } else {
+      WriteBytes(path, c.bytes);
+      chmod(path.c_str(), c.mode);
+    }
+    for (int n = 1; n <= c.asideNamesTaken; ++n) {
+      WriteBytes(path + ".bad" + (n > 1 ? std::to_string(n) : ""), Bytes(1, 9));
+    }
+    Disc want = FilesOnDisc();
+    c.disc(want);
+    std::string said;
+    {
+      write_faults::WithoutModeOverride asAPlayer;
+      harness::StderrCapture capture;
+      EXPECT_TRUE(harness::BootGame());
+      c.play();
+      said = capture.Text();
+    }
+    const std::string name = std::filesystem::path(c.file).filename().string();
+    EXPECT_EQ(harness::LinesWith(said, name), c.lines) << said;
+    EXPECT_EQ(FilesOnDisc(), want);
+    // The file kept, aside or in its place, keeps its mode too.
+    const bool movedAside = c.asideNamesTaken == 0 && std::filesystem::exists(path + ".bad");
+    struct stat info {};
+    EXPECT_EQ(stat((movedAside ? path + ".bad" : path).c_str(), &info), 0);
+    if (!c.folder) {
+      EXPECT_EQ(info.st_mode & 0777, c.mode);
+    }
+    harness::StopGame();
+  }
+}
+
+// Whatever the Part gives a file that reads well still holds: a missing
+// settings file, key-bindings file or ranking is a first start, said by
+// nobody.
+TEST_F(FailedLoadsTest, AFirstStartSaysNothing) {
+  ASSERT_TRUE(harness::EnterFreshWorkDir());
+  for (const char* file : {"setting.dat", "button.dat", "rank.dat"}) std::filesystem::remove(InWorkDir(file));
+  harness::StderrCapture capture;
+  ASSERT_TRUE(harness::BootGame());
+  ViewTheRanking();
+  EXPECT_EQ(capture.Text(), "");
+  EXPECT_EQ(ReadBytes(InWorkDir("rank.dat")), DefaultTableBytes());
+  harness::StopGame();
+}
+
+// A replay that cannot be removed is said as a lost save is; the screen
+// shows that it failed, and the file stays.
+TEST_F(FailedLoadsTest, AFailedDeleteIsSaidInOneLine) {
+  ASSERT_TRUE(harness::StartGame());
+  const Bytes replay = MakeReplay({});
+  PutReplay("KV001.REP", replay);
+  std::string said;
+  {
+    write_faults::ReadOnlyFolder readOnly(ReplayDir());
+    harness::StderrCapture capture;
+    harness::EnterScene(kSceneReplayBrowser, kSceneTitle);
+    harness::RunFrames(2);
+    Press(kB);
+    Press(kA);
+    said = capture.Text();
+  }
+  EXPECT_EQ(said, "error: REPLAY/KV001.REP was not deleted: Permission denied (13)\n");
+  EXPECT_EQ(gReplayBrowser.promptState, kPromptDeleteFailed);
+  EXPECT_EQ(gReplayCount, 1);
+  EXPECT_EQ(ReadBytes(ReplayDir() + "/KV001.REP"), replay);
+  harness::StopGame();
+}
+
+}  // namespace
