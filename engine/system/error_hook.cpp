@@ -209,6 +209,7 @@ std::string DescribeShortRead(std::FILE* file, long wanted) {
 }
 
 bool IsKeptAsItIs(const char* gameName) {
+  if (gFilesKeptAsTheyAre.empty()) return false;  // as nearly always: no path to work out
   const std::string path = FullPath(gameName);
   for (const std::string& kept : gFilesKeptAsTheyAre) {
     if (kept == path) return true;
