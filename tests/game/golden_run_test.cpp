@@ -5,10 +5,7 @@
 // differs. Each stage runs drawn and with the logic alone: drawing never
 // feeds back into play, so both repeat the same trace. KORVAN_WRITE_GOLDEN_RUNS=1
 // writes the traces anew (from the drawn runs) instead.
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,15 +15,14 @@
 #include "game/actor.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
+#include "tests/game/kept_trace.h"
 #include "tests/game/play_harness.h"
 
 namespace {
 
 constexpr int kFramesPerStage = 2400;
 
-std::string TracePath(int stage) {
-  return std::string(KORVAN_SOURCE_DIR) + "/tests/game/golden_runs/stage" + std::to_string(stage + 1) + ".txt";
-}
+std::string TracePath(int stage) { return kept_trace::PathOf("stage" + std::to_string(stage + 1) + ".txt"); }
 
 // Sweeps left and right, climbs and dives, taps the bomb button often and
 // holds it for a full charge now and then.
@@ -78,8 +74,7 @@ class GoldenRunTest : public PlayHarness, public ::testing::WithParamInterface<G
 
 TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
   const int stage = GetParam().stage;
-  const char* write = std::getenv("KORVAN_WRITE_GOLDEN_RUNS");
-  const bool writing = write != nullptr && write[0] == '1';
+  const bool writing = kept_trace::Writing();
   if (!GetParam().drawn) {
     if (writing) GTEST_SKIP() << "the traces are written from the drawn runs";
     harness::LogicWithoutDrawing();
@@ -88,20 +83,13 @@ TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
   const std::string path = TracePath(stage);
 
   if (writing) {
-    std::ofstream out(path);
-    for (const std::string& line : run) out << line << '\n';
+    ASSERT_TRUE(kept_trace::Write(path, run)) << path;
     GTEST_SKIP() << "wrote " << path;
   }
 
-  std::ifstream in(path);
-  ASSERT_TRUE(in.good()) << path;
-  std::vector<std::string> kept;
-  for (std::string line; std::getline(in, line);) kept.push_back(line);
-  const size_t n = std::min(kept.size(), run.size());
-  for (size_t i = 0; i < n; ++i) {
-    ASSERT_EQ(run[i], kept[i]) << "first difference at line " << i + 1 << " (stage frame score damage draws actors)";
-  }
-  EXPECT_EQ(run.size(), kept.size());
+  const std::vector<std::string> kept = kept_trace::Read(path);
+  ASSERT_FALSE(kept.empty()) << path;
+  ASSERT_TRUE(kept_trace::SameAsKept(stage, run, kept, "stage frame score damage draws actors"));
   // The runs are worth keeping: enemies are shot down and the fighter is hit.
   bool scored = false, hit = false;
   for (const std::string& line : kept) {

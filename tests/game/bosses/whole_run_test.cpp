@@ -31,72 +31,12 @@
 #include "game/stage_script.h"
 #include "tests/frontend/records_fixture.h"
 #include "tests/game/screenshot.h"
+#include "tests/game/stage_run_helpers.h"
 
 namespace {
 
 using namespace records_test;
-
-// Test only: keeps the fighter's shield full.
-void GiveUnlimitedShield() {
-  if (gShieldGauge != nullptr && gShieldGauge->state == kActorLive) gShieldGauge->hitPoints = kShieldSegments;
-}
-
-// Test only: a boss whose gauge has been open `frames` frames loses its last
-// hit points. Returns the boss brought down, if any.
-Actor* BringDownBosses(int frames) {
-  for (Actor& g : gActors) {
-    if (g.state != kActorLive || g.type != &BossGaugeType || g.age < frames) continue;
-    Actor* boss = g.Word(kWordOwner);
-    if (boss == nullptr || boss->state != kActorLive || boss->hitPoints <= 0) continue;
-    boss->hitPoints = 0;
-    return boss;
-  }
-  return nullptr;
-}
-
-// Test only: the stretches of waves between the bosses are skipped by
-// moving the stage clock on, with the schedule's cursor past the rows in
-// between. Each stage jumps once its fighter has flown in and, in stage 3,
-// again once each returning boss is gone.
-struct Skip {
-  int32_t stage;
-  int32_t from;           // the jump is taken at this clock or later...
-  const ActorType* gone;  // ... once no actor of this type is left
-  int32_t to;
-};
-constexpr Skip kSkips[] = {
-    {0, 300, nullptr, 8600},
-    {1, 300, nullptr, 8600},
-    {2, 300, nullptr, 3500},
-    {2, 3700, &Stage1BossReturnType, 8900},
-    {2, 9100, &SerpentHeadReturnType, 14000},
-};
-
-void SkipWaves() {
-  if (gStageState != kStagePlaying) return;
-  for (const Skip& s : kSkips) {
-    if (s.stage != gStageIndex || gStageClock < s.from || gStageClock >= s.to) continue;
-    if (s.gone != nullptr && FindActorByType(s.gone) != nullptr) continue;
-    gStageClock = s.to;
-    while (gStageScript[gStageEventIndex].frame != -1 && gStageScript[gStageEventIndex].frame < s.to) {
-      gStageEventIndex += 1;
-    }
-    return;
-  }
-}
-
-bool IsStageBoss(const ActorType* t) {
-  return t == &Stage1BossType || t == &Stage1BossReturnType || t == &SerpentHeadType || t == &SerpentHeadReturnType ||
-         t == &LastBossType;
-}
-
-InputWord Weave(int f) {
-  InputWord word = (f / 45 % 2 == 0) ? kInputLeft : kInputRight;
-  if (f / 30 % 3 == 0) word |= kInputUp;
-  if (f / 30 % 3 == 2) word |= kInputDown;
-  if (f % 240 < 3) word |= gButtonMasks.masks[kButtonA];  // now and then a bomb
-  return word;
-}
+using namespace stage_run;
 
 struct StageEnd {
   int32_t stage;
@@ -104,26 +44,7 @@ struct StageEnd {
   int32_t timeBonus;
 };
 
-class WholeRunTest : public harness::GameTest {
- protected:
-  void SetUp() override {
-    harness::GameTest::SetUp();
-    SetDefaultButtonMasks();
-    gReplayPlayback = 0;
-    gTitleMenuOpen = 0;
-    gTitleMenuCursor = 0;
-    gStartStage = 0;
-    // One drawn frame a second: the run is about the logic, and the software
-    // renderer would take most of the time.
-    gFrameRate = 1;
-  }
-  void TearDown() override {
-    harness::GameTest::TearDown();
-    gTitleMenuOpen = 0;
-    gStartStage = 0;
-    gStageReached = 0;
-  }
-
+class WholeRunTest : public StageRunTest {
  public:
   // Play until the scene leaves the play scene; `live` gives the live word of
   // each frame, and each boss brought down may leave a screenshot first.
