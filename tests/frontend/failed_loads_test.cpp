@@ -68,6 +68,12 @@ void ViewTheRanking() {
   ASSERT_EQ(gCurrentScene, kSceneTitle);
 }
 
+// A file kept as it is is said at the first load alone.
+void ViewTheRankingTwice() {
+  ViewTheRanking();
+  ViewTheRanking();
+}
+
 // The browser lists the file, and A tries to play it.
 void TryToPlayTheReplay() {
   harness::EnterScene(kSceneReplayBrowser, kSceneTitle);
@@ -141,7 +147,7 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
       {"ranking unreadable", "rank.dat", table, 0000, ViewTheRanking,
        "error: rank.dat could not be read: Permission denied: kept as rank.dat.bad (13)\n",
        keptAs("rank.dat", "rank.dat.bad", DefaultTableBytes())},
-      {"ranking short, every name aside taken", "rank.dat", Cut(table, 870), 0644, ViewTheRanking,
+      {"ranking short, every name aside taken", "rank.dat", Cut(table, 870), 0644, ViewTheRankingTwice,
        "error: rank.dat could not be read: it ends after 870 of the 880 bytes it should hold: it stays as it is "
        "(it could not be set aside: File exists), and no save replaces it (0)\n",
        [](Disc&) {}, 999},
