@@ -6,8 +6,14 @@
 // Two helpers stand in for a skilled player: the fighter's shield never runs
 // out, and each boss is brought down a while after its gauge opens. Both read
 // only the game's own state, so the playback gets them on the same frames.
+//
+// The replay and the ranking it saves, with the date fixed, are held byte
+// for byte to files kept in tests/game/kept_saves/, and CI runs this test
+// from the optimised build too: every build saves the same bytes.
+// KORVAN_WRITE_KEPT_SAVES=1 writes the kept files anew.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +35,7 @@
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/stage_script.h"
+#include "platform/clock.h"
 #include "tests/frontend/records_fixture.h"
 #include "tests/game/screenshot.h"
 #include "tests/game/stage_run_helpers.h"
@@ -103,8 +110,30 @@ class WholeRunTest : public StageRunTest {
 
 void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves);
 
+// The saved file is the kept one, byte for byte.
+void ExpectKeptBytes(const std::string& saved, const char* kept) {
+  const Bytes bytes = ReadBytes(saved);
+  const std::string path = std::string(KORVAN_SOURCE_DIR "/tests/game/kept_saves/") + kept;
+  const char* write = std::getenv("KORVAN_WRITE_KEPT_SAVES");
+  if (write != nullptr && write[0] == '1') {
+    WriteBytes(path, bytes);
+    return;
+  }
+  const Bytes want = ReadBytes(path);
+  ASSERT_FALSE(want.empty()) << path;
+  size_t at = 0;
+  while (at < bytes.size() && at < want.size() && bytes[at] == want[at]) ++at;
+  EXPECT_TRUE(at == bytes.size() && at == want.size())
+      << saved << " differs from " << path << " from byte " << at << " on (" << bytes.size() << " bytes, kept "
+      << want.size() << ")";
+}
+
 TEST_F(WholeRunTest, FromTheTitleThroughThreeBossesToTheEndingAndBackAsAMatchingReplay) {
+  // A date of 14 characters in the 17 bytes that the files keep for it.
+  plat::SetLocalDate({2026, 12, 19, 8, 5});
   PlayTheWholeGame(*this, nullptr, true);
+  ExpectKeptBytes(ReplayDir() + "/KV001.REP", "whole_run.rep");
+  ExpectKeptBytes(InWorkDir("rank.dat"), "whole_run_rank.dat");
 }
 
 // The same without skipping a frame of the stages, writing the
