@@ -76,8 +76,9 @@ bool MountArchive(ResourceDirectory& directory, int entry) {
     uint32_t bytes = ReadLe32(record + 12);
     if (offset > size || bytes > size - offset) {
       if (outside++ == 0) {
-        faults += "; its file " + KeyText(record) + " (" + std::to_string(bytes) + " bytes at offset " +
-                  std::to_string(offset) + ") runs past its end at " + std::to_string(size);
+        faults += "; its file " + KeyText(record) + " (" + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") +
+                  " at offset " + std::to_string(offset) + ") runs past the archive's " + std::to_string(size) +
+                  " bytes";
       }
       continue;
     }

@@ -13,6 +13,7 @@
 #include "platform/xfile.h"
 
 #include "tests/engine/resources/temp_path.h"
+#include "tests/harness/stderr_capture.h"
 namespace {
 
 std::string KeyText(const char* path) {
@@ -155,7 +156,8 @@ void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
 }
 
 // Entries that point outside the archive are left out; a count beyond the
-// entry table or the directory's capacity mounts only what is there.
+// entry table or the directory's capacity mounts only what is there. Each
+// archive's faults are said in one line, once however often it is mounted.
 TEST_F(ArchiveTest, MountKeepsOnlyEntriesThatFit) {
   content::ArchiveWriter textures;
   for (const char* n : {"a", "b", "c", "d", "e"}) textures.Add(n, Bytes(n));
@@ -167,6 +169,7 @@ TEST_F(ArchiveTest, MountKeepsOnlyEntriesThatFit) {
   content::ArchiveWriter models;
   for (int i = 0; i < 600; ++i) models.Add(std::string(1, 'm') += std::to_string(i), Bytes("m"));
   OpenPack({damaged, models.Build(), {1, 0, 0}});
+  harness::StderrCapture capture;
 
   ASSERT_TRUE(MountTextureArchive("data\\tex.dat"));
   EXPECT_EQ(gTextureDirectory.count, 3);
@@ -187,6 +190,17 @@ TEST_F(ArchiveTest, MountKeepsOnlyEntriesThatFit) {
   for (int i = 1; i < kDirectoryMountCapacity; ++i) ASSERT_TRUE(MountSoundArchive("data\\snd.dat"));
   EXPECT_FALSE(MountSoundArchive("data\\snd.dat"));
   EXPECT_EQ(gSoundDirectory.top, kDirectoryMountCapacity);
+
+  const std::string pack = "error: " + gPackStream->Name() + ": ";
+  EXPECT_EQ(capture.Text(), pack +
+                                "the texture archive (entry 1): its table claims 1000000 files but has room for 6; its "
+                                "file B (1 byte at offset 4294967280) runs past the archive's 113 bytes, and 2 more "
+                                "files do: those files are left out (-1)\n" +
+                                pack +
+                                "the model archive (entry 2): the directory has room for 512 of its 600 files: those "
+                                "files are left out (-1)\n" +
+                                pack +
+                                "the sound archive (entry 3) is 3 bytes long, too short for its 16-byte header (-1)\n");
 }
 
 // A packed model whose first objects are not meshes still yields its first

@@ -113,8 +113,8 @@ const DamagedPack kDamagedPacks[] = {
        const uint32_t bytes = Get32(pack, ModelRecordAt(pack, "JTAMA") + 12);
        return std::vector<std::string>{
            "KORVAND.DAT: the model archive (entry 2): its file JTAMA (" + std::to_string(bytes) + " bytes at offset " +
-               std::to_string(size - 100) + ") runs past its end at " + std::to_string(size) +
-               ": those files are left out",
+               std::to_string(size - 100) + ") runs past the archive's " + std::to_string(size) +
+               " bytes: those files are left out",
            "model\\jtama.x could not be loaded: the model archive of KORVAND.DAT holds no JTAMA"};
      }},
 };
