@@ -100,7 +100,6 @@ void LoadShipPath(const PathKeys<N>& keys) {
              kShipPathChannels, N);
 }
 
-Vec3 RigPosition() { return gCameraRig != nullptr ? gCameraRig->position : Vec3{}; }
 float RigYaw() { return gCameraRig != nullptr ? gCameraRig->rotation.y : 0.0f; }
 
 bool ControlsOpen() { return gStageClock > 2 || gStageState == kStageEnding; }
@@ -175,7 +174,7 @@ bool FlyEntry(Actor* a) {
   if (a->age == 45) PlaySoundEffect(kSoundJet01);
   if (gShipPathFrame <= gShipPathEnd) {
     StepShipPath(&a->position, &a->rotation.z);
-    a->position += RigPosition();
+    a->position += CameraRigPosition();
     gStageClock = 1;
     return false;
   }
@@ -380,7 +379,7 @@ void Play(Actor* a) {
   ToggleAngle();
   if (gStageState == kStageReport && gStageClock > 180) {
     StopChargeUp(a);
-    BuildShipFlyOutPath(a->position, RigPosition());
+    BuildShipFlyOutPath(a->position, CameraRigPosition());
     a->step = kShipFlyOut;
   }
   if (gPlayerDestroyed) a->step = kShipDestroyed;
@@ -390,7 +389,7 @@ void FlyOut(Actor* a) {
   const float oldX = a->position.x;
   float discardedRoll = 0.0f;
   StepShipPath(&a->position, &discardedRoll);
-  a->position += RigPosition();
+  a->position += CameraRigPosition();
   if (gShipPathFrame > gShipPathEnd) gShipPathFrame = gShipPathEnd;
   float& roll = a->rotation.z;
   if (gShipPathFrame >= gShipPathEnd) {
@@ -417,7 +416,7 @@ void FlyOut(Actor* a) {
 void Exit(Actor* a) {
   if (gShipPathFrame > gShipPathEnd) return;
   StepShipPath(&a->position, &a->rotation.z);
-  a->position += RigPosition();
+  a->position += CameraRigPosition();
 }
 
 void Explode(Actor* a) {

@@ -203,7 +203,7 @@ void RideTurret(Actor* t) {
     FireTurret(t, hull);
   }
   if (!(seat == kLaserSeat && t->Word(kWordTurretFireState) != kTurretReady)) {
-    TurnBossNose(t, SteerTowardPoint(t, PlayerPosition()), t->Word(kWordTurretAimStep));
+    TurnBossNose(t, SteerTowardPoint(t, FighterPosition(kFighterSlot)), t->Word(kWordTurretAimStep));
   }
   t->velocity *= gMotionDamping;
   t->spin *= gMotionDamping;

@@ -85,7 +85,7 @@ void SweepFire(Actor* a, float d) {
 
 // The helicopter is not more than 40 units beyond the fighter toward the far
 // edge.
-bool LevelWithPlayer(const Actor* a) { return PlayerPosition().z - 40.0f <= a->position.z; }
+bool LevelWithPlayer(const Actor* a) { return FighterPosition(kFighterSlot).z - 40.0f <= a->position.z; }
 
 void BreakAway(Actor* a) {
   a->Word(kWordFiring) = 0;
@@ -130,13 +130,7 @@ void Steer(Actor* a, float d) {
   a->Word(kWordLastSteer) = s;
 }
 
-void Explode(Actor* a) {
-  SpawnEnemyBlast(a, kAircraftBlast, a->velocity + ThrustVector(a));
-  a->age = 0;
-  a->Word(kWordDying) = 1;
-  ThrowDebris(a, 5, 1.0f, a->Word(kWordThrust));
-  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
-}
+void Explode(Actor* a) { ShootDown(a, kAircraftBlast, a->velocity + ThrustVector(a), {5, 1.0f, a->Word(kWordThrust)}); }
 
 void FlyBigHelicopter(Actor* a) {
   if (gStageState == kStageReport) {

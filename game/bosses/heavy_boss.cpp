@@ -87,7 +87,7 @@ void SteerHeavyAhead(const HeavyBoss& h, Actor* boss, float k, float cruise, flo
 
 void FlyHeavy(const HeavyBoss& h, Actor* boss) {
   boss->position += gScrollDelta;
-  boss->velocity += HeadingForward(h.state->heading.y) * boss->Word(kWordThrust);
+  boss->velocity -= HeadingVector(h.state->heading.y) * boss->Word(kWordThrust);
   h.state->heading += h.state->headingRate;
 }
 
@@ -110,7 +110,7 @@ void HoldWhenCountedDown(const HeavyBoss& h, Actor* boss) {
 void RampHeavyCharge(const HeavyBoss& h, Actor* boss, float topThrust) {
   boss->flags &= ~static_cast<uint32_t>(kFlagHidden);
   HeavyState& s = *h.state;
-  const Actor* fighter = LiveFighter();
+  const Actor* fighter = FindFighter(kLiveFighter);
   if (fighter != nullptr) s.targetDistance = DistanceBetweenActors(boss, fighter);
   s.chargeSpeedRamp += 0.01f;
   if (s.chargeSpeedRamp > 1.0f) s.chargeSpeedRamp = 1.0f;
@@ -118,7 +118,7 @@ void RampHeavyCharge(const HeavyBoss& h, Actor* boss, float topThrust) {
 }
 
 void CloseInHeavy(const HeavyBoss& h, Actor* boss, float cruise, float factor) {
-  const Actor* fighter = LiveFighter();
+  const Actor* fighter = FindFighter(kLiveFighter);
   if (NextRandom() % 2 == 0) {
     SteerHeavyAhead(h, boss, 100.0f, cruise, factor);
   } else if (fighter != nullptr) {

@@ -15,6 +15,7 @@
 #include "game/collision.h"
 #include "game/effects/attached_effects.h"
 #include "game/enemies/bullets.h"
+#include "game/enemies/enemy_kit.h"
 #include "game/enemies/enemy_parts.h"
 #include "game/enemies/lasers.h"
 #include "game/enemies/steering.h"
@@ -274,7 +275,7 @@ void RideTurret(Actor* t) {
     }
     t->Word(kWordTurretFireState) = kTurretBeamLaunched;
   }
-  const Actor* fighter = LiveFighter();
+  const Actor* fighter = FindFighter(kLiveFighter);
   if (t->Word(kWordTurretFireState) != kTurretBeamHolding && fighter != nullptr) {
     TurnBossNose(t, SteerTowardPoint(t, fighter->position), t->Word(kWordTurretAimStep));
   }

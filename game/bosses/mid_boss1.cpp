@@ -99,7 +99,7 @@ void FightMidBoss1(Actor* a) {
   ShowDamage(a);
   FireMidBoss1Weapons();
   const Vec3 rig = CameraRigPosition();
-  const Vec3 player = PlayerPosition();
+  const Vec3 player = FighterPosition(kFighterSlot);
   const Vec3 target = {player.x < 0.0f ? rig.x + 60.0f : rig.x - 60.0f, 60.0f,
                        player.z < rig.z + 55.0f ? rig.z + 85.0f : rig.z - 45.0f};
   SteerMidBossHeading(a, target);
@@ -186,11 +186,7 @@ void CheckMidBoss1Death() {
                             .sparksDriftWithBlast = false,
                             .sparkDrift = {},
                             .sparkDamping = 0.97f};
-  SpawnEnemyBlast(a, blast, Vec3{});
-  a->age = 0;
-  a->Word(kWordDying) = 1;
-  ThrowDebris(a, 50, 1.0f, a->Word(kWordThrust));
-  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
+  ShootDown(a, blast, Vec3{}, {50, 1.0f, a->Word(kWordThrust)});
 }
 
 void UpdateMidBoss1() {

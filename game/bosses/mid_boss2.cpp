@@ -120,7 +120,7 @@ void FightMidBoss2(Actor* a) {
   ShowDamage(a);
   FireMidBoss2Weapons();
   const Vec3 rig = CameraRigPosition();
-  const Vec3 player = PlayerPosition();
+  const Vec3 player = FighterPosition(kFighterSlot);
   const Vec3 target = {player.x < 0.0f ? rig.x + 60.0f : rig.x - 60.0f, 60.0f,
                        player.z < rig.z + 55.0f ? rig.z - 85.0f : rig.z - 45.0f};
   SteerMidBossHeading(a, target);

@@ -64,12 +64,10 @@ void SpawnNextSegment(Actor* a, const ActorType* type) {
   next->rotation = a->rotation;
 }
 
-// An explosion with its sound and sparks, then the wreck mark and the debris.
+// An explosion with its sound and sparks, then the wreck mark, the debris
+// and, for the head, the score (the segments' is 0).
 void ExplodePart(Actor* a, const BlastLook& blast, int debris) {
-  SpawnPieceBlast(a, blast);
-  a->age = 0;
-  a->Word(kWordDying) = 1;
-  ThrowDebris(a, debris, 3.0f, a->Word(kWordThrust));
+  ShootDown(a, PieceBlast(blast), {}, {debris, 3.0f, a->Word(kWordThrust)});
 }
 
 void EndPart(Actor* a) {
@@ -113,7 +111,7 @@ void SetUpHead(Actor* a) {
 }
 
 void CheckVulnerableAndRoar(Actor* a) {
-  if (a->Word(kWordVulnerable) == 0 && a->position.z > RigPosition().z - 50.0f) {
+  if (a->Word(kWordVulnerable) == 0 && a->position.z > CameraRigPosition().z - 50.0f) {
     StartBossFight(a);
     a->Word(kWordVulnerable) = 1;
   }
@@ -160,16 +158,16 @@ void ShowDamage(Actor* a) {
 void SteerHead(Actor* a) {
   if (a->age % 30 != 0 && a->hitPoints != 0) return;
   Vec3 target;
-  const Actor* fighter = LiveFighter();
+  const Actor* fighter = FindFighter(kLiveFighter);
   if (a->hitPoints == 0) {
-    const Vec3 rig = RigPosition();
+    const Vec3 rig = CameraRigPosition();
     const int rx = NextRandom() % 10;
     const int rz = NextRandom() % 10;
     target = {rig.x + static_cast<float>(rx) * 1.0f - 4.5f, 60.0f, rig.z + static_cast<float>(rz) * 1.0f - 4.5f};
     a->Word(kWordThrust) = 0.12f;
     if (a->age % 20 == 0) PlaySoundEffect(kSoundNeko);
   } else if (gStageState == kStageReport || a->Word(kWordEscape) != kEscapeNone) {
-    target = RigPosition() - RigBackward() * 1000.0f;
+    target = CameraRigPosition() - RigBackward() * 1000.0f;
   } else if (fighter != nullptr) {
     target = fighter->position - WorldBackward(fighter) * 50.0f;
   } else {
@@ -181,7 +179,7 @@ void SteerHead(Actor* a) {
 void FireBolt(Actor* a) {
   if (a->Word(kWordPartSmoke) == nullptr || a->hitPoints <= 0) return;
   if (NextRandom() % 3 != 0 || gStageState != kStagePlaying) return;
-  const Actor* fighter = LiveFighter();
+  const Actor* fighter = FindFighter(kLiveFighter);
   if (fighter == nullptr) return;
   const float d = DistanceBetweenActors(a, fighter);
   if (a->age % 10 != 0 || !MayFireAt(a, d, 100.0f)) return;
@@ -198,12 +196,12 @@ void FlyHead(Actor* a) {
   ShowDamage(a);
   SteerHead(a);
   a->position += gScrollDelta;
-  a->velocity += HeadingForward(a->rotation.y) * a->Word(kWordThrust);
+  a->velocity -= HeadingVector(a->rotation.y) * a->Word(kWordThrust);
   FireBolt(a);
   a->velocity *= gMotionDamping;
   a->spin *= gMotionDamping;
   if (a->hitPoints == 0) {
-    const Vec3 rig = RigPosition();
+    const Vec3 rig = CameraRigPosition();
     if (DistanceActorToPoint(a, &rig) < 85.0f) a->Word(kWordNearFrames) += 1;
     if (a->Word(kWordNearFrames) > 240) {
       PlaySoundEffect(kSoundNeko);
@@ -221,9 +219,6 @@ void ExplodeHead(Actor* a) {
   if (a->hitPoints == 0 && a->Word(kWordDying) == 0) {
     a->drawMode = kDrawOwn;
     ExplodePart(a, kHeadBlast, 30);
-    if (a->Word(kWordScore) != 0) {
-      AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
-    }
   }
   if (a->Word(kWordDying) == 1 && a->age >= 10) a->step = kHeadRelease;
 }

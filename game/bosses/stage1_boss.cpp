@@ -135,7 +135,7 @@ void Hold(Actor* a) {
 
 void Charge(Actor* a) {
   RampHeavyCharge(kStage1Boss, a, 0.3f);
-  const Actor* fighter = LiveFighter();
+  const Actor* fighter = FindFighter(kLiveFighter);
   if (a->age % 4 == 0 && fighter != nullptr) {
     const Vec3 behind = fighter->position + WorldBackward(fighter) * 100.0f;
     SteerHeavy(kStage1Boss, a, behind, 10.0f * a->Word(kWordTurnStep));
@@ -184,7 +184,7 @@ void Escape(Actor* a) {
   spinRate += 1.0f;
   if (spinRate > kMaxSpin) spinRate = kMaxSpin;
   a->rotation.y += spinRate;
-  if (RigPosition().z - a->position.z > 300.0f) {
+  if (CameraRigPosition().z - a->position.z > 300.0f) {
     gStage1Boss.turnSoundDone = 0;
   } else {
     TurningSound(a);

@@ -28,44 +28,25 @@ void PlayMusicByChoice(int32_t choice, int midiSong, int builtInSong) {
   }
 }
 
-// The camera rig while its slot still holds it, else null.
-Actor* LiveCameraRig() { return gCameraRig != nullptr && gCameraRig->state == kActorLive ? gCameraRig : nullptr; }
-
 }  // namespace
-
-Actor* LiveFighter() {
-  Actor* f = gPlayerActor;
-  if (f == nullptr || f->state != kActorLive || f->type == nullptr) return nullptr;
-  return f->type->category == kCategoryPlayerShip ? f : nullptr;
-}
 
 Vec3 WorldBackward(const Actor* a) { return {a->world.m[2][0], a->world.m[2][1], a->world.m[2][2]}; }
 
-Vec3 RigPosition() {
-  const Actor* rig = LiveCameraRig();
-  return rig != nullptr ? rig->position : Vec3{};
-}
-
-Vec3 RigBackward() {
-  const Actor* rig = LiveCameraRig();
-  return rig != nullptr ? WorldBackward(rig) : Vec3{0.0f, 0.0f, 1.0f};
-}
+Vec3 RigBackward() { return gCameraRig != nullptr ? WorldBackward(gCameraRig) : Vec3{0.0f, 0.0f, 1.0f}; }
 
 Vec3 BossPointAhead(float k) {
-  Vec3 p = RigPosition() - RigBackward() * k;
+  Vec3 p = CameraRigPosition() - RigBackward() * k;
   p.y = 60.0f;
   return p;
 }
 
-Vec3 BossEntryPoint(float k) { return RigPosition() - Vec3Normalize(RigBackward()) * k; }
+Vec3 BossEntryPoint(float k) { return CameraRigPosition() - Vec3Normalize(RigBackward()) * k; }
 
 void PlayBossMusic() { PlayMusicByChoice(gMusicChoice[kBossMusicSetting], kSoundBossFile, kSoundBossSong); }
 
 void PlayLastBossMusic() {
   PlayMusicByChoice(gMusicChoice[kLastBossMusicSetting], kSoundLastBossFile, kSoundLastBossSong);
 }
-
-Vec3 HeadingForward(float headingDegrees) { return HeadingVector(headingDegrees) * -1.0f; }
 
 bool IsReturnTimeUp(const Actor* boss, bool primary) {
   return !primary && boss->Word(kWordDying) == 0 && boss->age >= kReturnEscapeAge;

@@ -1,6 +1,5 @@
 // Pieces the three stage bosses share: the points they aim at ahead of the
-// camera rig, their music, the checks on the fighter and the rig, and the end
-// of a return appearance in stage 3.
+// camera rig, their music, and the end of a return appearance in stage 3.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +7,8 @@
 #include "game/actor.h"
 #include "platform/maths.h"
 
-// The fighter while its slot still holds a live fighter, else null.
-Actor* LiveFighter();
 // The third row of an actor's world matrix: the way it faces away from.
 Vec3 WorldBackward(const Actor* a);
-// The rig's position (the origin without a rig).
-Vec3 RigPosition();
 // The third row of the rig's world matrix ((0, 0, 1) without a rig).
 Vec3 RigBackward();
 // The rig's position - k x the rig's third row, with y replaced by 60.
@@ -25,8 +20,6 @@ Vec3 BossEntryPoint(float k);
 void PlayBossMusic();
 // ... and the last boss's by its own.
 void PlayLastBossMusic();
-// Forward along a heading of h degrees: (-sin h, 0, -cos h).
-Vec3 HeadingForward(float headingDegrees);
 
 // The stage-3 return appearance of the stage-1 or serpent boss leaves by
 // itself once it has lived this long without being destroyed.

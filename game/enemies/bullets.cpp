@@ -61,7 +61,7 @@ void SprayBulletSparks(const Actor* a, const Vec3& color) {
 }
 
 void AimBullet(Actor* a, const BulletKind& kind) {
-  const Vec3 d = a->Word(kWordAimed) == 0 ? PlayerPosition() - a->position : StoredDirection(a);
+  const Vec3 d = a->Word(kWordAimed) == 0 ? FighterPosition(kFighterSlot) - a->position : StoredDirection(a);
   StoreDirection(a, Vec3Normalize(d));
   if (kind.slows) a->Word(kWordCurrentSpeed) = a->Word(kWordSpeed);
   a->step = kShotFly;
@@ -229,7 +229,7 @@ void FlyMissile(Actor* a) {
   Vec3 f = FlightDirection(a);
   if (a->age <= kMissileHomingFrames) {
     a->Word(kWordHomingGain) = 0.1f;
-    f = Vec3Normalize(f + Vec3Normalize(PlayerPosition() - a->position) * 0.1f);
+    f = Vec3Normalize(f + Vec3Normalize(FighterPosition(kFighterSlot) - a->position) * 0.1f);
   }
   const Vec3 v = f * speed;
   a->position += v;
@@ -289,7 +289,7 @@ Actor* FireBullet2(float x, float y, float z, Actor* shooter, float speed, float
 Actor* FireThreeWayBullets(float x, float y, float z, Actor* shooter, float speed, float angleDeg) {
   SpawnBullet(&BulletType, x, y, z, shooter, speed, {});
   const Vec3 from = shooter != nullptr ? shooter->position : Vec3{x, y, z};
-  const Vec3 d = Vec3Normalize(PlayerPosition() - from);
+  const Vec3 d = Vec3Normalize(FighterPosition(kFighterSlot) - from);
   const float t = angleDeg * kDegreesToRadians;
   const Vec3 u = {cosf(t), 0.0f, -sinf(t)};
   SpawnBullet(&BulletType, x, y, z, shooter, speed, Vec3Normalize(d + u));

@@ -36,7 +36,17 @@ bool IsWellOnScreen(const Vec3& p, float margin) {
   return x >= margin && x < gScreenWidth - margin && y >= margin && y < gScreenHeight - margin;
 }
 
-Vec3 PlayerPosition() { return gPlayerActor != nullptr ? gPlayerActor->position : Vec3{}; }
+Actor* FindFighter(FighterLookup lookup) {
+  Actor* f = gPlayerActor;
+  if (lookup == kFighterSlot || f == nullptr) return f;
+  if (f->state != kActorLive || f->type == nullptr) return nullptr;
+  return f->type->category == kCategoryPlayerShip ? f : nullptr;
+}
+
+Vec3 FighterPosition(FighterLookup lookup) {
+  const Actor* f = FindFighter(lookup);
+  return f != nullptr ? f->position : Vec3{};
+}
 
 Vec3 HeadingVector(float yawDegrees) {
   const float t = yawDegrees * kDegreesToRadians;

@@ -2,6 +2,8 @@
 // screen tests, the fighter's position and checks on stored references.
 #pragma once
 
+#include <cstdint>
+
 #include "game/actor.h"
 #include "platform/maths.h"
 
@@ -33,9 +35,22 @@ void TakeHitPoints(Actor* victim, int damage);
 bool IsOutsideScreen(const Vec3& p, float margin);
 // margin <= x < width - margin and margin <= y < height - margin.
 bool IsWellOnScreen(const Vec3& p, float margin);
-// The fighter's position; the origin while there is no fighter.
-Vec3 PlayerPosition();
-// The horizontal unit vector (sin yaw, 0, cos yaw) for a yaw in degrees.
+// How the fighter is looked up once it may be gone: its release frees its
+// slot, which a later spawn may take.
+enum FighterLookup : uint8_t {
+  // Only while its slot still holds a live fighter, else null: the stage
+  // bosses stop aiming at it once it is gone.
+  kLiveFighter,
+  // Whatever its slot holds: the enemies and the mid-bosses go on aiming there
+  // after the fighter is gone.
+  kFighterSlot,
+};
+// The fighter by `lookup`; null before the stage has set one up.
+Actor* FindFighter(FighterLookup lookup);
+// Its position; the origin while FindFighter(lookup) is null.
+Vec3 FighterPosition(FighterLookup lookup);
+// The horizontal unit vector (sin yaw, 0, cos yaw) for a yaw in degrees: the
+// way a craft with that yaw faces away from.
 Vec3 HeadingVector(float yawDegrees);
 // ... and that actor's owner word is still `owner`.
 bool IsAttachmentOf(const Actor* ref, const ActorType* type, const Actor* owner);

@@ -12,6 +12,7 @@
 #include "game/effects/sparks.h"
 #include "game/enemies/enemy_kit.h"
 #include "game/play_scene.h"
+#include "game/scoring.h"
 
 using namespace enemy_words;
 
@@ -69,16 +70,23 @@ void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& veloci
                   blast.sparkCount, drift.x, drift.y, drift.z, blast.sparkDamping, 1);
 }
 
-void SpawnPieceBlast(const Actor* a, const BlastLook& look) {
-  const EnemyBlast blast = {.look = look,
-                            .spinRange = 8,
-                            .sound = kSoundBom05a,
-                            .sparkSpeed = 2.0f,
-                            .sparkLife = 100,
-                            .sparkCount = 10,
-                            .sparkDrift = {0.97f, 0.0f, 0.0f},
-                            .sparkDamping = 0.93f};
-  SpawnEnemyBlast(a, blast, {});
+EnemyBlast PieceBlast(const BlastLook& look) {
+  return {.look = look,
+          .spinRange = 8,
+          .sound = kSoundBom05a,
+          .sparkSpeed = 2.0f,
+          .sparkLife = 100,
+          .sparkCount = 10,
+          .sparkDrift = {0.97f, 0.0f, 0.0f},
+          .sparkDamping = 0.93f};
+}
+
+void ShootDown(Actor* a, const EnemyBlast& blast, const Vec3& velocity, const DebrisThrow& debris) {
+  SpawnEnemyBlast(a, blast, velocity);
+  a->age = 0;
+  a->Word(kWordDying) = 1;
+  ThrowDebris(a, debris.count, debris.factor, debris.addedSpeed);
+  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
 }
 
 void EaseSpeedFactor(float* factor) {
@@ -103,7 +111,7 @@ void BlinkWhileDying(Actor* a) {
 }
 
 Vec3 PointAheadOfPlayer(float distance) {
-  if (gPlayerActor == nullptr) return PlayerPosition();
+  if (gPlayerActor == nullptr) return FighterPosition(kFighterSlot);
   const Matrix& w = gPlayerActor->world;
   return gPlayerActor->position - Vec3{w.m[2][0], w.m[2][1], w.m[2][2]} * distance;
 }

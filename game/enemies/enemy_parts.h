@@ -53,7 +53,17 @@ void SpawnEnemyBlast(const Actor* a, const EnemyBlast& blast, const Vec3& veloci
 // The blast of a piece of a chain (the snake's, the serpent boss's): still,
 // with a spin of R(8) - 4, the small blast's sound and ten slow sparks that
 // drift along x.
-void SpawnPieceBlast(const Actor* a, const BlastLook& look);
+EnemyBlast PieceBlast(const BlastLook& look);
+// The pieces a shot-down enemy throws (ThrowDebris).
+struct DebrisThrow {
+  int count;
+  float factor;
+  float addedSpeed;
+};
+// How every enemy, mid-boss and chain piece goes down, in this order: its
+// blast drifting by `velocity`, age 0 and the dying mark (kWordDying), its
+// debris, then its score (kWordScore x kWordMultiplier) unless that is 0.
+void ShootDown(Actor* a, const EnemyBlast& blast, const Vec3& velocity, const DebrisThrow& debris);
 // A speed factor eased 0.1 per frame back toward 1.0.
 void EaseSpeedFactor(float* factor);
 // Hidden on the frames a dying enemy is not shown, shown on the others.

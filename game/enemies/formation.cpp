@@ -202,11 +202,7 @@ void Unlink(Actor* a) {
 }
 
 void Explode(Actor* a, const Vec3& v) {
-  SpawnEnemyBlast(a, kAircraftBlast, a->velocity + ThrustVector(a, v));
-  a->age = 0;
-  a->Word(kWordDying) = 1;
-  ThrowDebris(a, 5, 1.0f, a->Word(kWordThrust));
-  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
+  ShootDown(a, kAircraftBlast, a->velocity + ThrustVector(a, v), {5, 1.0f, a->Word(kWordThrust)});
   Unlink(a);
 }
 

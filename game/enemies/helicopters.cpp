@@ -184,7 +184,7 @@ void SteerHeading(Actor* a) {
   }
 }
 
-void TurnNose(Actor* a) { TurnAndBank(a, SteerTowardPoint(a, PlayerPosition()), a->Word(kWordBankRate)); }
+void TurnNose(Actor* a) { TurnAndBank(a, SteerTowardPoint(a, FighterPosition(kFighterSlot)), a->Word(kWordBankRate)); }
 
 Vec3 ThrustVector(const Actor* a) {
   return HeadingVector(a->Word(kWordHeading)) * (a->Word(kWordThrust) * a->Word(kWordSpeedFactor));
@@ -206,11 +206,7 @@ void Explode(Actor* a) {
                             .sparkCount = 30,
                             .sparksDriftWithBlast = true,
                             .sparkDamping = 0.97f};
-  SpawnEnemyBlast(a, blast, a->velocity + ThrustVector(a));
-  a->age = 0;
-  a->Word(kWordDying) = 1;
-  ThrowDebris(a, kind.debrisCount, 1.0f, a->Word(kWordThrust));
-  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
+  ShootDown(a, blast, a->velocity + ThrustVector(a), {kind.debrisCount, 1.0f, a->Word(kWordThrust)});
 }
 
 void FlyHelicopter(Actor* a) {

@@ -222,7 +222,7 @@ void MoveBolt(Actor* a) {
     a->position.z += v.z;
     a->Word(kWordBrake) -= 1;
     if (a->Word(kWordBrake) == 0) {
-      const Vec3 toPlayer = PlayerPosition() - a->position;
+      const Vec3 toPlayer = FighterPosition(kFighterSlot) - a->position;
       v = Vec3Normalize({toPlayer.x, 0.0f, toPlayer.z});
     }
   } else if (a->Word(kWordPhase) == 1) {

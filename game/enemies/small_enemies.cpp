@@ -225,11 +225,7 @@ void Die(Actor* a, const SmallEnemyKind& kind, const Vec3& thrust) {
                             .sparksDriftWithBlast = true,
                             .sparkDamping = 0.97f,
                             .onGround = kind.grounded};
-  SpawnEnemyBlast(a, blast, a->velocity + thrust);
-  a->age = 0;
-  a->Word(kWordDying) = 1;
-  ThrowDebris(a, kind.debris, kind.debrisFactor, a->Word(kWordThrust));
-  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
+  ShootDown(a, blast, a->velocity + thrust, {kind.debris, kind.debrisFactor, a->Word(kWordThrust)});
 }
 
 void FlySmallEnemy(Actor* a, const SmallEnemyKind& kind) {

@@ -89,11 +89,7 @@ BlastLook SnakeBlast(float size, int fireCount, int perFrame) {
 
 void ExplodeSnakeHead(Actor* a) {
   a->drawMode = kDrawOwn;
-  SpawnPieceBlast(a, SnakeBlast(0.4f, 4, 8));
-  a->age = 0;
-  a->Word(kWordDying) = 1;
-  ThrowDebris(a, 10, 2.0f, 0.19f);
-  if (a->Word(kWordScore) != 0) AwardScore(a->Word(kWordScore), &a->position, nullptr, a->Word(kWordMultiplier));
+  ShootDown(a, PieceBlast(SnakeBlast(0.4f, 4, 8)), {}, {10, 2.0f, 0.19f});
 }
 
 void FlySnakeHead(Actor* a) {
@@ -162,12 +158,7 @@ void SetUpSnakeSegment(Actor* a) {
   a->step = kSnakeMove;
 }
 
-void ExplodeSnakeSegment(Actor* a) {
-  SpawnPieceBlast(a, SnakeBlast(0.1f, 3, 4));
-  a->age = 0;
-  a->Word(kWordDying) = 1;
-  ThrowDebris(a, 5, 2.0f, 0.0f);
-}
+void ExplodeSnakeSegment(Actor* a) { ShootDown(a, PieceBlast(SnakeBlast(0.1f, 3, 4)), {}, {5, 2.0f, 0.0f}); }
 
 void FollowPieceAhead(Actor* a) {
   Actor* ahead = PieceAhead(a);
@@ -236,7 +227,7 @@ void RunTurret(Actor* a) {
       FireLaserBolt(a, tank, muzzle.x, muzzle.y, muzzle.z, 3.0f, 0.1f, dir.x, dir.y, dir.z, 30);
     }
   }
-  const int turn = SteerTowardPoint(a, PlayerPosition());
+  const int turn = SteerTowardPoint(a, FighterPosition(kFighterSlot));
   if (turn < 0) {
     a->spin.y += 0.05f;
   } else if (turn > 0) {
@@ -257,8 +248,9 @@ void SetUpRock(Actor* a) {
   a->position.y = 60.0f;
   const int pace = NextRandom() % 5;
   a->Word(kWordDrift) = static_cast<float>(pace + 1) * 0.3f;
-  a->Word(kWordRockMultiplier) = 1;
-  const Vec3 u = Vec3Normalize(PlayerPosition() - a->position);
+  a->Word(kWordScore) = 40000;
+  a->Word(kWordMultiplier) = 1;
+  const Vec3 u = Vec3Normalize(FighterPosition(kFighterSlot) - a->position);
   a->Word(kWordDriftDirection.X()) = u.x;
   a->Word(kWordDriftDirection.Y()) = 0.0f;
   a->Word(kWordDriftDirection.Z()) = u.z;
@@ -279,11 +271,7 @@ void ExplodeRock(Actor* a) {
       .sparkCount = 30,
       .sparksDriftWithBlast = true,
       .sparkDamping = 0.97f};
-  SpawnEnemyBlast(a, blast, a->velocity + RockDrift(a));
-  a->age = 0;
-  a->Word(kWordDying) = 1;
-  ThrowDebris(a, 70, 1.5f, a->Word(kWordDrift));
-  AwardScore(40000, &a->position, nullptr, a->Word(kWordRockMultiplier));
+  ShootDown(a, blast, a->velocity + RockDrift(a), {70, 1.5f, a->Word(kWordDrift)});
 }
 
 void DriftRock(Actor* a) {

@@ -28,7 +28,6 @@ constexpr VecWord kWordDriftDirection{63};
 constexpr FloatWord kWordTumbleX{66};
 constexpr FloatWord kWordTumbleY{67};
 constexpr FloatWord kWordTumbleZ{69};
-constexpr IntWord kWordRockMultiplier{90};
 // Shield item.
 constexpr VecWord kWordItemDrift{61};
 constexpr VecWord kWordItemTumble{64};

@@ -160,6 +160,9 @@ TEST_F(RockTest, DriftsAlongItsSpawnLineWithoutScrollAndScoresWhenDestroyed) {
   RunFrames(1);
   const float drift = rock->Word(kWordDrift);
   EXPECT_TRUE(drift == 0.3f || drift == 0.6f || drift == 0.90000004f || drift == 1.2f || drift == 1.5f) << drift;
+  // What it pays stands in its score words from its set-up, as every family's.
+  EXPECT_EQ(rock->Word(kWordScore), 40000);
+  EXPECT_EQ(rock->Word(kWordMultiplier), 1);
   const Vec3 p0 = rock->position;
   RunFrames(50);
   // The player lies straight ahead along +z: the rock never turns.
@@ -168,7 +171,7 @@ TEST_F(RockTest, DriftsAlongItsSpawnLineWithoutScrollAndScoresWhenDestroyed) {
   EXPECT_FLOAT_EQ(rock->position.y, 60.0f);
 
   rock->hitPoints = 0;
-  rock->Word(kWordRockMultiplier) = 2;
+  rock->Word(kWordMultiplier) = 2;
   const int draws = gRandomCallCount;
   RunFrames(1);
   // The explosion's spin and 70 pieces of debris (seven draws each, and one
