@@ -145,12 +145,6 @@ bool EnterNewResult() {
   return true;
 }
 
-// A rank.dat that could not be read and stays as it is is never saved over.
-void SaveRankingFile() {
-  if (RefuseSaveOverUnreadFile(kRankFile)) return;
-  if (WriteRankingFile() == 0) ReportUnsavedFile(kRankFile, errno);
-}
-
 // What stands under the name of a rank.dat that did not read and is no
 // regular file (a FIFO, say) keeps its place under another name before the
 // default table takes it. False when it cannot be moved: it then stays as
@@ -179,7 +173,7 @@ void SetUpRanking() {
   if (ReadRankingFile() == 0) {
     BuildDefaultRankTable();
     // A file kept as it is was said by the load, and is not saved over.
-    if (!IsKeptAsItIs(kRankFile) && SetOtherFileAside()) SaveRankingFile();
+    if (!IsKeptAsItIs(kRankFile) && SetOtherFileAside()) WriteRankingFile();
   }
   gRanking.newRow = 0;
   if (IsNameEntry() && !EnterNewResult()) {
@@ -296,7 +290,7 @@ void RunNameEntryButtons() {
   if (gRanking.fade > -255) return;
   if (gRanking.newRow != 0)
     CopyFieldText(gLastPlayerName, sizeof gLastPlayerName, gRankTable.rows[gRanking.newRow - 1].name);
-  SaveRankingFile();
+  WriteRankingFile();
   SetClearBlack();
   gRanking.windDown = 8;
   gSceneStep = kRankingWindDown;
@@ -415,7 +409,12 @@ int ReadRankingFile() {
   return read == 1 ? 1 : 0;
 }
 
-int WriteRankingFile() { return plat::WriteFileAtomically(kRankFile, &gRankTable, sizeof gRankTable) ? 1 : 0; }
+int WriteRankingFile() {
+  plat::AtomicFile file;
+  if (!OpenSave(file, kRankFile)) return 0;
+  std::fwrite(&gRankTable, sizeof gRankTable, 1, file.Stream());
+  return CommitSave(file, kRankFile) ? 1 : 0;
+}
 
 void BuildDefaultRankTable() {
   gRankTable = {};

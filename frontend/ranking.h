@@ -56,7 +56,7 @@ void RunRankingScene();
 void RunRankingShipTask(Task* task);
 // 1 when the 880 bytes were read, 0 when the file is missing or short.
 int ReadRankingFile();
-// 1 when written, 0 on failure (errno says why).
+// 1 when written, 0 when not, said in one line that names the file and why.
 int WriteRankingFile();
 void BuildDefaultRankTable();
 // Puts a result into the table below every row that scored as much or more,

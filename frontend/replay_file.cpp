@@ -1,12 +1,14 @@
 #include "frontend/replay_file.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/input/input.h"
+#include "engine/system/error_hook.h"
 #include "platform/files.h"
 #include "platform/files_atomic.h"
 
@@ -73,8 +75,8 @@ int FindNextReplayName() {
     const int number = std::atoi(digits);
     if (number >= next) next = number + 1;
   }
-  // A name that only differs in case from a file already there would open
-  // that file: such a number counts as taken too.
+  // A name already standing in the folder, of whatever kind and in whatever
+  // case (a link, a FIFO, a folder, kv005.rep for KV005.REP), is taken too.
   while (next <= kHighestReplayNumber) {
     FormatReplayName(next, gReplayFileName);
     if (!plat::FileExists(ReplayFilePath(gReplayFileName).c_str())) return 1;
@@ -84,9 +86,16 @@ int FindNextReplayName() {
   return 0;
 }
 
+void ReportNoReplayNameLeft() {
+  const std::string folder = plat::ResolvePath(".\\REPLAY");
+  ReportError((folder + ": no replay name is left up to KV999.REP: the replay was not saved").c_str(),
+              kHighestReplayNumber);
+}
+
 int WriteReplayFile() {
-  plat::AtomicFile out;
-  if (!out.Open(ReplayFilePath(gReplayFileName).c_str())) return 0;
+  std::string path = ReplayFilePath(gReplayFileName);
+  plat::AtomicFile out(plat::AtomicFile::Target::kNewFile);
+  if (!OpenSave(out, path.c_str())) return 0;
   std::FILE* file = out.Stream();
   bool ok = WriteAll(file, kReplayStartMarker, kReplayMarkerSize) &&
             WriteAll(file, &gSaveReplayHeader, sizeof gSaveReplayHeader);
@@ -97,7 +106,23 @@ int WriteReplayFile() {
          WriteAll(file, gReplayRunWords, 4 * static_cast<size_t>(gReplayRunWordCount)) &&
          WriteAll(file, kReplayEndMarker, kReplayMarkerSize);
   }
-  return ok && out.Commit() ? 1 : 0;
+  // A saved replay is never written over: a name taken while the player
+  // typed (a file copied in, another game's save) passes the replay on to
+  // the next free name.
+  while (!CommitSave(out, path.c_str())) {
+    if (!out.IsOpen()) return 0;  // said
+    const std::string taken = path;
+    const bool named = FindNextReplayName() != 0;
+    path = ReplayFilePath(gReplayFileName);
+    if (!named || path == taken) {  // the same name: its folder is not the one written in
+      out.Abandon();
+      if (named) ReportUnsavedFile(taken.c_str(), EEXIST);
+      if (!named) ReportNoReplayNameLeft();
+      return 0;
+    }
+    out.Retarget(path.c_str());
+  }
+  return 1;
 }
 
 std::string ReplayFilePath(const char* name) { return std::string(".\\REPLAY\\") + name; }

@@ -47,9 +47,14 @@ int DecodeInputRuns();
 // Picks ".\REPLAY\KVnnn.REP" after the highest number present: 1, or 0 with an
 // empty name when no number up to 999 is left.
 int FindNextReplayName();
-// Writes gSaveReplayHeader, gButtonMasks and the coded gReplayInputs into
-// gReplayFileName: 1 when the whole file was written, else 0.
+// Writes gSaveReplayHeader, gButtonMasks and the coded gReplayInputs into a
+// new file under gReplayFileName: 1 when the whole file was written, else 0
+// with one line said. Nothing is ever written over: when the name was taken
+// meanwhile the file goes under the next free one (gReplayFileName then
+// holds it), and when none is left it is not saved.
 int WriteReplayFile();
+// Says that no replay name is left up to KV999.REP.
+void ReportNoReplayNameLeft();
 
 // ".\REPLAY\" and the file name.
 std::string ReplayFilePath(const char* name);

@@ -1,8 +1,6 @@
 #include "frontend/replay_save.h"
 
-#include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "engine/graphics/device.h"
 #include "engine/graphics/sprites.h"
@@ -17,7 +15,6 @@
 #include "frontend/settings.h"
 #include "frontend/title.h"
 #include "game/play_results.h"
-#include "platform/files.h"
 
 int32_t gSaveReplayForm = kSaveFormAsking;
 
@@ -88,9 +85,7 @@ void SetUpSaveScreen() {
   if (gSystemFont != nullptr) gSystemFont->CreateSystemFont(gDevice, 8, 16);
   if (gSpriteList != nullptr) gSpriteList->ResetSprites();
   if (FindNextReplayName() == 0) {
-    const std::string folder = plat::ResolvePath(".\\REPLAY");
-    ReportError((folder + ": no replay name is left up to KV999.REP: the replay was not saved").c_str(),
-                kHighestReplayNumber);
+    ReportNoReplayNameLeft();
     gSceneStep = kPhaseLeave;
     return;
   }
@@ -123,7 +118,7 @@ void RunFormButtons() {
       break;
     case kSaveFormEditing:
       if (ButtonPressed(kButtonC)) {
-        if (WriteReplayFile() == 0) ReportUnsavedFile(ReplayFilePath(gReplayFileName).c_str(), errno);
+        WriteReplayFile();  // a replay not saved is said there
         CopyName(gLastPlayerName, gSaveReplayHeader.playerName);
         gSceneStep = kPhaseLeave;
       }

@@ -44,11 +44,6 @@ std::vector<std::string> SplitComponents(const char* name, bool* absolute) {
   return parts;
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The entries of an open folder, sorted by bytes so that a choice among names
 // that differ only in case is always the same. The descriptor stays open.
 std::vector<std::string> ReadDirectory(int folder) {
@@ -190,7 +185,20 @@ bool RemoveFile(const char* gameName) {
   return removed;
 }
 
-bool FileExists(const char* gameName) { return IsRegularFile(ResolvePath(gameName)); }
+bool FileExists(const char* gameName) {
+  std::string leaf;
+  const int folder = OpenFolderOf(ResolvePath(gameName), &leaf);
+  if (folder < 0) return false;
+  struct stat info;
+  const bool found = fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  close(folder);
+  return found;
+}
+
+bool IsSymbolicLink(const char* gameName) {
+  struct stat info;
+  return lstat(ResolvePath(gameName).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
 
 std::string SetFileAside(const char* gameName, const char* suffix) {
   const std::string path = ResolvePath(gameName);

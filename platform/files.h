@@ -35,7 +35,13 @@ std::FILE* OpenPathForRead(const std::string& path);
 // Removes the file (a link itself, not what it points to); false, with errno
 // saying why, when it cannot, as when a folder on the way is a link.
 bool RemoveFile(const char* gameName);
+// Whether anything stands under the game name, of whatever kind: a regular
+// file, a folder, a FIFO, a symbolic link (not followed, so one that leads
+// nowhere counts too). Reached as a save would reach it: false when a folder
+// on the way is missing or is a link.
 bool FileExists(const char* gameName);
+// Whether the game name's file is itself a symbolic link.
+bool IsSymbolicLink(const char* gameName);
 // Renames whatever stands under the game name to the first free one of
 // "<name><suffix>", "<name><suffix>2", "<name><suffix>3", ... in the same
 // folder, so that nothing set aside before is written over. The new path on

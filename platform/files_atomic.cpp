@@ -1,10 +1,14 @@
 #include "platform/files_atomic.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 
 #include "platform/files.h"
 
@@ -14,6 +18,51 @@ namespace {
 
 AtomicWriteHook gWriteHook = nullptr;
 int gWriteNumber = 0;
+bool gNamedTemporariesOnly = false;
+constexpr int kTemporaryNameTries = 16;  // names tried before a named temporary file is given up
+
+// Twelve hex digits from the system's random source, so that no one can make
+// a file under the next temporary name before the save does; the clock and
+// the process stand in should that source fail (the name is only ever made
+// where nothing stands, so it is never unsafe, only guessable).
+std::string RandomHexDigits() {
+  uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    static uint64_t counter = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    bits = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+           (static_cast<uint64_t>(getpid()) << 16) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  }
+  char digits[13];
+  std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(bits & 0xFFFFFFFFFFFFull));
+  return digits;
+}
+
+// A temporary file's name: the target's, cut short where it would make the
+// whole longer than a name may be, and the random digits.
+std::string TemporaryNameFor(const std::string& target) {
+  constexpr size_t kLongestName = 255;                           // NAME_MAX of Linux file systems
+  constexpr size_t kRoomForDigits = 1 + 12 + sizeof ".tmp" - 1;  // ".3f9a0c61d2e4.tmp"
+  return target.substr(0, kLongestName - kRoomForDigits) + "." + RandomHexDigits() + ".tmp";
+}
+
+// An unnamed file is given a name through its entry under /proc, which needs
+// no privilege (linking its descriptor directly does).
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool CanBeLinked(int fd) {
+  struct stat info;
+  return lstat(DescriptorPath(fd).c_str(), &info) == 0;
+}
+
+// Errors by which a file system or a kernel says it makes no unnamed files.
+bool MeansNoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+bool IsLink(int folder, const std::string& name) {
+  struct stat info;
+  return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
 
 }  // namespace
 
@@ -53,27 +102,29 @@ AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Open(const char* gameName) {
   Abandon();
+  unmade_.clear();
   // Every step below works in the folder opened here, so the file goes where
   // the folders stood when it was opened, none of them a link.
-  folder_ = OpenFolderOf(ResolvePath(gameName), &target_);
+  const std::string path = ResolvePath(gameName);
+  folder_ = OpenFolderOf(path, &target_);
   if (folder_ < 0) return false;
-  temporary_ = TemporaryPathFor(target_);
-  // A temporary file left by a save cut short is removed and made anew:
-  // whatever stands under its name (a link, a FIFO) is never written through.
-  unlinkat(folder_, temporary_.c_str(), 0);
-  const int fd = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) {
+  struct stat old;
+  const bool exists = fstatat(folder_, target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (kind_ == Target::kReplace && exists && S_ISLNK(old.st_mode)) {
+    CloseFolder();
+    errno = ELOOP;
+    return false;
+  }
+  if (!OpenTemporary(path.substr(0, path.size() - target_.size()))) {
     Abandon();
     return false;
   }
   // The new file keeps the permissions of the one it replaces, but always
   // with the owner's read and write: a file that could not be read back
   // would keep nothing.
-  struct stat old;
-  if (fstatat(folder_, target_.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode)) {
-    fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
+  if (kind_ == Target::kReplace && exists && S_ISREG(old.st_mode)) {
+    fchmod(sink_->fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
   }
-  sink_ = new Sink{fd, 0};
   stream_ = fopencookie(sink_, "wb", cookie_io_functions_t{nullptr, &Sink::Write, nullptr, &Sink::Close});
   if (stream_ == nullptr) {
     Abandon();
@@ -83,28 +134,100 @@ bool AtomicFile::Open(const char* gameName) {
   return true;
 }
 
+bool AtomicFile::OpenTemporary(const std::string& folderPath) {
+  temporary_.clear();
+  int fd = -1;
+  if (!gNamedTemporariesOnly) {
+    fd = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 && !CanBeLinked(fd)) {
+      close(fd);
+      fd = -1;
+      errno = EOPNOTSUPP;
+    }
+    // A folder that takes no file at all says so here already.
+    if (fd < 0 && !MeansNoUnnamedFiles(errno)) return false;
+  }
+  for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
+    temporary_ = TemporaryNameFor(target_);
+    fd = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    unmade_ = folderPath + temporary_;
+    temporary_.clear();
+    return false;
+  }
+  sink_ = new Sink{fd, 0};
+  return true;
+}
+
+// Puts the written file under the target's name: over what stands there, or
+// for a new file only where nothing does.
+bool AtomicFile::PutInPlace() {
+  if (kind_ == Target::kNewFile) {
+    if (temporary_.empty()) {
+      return linkat(AT_FDCWD, DescriptorPath(sink_->fd).c_str(), folder_, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    if (renameat2(folder_, temporary_.c_str(), folder_, target_.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) return false;
+      // A file system without that rename: a link never replaces either.
+      if (linkat(folder_, temporary_.c_str(), folder_, target_.c_str(), 0) != 0) return false;
+      unlinkat(folder_, temporary_.c_str(), 0);
+    }
+    temporary_.clear();
+    return true;
+  }
+  // The target may have become a link since it was opened.
+  if (IsLink(folder_, target_)) {
+    errno = ELOOP;
+    return false;
+  }
+  // An unnamed file takes a name of its own first, which the rename then
+  // puts in place of the old file in one step.
+  for (int attempt = 0; temporary_.empty() && attempt < kTemporaryNameTries; ++attempt) {
+    const std::string name = TemporaryNameFor(target_);
+    if (linkat(AT_FDCWD, DescriptorPath(sink_->fd).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary_ = name;
+    } else if (errno != EEXIST) {
+      return false;
+    }
+  }
+  if (temporary_.empty()) return false;  // errno EEXIST
+  if (renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) return false;
+  temporary_.clear();
+  return true;
+}
+
 bool AtomicFile::Commit() {
   if (stream_ == nullptr) {
     errno = EBADF;
     return false;
   }
   if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) sink_->Fail(errno);
-  std::fclose(stream_);
-  stream_ = nullptr;
   if (sink_->error == 0 && fsync(sink_->fd) != 0) sink_->Fail(errno);
-  if (close(sink_->fd) != 0) sink_->Fail(errno);
-  sink_->fd = -1;
-  if (sink_->error == 0 && renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) sink_->Fail(errno);
+  if (sink_->error == 0 && !PutInPlace()) {
+    if (kind_ == Target::kNewFile && errno == EEXIST) return false;  // kept for another name
+    sink_->Fail(errno);
+  }
   if (sink_->error != 0) {
     errno = sink_->error;
     Abandon();
     return false;
   }
+  std::fclose(stream_);
+  stream_ = nullptr;
+  close(sink_->fd);  // the bytes are on the disc already
   delete sink_;
   sink_ = nullptr;
-  fsync(folder_);  // the rename itself survives a crash
+  fsync(folder_);  // the new name itself survives a crash
   CloseFolder();
   return true;
+}
+
+void AtomicFile::Retarget(const char* gameName) {
+  const std::string path = ResolvePath(gameName);
+  const size_t slash = path.rfind('/');
+  target_ = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void AtomicFile::Abandon() {
@@ -115,8 +238,9 @@ void AtomicFile::Abandon() {
     if (sink_->fd >= 0) close(sink_->fd);
     delete sink_;
     sink_ = nullptr;
-    unlinkat(folder_, temporary_.c_str(), 0);
+    if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
   }
+  temporary_.clear();
   CloseFolder();
   errno = error;
 }
@@ -133,11 +257,11 @@ bool WriteFileAtomically(const char* gameName, const void* data, size_t size) {
   return file.Commit();
 }
 
-std::string TemporaryPathFor(const std::string& path) { return path + ".tmp"; }
-
 void SetAtomicWriteHook(AtomicWriteHook hook) {
   gWriteHook = hook;
   gWriteNumber = 0;
 }
+
+void SetNamedTemporariesOnly(bool named) { gNamedTemporariesOnly = named; }
 
 }  // namespace plat

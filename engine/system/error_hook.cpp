@@ -99,22 +99,24 @@ std::string EscapeControls(const std::string& text) {
   return out;
 }
 
-// Why a save or a delete (`change`) failed, in words: a folder on the way
-// that is a link is named.
-std::string DescribeChangeFailure(const char* gameName, int error, const char* change) {
-  if (error == ELOOP) {
-    const std::string folder = plat::FindLinkedFolder(gameName);
-    if (!folder.empty())
-      return "the folder " + ToUtf8(folder.c_str()) + " is a symbolic link, which " + change + " does not follow";
-  }
-  return std::strerror(error);
-}
-
 // The game's own text for a failure, ahead of the rest of its line.
 std::string GameTextPrefix(const char* gameText) { return gameText != nullptr ? ToUtf8(gameText) + ": " : ""; }
 
 // The file's path on disc, in UTF-8.
 std::string PathOnDisc(const char* gameName) { return ToUtf8(plat::ResolvePath(gameName).c_str()); }
+
+// Why a save or a delete (`change`) failed, in words: a folder on the way
+// that is a link is named, and so is a file that is one.
+std::string DescribeChangeFailure(const char* gameName, int error, const char* change) {
+  if (error == ELOOP) {
+    const std::string folder = plat::FindLinkedFolder(gameName);
+    if (!folder.empty())
+      return "the folder " + ToUtf8(folder.c_str()) + " is a symbolic link, which " + change + " does not follow";
+    if (plat::IsSymbolicLink(gameName))
+      return PathOnDisc(gameName) + " is a symbolic link, which " + change + " does not follow";
+  }
+  return std::strerror(error);
+}
 
 // The files of this run that could not be read nor set aside, by their full
 // path (the working directory and the path in it), so that no save goes over
@@ -131,6 +133,12 @@ std::string UnreadLine(const char* gameName, const std::string& why, const char*
   return GameTextPrefix(gameText) + PathOnDisc(gameName) + " could not be read: " + ToUtf8(why.c_str());
 }
 
+// A save that did not happen, with why in words.
+void ReportUnsaved(const char* gameName, int error, const char* gameText, const std::string& why) {
+  const std::string line = GameTextPrefix(gameText) + PathOnDisc(gameName) + " was not saved: " + why;
+  ReportError(line.c_str(), error);
+}
+
 }  // namespace
 
 void ReportError(const char* message, int code) {
@@ -139,15 +147,20 @@ void ReportError(const char* message, int code) {
 }
 
 void ReportUnsavedFile(const char* gameName, int error, const char* gameText) {
-  const std::string line = GameTextPrefix(gameText) + PathOnDisc(gameName) +
-                           " was not saved: " + DescribeChangeFailure(gameName, error, "a save");
-  ReportError(line.c_str(), error);
+  ReportUnsaved(gameName, error, gameText, DescribeChangeFailure(gameName, error, "a save"));
 }
 
 bool OpenSave(plat::AtomicFile& file, const char* gameName, const char* openText) {
   if (RefuseSaveOverUnreadFile(gameName, openText)) return false;
   if (file.Open(gameName)) return true;
-  ReportUnsavedFile(gameName, errno, openText);
+  const int error = errno;
+  const std::string& temporary = file.UnmadeTemporary();
+  if (temporary.empty()) {
+    ReportUnsavedFile(gameName, error, openText);
+  } else {
+    ReportUnsaved(gameName, error, openText,
+                  "its temporary file " + ToUtf8(temporary.c_str()) + " could not be made: " + std::strerror(error));
+  }
   return false;
 }
 
@@ -155,6 +168,7 @@ bool CommitSave(plat::AtomicFile& file, const char* gameName, const char* writeT
   if (!file.IsOpen()) return false;
   const bool written = std::ferror(file.Stream()) == 0;
   if (file.Commit()) return true;
+  if (file.IsOpen()) return false;  // a new file's name was taken: not lost yet
   ReportUnsavedFile(gameName, errno, written ? nullptr : writeText);
   return false;
 }

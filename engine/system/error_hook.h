@@ -23,11 +23,15 @@ void ReportError(const char* message, int code);
 // The file on disc is then as it was before the save.
 void ReportUnsavedFile(const char* gameName, int error, const char* gameText = nullptr);
 // Starts a save through an atomic file; a file that cannot be created is said
-// with ReportUnsavedFile after `openText`. Open's result.
+// with ReportUnsavedFile after `openText` (a temporary file that could not be
+// made under its name is named as the reason). Open's result.
 bool OpenSave(plat::AtomicFile& file, const char* gameName, const char* openText = nullptr);
 // Commits a save started with OpenSave. A save lost at a write (said after
 // `writeText`) or at the flush or the rename is said with ReportUnsavedFile,
-// once; a file never opened is not said again. Commit's result.
+// once; a file never opened is not said again. Commit's result. A new file
+// (AtomicFile::Target::kNewFile) whose name was taken meanwhile is not lost:
+// nothing is said and the file stays open, for the caller to commit under
+// another name or to abandon, and then to say so.
 bool CommitSave(plat::AtomicFile& file, const char* gameName, const char* writeText = nullptr);
 // A file that could not be removed, said as a lost save is:
 //   "error: REPLAY/KV001.REP was not deleted: Permission denied (13)"

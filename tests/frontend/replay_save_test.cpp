@@ -1,9 +1,12 @@
 // Replay files and the save-replay screen: the bytes written for a known
 // run, the coding of the input record both ways, the choice of the next
 // file number and the screen's questions driven by button presses.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "engine/input/input.h"
@@ -36,7 +39,39 @@ class SaveReplayTest : public harness::GameTest {
   }
   void EnterSaveScreen() { harness::EnterScene(kSceneSaveReplay, kSceneNameEntry); }
   bool Saved(const char* name) const { return std::filesystem::exists(ReplayDir() + "/" + name); }
+  // The file the screen saves for this fixture's run under the player's name.
+  static Bytes SavedReplay(const char* name) {
+    ReplayContents expected;
+    expected.score = 1234;
+    expected.stageReached = 2;
+    expected.shieldDamage = 5;
+    expected.resolution = 0;
+    expected.shipColor = 2;
+    expected.name = name;
+    expected.date = "2026/12/18 9:7";
+    Bytes bytes = MakeReplay(expected);
+    for (int i = 0; i < 8; ++i) PutInt(bytes, 68 + 4 * i, 1 << i);  // the masks in force: the defaults
+    return bytes;
+  }
 };
+
+// What stands in the replay folder, by name: a regular file's bytes, where a
+// link leads, or the kind of anything else (nothing is opened).
+std::map<std::string, std::string> ReplayFolder() {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(ReplayDir())) {
+    const std::string name = entry.path().filename();
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      const Bytes bytes = ReadBytes(entry.path());
+      entries[name] = std::string(bytes.begin(), bytes.end());
+    } else {
+      entries[name] = entry.is_directory() ? "folder" : entry.is_fifo() ? "FIFO" : "other";
+    }
+  }
+  return entries;
+}
 
 TEST_F(SaveReplayTest, AConstantRunIsSavedAsOneRunInA124ByteFile) {
   MakeReplayDir();
@@ -53,18 +88,87 @@ TEST_F(SaveReplayTest, AConstantRunIsSavedAsOneRunInA124ByteFile) {
   EXPECT_EQ(gTitleMenuOpen, 0);
   EXPECT_STREQ(gLastPlayerName, "ZEDB");
 
-  ReplayContents expected;
-  expected.score = 1234;
-  expected.stageReached = 2;
-  expected.shieldDamage = 5;
-  expected.resolution = 0;
-  expected.shipColor = 2;
-  expected.name = "ZEDB";
-  expected.date = "2026/12/18 9:7";
-  Bytes bytes = MakeReplay(expected);
-  for (int i = 0; i < 8; ++i) PutInt(bytes, 68 + 4 * i, 1 << i);  // the masks in force: the defaults
+  const Bytes bytes = SavedReplay("ZEDB");
   EXPECT_EQ(bytes.size(), 124u);
   EXPECT_EQ(ReadBytes(ReplayDir() + "/KV001.REP"), bytes);
+}
+
+// A saved file is never written over. Whatever stands under a name, of
+// whatever kind (a replay, a link that leads anywhere or nowhere, a FIFO, a
+// folder), takes it, whether it was there when the screen chose the name or
+// came while the player typed: the replay goes under the next free name, or,
+// with none left, is not saved and one line says so. Nothing else changes.
+TEST_F(SaveReplayTest, ANameTakenBeforeOrWhileThePlayerTypesIsNeverWrittenOver) {
+  enum Kind { kReplay, kLinkToAReplay, kLinkToNothing, kFifo, kFolder };
+  struct Entry {
+    const char* name;
+    Kind kind;
+  };
+  struct Case {
+    std::vector<Entry> before, meanwhile;
+    const char* savedAs;  // "": not saved
+  };
+  const Case cases[] = {
+      {{}, {{"KV001.REP", kReplay}}, "KV002.REP"},
+      {{}, {{"KV001.REP", kLinkToAReplay}}, "KV002.REP"},
+      {{}, {{"KV001.REP", kLinkToNothing}}, "KV002.REP"},
+      {{}, {{"KV001.REP", kFifo}}, "KV002.REP"},
+      {{}, {{"KV001.REP", kFolder}}, "KV002.REP"},
+      {{{"KV001.REP", kLinkToNothing}, {"KV002.REP", kFifo}, {"KV003.REP", kFolder}, {"KV004.REP", kLinkToAReplay}},
+       {},
+       "KV005.REP"},
+      {{{"KV001.REP", kLinkToNothing}}, {{"KV002.REP", kReplay}, {"kv003.rep", kReplay}}, "KV004.REP"},
+      {{{"KV998.REP", kReplay}}, {{"KV999.REP", kReplay}}, ""},
+  };
+  const std::string elsewhere = InWorkDir("other.rep");
+  const Bytes other = MakeReplay({});
+  WriteBytes(elsewhere, other);
+  const auto put = [&](const Entry& e) {
+    const std::string path = ReplayDir() + "/" + e.name;
+    switch (e.kind) {
+      case kReplay:
+        WriteBytes(path, other);
+        break;
+      case kLinkToAReplay:
+        std::filesystem::create_symlink("../other.rep", path);
+        break;
+      case kLinkToNothing:
+        std::filesystem::create_symlink("../nowhere.rep", path);
+        break;
+      case kFifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        break;
+      case kFolder:
+        std::filesystem::create_directory(path);
+        break;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.savedAs);
+    std::filesystem::remove_all(ReplayDir());
+    MakeReplayDir();
+    for (const Entry& e : c.before) put(e);
+    EnterSaveScreen();
+    harness::RunFrames(2);
+    Press(kA);
+    for (const Entry& e : c.meanwhile) put(e);
+    std::map<std::string, std::string> expected = ReplayFolder();
+    harness::StderrCapture capture;
+    Press(kC);
+    harness::RunFrames(1);
+    EXPECT_EQ(gCurrentScene, kSceneTitle);
+    if (c.savedAs[0] != '\0') {
+      const Bytes saved = SavedReplay("ZED");
+      expected[c.savedAs] = std::string(saved.begin(), saved.end());
+      EXPECT_STREQ(gReplayFileName, c.savedAs);
+      EXPECT_EQ(harness::LinesWith(capture.Text(), "error:"), "");
+    } else {
+      EXPECT_EQ(harness::LinesWith(capture.Text(), "error:"),
+                "error: REPLAY: no replay name is left up to KV999.REP: the replay was not saved (999)\n");
+    }
+    EXPECT_EQ(ReplayFolder(), expected);
+    EXPECT_EQ(ReadBytes(elsewhere), other);
+  }
 }
 
 TEST_F(SaveReplayTest, RunsCodeEveryChangeAndDecodeBackWithinTheRecord) {

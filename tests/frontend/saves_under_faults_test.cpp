@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "frontend/ranking.h"
 #include "frontend/replay_file.h"
 #include "frontend/settings.h"
+#include "game/play_results.h"
+#include "platform/files_atomic.h"
 #include "tests/frontend/records_fixture.h"
 #include "tests/harness/stderr_capture.h"
 #include "tests/platform/write_faults.h"
@@ -46,8 +49,9 @@ Bytes Words(const std::vector<int32_t>& words) {
 
 // Each save of the game as the player makes it, by the file it writes: the
 // settings screen left with C after one step of the effect level, eight
-// captures on the Button screen (the buttons in turn), a stage of the
-// developer recording, the screenshot, and a replay saved from its screen.
+// captures on the Button screen (the buttons in turn), a name confirmed in
+// the ranking, a stage of the developer recording, the screenshot, and a
+// replay saved from its screen.
 std::function<void()> PlayerSave(const std::string& file) {
   if (file == "setting.dat") {
     return [] {
@@ -66,6 +70,16 @@ std::function<void()> PlayerSave(const std::string& file) {
       for (int i = 0; i < 8; ++i) Press(1 << i);
       harness::RunFrames(1);
       ASSERT_NE(gCurrentScene, kSceneButtonConfig);
+    };
+  }
+  if (file == "rank.dat") {
+    return [] {
+      gTotalScore = 100;
+      std::strcpy(gFinishDate, "2026/12/19 9:5");
+      harness::EnterScene(kSceneNameEntry, kSceneGameOver);
+      harness::RunFrames(202);  // the set-up frame and the slide-in
+      Press(kC);
+      ASSERT_LT(RunUntilScene(kSceneSaveReplay, 200), 200);
     };
   }
   if (file == "REPLAY/demo.rpl") {
@@ -111,16 +125,16 @@ class SavesUnderFaultsTest : public harness::GameTest {
     harness::GameTest::TearDown();
   }
 
-  // Puts `old` in place, then runs `save` with its n-th write failing for
-  // n = 1, 2, 3, then every `stride` writes, until a save makes fewer writes
-  // than n. After each failed save the old bytes must be there and no
-  // temporary file; `afterFailure` checks what else the game keeps. Returns
-  // the bytes the save that ran whole wrote.
+  // Puts `old` in place (none: no file there), then runs `save` with its n-th
+  // write failing for n = 1, 2, 3, then every `stride` writes, until a save
+  // makes fewer writes than n. After each failed save the old bytes must be
+  // there (or still no file) and no temporary file; `afterFailure` checks
+  // what else the game keeps. Returns the bytes the save that ran whole wrote.
   Bytes SaveUnderFaults(
-      const char* file, const Bytes& old, const std::function<void()>& save, int stride = 1,
+      const char* file, const std::optional<Bytes>& old, const std::function<void()>& save, int stride = 1,
       const std::function<void()>& afterFailure = [] {}) {
     const std::string path = InWorkDir(file);
-    WriteBytes(path, old);
+    if (old) WriteBytes(path, *old);
     int failures = 0;
     for (int n = 1;; n += n <= 3 ? 1 : stride) {
       SCOPED_TRACE(std::string(file) + ", write " + std::to_string(n) + " failing");
@@ -128,7 +142,8 @@ class SavesUnderFaultsTest : public harness::GameTest {
       save();
       if (!write_faults::Reached()) break;
       ++failures;
-      EXPECT_EQ(ReadBytes(path), old);
+      EXPECT_EQ(std::filesystem::exists(path), old.has_value());
+      EXPECT_EQ(ReadBytes(path), old.value_or(Bytes{}));
       EXPECT_EQ(write_faults::TemporaryFilesIn(harness::WorkDir()), "");
       afterFailure();
     }
@@ -177,9 +192,12 @@ TEST_F(SavesUnderFaultsTest, ReplaysTheDemoRecordingAndTheScreenshotKeepTheOldFi
   gSaveReplayHeader = {};
   gSaveReplayHeader.score = 31337;
   std::strcpy(gSaveReplayHeader.version, kReplayVersion);
-  std::strcpy(gReplayFileName, "KV001.REP");
-  // Marker, header, eight masks, the count, the runs and the end marker.
-  const Bytes replay = SaveUnderFaults("REPLAY/KV001.REP", MakeReplay({}), [] { WriteReplayFile(); });
+  // A replay is always a new file: marker, header, eight masks, the count,
+  // the runs and the end marker.
+  const Bytes replay = SaveUnderFaults("REPLAY/KV001.REP", std::nullopt, [] {
+    std::strcpy(gReplayFileName, "KV001.REP");
+    WriteReplayFile();
+  });
   ASSERT_EQ(replay.size(), 104u + 4 * 8 + 12);
   EXPECT_EQ(GetInt(replay, 12), 31337);
   EXPECT_EQ(ReadBytes(ReplayDir() + "/KV002.REP"), otherReplay);
@@ -211,12 +229,28 @@ TEST_F(SavesUnderFaultsTest, ReplaysTheDemoRecordingAndTheScreenshotKeepTheOldFi
   EXPECT_EQ(shot.size(), 921654u);
 }
 
+// What a file to be saved holds before the save: for the ranking a table
+// that reads whole, so that the name entry only writes it.
+Bytes OldBytes(const std::string& file) {
+  if (file != "rank.dat") return Bytes(100, 0x55);
+  BuildDefaultRankTable();
+  gRankTable.rows[0].score = 4321;
+  return TableBytes();
+}
+
+// The random part of a temporary file's name, as "<random>".
+std::string WithoutRandomNames(const std::string& text) {
+  static const std::regex kRandom("\\.[0-9a-f]{12}\\.tmp");
+  return std::regex_replace(text, kRandom, ".<random>.tmp");
+}
+
 // A save that cannot be made, for any reason, is said in one line that names
 // the file and why, after the game's own text for that failure; every file on
 // disc is as it was, none is added (no temporary file), and nothing is written
-// where a linked folder leads.
+// where a link leads, be it a folder on the way or the file itself (whose
+// mode is then not taken either).
 TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDisc) {
-  enum Fault { kReadOnlyFolder, kFullDisc, kLinkedFolder };
+  enum Fault { kReadOnlyFolder, kFullDisc, kLinkedFolder, kLinkedFile, kReadOnlyNamedTemporary };
   struct Case {
     const char* file;
     Fault fault;
@@ -228,10 +262,26 @@ TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDi
        "error: Setting ファイルオープンに失敗: setting.dat was not saved: Permission denied (13)\n"},
       {"setting.dat", kFullDisc, 5,  // the 5th of 16 values and each after it
        "error: Setting ファイル書き込みに失敗: setting.dat was not saved: No space left on device (28)\n"},
+      {"setting.dat", kLinkedFile, 0,
+       "error: Setting ファイルオープンに失敗: setting.dat was not saved: setting.dat is a symbolic link, which a save "
+       "does not follow (40)\n"},
+      {"setting.dat", kReadOnlyNamedTemporary, 0,
+       "error: Setting ファイルオープンに失敗: setting.dat was not saved: its temporary file setting.dat.<random>.tmp "
+       "could not be made: Permission denied (13)\n"},
       {"button.dat", kReadOnlyFolder, 0,
        "error: ボタン変更ファイルオープンに失敗: button.dat was not saved: Permission denied (13)\n"},
       {"button.dat", kFullDisc, 1,
        "error: ボタン変更ファイル書き込みに失敗: button.dat was not saved: No space left on device (28)\n"},
+      {"button.dat", kLinkedFile, 0,
+       "error: ボタン変更ファイルオープンに失敗: button.dat was not saved: button.dat is a symbolic link, which a save "
+       "does not follow (40)\n"},
+      {"rank.dat", kReadOnlyFolder, 0, "error: rank.dat was not saved: Permission denied (13)\n"},
+      {"rank.dat", kFullDisc, 1, "error: rank.dat was not saved: No space left on device (28)\n"},
+      {"rank.dat", kLinkedFile, 0,
+       "error: rank.dat was not saved: rank.dat is a symbolic link, which a save does not follow (40)\n"},
+      {"rank.dat", kReadOnlyNamedTemporary, 0,
+       "error: rank.dat was not saved: its temporary file rank.dat.<random>.tmp could not be made: Permission denied "
+       "(13)\n"},
       {"scshot.bmp", kReadOnlyFolder, 0,
        "error: スクリーンショットファイルオープンに失敗: scshot.bmp was not saved: Permission denied (13)\n"},
       {"scshot.bmp", kFullDisc, 1,
@@ -242,6 +292,9 @@ TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDi
        "(28)\n"},
       {"scshot.bmp", kFullDisc, 40,
        "error: スクリーンショット：ピクセル書き込みに失敗: scshot.bmp was not saved: No space left on device (28)\n"},
+      {"scshot.bmp", kLinkedFile, 0,
+       "error: スクリーンショットファイルオープンに失敗: scshot.bmp was not saved: scshot.bmp is a symbolic link, "
+       "which a save does not follow (40)\n"},
       {"REPLAY/demo.rpl", kReadOnlyFolder, 0,
        "error: 録画データファイルオープンに失敗: REPLAY/demo.rpl was not saved: Permission denied (13)\n"},
       {"REPLAY/demo.rpl", kFullDisc, 3,  // a word a frame: the rest of the stage tries no more
@@ -249,14 +302,24 @@ TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDi
       {"REPLAY/demo.rpl", kLinkedFolder, 0,
        "error: 録画データファイルオープンに失敗: REPLAY/demo.rpl was not saved: the folder REPLAY is a symbolic "
        "link, which a save does not follow (40)\n"},
+      {"REPLAY/demo.rpl", kLinkedFile, 0,
+       "error: 録画データファイルオープンに失敗: REPLAY/demo.rpl was not saved: REPLAY/demo.rpl is a symbolic link, "
+       "which a save does not follow (40)\n"},
       {"REPLAY/KV001.REP", kReadOnlyFolder, 0, "error: REPLAY/KV001.REP was not saved: Permission denied (13)\n"},
       {"REPLAY/KV001.REP", kLinkedFolder, 0,
        "error: REPLAY/KV001.REP was not saved: the folder REPLAY is a symbolic link, which a save does not follow "
        "(40)\n"},
+      {"REPLAY/KV001.REP", kReadOnlyNamedTemporary, 0,
+       "error: REPLAY/KV001.REP was not saved: its temporary file REPLAY/KV001.REP.<random>.tmp could not be made: "
+       "Permission denied (13)\n"},
   };
   const std::string elsewhere = InWorkDir("elsewhere");
   std::filesystem::create_directory(elsewhere);
   WriteBytes(elsewhere + "/KV005.REP", MakeReplay({}));
+  // What a linked file leads to: a program, whose mode no save may take.
+  const std::string tool = elsewhere + "/tool";
+  WriteBytes(tool, Bytes(100, 0x7f));
+  ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
   MakeReplayDir();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ", fault " + std::to_string(c.fault));
@@ -265,20 +328,26 @@ TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDi
     if (c.fault == kLinkedFolder) {
       std::filesystem::remove_all(folder);
       std::filesystem::create_directory_symlink("elsewhere", folder);
+    } else if (c.fault == kLinkedFile) {
+      WriteBytes(tool, OldBytes(c.file));
+      std::filesystem::remove(path);
+      std::filesystem::create_symlink(std::filesystem::relative(tool, folder), path);
     } else if (path.find(".REP") == std::string::npos) {  // a replay takes a new name: no old one to keep
-      WriteBytes(path, Bytes(100, 0x55));
+      WriteBytes(path, OldBytes(c.file));
     }
     const std::map<std::string, Bytes> before = FilesOnDisc();
     std::string said;
     {
       std::optional<write_faults::ReadOnlyFolder> readOnly;
-      if (c.fault == kReadOnlyFolder) readOnly.emplace(folder);
+      if (c.fault == kReadOnlyFolder || c.fault == kReadOnlyNamedTemporary) readOnly.emplace(folder);
       if (c.fault == kFullDisc) write_faults::FailFrom(c.failingWrite);
+      plat::SetNamedTemporariesOnly(c.fault == kReadOnlyNamedTemporary);
       harness::StderrCapture capture;
       PlayerSave(c.file)();
-      said = capture.Text();
+      said = WithoutRandomNames(capture.Text());
       EXPECT_TRUE(c.fault != kFullDisc || write_faults::Reached());
       write_faults::Clear();
+      plat::SetNamedTemporariesOnly(false);
     }
     EXPECT_EQ(harness::LinesWith(said, "was not saved"), c.line) << said;
     EXPECT_EQ(harness::LinesWith(said, "失敗"), harness::LinesWith(c.line, "失敗")) << "the game's text is said once";
@@ -286,6 +355,61 @@ TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDi
     if (c.fault == kLinkedFolder) {
       std::filesystem::remove(folder);
       MakeReplayDir();
+    } else if (c.fault == kLinkedFile) {
+      EXPECT_TRUE(std::filesystem::is_symlink(path));
+      EXPECT_EQ(std::filesystem::status(tool).permissions() & std::filesystem::perms::all,
+                static_cast<std::filesystem::perms>(0755));
+      std::filesystem::remove(path);
+    }
+  }
+}
+
+// A temporary file of an earlier kind ("rank.dat.tmp") or of any name left
+// by another user in a shared folder, where the sticky bit keeps it from
+// anyone but its owner, stops no save: every save lands, as a player who is
+// not root makes it, and the files in the way stay as they were, with
+// unnamed temporary files as with named ones.
+TEST_F(SavesUnderFaultsTest, AFileLeftByAnotherUserStopsNoSave) {
+  struct Case {
+    const char* file;
+    size_t size;  // what the save writes
+  };
+  const Case cases[] = {{"setting.dat", 64},
+                        {"button.dat", 32},
+                        {"rank.dat", sizeof gRankTable},
+                        {"scshot.bmp", 921654},
+                        {"REPLAY/KV001.REP", 124}};
+  MakeReplayDir();
+  for (const std::string& folder : {harness::WorkDir(), ReplayDir()}) {
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    for (const char* leaf : {"setting.dat.tmp", "button.dat.tmp", "rank.dat.tmp", "scshot.bmp.tmp", "KV001.REP.tmp"}) {
+      const std::string left = folder + "/" + leaf;
+      WriteBytes(left, Bytes{'l', 'e', 'f', 't'});
+      ASSERT_EQ(chown(left.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chmod(left.c_str(), 0600), 0);
+    }
+  }
+  for (const bool named : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + (named ? ", named temporary" : ", unnamed temporary"));
+      const std::string path = InWorkDir(c.file);
+      std::filesystem::remove(path);
+      if (path.find(".REP") == std::string::npos) WriteBytes(path, OldBytes(c.file));
+      std::map<std::string, Bytes> expected = FilesOnDisc();
+      std::string said;
+      {
+        write_faults::AsOrdinaryUser user;
+        plat::SetNamedTemporariesOnly(named);
+        harness::StderrCapture capture;
+        PlayerSave(c.file)();
+        said = capture.Text();
+        plat::SetNamedTemporariesOnly(false);
+      }
+      EXPECT_EQ(harness::LinesWith(said, "error:"), "");
+      const Bytes saved = ReadBytes(path);
+      EXPECT_EQ(saved.size(), c.size);
+      expected[c.file] = saved;
+      EXPECT_EQ(FilesOnDisc(), expected) << "only the saved file changed";
     }
   }
 }
@@ -310,8 +434,8 @@ TEST_F(SavesUnderFaultsTest, ASaveLostAtItsRenameIsSaid) {
 }
 
 // A child process saves the ranking and is killed while the save is under
-// way; the parent finds the old file whole, and its own next save replaces it
-// over the temporary file the killed one left.
+// way; the parent finds the old file whole and nothing else beside it (the
+// temporary file had no name), and its own next save replaces it.
 int gStoppedPipe = -1;
 
 bool StopAndWait(int, size_t) {
@@ -351,7 +475,9 @@ TEST(KilledSaveTest, AKilledRankingSaveLeavesTheOldFileWhole) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_EQ(ReadBytes("rank.dat"), oldTable);
-  EXPECT_TRUE(std::filesystem::exists("rank.dat.tmp")) << "killed after the temporary file was made";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"rank.dat"});
 
   gRankTable.rows[0].score = 123;
   EXPECT_EQ(WriteRankingFile(), 1);

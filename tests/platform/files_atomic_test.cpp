@@ -1,5 +1,5 @@
-// Files written whole or not at all: a temporary file beside the target,
-// flushed and renamed over it.
+// Files written whole or not at all: a temporary file of its own in the
+// target's folder, flushed and put under the target's name.
 #include "platform/files_atomic.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,8 @@ TEST_F(AtomicFileTest, ACommittedFileReplacesTheOldOneWholeThroughItsGameName) {
   ASSERT_TRUE(file.Open(".\\REPLAY\\KV001.REP"));
   std::fputs("new ", file.Stream());
   EXPECT_EQ(Read("Replay/kv001.rep"), "old contents") << "nothing changes before the commit";
-  EXPECT_TRUE(fs::exists("Replay/kv001.rep.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("Replay"), fs::directory_iterator()), 1)
+      << "the temporary file has no name";
   std::fputs("one", file.Stream());
   ASSERT_TRUE(file.Commit());
   EXPECT_EQ(Read("Replay/kv001.rep"), "new one");
@@ -133,15 +134,80 @@ TEST_F(AtomicFileTest, AFailedSaveSaysWhyInErrno) {
   EXPECT_EQ(errno, EISDIR);
 }
 
-// A temporary file left by a save cut short is made anew, so that a link
-// under its name is never written through.
-TEST_F(AtomicFileTest, ALinkInPlaceOfTheTemporaryFileIsNotWrittenThrough) {
+// Whatever stands under a temporary file's name of old (a link, another
+// user's file) is neither written through nor removed, with a named temporary
+// file as with an unnamed one.
+TEST_F(AtomicFileTest, AFileUnderATemporaryNameIsLeftAlone) {
   Put("other.txt", "someone else's");
   fs::create_symlink("other.txt", "rank.dat.tmp");
-  EXPECT_TRUE(plat::WriteFileAtomically("rank.dat", "new", 3));
-  EXPECT_EQ(Read("rank.dat"), "new");
-  EXPECT_EQ(Read("other.txt"), "someone else's");
-  EXPECT_FALSE(fs::is_symlink("rank.dat"));
+  for (const bool named : {false, true}) {
+    plat::SetNamedTemporariesOnly(named);
+    EXPECT_TRUE(plat::WriteFileAtomically("rank.dat", named ? "two" : "one", 3)) << named;
+    plat::SetNamedTemporariesOnly(false);
+    EXPECT_EQ(Read("rank.dat"), named ? "two" : "one");
+    EXPECT_EQ(Read("other.txt"), "someone else's");
+    EXPECT_TRUE(fs::is_symlink("rank.dat.tmp"));
+    EXPECT_FALSE(fs::is_symlink("rank.dat"));
+    EXPECT_EQ(write_faults::TemporaryFilesIn("."), "./rank.dat.tmp ");
+  }
+}
+
+// A target that is a symbolic link is refused: the link, what it leads to
+// and that file's mode stay as they were.
+TEST_F(AtomicFileTest, ALinkedTargetIsRefused) {
+  Put("tool", "#!/bin/sh\n");
+  ASSERT_EQ(chmod("tool", 0755), 0);
+  fs::create_symlink("tool", "setting.dat");
+  errno = 0;
+  EXPECT_FALSE(plat::WriteFileAtomically("setting.dat", "new", 3));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_TRUE(fs::is_symlink("setting.dat"));
+  EXPECT_EQ(Read("tool"), "#!/bin/sh\n");
+  EXPECT_EQ(fs::status("tool").permissions() & fs::perms::all, static_cast<fs::perms>(0755));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);  // Replay, tool, the link
+}
+
+// A new file never replaces anything: a name taken by anything, a link that
+// leads nowhere too, keeps the file open for another name.
+TEST_F(AtomicFileTest, ANewFileTakesOnlyAFreeName) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named);
+    fs::remove_all("Replay");
+    fs::create_directories("Replay");
+    Put("Replay/KV001.REP", "kept");
+    fs::create_symlink("nowhere", "Replay/KV002.REP");
+    plat::SetNamedTemporariesOnly(named);
+    plat::AtomicFile file(plat::AtomicFile::Target::kNewFile);
+    ASSERT_TRUE(file.Open(".\\REPLAY\\KV001.REP"));
+    plat::SetNamedTemporariesOnly(false);
+    std::fputs("replay", file.Stream());
+    for (const char* taken : {"KV001.REP", "KV002.REP"}) {
+      errno = 0;
+      EXPECT_FALSE(file.Commit()) << taken;
+      EXPECT_EQ(errno, EEXIST);
+      EXPECT_TRUE(file.IsOpen());
+      file.Retarget(".\\REPLAY\\KV002.REP");
+    }
+    file.Retarget(".\\REPLAY\\KV003.REP");
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(Read("Replay/KV001.REP"), "kept");
+    EXPECT_EQ(fs::read_symlink("Replay/KV002.REP"), "nowhere");
+    EXPECT_EQ(Read("Replay/KV003.REP"), "replay");
+    EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
+  }
+}
+
+// A name as long as a name may be still saves: its temporary file's name
+// is cut to fit, named or unnamed.
+TEST_F(AtomicFileTest, ATargetWithTheLongestNameSaves) {
+  const std::string name(255, 'r');
+  for (const bool named : {false, true}) {
+    plat::SetNamedTemporariesOnly(named);
+    EXPECT_TRUE(plat::WriteFileAtomically(("Replay\\" + name).c_str(), named ? "2" : "1", 1)) << named;
+    plat::SetNamedTemporariesOnly(false);
+    EXPECT_EQ(Read(("Replay/" + name).c_str()), named ? "2" : "1");
+    EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
+  }
 }
 
 TEST_F(AtomicFileTest, AFullDiscPartWayKeepsTheOldFile) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/files_atomic.h"
+#include "tests/platform/write_faults.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -210,7 +211,7 @@ TEST_F(FilesTest, AFolderSwappedForALinkMidSaveDoesNotLeadTheFileAway) {
   std::string text;
   in >> text;
   EXPECT_EQ(text, "mine");
-  EXPECT_FALSE(fs::exists("Replay.moved/KV005.REP.tmp"));
+  EXPECT_EQ(write_faults::TemporaryFilesIn("Replay.moved"), "");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 //   }
 //   write_faults::Clear();
 //
-// A read-only folder: write_faults::ReadOnlyFolder readOnly(folder);
+// A read-only folder: write_faults::ReadOnlyFolder readOnly(folder); the
+// thread as a user who is not root: write_faults::AsOrdinaryUser user;
 #pragma once
 
 #include <linux/capability.h>
@@ -46,30 +47,34 @@ inline void FailFrom(int n) {
 inline bool Reached() { return gReached; }
 inline void Clear() { plat::SetAtomicWriteHook(nullptr); }
 
+// Takes the capabilities of `mask` (bits 1 << CAP_...) into the calling
+// thread's effective set or out of it; they stay permitted, so they can be
+// taken up again.
+inline void SetEffectiveCapabilities(uint32_t mask, bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return;
+  if (on) {
+    data[0].effective |= data[0].permitted & mask;
+  } else {
+    data[0].effective &= ~mask;
+  }
+  syscall(SYS_capset, &header, data);
+}
+
+// The powers by which root passes over file modes.
+constexpr uint32_t kModeOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
 // While this lives, the calling thread keeps to the file modes as a player
 // who is not root does: it sets aside the powers to override them
 // (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH), which stay permitted and are taken
 // up again when it ends. The game runs on that thread.
 class WithoutModeOverride {
  public:
-  WithoutModeOverride() { SetOverride(false); }
-  ~WithoutModeOverride() { SetOverride(true); }
+  WithoutModeOverride() { SetEffectiveCapabilities(kModeOverrides, false); }
+  ~WithoutModeOverride() { SetEffectiveCapabilities(kModeOverrides, true); }
   WithoutModeOverride(const WithoutModeOverride&) = delete;
   WithoutModeOverride& operator=(const WithoutModeOverride&) = delete;
-
- private:
-  static void SetOverride(bool on) {
-    constexpr uint32_t kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return;
-    if (on) {
-      data[0].effective |= data[0].permitted & kOverrides;
-    } else {
-      data[0].effective &= ~kOverrides;
-    }
-    syscall(SYS_capset, &header, data);
-  }
 };
 
 // A folder nothing can be created in while this lives, as on a read-only
@@ -96,6 +101,20 @@ class ReadOnlyFolder {
   std::string folder_;
   mode_t mode_ = 0755;
   std::optional<WithoutModeOverride> modes_;
+};
+
+// The calling thread as an ordinary user while this lives: without root's
+// powers to pass over file modes and to remove or change other users' files
+// (a sticky folder's files then belong to their owners alone).
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() { SetEffectiveCapabilities(kPowers, false); }
+  ~AsOrdinaryUser() { SetEffectiveCapabilities(kPowers, true); }
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+ private:
+  static constexpr uint32_t kPowers = kModeOverrides | (1u << CAP_FOWNER);
 };
 
 // Temporary files of the atomic writer under the folder, by path.
