@@ -13,7 +13,6 @@
 #include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
 #include "frontend/title.h"
-#include "platform/files.h"
 #include "platform/files_atomic.h"
 #include "platform/maths.h"
 #include "platform/video.h"

@@ -15,7 +15,6 @@
 #include "engine/system/tasks.h"
 #include "frontend/title.h"
 #include "game/play_results.h"
-#include "platform/files.h"
 #include "platform/files_atomic.h"
 #include "platform/window.h"
 

@@ -5,7 +5,6 @@
 #include "engine/input/demo_stream.h"
 #include "engine/system/error_hook.h"
 #include "engine/system/frame_state.h"
-#include "platform/files.h"
 #include "platform/input.h"
 
 InputWord gInputRaw = 0;
