@@ -224,8 +224,9 @@ void RunButtonConfigScene() {
     case kPhaseLeave:
       LeaveButtonConfigScene();
       break;
-    default:  // no other phase is set
+    default:  // no other phase is set; a release build leaves
       ReportUnknownSceneStep();
+      LeaveButtonConfigScene();
       break;
   }
 }

@@ -102,6 +102,15 @@ void DrawLogoSprites() {
   gSpriteList->DrawSprites();
 }
 
+void DrawLogo() { DrawFrontEndFrame(DrawLogoSprites); }
+
+// The first frame loads the picture and draws it.
+void LoadPresents(Task* task) {
+  gPresentsSprite = SpawnPicture("presents.tga", &kPresentsFrame, 209.0f, 202.0f);
+  task->step = kLogoTaskDraw;
+  DrawLogo();
+}
+
 }  // namespace
 
 void DrawFrontEndFrame(void (*draw)()) {
@@ -141,11 +150,16 @@ void RunLogoScene() {
 }
 
 void RunLogoTask(Task* task) {
-  if (task->step == kLogoTaskLoad) {
-    gPresentsSprite = SpawnPicture("presents.tga", &kPresentsFrame, 209.0f, 202.0f);
-    task->step = kLogoTaskDraw;
-  } else if (task->step != kLogoTaskDraw) {
-    ReportUnknownTaskStep(task);
+  switch (task->step) {
+    case kLogoTaskLoad:
+      LoadPresents(task);
+      break;
+    case kLogoTaskDraw:
+      DrawLogo();
+      break;
+    default:  // no other step is set; a release build goes on drawing
+      ReportUnknownTaskStep(task);
+      DrawLogo();
+      break;
   }
-  DrawFrontEndFrame(DrawLogoSprites);
 }

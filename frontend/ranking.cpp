@@ -480,9 +480,9 @@ void RunRankingScene() {
     case kRankingLeave:
       LeaveRanking();
       break;
-    default:  // no other phase is set; a release build starts over
+    default:  // no other phase is set; a release build leaves
       ReportUnknownSceneStep();
-      gSceneStep = kRankingSetUp;
+      LeaveRanking();
       break;
   }
 }

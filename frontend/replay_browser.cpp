@@ -509,9 +509,9 @@ void RunReplayBrowserScene() {
     case kBrowserLeave:
       LeaveBrowser();
       break;
-    default:  // no other phase is set; a release build starts over
+    default:  // no other phase is set; a release build leaves
       ReportUnknownSceneStep();
-      gSceneStep = kBrowserSetUp;
+      LeaveBrowser();
       break;
   }
 }

@@ -212,9 +212,9 @@ void RunSaveReplayScene() {
     case kPhaseLeave:
       LeaveSaveScreen();
       break;
-    default:  // no other phase is set; a release build starts over
+    default:  // no other phase is set; a release build leaves
       ReportUnknownSceneStep();
-      gSceneStep = kPhaseSetUp;
+      LeaveSaveScreen();
       break;
   }
 }

@@ -13,6 +13,7 @@
 #include "engine/system/error_hook.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
+#include "frontend/menu_cursor.h"
 #include "frontend/title.h"
 #include "game/play_results.h"
 #include "platform/files_atomic.h"
@@ -211,20 +212,6 @@ void StepMusicChoice(int32_t* choice, bool next) {
   }
 }
 
-void MoveSelection(SettingsMenuLocal* local) {
-  int row = local->selectedRow;
-  if ((gSettingsMenuInput & kInputDown) != 0) {
-    do {
-      row = row >= kSettingsRowCount - 1 ? 0 : row + 1;
-    } while (gSettingsRowEnabled[row] == 0);
-  } else if ((gSettingsMenuInput & kInputUp) != 0) {
-    do {
-      row = row <= 0 ? kSettingsRowCount - 1 : row - 1;
-    } while (gSettingsRowEnabled[row] == 0);
-  }
-  local->selectedRow = row;
-}
-
 // Changes the selected row's value; false when the program is closing.
 bool ChangeSelectedValue(int row) {
   const InputWord word = row >= kFirstMusicRow ? gSettingsMenuInput : gInputPressed;
@@ -281,13 +268,8 @@ void QueueRowLabels(int selectedRow) {
 }
 
 void QueueMarker(SettingsMenuLocal* local) {
-  const int32_t c = local->blinkCounter;
-  local->blinkCounter -= 1;
-  if (c > 15) {
-    QueueTextLine(">", 144, RowY(local->selectedRow), 255, 255, 255, 0, 1.0f, 1.0f, 255, 0, 0);
-  } else if (local->blinkCounter < 0) {
-    local->blinkCounter = 30;
-  }
+  if (!MenuMarkerShown(&local->blinkCounter, kMenuMarkerPeriod)) return;
+  QueueTextLine(">", 144, RowY(local->selectedRow), 255, 255, 255, 0, 1.0f, 1.0f, 255, 0, 0);
 }
 
 void SpawnHelpPanel() {
@@ -311,14 +293,14 @@ void StartSettingsMenu(Task* task) {
   }
   SettingsMenuLocal* local = TaskLocal<SettingsMenuLocal>(task);
   local->selectedRow = 0;
-  local->blinkCounter = 30;
+  local->blinkCounter = kMenuMarkerPeriod;
   gHelpPanelRequested = 1;
   task->step = kSettingsTaskRun;
 }
 
 void RunSettingsMenu(Task* task) {
   SettingsMenuLocal* local = TaskLocal<SettingsMenuLocal>(task);
-  MoveSelection(local);
+  MoveMenuCursor(&local->selectedRow, gSettingsMenuInput, kSettingsRowCount, gSettingsRowEnabled);
   if (!ChangeSelectedValue(local->selectedRow)) return;
   QueueTextLine("Setting", CentredX("Setting", 1.5f), 16, 255, 255, 255, 0, 1.5f, 1.0f, 255, 0, 0);
   QueueRowLabels(local->selectedRow);
@@ -481,8 +463,9 @@ void RunSettingsScene() {
     case kPhaseLeave:
       LeaveSettingsScene();
       break;
-    default:  // no other phase is set
+    default:  // no other phase is set; a release build leaves, the file unwritten
       ReportUnknownSceneStep();
+      LeaveSettingsScene();
       break;
   }
 }

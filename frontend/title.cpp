@@ -14,6 +14,7 @@
 #include "engine/system/frame_state.h"
 #include "engine/system/random.h"
 #include "engine/system/tasks.h"
+#include "frontend/menu_cursor.h"
 #include "frontend/settings.h"
 #include "frontend/title.h"
 #include "game/actor.h"
@@ -37,7 +38,6 @@ namespace {
 constexpr int32_t kFadeStep = 8;
 constexpr int32_t kFadeEnd = 375;
 constexpr int kMenuMoveSound = kSoundBang01;
-constexpr int32_t kMarkerBlink = 30;
 
 // The smoke actor's steps.
 enum SmokeStep : uint8_t {
@@ -162,16 +162,8 @@ void ShowPrompt(Task* task) {
   }
 }
 
-void MoveMenuCursor() {
-  if ((gTitleRepeatInput & kInputDown) != 0) {
-    gTitleMenuCursor += 1;
-    if (gTitleMenuCursor > kTitleMenuRows - 1) gTitleMenuCursor = 0;
-    PlaySoundEffect(kMenuMoveSound);
-  } else if ((gTitleRepeatInput & kInputUp) != 0) {
-    gTitleMenuCursor -= 1;
-    if (gTitleMenuCursor < 0) gTitleMenuCursor = kTitleMenuRows - 1;
-    PlaySoundEffect(kMenuMoveSound);
-  }
+void MoveTitleCursor() {
+  if (MoveMenuCursor(&gTitleMenuCursor, gTitleRepeatInput, kTitleMenuRows)) PlaySoundEffect(kMenuMoveSound);
 }
 
 void ChooseMenuRow(Task* task) {
@@ -194,21 +186,14 @@ void QueueMenuRows() {
   }
 }
 
-// The marker shows 15 frames out of every 31.
 void BlinkMarker(Task* task) {
-  int32_t& blink = TaskLocal<int32_t>(task)[1];
-  const int32_t shown = blink;
-  blink -= 1;
-  if (shown > 15) {
-    gTextQueue->QueueText(">", 1, 250, static_cast<int16_t>(320 + 20 * gTitleMenuCursor), 255, 255, 255, 0, 255, 2.5f,
-                          1.0f, 255, 0, 1);
-  } else if (blink < 0) {
-    blink = kMarkerBlink;
-  }
+  if (!MenuMarkerShown(&TaskLocal<int32_t>(task)[1], kMenuMarkerPeriod)) return;
+  gTextQueue->QueueText(">", 1, 250, static_cast<int16_t>(320 + 20 * gTitleMenuCursor), 255, 255, 255, 0, 255, 2.5f,
+                        1.0f, 255, 0, 1);
 }
 
 void RunMenu(Task* task) {
-  MoveMenuCursor();
+  MoveTitleCursor();
   ChooseMenuRow(task);
   QueueMenuRows();
   BlinkMarker(task);
@@ -325,7 +310,7 @@ void RunTitleScene() {
 void RunTitleMenuTask(Task* task) {
   switch (task->step) {
     case kMenuStart:
-      TaskLocal<int32_t>(task)[1] = kMarkerBlink;
+      TaskLocal<int32_t>(task)[1] = kMenuMarkerPeriod;
       task->step = gTitleMenuOpen == 1 ? kMenuOpen : kMenuPrompt;
       break;
     case kMenuPrompt:

@@ -167,13 +167,33 @@ void ReleaseTitleShip() { ReleasePreviewModel(&gTitleShip); }
 
 // ---- Ship task ---------------------------------------------------------------
 
-void RunTitleShipTask(Task* task) {
-  if (task->step == kShipTaskSetUp) {
-    SetUpTitleShip();
-    task->step = kShipTaskRoll;
-  } else if (task->step != kShipTaskRoll) {
-    ReportUnknownTaskStep(task);
-  }
+namespace {
+
+void RollAndDrawTitleShip() {
   RollTitleShip();
   DrawFrontEndFrame(DrawTitleScene);
+}
+
+// The first frame sets the ship up, then rolls and draws it.
+void StartTitleShip(Task* task) {
+  SetUpTitleShip();
+  task->step = kShipTaskRoll;
+  RollAndDrawTitleShip();
+}
+
+}  // namespace
+
+void RunTitleShipTask(Task* task) {
+  switch (task->step) {
+    case kShipTaskSetUp:
+      StartTitleShip(task);
+      break;
+    case kShipTaskRoll:
+      RollAndDrawTitleShip();
+      break;
+    default:  // no other step is set; a release build goes on rolling
+      ReportUnknownTaskStep(task);
+      RollAndDrawTitleShip();
+      break;
+  }
 }

@@ -163,7 +163,7 @@ void RunEffectViewerScene() {
     case kViewerSetUp: StepSetUpScene(); break;
     case kViewerRun: StepRunScene(); break;
     case kViewerLeave: StepLeaveScene(); break;
-    default: ReportUnknownSceneStep(); break;  // no other phase is set
+    default: ReportUnknownSceneStep(); StepLeaveScene(); break;  // no other phase is set; a release build leaves
   }
   // clang-format on
 }
@@ -239,19 +239,34 @@ void DrawEffectViewerCross() { DrawViewerCross(10.0f, 7.5f); }
 
 // ---- Draw task ---------------------------------------------------------------
 
-void RunEffectViewerTask(Task* task) {
-  if (task->step == kViewerTaskSetUp) {
-    FillEffectViewerGrid();
-    task->step = kViewerTaskRun;
-    return;
-  }
-  if (task->step != kViewerTaskRun) ReportUnknownTaskStep(task);
+namespace {
+
+void SetUpViewerDraw(Task* task) {
+  FillEffectViewerGrid();
+  task->step = kViewerTaskRun;
+}
+
+// Keeps an explosion going and draws it with the grid spacing's read-out.
+void RunViewerDraw() {
   RespawnExplosion();
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", gEffectViewerGridSpacing);
   QueueViewerText(0, text, static_cast<int>(gScreenWidth - 76.8f), static_cast<int>(gScreenHeight - 32.0f), 255, 255,
                   255);
   DrawEffectViewerFrame();
+}
+
+}  // namespace
+
+void RunEffectViewerTask(Task* task) {
+  // clang-format off
+  switch (task->step) {
+    case kViewerTaskSetUp: SetUpViewerDraw(task); break;
+    case kViewerTaskRun: RunViewerDraw(); break;
+    // No other step is set; a release build goes on drawing.
+    default: ReportUnknownTaskStep(task); RunViewerDraw(); break;
+  }
+  // clang-format on
 }
 
 // ---- Camera ------------------------------------------------------------------
@@ -354,24 +369,45 @@ void QueueOrbitReadouts(float distance) {
   }
 }
 
-void RunEffectViewerCameraTask(Task* task) {
-  if (task->step == kViewerTaskSetUp) {
-    gCameraEye = Vec3(0.0f, 0.0f, 0.0f);
-    gCameraTarget = Vec3(0.0f, 0.0f, 0.0f);
-    gEffectViewerCameraOffset = Vec3(0.0f, 0.0f, 0.0f);
-    gEffectViewerCameraAngles = Vec3(0.0f, 0.0f, 0.0f);
-    gEffectViewerPitchVelocity = 0.0f;
-    gEffectViewerYawVelocity = 0.0f;
-    gEffectViewerZoomVelocity = 0.0f;
-    gEffectViewerDistance = 100.0f;
-    gEffectViewerZoomStep = 0.08f;
-    task->step = kViewerTaskRun;
-  } else if (task->step != kViewerTaskRun) {
-    ReportUnknownTaskStep(task);
-  }
+void FollowOrbitControls(const OrbitControls& c, Vec3* offset) {
+  StepOrbitControls(c, static_cast<uint32_t>(gInputHeld));
+  *offset = Vec3(0.0f, 0.0f, *c.distance);
+  QueueOrbitReadouts(*c.distance);
+}
+
+namespace {
+
+void FollowViewerOrbit() {
   const OrbitControls c{&gEffectViewerDistance,    &gEffectViewerZoomVelocity, &gEffectViewerPitchVelocity,
                         &gEffectViewerYawVelocity, &gEffectViewerCameraAngles, gEffectViewerZoomStep};
-  StepOrbitControls(c, static_cast<uint32_t>(gInputHeld));
-  gEffectViewerCameraOffset = Vec3(0.0f, 0.0f, gEffectViewerDistance);
-  QueueOrbitReadouts(gEffectViewerDistance);
+  FollowOrbitControls(c, &gEffectViewerCameraOffset);
+}
+
+// The camera's first frame: the orbit starts at rest, 100 from the origin,
+// and follows the controls at once.
+void SetUpViewerCamera(Task* task) {
+  gCameraEye = Vec3(0.0f, 0.0f, 0.0f);
+  gCameraTarget = Vec3(0.0f, 0.0f, 0.0f);
+  gEffectViewerCameraOffset = Vec3(0.0f, 0.0f, 0.0f);
+  gEffectViewerCameraAngles = Vec3(0.0f, 0.0f, 0.0f);
+  gEffectViewerPitchVelocity = 0.0f;
+  gEffectViewerYawVelocity = 0.0f;
+  gEffectViewerZoomVelocity = 0.0f;
+  gEffectViewerDistance = 100.0f;
+  gEffectViewerZoomStep = 0.08f;
+  task->step = kViewerTaskRun;
+  FollowViewerOrbit();
+}
+
+}  // namespace
+
+void RunEffectViewerCameraTask(Task* task) {
+  // clang-format off
+  switch (task->step) {
+    case kViewerTaskSetUp: SetUpViewerCamera(task); break;
+    case kViewerTaskRun: FollowViewerOrbit(); break;
+    // No other step is set; a release build goes on following.
+    default: ReportUnknownTaskStep(task); FollowViewerOrbit(); break;
+  }
+  // clang-format on
 }

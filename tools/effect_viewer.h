@@ -61,6 +61,9 @@ void DrawViewerGrid();
 void DrawViewerCross(float halfWidth, float halfHeight);
 // The distance, eye and look-at read-outs at the left edge.
 void QueueOrbitReadouts(float distance);
+// A viewer camera's frame: the orbit controls for the held input, then the
+// offset (0, 0, distance) and the read-outs.
+void FollowOrbitControls(const OrbitControls& c, Vec3* offset);
 // Queues a formatted number at (x, y) at scale 0.8 on layer 255; slot picks
 // the buffer that keeps the text until the flush.
 void QueueViewerText(int slot, const char* text, int x, int y, uint8_t r, uint8_t g, uint8_t b);

@@ -14,6 +14,7 @@
 #include "engine/system/frame_state.h"
 #include "engine/system/settings_values.h"
 #include "engine/system/tasks.h"
+#include "frontend/menu_cursor.h"
 #include "game/stage_floor.h"
 #include "platform/files.h"
 #include "platform/mesh.h"
@@ -63,6 +64,7 @@ constexpr RenderStateMask kModelStates = kMaskShadeMode | kMaskDestBlend;
 constexpr uint32_t kDirectionBits = 0x3C00;
 constexpr uint32_t kDown = 0x800, kUp = 0x400;
 constexpr char kXFileDir[] = ".\\XFILE\\";
+constexpr int32_t kMarkerPeriod = 20;
 
 // Text slots of the queued strings (the read-outs take 1 to 7).
 constexpr int kSlotSpacing = 0, kSlotOffsetY = 8, kSlotMenu = 9;
@@ -222,19 +224,14 @@ void StepViewerCamera(Task* task) {
   }
   const OrbitControls c{&gXFileDistance,    &gXFileZoomVelocity, &gXFilePitchVelocity,
                         &gXFileYawVelocity, &gXFileCameraAngles, gXFileZoomUnit};
-  StepOrbitControls(c, static_cast<uint32_t>(gInputHeld));
-  gXFileCameraOffset = Vec3(0.0f, 0.0f, gXFileDistance);
-  QueueOrbitReadouts(gXFileDistance);
+  FollowOrbitControls(c, &gXFileCameraOffset);
 }
 
 // ---- Menu steps --------------------------------------------------------------
 
-// The blinking ">" at row `row`: shown while the timer read is above 10.
+// The blinking ">" at row `row`: 10 frames shown of every 21.
 void QueueMarker(MenuLocal* m, int slot, int row) {
-  const int32_t shown = m->blink;
-  --m->blink;
-  if (shown > 10) QueueViewerText(slot, ">", 16, 16 + 16 * row, 255, 255, 255);
-  if (m->blink < 0) m->blink = 20;
+  if (MenuMarkerShown(&m->blink, kMarkerPeriod)) QueueViewerText(slot, ">", 16, 16 + 16 * row, 255, 255, 255);
 }
 
 void SetUpMenu(Task* task, MenuLocal* m) {
@@ -247,7 +244,7 @@ void SetUpMenu(Task* task, MenuLocal* m) {
   if (gXFileCount - top < 6) top = gXFileCount - 6;
   if (top < 0) top = 0;
   m->chooserTop = top;
-  m->blink = 20;
+  m->blink = kMarkerPeriod;
   task->step = kMenuInfo;
 }
 
@@ -334,7 +331,7 @@ void RunXFileViewerScene() {
     case kViewerSetUp: StepSetUpScene(); break;
     case kViewerRun: StepRunScene(); break;
     case kViewerLeave: StepLeaveScene(); break;
-    default: ReportUnknownSceneStep(); break;  // no other phase is set
+    default: ReportUnknownSceneStep(); StepLeaveScene(); break;  // no other phase is set; a release build leaves
   }
   // clang-format on
 }
@@ -391,13 +388,16 @@ void LoadSelectedXFile() {
 
 // ---- Tasks -------------------------------------------------------------------
 
-void RunXFileViewerTask(Task* task) {
-  if (task->step == kViewerTaskLoad) {
-    LoadSelectedXFile();
-    task->step = kViewerTaskDraw;
-    return;
-  }
-  if (task->step != kViewerTaskDraw) ReportUnknownTaskStep(task);
+namespace {
+
+void LoadFirstXFile(Task* task) {
+  LoadSelectedXFile();
+  task->step = kViewerTaskDraw;
+}
+
+// Loads a newly chosen model, takes the C toggle and draws the scene with
+// its read-outs.
+void DrawXFileViewer() {
   if (gXFileReload) {
     LoadSelectedXFile();
     gXFileReload = 0;
@@ -407,6 +407,19 @@ void RunXFileViewerTask(Task* task) {
                  255, 255, "%.3f", gXFileGridSpacing);
   if (!gXFileMenuOpen) QueueFormatted(kSlotOffsetY, 16, 192, 255, 255, 255, "Y:%.3f", gXFileModelOffset.y);
   DrawViewerScene();
+}
+
+}  // namespace
+
+void RunXFileViewerTask(Task* task) {
+  // clang-format off
+  switch (task->step) {
+    case kViewerTaskLoad: LoadFirstXFile(task); break;
+    case kViewerTaskDraw: DrawXFileViewer(); break;
+    // No other step is set; a release build goes on drawing.
+    default: ReportUnknownTaskStep(task); DrawXFileViewer(); break;
+  }
+  // clang-format on
 }
 
 void RunXFileViewerCameraTask(Task* task) {

@@ -10,6 +10,7 @@
 #include "engine/graphics/text_queue.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
+#include "frontend/menu_cursor.h"
 #include "game/model_cache.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -54,7 +55,6 @@ enum MenuTaskStep : uint8_t {
 };
 
 constexpr RenderStateMask kMenuDrawStates = kMaskCullMode | kMaskLighting;
-constexpr int kBlinkPeriod = 30;
 constexpr char kNowLoading[] = "Now Loading...";
 
 struct OptionMenuLocal {
@@ -63,18 +63,7 @@ struct OptionMenuLocal {
 
 uint16_t Length(const char* text) { return static_cast<uint16_t>(std::strlen(text)); }
 
-void MoveMenuCursor(int32_t* cursor) {
-  if ((gTestMenuInput & kInputDown) != 0) {
-    *cursor += 1;
-    if (*cursor > kTestMenuRows - 1) *cursor = 0;
-  } else if ((gTestMenuInput & kInputUp) != 0) {
-    *cursor -= 1;
-    if (*cursor < 0) *cursor = kTestMenuRows - 1;
-  }
-}
-
-// The rows, the cursor row in yellow, and the ">" marker: shown while the
-// counter (read before it counts down) is above 15, so 15 frames on, 16 off.
+// The rows, the cursor row in yellow, and the blinking ">" marker.
 void QueueMenuRows(const char* (*labelOf)(int row), int32_t cursor, int32_t* blink) {
   for (int row = 0; row < kTestMenuRows; ++row) {
     const char* label = labelOf(row);
@@ -84,9 +73,7 @@ void QueueMenuRows(const char* (*labelOf)(int row), int32_t cursor, int32_t* bli
     else
       QueueTextLine(label, 112, y, 192, 192, 192, 0, 1.0f, 1.0f);
   }
-  const int32_t shown = (*blink)--;
-  if (*blink < 0) *blink = kBlinkPeriod;
-  if (shown > 15) QueueTextLine(">", 96, 48 + 20 * cursor, 255, 255, 255, 0, 1.0f, 1.0f);
+  if (MenuMarkerShown(blink, kMenuMarkerPeriod)) QueueTextLine(">", 96, 48 + 20 * cursor, 255, 255, 255, 0, 1.0f, 1.0f);
 }
 
 bool PressedSelect(int logicalButton) {
@@ -139,6 +126,17 @@ void LeaveTestMenu() {
   gSceneStep = kSceneSetUp;
 }
 
+// Leaves as the last row, "Exit", does.
+void ExitTestMenu() {
+  gTestMenuChoice = static_cast<SceneId>(gTestMenu[kTestMenuRows - 1].scene);
+  LeaveTestMenu();
+}
+
+void StartTestMenuTask(Task* task) {
+  task->counter = kMenuMarkerPeriod;
+  task->step = kMenuTaskRun;
+}
+
 void DrawTestMenu() {
   if (!gDevice->BeginScene()) return;
   PushRenderStates(&kMenuDrawStates);
@@ -152,7 +150,7 @@ void DrawTestMenu() {
 }
 
 void RunTestMenuFrame(Task* task) {
-  MoveMenuCursor(&gTestMenuCursor);
+  MoveMenuCursor(&gTestMenuCursor, gTestMenuInput, kTestMenuRows);
   if (PressedSelect(kButtonA)) {
     gTestMenuChoice = static_cast<SceneId>(gTestMenu[gTestMenuCursor].scene);
     if (gTestMenuChoice != gCurrentScene) {
@@ -177,7 +175,7 @@ void EnterOptionMenu() {
 
 void RunOptionMenuFrame(Task* task) {
   OptionMenuLocal* local = TaskLocal<OptionMenuLocal>(task);
-  MoveMenuCursor(&local->cursor);
+  MoveMenuCursor(&local->cursor, gTestMenuInput, kTestMenuRows);
   if (local->cursor == 0) {
     if ((gInputHeld & kInputRight) != 0)
       gDebugOverlay = 0;
@@ -186,6 +184,24 @@ void RunOptionMenuFrame(Task* task) {
   }
   QueueMenuRows([](int row) { return gOptionMenuLabels[row]; }, local->cursor, &task->counter);
   DrawTaskBarOption();
+}
+
+// The option menu's first frame starts on its first row and runs.
+void StartOptionMenuTask(Task* task) {
+  TaskLocal<OptionMenuLocal>(task)->cursor = 0;
+  task->counter = kMenuMarkerPeriod;
+  task->step = kMenuTaskRun;
+  RunOptionMenuFrame(task);
+}
+
+void RunOptionMenuSceneFrame() {
+  RunMenuFrame();
+  if (PressedSelect(kButtonB)) gSceneStep = kOptionMenuLeave;
+}
+
+void LeaveOptionMenu() {
+  gCurrentScene = kSceneTestMenu;
+  gSceneStep = kTestMenuStart;
 }
 
 }  // namespace
@@ -204,8 +220,9 @@ void RunTestMenuScene() {
     case kTestMenuLeave:
       LeaveTestMenu();
       break;
-    default:  // no other phase is set
+    default:  // no other phase is set; a release build leaves as Exit does
       ReportUnknownSceneStep();
+      ExitTestMenu();
       break;
   }
 }
@@ -213,8 +230,7 @@ void RunTestMenuScene() {
 void RunTestMenuTask(Task* task) {
   switch (task->step) {
     case kMenuTaskStart:
-      task->counter = kBlinkPeriod;
-      task->step = kMenuTaskRun;
+      StartTestMenuTask(task);
       break;
     case kMenuTaskRun:
       RunTestMenuFrame(task);
@@ -233,15 +249,14 @@ void RunOptionMenuScene() {
       EnterOptionMenu();
       break;
     case kOptionMenuRun:
-      RunMenuFrame();
-      if (PressedSelect(kButtonB)) gSceneStep = kOptionMenuLeave;
+      RunOptionMenuSceneFrame();
       break;
     case kOptionMenuLeave:
-      gCurrentScene = kSceneTestMenu;
-      gSceneStep = kTestMenuStart;
+      LeaveOptionMenu();
       break;
-    default:  // no other phase is set
+    default:  // no other phase is set; a release build leaves
       ReportUnknownSceneStep();
+      LeaveOptionMenu();
       break;
   }
 }
@@ -249,10 +264,7 @@ void RunOptionMenuScene() {
 void RunOptionMenuTask(Task* task) {
   switch (task->step) {
     case kMenuTaskStart:
-      TaskLocal<OptionMenuLocal>(task)->cursor = 0;
-      task->counter = kBlinkPeriod;
-      task->step = kMenuTaskRun;
-      RunOptionMenuFrame(task);
+      StartOptionMenuTask(task);
       break;
     case kMenuTaskRun:
       RunOptionMenuFrame(task);

@@ -68,7 +68,8 @@ constexpr int32_t kSceneSetUp = 0;
 
 // The default of a scene's step machine: a step the scene does not know is a
 // fault of the code, so a debug build reports the scene and gSceneStep and
-// stops, as a failed assert does; a release build runs nothing for it.
+// stops, as a failed assert does; in a release build it does nothing, and the
+// default goes on to leave the scene as its last step does.
 #ifdef NDEBUG
 inline void ReportUnknownSceneStep() {}
 #else

@@ -2,7 +2,8 @@
 // stops at once with a report that names it, instead of running the last step
 // or the every-frame step. Here the handlers of the fighter, its weapons, the
 // enemy shots and small enemies, the effects and the boss warning, and every
-// task routine and scene function.
+// task routine and scene function; and in a release build, every scene
+// leaving.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -20,9 +21,11 @@
 #include "game/actor_types.h"
 #include "game/demo_logo.h"
 #include "game/enemies/lasers.h"
+#include "game/play_results.h"
 #include "game/scoring.h"
 #include "game/stage_draw.h"
 #include "tests/game/enemies/play_field_fixture.h"
+#include "tests/harness/harness.h"
 #include "tools/effect_viewer.h"
 #include "tools/model_viewer.h"
 #include "tools/test_menu.h"
@@ -95,6 +98,35 @@ TEST_F(UnknownStepTest, ATaskOrSceneStepBeyondTheLastStopsADebugBuildWithAReport
   }
   gCurrentScene = running;
   gSceneStep = step;
+}
+
+// A release build reports nothing and leaves: every scene of the table, met
+// at a step it does not know once it runs, goes its way out within the frame,
+// so that the next frame sets another scene up and the game never sits in a
+// dead scene. The title leaves for the scene its menu chose, here the ranking.
+class UnknownSceneStepTest : public harness::GameTest {};
+
+TEST_F(UnknownSceneStepTest, EverySceneAtAStepBeyondTheLastLeavesInARelease) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "a debug build stops at the report";
+#endif
+  for (int scene = 0; scene < kSceneCount; ++scene) {
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    gTotalScore = 100;  // a result for the name entry to take
+    gStageReached = 1;
+    harness::EnterScene(static_cast<SceneId>(scene), kSceneTitle);
+    harness::RunFrames(5);
+    EXPECT_EQ(gCurrentScene, scene) << "left before the test";
+    if (gCurrentScene == scene) {
+      gTitleNextScene = kSceneRanking;
+      gSceneStep = 99;
+      harness::RunFrames(1);
+      EXPECT_NE(gCurrentScene, scene);
+      EXPECT_EQ(gSceneStep, kSceneSetUp);
+    }
+    harness::StopGame();
+    ASSERT_TRUE(harness::StartGame());
+  }
 }
 
 }  // namespace
