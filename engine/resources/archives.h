@@ -51,7 +51,9 @@ bool OpenPackFile();
 
 // Mount pack entry 1, 2 or 3 into its directory; the path is not used. An
 // archive whose count or entries do not fit its buffer or the directory keeps
-// only the entries that do. Returns false when nothing could be read.
+// only the entries that do, and says what it left out in one line through the
+// pack stream. Returns false when nothing could be read (an empty archive is
+// said so; a read that failed was said by the stream).
 bool MountTextureArchive(const char* path);
 bool MountModelArchive(const char* path);
 bool MountSoundArchive(const char* path);
