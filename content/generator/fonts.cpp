@@ -95,15 +95,15 @@ GlyphImage RenderGlyph(FontStyle style, char32_t ch, int pixelSize) {
   return g;
 }
 
-// The box [x0, x1) x [y0, y1) of the glyph pixels with ink among its rows
-// rowFrom to rowTo - 1; empty (x1 <= x0) when they have none.
+// The box [x0, x1) x [y0, y1) of the glyph pixels with ink; empty (x1 <= x0)
+// when it has none.
 struct InkBox {
   int x0, y0, x1, y1;
 };
 
-InkBox InkBoxOf(const GlyphImage& g, int rowFrom, int rowTo) {
+InkBox InkBoxOf(const GlyphImage& g) {
   InkBox box{g.width, g.height, 0, 0};
-  for (int y = rowFrom; y < rowTo; ++y)
+  for (int y = 0; y < g.height; ++y)
     for (int x = 0; x < g.width; ++x)
       if (g.At(x, y) > 0.0f) {
         box.x0 = std::min(box.x0, x);
@@ -158,17 +158,115 @@ bool IsLetter(int code) {
          (code >= 0xC0 && code <= 0xDD && code != 0xD7);
 }
 
-// The first row of a tail that hangs from a bowl at its right (Q's): from the
-// baseline row down, the first row whose ink lies wholly right of the glyph's
-// middle; y1 when there is none.
-int RightTailRow(const GlyphImage& g, int x0, int x1, int y1) {
-  const int middle = (x0 + x1) / 2;
-  for (int y = std::max(g.top, 0); y < y1; ++y) {
-    bool left = false;
-    for (int x = x0; x < middle && !left; ++x) left = g.At(x, y) > 0.0f;
-    if (!left) return y;
+// Where a glyph's ink was fitted in its cell, in sheet pixels from the cell's
+// corner.
+struct FittedBox {
+  float left, top, right, bottom;
+};
+
+// Draws the glyph of `character` into the cell at (cellX, cellY) as the sheet
+// shows `code`: on the code's baseline, within its advance.
+FittedBox DrawGlyph(Picture& sheet, int code, char32_t character, int cellX, int cellY) {
+  constexpr int kOversample = 4;
+  constexpr int kPixelSize = 15;
+  const GlyphImage g = RenderGlyph(FontStyle::kBook, character, kPixelSize * kOversample);
+  const auto [x0, y0, x1, y1] = InkBoxOf(g);
+  if (x1 <= x0 || y1 <= y0) throw std::runtime_error("a glyph of the sheet has no ink");
+  // The baseline lies on the cell's bottom edge, raised by the glyph's drop so
+  // that the moved quad puts every glyph on one line.
+  const float baseline = 16.0f - static_cast<float>(GlyphDrop(code));
+  float top = baseline - static_cast<float>(g.top - y0) / kOversample;
+  float bottom = baseline - static_cast<float>(g.top - y1) / kOversample;
+  // Glyphs reaching past the sampled rows 1 to 15 are moved into them, and
+  // squeezed when they are taller than the cell. A letter hanging below the
+  // cell keeps its baseline, so that it stands on one line with the others:
+  // as many whole rows above the baseline as it hangs below take in the ink
+  // from there down, pressed to fit (the bowl's overshoot). J's hook would
+  // fade so to a faint foot: it takes the whole rows above the baseline that
+  // it hangs below, nearly its own height, the stem above it is pressed
+  // instead, and it reaches a column further left, so that its curl shows
+  // beside the stem.
+  int foldRow = y1;        // the first glyph row of the part below the fold
+  float fold = bottom;     // the sheet row where that part starts
+  float hookReach = 0.0f;  // and how far left of the ink box it reaches
+  if (bottom - top > 15.0f) {
+    top = 1.0f;
+    bottom = 16.0f;
+  } else if (bottom > 16.0f && IsLetter(code)) {
+    const float hang = bottom - 16.0f;
+    bottom = 16.0f;
+    if (code == 'J') {
+      foldRow = g.top;
+      fold = bottom - std::floor(hang);
+      hookReach = 1.0f;
+    } else {
+      const int foldRows = static_cast<int>(std::ceil(hang));
+      foldRow = std::max(y0 + 1, g.top - foldRows * kOversample);
+      fold = top + static_cast<float>(foldRow - y0) / kOversample;
+    }
+  } else if (bottom > 16.0f) {
+    top -= bottom - 16.0f;
+    bottom = 16.0f;
+  } else if (top < 1.0f) {
+    bottom += 1.0f - top;
+    top = 1.0f;
   }
-  return y1;
+  if (bottom - top < 1.0f) top = bottom - 1.0f;  // hairlines get a whole texel
+  // Horizontally the ink keeps its own width where the advance has room for
+  // it (a pixel of air left on wide glyphs), is squeezed where it has not, and
+  // is centred in the advance.
+  const int advance = GlyphAdvance(code);
+  const float room = advance >= 6 ? static_cast<float>(advance) - 1.0f : static_cast<float>(advance);
+  const float natural = static_cast<float>(x1 - x0) / kOversample;
+  const float inkWidth = std::min(room, std::max(natural * 1.15f, 1.0f));
+  const float left = std::floor((static_cast<float>(advance) - inkWidth) * 0.5f);
+  if (foldRow < y1) {
+    FitInto(g, x0, y0, x1, foldRow, left, top, left + inkWidth, fold, sheet, cellX, cellY);
+    FitInto(g, x0, foldRow, x1, y1, left - hookReach, fold, left + inkWidth, bottom, sheet, cellX, cellY);
+  } else {
+    FitInto(g, x0, y0, x1, y1, left, top, left + inkWidth, bottom, sheet, cellX, cellY);
+  }
+  return {left, top, left + inkWidth, bottom};
+}
+
+// Inks a straight stroke of the given half width from (ax, ay) to (bx, by)
+// (sheet pixels from the cell's corner, round ends) into the cell's columns
+// 0 to columns - 1 and rows 1 to 15; a pixel keeps the stronger ink.
+void StrokeInto(Picture& sheet, int cellX, int cellY, int columns, float ax, float ay, float bx, float by,
+                float halfWidth) {
+  constexpr int kSub = 4;  // sub-samples per pixel and axis
+  const float dx = bx - ax, dy = by - ay;
+  const float lengthSquared = dx * dx + dy * dy;
+  for (int y = 1; y < 16; ++y)
+    for (int x = 0; x < columns; ++x) {
+      int inside = 0;
+      for (int j = 0; j < kSub; ++j)
+        for (int i = 0; i < kSub; ++i) {
+          const float px = static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / kSub;
+          const float py = static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / kSub;
+          const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / lengthSquared, 0.0f, 1.0f);
+          const float ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+          if (ex * ex + ey * ey <= halfWidth * halfWidth) ++inside;
+        }
+      const std::uint32_t level = static_cast<std::uint32_t>(255 * inside / (kSub * kSub));
+      if (level == 0 || level <= (sheet.At(cellX + x, cellY + y) & 0xFFu)) continue;
+      sheet.Set(cellX + x, cellY + y, 0xFF000000u | (level << 16) | (level << 8) | level);
+    }
+}
+
+// Q as small type draws it: O's bowl with its foot as heavy as its sides, so
+// that the bowl shows closed at the small sizes of the names, and a tail that
+// starts inside the bowl, crosses its lower right and runs out to the end of
+// the advance on the baseline. Q has no room below the cell, so the font's
+// own tail, which hangs under the bowl, cannot be used.
+void DrawQ(Picture& sheet, int cellX, int cellY) {
+  const FittedBox bowl = DrawGlyph(sheet, 'O', CharacterOf('O'), cellX, cellY);
+  const float width = bowl.right - bowl.left, height = bowl.bottom - bowl.top;
+  const int advance = GlyphAdvance('Q');
+  StrokeInto(sheet, cellX, cellY, advance, bowl.left + 0.3f * width, bowl.bottom - 1.0f, bowl.left + 0.7f * width,
+             bowl.bottom - 1.0f, 1.0f);
+  StrokeInto(sheet, cellX, cellY, advance, bowl.left + 0.5f * width, bowl.top + 0.5f * height,
+             static_cast<float>(advance) - 0.2f, bowl.bottom - 0.5f, 1.0f);
 }
 
 }  // namespace
@@ -188,80 +286,12 @@ int GlyphDrop(int code) {
 
 Picture BuildGlyphSheet() {
   Picture sheet(256, 256, 0xFF000000u);
-  constexpr int kOversample = 4;
-  constexpr int kPixelSize = 15;
   for (int code = 0x21; code <= 0xDD; ++code) {
-    const GlyphImage g = RenderGlyph(FontStyle::kBook, CharacterOf(code), kPixelSize * kOversample);
-    const auto [x0, y0, x1, y1] = InkBoxOf(g, 0, g.height);
-    if (x1 <= x0 || y1 <= y0) throw std::runtime_error("a glyph of the sheet has no ink");
     const int cellX = ((code - 32) % 16) * 16, cellY = ((code - 32) / 16) * 16;
-    // Q's tail has no room below the cell: its rows under the bowl are drawn
-    // apart, after the body (the ink above them) has been fitted.
-    const int tailRow = code == 'Q' ? RightTailRow(g, x0, x1, y1) : y1;
-    // The baseline lies on the cell's bottom edge, raised by the glyph's drop so
-    // that the moved quad puts every glyph on one line.
-    const float baseline = 16.0f - static_cast<float>(GlyphDrop(code));
-    float top = baseline - static_cast<float>(g.top - y0) / kOversample;
-    float bottom = baseline - static_cast<float>(g.top - tailRow) / kOversample;
-    // Glyphs reaching past the sampled rows 1 to 15 are moved into them, and
-    // squeezed when they are taller than the cell. A letter hanging below the
-    // cell keeps its baseline, so that it stands on one line with the others:
-    // as many whole rows above the baseline as it hangs below take in the ink
-    // from there down, pressed to fit (the bowl's overshoot). J's hook would
-    // fade so to a faint foot: it takes the whole rows above the baseline that
-    // it hangs below, nearly its own height, the stem above it is pressed
-    // instead, and it reaches a column further left, so that its curl shows
-    // beside the stem.
-    int foldRow = tailRow;   // the first glyph row of the part below the fold
-    float fold = bottom;     // the sheet row where that part starts
-    float hookReach = 0.0f;  // and how far left of the ink box it reaches
-    if (bottom - top > 15.0f) {
-      top = 1.0f;
-      bottom = 16.0f;
-    } else if (bottom > 16.0f && IsLetter(code)) {
-      const float hang = bottom - 16.0f;
-      bottom = 16.0f;
-      if (code == 'J') {
-        foldRow = g.top;
-        fold = bottom - std::floor(hang);
-        hookReach = 1.0f;
-      } else {
-        const int foldRows = static_cast<int>(std::ceil(hang));
-        foldRow = std::max(y0 + 1, g.top - foldRows * kOversample);
-        fold = top + static_cast<float>(foldRow - y0) / kOversample;
-      }
-    } else if (bottom > 16.0f) {
-      top -= bottom - 16.0f;
-      bottom = 16.0f;
-    } else if (top < 1.0f) {
-      bottom += 1.0f - top;
-      top = 1.0f;
-    }
-    if (bottom - top < 1.0f) top = bottom - 1.0f;  // hairlines get a whole texel
-    // Horizontally the ink keeps its own width where the advance has room for
-    // it (a pixel of air left on wide glyphs), is squeezed where it has not, and
-    // is centred in the advance. A tail carried beside the bowl takes the
-    // advance's last column.
-    const int advance = GlyphAdvance(code);
-    const float tailColumn = tailRow < y1 ? 1.0f : 0.0f;
-    const float room = (advance >= 6 ? static_cast<float>(advance) - 1.0f : static_cast<float>(advance)) - tailColumn;
-    const float natural = static_cast<float>(x1 - x0) / kOversample;
-    const float inkWidth = std::min(room, std::max(natural * 1.15f, 1.0f));
-    const float left = std::floor((static_cast<float>(advance) - tailColumn - inkWidth) * 0.5f);
-    if (foldRow < tailRow) {
-      FitInto(g, x0, y0, x1, foldRow, left, top, left + inkWidth, fold, sheet, cellX, cellY);
-      FitInto(g, x0, foldRow, x1, tailRow, left - hookReach, fold, left + inkWidth, bottom, sheet, cellX, cellY);
+    if (code == 'Q') {
+      DrawQ(sheet, cellX, cellY);
     } else {
-      FitInto(g, x0, y0, x1, tailRow, left, top, left + inkWidth, bottom, sheet, cellX, cellY);
-    }
-    if (tailRow < y1) {
-      // The tail is lifted onto the line and carried to the end of the
-      // advance, steepened into its last three columns and rows: it crosses
-      // the bowl's lower right and shows beside it.
-      const InkBox tail = InkBoxOf(g, tailRow, y1);
-      constexpr float kTailBox = 3.0f;
-      const float end = static_cast<float>(advance);
-      FitInto(g, tail.x0, tailRow, tail.x1, y1, end - kTailBox, bottom - kTailBox, end, bottom, sheet, cellX, cellY);
+      DrawGlyph(sheet, code, CharacterOf(code), cellX, cellY);
     }
   }
   return sheet;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -161,14 +162,20 @@ class GlyphsOnScreen : public harness::GameTest {
     InkBox box;
   };
 
-  // The strong ink of each character of the text, each queued alone in yellow
-  // in one frame at scaleX by 1.
-  std::vector<Ink> Draw(const char* text, float scaleX) {
+  struct Colour {
+    uint8_t r, g, b;
+  };
+  static constexpr Colour kYellow = {255, 255, 0};
+
+  // The strong ink of each character of the text, each queued alone in one
+  // frame at scaleX by scaleY in a colour of full and empty channels: every
+  // full channel at least half lit, every empty one dark.
+  std::vector<Ink> Draw(const char* text, float scaleX, float scaleY = 1.0f, Colour colour = kYellow) {
     harness::RunFrames(2);
     const int count = static_cast<int>(std::strlen(text));
     for (int i = 0; i < count; ++i)
-      gTextQueue->QueueText(text + i, 1, static_cast<int16_t>(kLeft + kStep * i), kTop, 255, 255, 0, 0, 255, scaleX,
-                            1.0f, 0, 0, 0);
+      gTextQueue->QueueText(text + i, 1, static_cast<int16_t>(kLeft + kStep * i), kTop, colour.r, colour.g, colour.b, 0,
+                            255, scaleX, scaleY, 0, 0, 0);
     harness::RunFrames(1);
     uint32_t width = 0, height = 0;
     const std::vector<uint32_t> screen = harness::ReadPixels(&width, &height);
@@ -182,7 +189,8 @@ class GlyphsOnScreen : public harness::GameTest {
       for (int y = 0; y < kStep; ++y)
         for (int x = 0; x < kStep; ++x) {
           const uint32_t p = harness::Pixel(screen, kLeft + kStep * i + x, kTop + y);
-          if (((p >> 16) & 0xFF) < 128 || ((p >> 8) & 0xFF) < 128 || (p & 0xFF) >= 64) continue;
+          if (!Inked((p >> 16) & 0xFF, colour.r) || !Inked((p >> 8) & 0xFF, colour.g) || !Inked(p & 0xFF, colour.b))
+            continue;
           ink.pixels.emplace_back(x, y);
           ink.box.top = std::min(ink.box.top, y);
           ink.box.bottom = std::max(ink.box.bottom, y);
@@ -192,6 +200,8 @@ class GlyphsOnScreen : public harness::GameTest {
     }
     return inks;
   }
+
+  static bool Inked(uint32_t channel, uint8_t full) { return full != 0 ? channel >= 128 : channel < 64; }
 
   static constexpr int kLeft = 40, kTop = 40, kStep = 30;
 };
@@ -214,6 +224,46 @@ TEST_F(GlyphsOnScreen, QShowsItsTailOutsideTheBowl) {
     EXPECT_EQ(bowlBottom, o.bottom) << scaleX;
     EXPECT_EQ(q.left, o.left) << scaleX;
   }
+}
+
+// A name is drawn in red at 1 (the name entry and the save screen) and at
+// 0.8 (the ranking's rows), in white too, and its Q must not read as an omega:
+// Q's bowl is closed at its foot, strongly inked on O's bottom row, and its
+// tail has ink inside the bowl's outline (where O is open) as well as
+// outside it, to the right.
+TEST_F(GlyphsOnScreen, QReadsAsQWhereNamesAreDrawn) {
+  for (float scale : {1.0f, 0.8f})
+    for (Colour colour : {Colour{255, 0, 0}, Colour{255, 255, 255}}) {
+      char where[32];
+      std::snprintf(where, sizeof where, "scale %.1f in %s", scale, colour.g == 0 ? "red" : "white");
+      const std::vector<Ink> inks = Draw("OQ", scale, scale, colour);
+      const InkBox o = inks[0].box;
+      ASSERT_GE(o.bottom - o.top, 7) << where;
+      bool oInk[kStep][kStep] = {}, qInk[kStep][kStep] = {};
+      for (const auto& [x, y] : inks[0].pixels) oInk[y][x] = true;
+      for (const auto& [x, y] : inks[1].pixels) qInk[y][x] = true;
+      // The foot: every column of the middle third of O's bowl has Q's ink on
+      // the bowl's bottom row.
+      const int third = (o.right - o.left + 1) / 3;
+      for (int x = o.left + third; x <= o.right - third; ++x)
+        EXPECT_TRUE(qInk[o.bottom][x]) << where << ": no foot at column " << x;
+      // Inside: between O's left and right ink on a row, where O has none.
+      int inside = 0, outside = 0;
+      for (int y = o.top; y <= o.bottom; ++y) {
+        int left = kStep, right = -1;
+        for (int x = 0; x < kStep; ++x) {
+          if (!oInk[y][x]) continue;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+        for (int x = left + 1; x < right; ++x) inside += qInk[y][x] && !oInk[y][x];
+        for (int x = o.right + 1; x < kStep; ++x) outside += qInk[y][x];
+      }
+      EXPECT_GE(inside, 2) << where;
+      EXPECT_GE(outside, 2) << where;
+      EXPECT_EQ(inks[1].box.top, o.top) << where;
+      EXPECT_EQ(inks[1].box.bottom, o.bottom) << where;
+    }
 }
 
 // J's hook curls left of its stem on the bottom rows, in strong ink, while J
