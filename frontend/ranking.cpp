@@ -487,13 +487,10 @@ void RunRankingScene() {
   }
 }
 
-void RunRankingShipTask(Task* task) {
-  if (task->step == kRankingTaskStart) {
-    StartBackdrop();
-    task->step = kRankingTaskDraw;
-  } else if (task->step != kRankingTaskDraw) {
-    ReportUnknownTaskStep(task);
-  }
+namespace {
+
+// Every frame: the camera, the world at rest and, on drawing frames, the backdrop.
+void RunBackdropFrame() {
   ApplyCamera();
   Matrix world = MatrixRotationY(0.0f);
   world.m[3][0] = 0.0f;
@@ -505,6 +502,30 @@ void RunRankingShipTask(Task* task) {
   DrawBackdrop();
   gDevice->EndScene();
   gFrameDrawn = 1;
+}
+
+// The first frame starts the backdrop and draws it.
+void StartBackdropTask(Task* task) {
+  StartBackdrop();
+  task->step = kRankingTaskDraw;
+  RunBackdropFrame();
+}
+
+}  // namespace
+
+void RunRankingShipTask(Task* task) {
+  switch (task->step) {
+    case kRankingTaskStart:
+      StartBackdropTask(task);
+      break;
+    case kRankingTaskDraw:
+      RunBackdropFrame();
+      break;
+    default:  // no other step is set; a release build goes on drawing
+      ReportUnknownTaskStep(task);
+      RunBackdropFrame();
+      break;
+  }
 }
 
 // ---- Shared by the record screens -------------------------------------------

@@ -516,13 +516,10 @@ void RunReplayBrowserScene() {
   }
 }
 
-void RunReplayBrowserTask(Task* task) {
-  if (task->step == kBrowserTaskStart) {
-    StartBrowserTask();
-    task->step = kBrowserTaskRun;
-  } else if (task->step != kBrowserTaskRun) {
-    ReportUnknownTaskStep(task);
-  }
+namespace {
+
+// Every frame: the cursor bar, the cursor, the texts and the drawing.
+void RunBrowserFrame() {
   ReplayBrowserState& b = gReplayBrowser;
   if (gSpriteList != nullptr) {
     gSpriteList->SetSpritePosition(gBrowser.cursorBar, 48.0f, static_cast<float>(86 + 18 * (b.cursor - b.topRow)));
@@ -531,4 +528,28 @@ void RunReplayBrowserTask(Task* task) {
   if (b.selectedStatus == kReplayBadFile) SetPlaceholderHeader();
   QueueBrowserTexts();
   DrawBrowser();
+}
+
+// The first frame starts the browser and runs it.
+void StartBrowser(Task* task) {
+  StartBrowserTask();
+  task->step = kBrowserTaskRun;
+  RunBrowserFrame();
+}
+
+}  // namespace
+
+void RunReplayBrowserTask(Task* task) {
+  switch (task->step) {
+    case kBrowserTaskStart:
+      StartBrowser(task);
+      break;
+    case kBrowserTaskRun:
+      RunBrowserFrame();
+      break;
+    default:  // no other step is set; a release build goes on browsing
+      ReportUnknownTaskStep(task);
+      RunBrowserFrame();
+      break;
+  }
 }

@@ -219,17 +219,38 @@ void RunSaveReplayScene() {
   }
 }
 
-void RunSaveReplayTask(Task* task) {
-  if (task->step == kSaveTaskStart) {
-    StartForm();
-    task->step = kSaveTaskForm;
-  } else if (task->step != kSaveTaskForm) {
-    ReportUnknownTaskStep(task);
-  }
+namespace {
+
+// Every frame: the name editor while the name is edited, then the form.
+void RunFormFrame() {
   if (gSaveReplayForm == kSaveFormEditing) {
     char* name = gSaveReplayHeader.playerName;
     const int x = 256 + MeasureText(name, static_cast<uint16_t>(std::strlen(name)), 2, 1.0f);
     EditName(&gNameEditor, name, gSave.repeated, x, 108, 1.0f, gFrameCounter);
   }
   DrawForm();
+}
+
+// The first frame starts the form and runs it.
+void StartFormTask(Task* task) {
+  StartForm();
+  task->step = kSaveTaskForm;
+  RunFormFrame();
+}
+
+}  // namespace
+
+void RunSaveReplayTask(Task* task) {
+  switch (task->step) {
+    case kSaveTaskStart:
+      StartFormTask(task);
+      break;
+    case kSaveTaskForm:
+      RunFormFrame();
+      break;
+    default:  // no other step is set; a release build goes on with the form
+      ReportUnknownTaskStep(task);
+      RunFormFrame();
+      break;
+  }
 }
