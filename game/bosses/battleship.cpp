@@ -146,16 +146,7 @@ void ReleaseBattleship(Actor* a) {
 
 // ------------------------------------------------------------------ turrets
 
-void SetUpTurret(Actor* t) {
-  SetUpBossTurret(t);
-  t->Word(kWordHullDying) = 0;
-}
-
-// The hull named by the turret, while its slot still holds a battleship.
-Actor* TurretHull(const Actor* t) {
-  Actor* hull = t->Word(kWordTurretParent);
-  return IsLiveOfType(hull, &BattleshipType) ? hull : nullptr;
-}
+void SetUpTurret(Actor* t) { t->Word(kWordHullDying) = 0; }
 
 // The turrets' screen test: 32 pixels in from the sides and the bottom, any
 // height from the top edge down.
@@ -184,14 +175,7 @@ void FireTurret(Actor* t, Actor* hull) {
   FireLaserBolt(t, hull, muzzle.x, muzzle.y, muzzle.z, 3.0f, 0.1f, v.x, v.y, v.z, 30);
 }
 
-void RideTurret(Actor* t) {
-  Actor* hull = TurretHull(t);
-  // Drawn with the hull also on the frame the hull reaches its release step.
-  t->drawModeSource = hull;
-  if (hull == nullptr || hull->step == kRelease) {
-    t->step = kTurretRelease;
-    return;
-  }
+void RideTurret(Actor* t, Actor* hull) {
   const bool hullDying = hull->Word(kWordDying) != 0;
   t->Word(kWordHullDying) = hull->Word(kWordDying);
   const int seat = t->Word(kWordTurretIndex);
@@ -211,6 +195,9 @@ void RideTurret(Actor* t) {
     t->flags = (t->flags & ~static_cast<uint32_t>(kFlagHidden)) | (hull->flags & kFlagHidden);
   }
 }
+
+constexpr BossTurret kTurret = {
+    .carrier = &BattleshipType, .carrierRelease = kRelease, .setUp = SetUpTurret, .ride = RideTurret};
 
 }  // namespace
 
@@ -245,15 +232,9 @@ void UpdateBattleship() {
   Actor* a = gCurrentActor;
   switch (a->step) {
     case kSetUp:
-      SetUpBattleship(a);
-      [[fallthrough]];
     case kEntry:
-      EnterBattleship(a);
-      // The end of the curve hands over in the same turn.
-      if (a->step != kHandOver) break;
-      [[fallthrough]];
     case kHandOver:
-      HandOverAfterEntry(a, kFight);
+      RunCurveEntry(a, {.setUp = SetUpBattleship, .enter = EnterBattleship, .fight = kFight});
       break;
     case kFight:
       FightBattleship(a);
@@ -270,20 +251,4 @@ void UpdateBattleship() {
   }
 }
 
-void UpdateBattleshipTurret() {
-  Actor* t = gCurrentActor;
-  switch (t->step) {
-    case kTurretSetUp:
-      SetUpTurret(t);
-      [[fallthrough]];
-    case kTurretRide:
-      RideTurret(t);
-      break;
-    case kTurretRelease:
-      t->state = kActorRelease;
-      break;
-    default:
-      ReportUnknownStep(t);
-      break;
-  }
-}
+void UpdateBattleshipTurret() { UpdateBossTurret(kTurret); }

@@ -17,9 +17,9 @@ namespace battleship_words {
 constexpr IntWord kWordTurretsArmed{79};
 // The steps of its handler.
 enum BattleshipStep : uint8_t {
-  kSetUp = 0,
-  kEntry = 1,
-  kHandOver = 2,
+  kSetUp = kCurveSetUp,
+  kEntry = kCurveEntry,
+  kHandOver = kCurveHandOver,
   kFight = 3,
   kExit = 4,
   kRelease = 5,

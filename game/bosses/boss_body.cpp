@@ -59,6 +59,27 @@ bool SetOffChainBlast(Actor* boss, const ChainBlast& chain) {
   return true;
 }
 
+// The set-up every turret shares: facing 180 degrees, scale 1, aim step 0.05,
+// and on to the ride.
+void SetUpBossTurret(Actor* turret) {
+  turret->rotation.y = 180.0f;
+  turret->scale = {1.0f, 1.0f, 1.0f};
+  turret->Word(kWordTurretAimStep) = 0.05f;
+  GoToStep(turret, kTurretRide);
+}
+
+void RideBossTurret(Actor* turret, const BossTurret& kind) {
+  Actor* carrier = turret->Word(kWordTurretParent);
+  if (!IsLiveOfType(carrier, kind.carrier)) carrier = nullptr;
+  // Drawn with the carrier also on the frame the carrier reaches its release.
+  turret->drawModeSource = carrier;
+  if (carrier == nullptr || IsAtStep(carrier, kind.carrierRelease)) {
+    GoToStep(turret, kTurretRelease);
+    return;
+  }
+  kind.ride(turret, carrier);
+}
+
 }  // namespace
 
 void SetUpBossBody(Actor* boss, int32_t score) {
@@ -134,11 +155,23 @@ void RunChainBlast(Actor* boss, const ChainBlast& chain, int32_t* count) {
   }
 }
 
-void SetUpBossTurret(Actor* turret) {
-  turret->rotation.y = 180.0f;
-  turret->scale = {1.0f, 1.0f, 1.0f};
-  turret->Word(kWordTurretAimStep) = 0.05f;
-  GoToStep(turret, kTurretRide);
+void UpdateBossTurret(const BossTurret& kind) {
+  Actor* t = gCurrentActor;
+  switch (t->step) {
+    case kTurretSetUp:
+      SetUpBossTurret(t);
+      kind.setUp(t);
+      [[fallthrough]];
+    case kTurretRide:
+      RideBossTurret(t, kind);
+      break;
+    case kTurretRelease:
+      t->state = kActorRelease;
+      break;
+    default:
+      ReportUnknownStep(t);
+      break;
+  }
 }
 
 void ReleaseBoss(Actor* boss, std::span<const RefWord> attachments, RefWord shadow) {

@@ -121,9 +121,21 @@ enum TurretStep : uint8_t {
   kTurretRide = 1,
   kTurretRelease = 2,
 };
-// The set-up every turret shares: facing 180 degrees, scale 1, aim step 0.05,
-// and on to the ride.
-void SetUpBossTurret(Actor* turret);
+// What a kind of turret adds to the machine every turret runs.
+struct BossTurret {
+  // The boss it rides (in kWordTurretParent) and that boss's release step.
+  const ActorType* carrier;
+  BossStep carrierRelease;
+  // Its own set-up, after the shared one (facing 180 degrees, scale 1, aim
+  // step 0.05).
+  void (*setUp)(Actor* turret);
+  // A frame of its ride on `carrier`, drawn with it.
+  void (*ride)(Actor* turret, Actor* carrier);
+};
+// The turret step machine for the current actor. While its slot no longer
+// holds the carrier, or the carrier is at its release step, the turret goes
+// to kTurretRelease instead of riding (drawn with the carrier on that frame).
+void UpdateBossTurret(const BossTurret& kind);
 
 // Stops the attachments in `attachments` that are still this boss's, frees
 // the shadow in `shadow` and releases the boss.

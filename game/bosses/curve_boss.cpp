@@ -113,6 +113,25 @@ void HandOverAfterEntry(Actor* boss, BossStep fight) {
   GoToStep(boss, fight);
 }
 
+void RunCurveEntry(Actor* boss, const CurveEntry& entry) {
+  switch (boss->step) {
+    case kCurveSetUp:
+      entry.setUp(boss);
+      [[fallthrough]];
+    case kCurveEntry:
+      entry.enter(boss);
+      // The end of the curve hands over in the same turn.
+      if (boss->step != kCurveHandOver) break;
+      [[fallthrough]];
+    case kCurveHandOver:
+      HandOverAfterEntry(boss, entry.fight);
+      break;
+    default:
+      ReportUnknownStep(boss);
+      break;
+  }
+}
+
 void SteerMidBossHeading(Actor* boss, const Vec3& target) {
   SteerBossHeading(boss, target, boss->Word(kWordHeading), &boss->Word(kWordHeadingRate), boss->Word(kWordHeadingStep),
                    kHeadingTestPlain);

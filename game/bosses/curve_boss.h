@@ -88,6 +88,24 @@ void FireMidBossWeapons(Actor* boss, void (*volley)(Actor*), void (*bullets)(Act
 // boss is handed over (full hit points and the gauge) and goes to `fight`.
 void HandOverAfterEntry(Actor* boss, BossStep fight);
 
+// The opening steps of a curve boss that hands over in a turn of its own (the
+// second mid-boss and the battleship): its step enumeration begins with these.
+enum CurveEntryStep : uint8_t {
+  kCurveSetUp = 0,
+  kCurveEntry = 1,
+  kCurveHandOver = 2,
+};
+// What such a boss does in them.
+struct CurveEntry {
+  void (*setUp)(Actor* boss);  // ends by starting the entry
+  void (*enter)(Actor* boss);  // a frame on the curve; at its end, the hand-over
+  BossStep fight;
+};
+// The opening steps' part of the boss's step machine: the set-up runs on into
+// the entry, and the end of the curve hands over (HandOverAfterEntry) in the
+// same turn.
+void RunCurveEntry(Actor* boss, const CurveEntry& entry);
+
 // Mid-boss heading steering: the turn rate (word 65) moves by the turn step
 // (word 73) toward `target`...
 void SteerMidBossHeading(Actor* boss, const Vec3& target);

@@ -252,19 +252,11 @@ void Sink(Actor* a) {
 
 // The mount is never drawn and cannot be hurt.
 void SetUpTurret(Actor* t) {
-  SetUpBossTurret(t);
   t->flags |= kFlagHidden;
   t->hitPoints = -1;
 }
 
-void RideTurret(Actor* t) {
-  Actor* owner = t->Word(kWordTurretParent);
-  const bool present = IsLiveOfType(owner, &LastBossType);
-  t->drawModeSource = present ? owner : nullptr;
-  if (!present || owner->step == kRelease) {
-    t->step = kTurretRelease;
-    return;
-  }
+void RideTurret(Actor* t, Actor* owner) {
   const float side = t->Word(kWordTurretIndex) == 1 ? 1.0f : -1.0f;
   t->position = owner->position + Vec3TransformNormal({side * kTurretMountX, 0.0f, kTurretMountZ}, owner->world);
   if (t->Word(kWordTurretFireState) == kTurretArmed) {
@@ -282,6 +274,9 @@ void RideTurret(Actor* t) {
   t->velocity *= gMotionDamping;
   t->spin *= gMotionDamping;
 }
+
+constexpr BossTurret kTurret = {
+    .carrier = &LastBossType, .carrierRelease = kRelease, .setUp = SetUpTurret, .ride = RideTurret};
 
 }  // namespace
 
@@ -326,20 +321,4 @@ void UpdateLastBoss() {
 
 void ResetLastBoss() { ResetHeavyState(&gLastBoss); }
 
-void UpdateLastBossTurret() {
-  Actor* t = gCurrentActor;
-  switch (t->step) {
-    case kTurretSetUp:
-      SetUpTurret(t);
-      [[fallthrough]];
-    case kTurretRide:
-      RideTurret(t);
-      break;
-    case kTurretRelease:
-      t->state = kActorRelease;
-      break;
-    default:
-      ReportUnknownStep(t);
-      break;
-  }
-}
+void UpdateLastBossTurret() { UpdateBossTurret(kTurret); }

@@ -208,15 +208,9 @@ void UpdateMidBoss2() {
   Actor* a = gCurrentActor;
   switch (a->step) {
     case kSetUp:
-      SetUpMidBoss2(a);
-      [[fallthrough]];
     case kEntry:
-      EnterMidBoss2(a);
-      // The end of the curve hands over in the same turn.
-      if (a->step != kHandOver) break;
-      [[fallthrough]];
     case kHandOver:
-      HandOverAfterEntry(a, kFight);
+      RunCurveEntry(a, {.setUp = SetUpMidBoss2, .enter = EnterMidBoss2, .fight = kFight});
       break;
     case kFight:
       FightMidBoss2(a);

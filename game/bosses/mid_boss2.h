@@ -13,9 +13,9 @@ struct Actor;
 namespace mid_boss2_words {
 // The steps of its handler.
 enum MidBoss2Step : uint8_t {
-  kSetUp = 0,
-  kEntry = 1,
-  kHandOver = 2,
+  kSetUp = kCurveSetUp,
+  kEntry = kCurveEntry,
+  kHandOver = kCurveHandOver,
   kFight = 3,
   kEscape = 4,
   kRelease = 5,
