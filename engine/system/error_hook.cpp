@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -122,6 +123,9 @@ std::string DescribeChangeFailure(const char* gameName, int error, const char* c
 // path (the working directory and the path in it), so that no save goes over
 // them.
 std::vector<std::string> gFilesKeptAsTheyAre;
+// The failed loads said this run that left their file in place, by full
+// path and line.
+std::vector<std::string> gUnreadFilesSaid;
 
 std::string FullPath(const char* gameName) {
   std::error_code error;
@@ -180,7 +184,13 @@ void ReportUndeletedFile(const char* gameName, int error) {
 }
 
 void ReportUnreadFile(const char* gameName, const std::string& why, int code, const char* gameText) {
-  ReportError(UnreadLine(gameName, why, gameText).c_str(), code);
+  const std::string line = UnreadLine(gameName, why, gameText);
+  std::string said = FullPath(gameName) + ": " + line;
+  for (const std::string& before : gUnreadFilesSaid) {
+    if (before == said) return;
+  }
+  gUnreadFilesSaid.push_back(std::move(said));
+  ReportError(line.c_str(), code);
 }
 
 void SetUnreadFileAside(const char* gameName, const std::string& why, int code, const char* gameText) {

@@ -41,6 +41,8 @@ void ReportUndeletedFile(const char* gameName, int error);
 // line: the game's own text for that failure when there is one, the file's
 // path on disc and why it could not be read (`why`, in words):
 //   "error: REPLAY/KV003.REP could not be read: Permission denied (13)"
+// A file read again and again (a replay, at every listing) is said once a
+// run for each reason.
 void ReportUnreadFile(const char* gameName, const std::string& why, int code, const char* gameText = nullptr);
 // The same for a file that a later save would replace (the settings, the key
 // bindings, the ranking): before the game goes on without it, the file is

@@ -74,12 +74,15 @@ void ViewTheRankingTwice() {
   ViewTheRanking();
 }
 
-// The browser lists the file, and A tries to play it.
-void TryToPlayTheReplay() {
-  harness::EnterScene(kSceneReplayBrowser, kSceneTitle);
-  harness::RunFrames(2);
-  Press(kA);
-  ASSERT_EQ(gCurrentScene, kSceneReplayBrowser);
+// The browser lists the file and A tries to play it, on two visits: the
+// line comes at the first.
+void TryToPlayTheReplayTwice() {
+  for (int visit = 0; visit < 2; ++visit) {
+    harness::EnterScene(kSceneReplayBrowser, kSceneTitle);
+    harness::RunFrames(2);
+    Press(kA);
+    ASSERT_EQ(gCurrentScene, kSceneReplayBrowser);
+  }
 }
 
 const std::vector<int32_t> kStoredSettings = {3, 0, 0, 0, 30, 0, 2, 1, 1, 2, 4, 5, 6, 7, 8, 9};
@@ -162,13 +165,13 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
        },
        0, true},
       // A replay is never saved over: it stays where it is.
-      {"replay unreadable", "REPLAY/KV001.REP", replay, 0000, TryToPlayTheReplay,
+      {"replay unreadable", "REPLAY/KV001.REP", replay, 0000, TryToPlayTheReplayTwice,
        "error: REPLAY/KV001.REP could not be read: Permission denied (13)\n", [](Disc&) {}},
-      {"replay short in its header", "REPLAY/KV001.REP", Cut(replay, 40), 0644, TryToPlayTheReplay,
+      {"replay short in its header", "REPLAY/KV001.REP", Cut(replay, 40), 0644, TryToPlayTheReplayTwice,
        "error: REPLAY/KV001.REP could not be read: it ends after 40 of the 68 bytes it should hold (-1)\n",
        [](Disc&) {}},
       // The header reads, the runs do not: said when A loads it.
-      {"replay short in its runs", "REPLAY/KV001.REP", Cut(replay, 110), 0644, TryToPlayTheReplay,
+      {"replay short in its runs", "REPLAY/KV001.REP", Cut(replay, 110), 0644, TryToPlayTheReplayTwice,
        "error: REPLAY/KV001.REP could not be read: it ends after 110 of the 112 bytes it should hold (-1)\n",
        [](Disc&) {}},
   };
