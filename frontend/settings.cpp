@@ -106,9 +106,43 @@ enum SettingsTaskStep : uint8_t {
   kSettingsTaskRun = 1,
 };
 
-constexpr int kFirstMusicRow = 12;
-constexpr int kLastMusicRow = 17;
-constexpr int kRowScreenMode = 5;
+// The value each row shows and changes, reached by the row's name (null on
+// the blank and the heading), and whether a held button repeats on it.
+struct RowValue {
+  SettingsRow row;
+  int32_t* field;
+  bool repeats;
+};
+constexpr RowValue kRowValues[kSettingsRowCount] = {
+    {kRowEffectLevel, &gEffectLevel, false},
+    {kRowShadow, &gShadow, false},
+    {kRowEnvironmentMapping, &gEnvironmentMapping, false},
+    {kRowAfterimage, &gAfterimage, false},
+    {kRowFrameRate, &gFrameRate, false},
+    {kRowScreenMode, &gWindowed, false},
+    {kRowResolution, &gResolution, false},
+    {kRowShipColor, &gShipColor, false},
+    {kRowViewMode, &gViewMode, false},
+    {kRowStartStage, &gStartStage, false},
+    {kRowBlank, nullptr, false},
+    {kRowMusicHeading, nullptr, false},
+    {kRowMusicStage1, &gMusicChoice[0], true},
+    {kRowMusicStage2, &gMusicChoice[1], true},
+    {kRowMusicStage3, &gMusicChoice[2], true},
+    {kRowMusicBoss, &gMusicChoice[3], true},
+    {kRowMusicLastBoss, &gMusicChoice[4], true},
+    {kRowMusicNameEntry, &gMusicChoice[5], true},
+};
+
+// Row i of the value table is row i of the screen: a row left out, added
+// twice or out of order stops the build.
+consteval bool RowValuesFollowTheRows() {
+  for (int i = 0; i < kSettingsRowCount; ++i) {
+    if (kRowValues[i].row != i) return false;
+  }
+  return true;
+}
+static_assert(RowValuesFollowTheRows(), "kRowValues must hold every SettingsRow in order");
 
 // The menu task's own data.
 struct SettingsMenuLocal {
@@ -212,44 +246,52 @@ void StepMusicChoice(int32_t* choice, bool next) {
   }
 }
 
-// Changes the selected row's value; false when the program is closing.
+// Changes the selected row's value; false when the program is closing. Each
+// row has its case, so that a row added to SettingsRow without one does not
+// build.
 bool ChangeSelectedValue(int row) {
-  const InputWord word = row >= kFirstMusicRow ? gSettingsMenuInput : gInputPressed;
+  const RowValue& value = kRowValues[row];
+  const InputWord word = value.repeats ? gSettingsMenuInput : gInputPressed;
   const bool next = (word & gButtonMasks.masks[kButtonB]) != 0;
   const bool previous = !next && (word & gButtonMasks.masks[kButtonA]) != 0;
   const bool any = next || previous;
-  switch (row) {
-    case 0:
-      if (any) gEffectLevel = StepInRange(gEffectLevel, 4, next);
-      gExplosionScale = gFragmentScale = gEffectLevel >= 2 ? 0.7f : 1.0f;
+  int32_t* field = value.field;
+  switch (value.row) {
+    case kRowEffectLevel:
+      if (any) *field = StepInRange(*field, 4, next);
+      gExplosionScale = gFragmentScale = *field >= 2 ? 0.7f : 1.0f;
       break;
-    case 1:
-    case 2:
-    case 3:
-      if (any) *kSettingsFileFields[row] = next ? 0 : 1;
+    case kRowShadow:
+    case kRowEnvironmentMapping:
+    case kRowAfterimage:
+      if (any) *field = next ? 0 : 1;
       break;
-    case 4:
-      if (any) gFrameRate = StepFrameRate(gFrameRate, next);
+    case kRowFrameRate:
+      if (any) *field = StepFrameRate(*field, next);
       break;
     case kRowScreenMode:
       if (any) return ChangeScreenMode();
       break;
-    case 6:
+    case kRowResolution:
       if (any) return ChangeResolution(next);
       break;
-    case 7:
-      if (any) gShipColor = StepInRange(gShipColor, 2, next);
+    case kRowShipColor:
+    case kRowStartStage:
+      if (any) *field = StepInRange(*field, 2, next);
       break;
-    case 8:
-      if (any) gViewMode = gViewMode == 0 ? 1 : 0;
+    case kRowViewMode:
+      if (any) *field = *field == 0 ? 1 : 0;
       break;
-    case 9:
-      if (any) gStartStage = StepInRange(gStartStage, 2, next);
+    case kRowMusicStage1:
+    case kRowMusicStage2:
+    case kRowMusicStage3:
+    case kRowMusicBoss:
+    case kRowMusicLastBoss:
+    case kRowMusicNameEntry:
+      if (any) StepMusicChoice(field, next);
       break;
-    default:
-      if (any && row >= kFirstMusicRow && row <= kLastMusicRow) {
-        StepMusicChoice(&gMusicChoice[row - kFirstMusicRow], next);
-      }
+    case kRowBlank:
+    case kRowMusicHeading:
       break;
   }
   return true;
@@ -380,6 +422,39 @@ void QueueValue(const char* text, int16_t x, int row, uint8_t r, uint8_t g, uint
   if (text != nullptr) QueueTextLine(text, x, RowY(row), r, g, b, 0, 1.0f, 1.0f, 255, 0, 1);
 }
 
+// The text of a row that shows one value, or nothing for a value it does not
+// know.
+const char* ValueText(SettingsRow row, int32_t value) {
+  static const char* const kResolutions[3] = {"320 * 240", "640 * 480", "1280 * 960"};
+  static const char* const kColors[3] = {"Red & Blue", "Black & Yellow", "Green & Orange"};
+  static const char* const kViews[2] = {"3D View", "Top View (OMAKE)"};
+  switch (row) {
+    case kRowEffectLevel:
+      return NumberText(row, value);
+    case kRowFrameRate:
+      return FrameRateText(value);
+    case kRowScreenMode:
+      return value != 0 ? "Windowed" : "Full Screen";
+    case kRowResolution:
+      return NameOf(value, kResolutions, 3);
+    case kRowShipColor:
+      return NameOf(value, kColors, 3);
+    case kRowViewMode:
+      return NameOf(value, kViews, 2);
+    case kRowStartStage:
+      return NumberText(row, value + 1);
+    case kRowMusicStage1:
+    case kRowMusicStage2:
+    case kRowMusicStage3:
+    case kRowMusicBoss:
+    case kRowMusicLastBoss:
+    case kRowMusicNameEntry:
+      return MusicChoiceText(row, value);
+    default:  // the on/off rows draw a pair; the blank and the heading nothing
+      return nullptr;
+  }
+}
+
 constexpr int32_t kMaxCdTrack = 99;  // the most tracks an audio disc holds
 
 void KeepInRange(int32_t* value, int32_t lowest, int32_t highest, int32_t fallback) {
@@ -485,21 +560,20 @@ void RunSettingsMenuTask(Task* task) {
 }
 
 void DrawSettingsValues() {
-  static const char* const kResolutions[3] = {"320 * 240", "640 * 480", "1280 * 960"};
-  static const char* const kColors[3] = {"Red & Blue", "Black & Yellow", "Green & Orange"};
-  static const char* const kViews[2] = {"3D View", "Top View (OMAKE)"};
-  QueueValue(NumberText(0, gEffectLevel), 400, 0, 255, 255, 255);
-  DrawOnOffChoice(gShadow, 1);
-  DrawOnOffChoice(gEnvironmentMapping, 2);
-  DrawOnOffChoice(gAfterimage, 3);
-  QueueValue(FrameRateText(gFrameRate), 400, 4, 255, 255, 255);
-  QueueValue(gWindowed != 0 ? "Windowed" : "Full Screen", 400, 5, 255, 255, 255);
-  QueueValue(NameOf(gResolution, kResolutions, 3), 400, 6, 255, 255, 255);
-  QueueValue(NameOf(gShipColor, kColors, 3), 400, 7, 255, 255, 255);
-  QueueValue(NameOf(gViewMode, kViews, 2), 400, 8, 255, 255, 255);
-  QueueValue(NumberText(9, gStartStage + 1), 400, 9, 255, 255, 255);
-  for (int row = kFirstMusicRow; row <= kLastMusicRow; ++row) {
-    QueueValue(MusicChoiceText(row, gMusicChoice[row - kFirstMusicRow]), 400, row, 255, 255, 255);
+  for (const RowValue& value : kRowValues) {
+    switch (value.row) {
+      case kRowShadow:
+      case kRowEnvironmentMapping:
+      case kRowAfterimage:
+        DrawOnOffChoice(*value.field, value.row);
+        break;
+      case kRowBlank:
+      case kRowMusicHeading:
+        break;
+      default:
+        QueueValue(ValueText(value.row, *value.field), 400, value.row, 255, 255, 255);
+        break;
+    }
   }
 }
 

@@ -11,7 +11,30 @@
 struct Task;
 
 constexpr int kSettingsFieldCount = 16;
-constexpr int kSettingsRowCount = 18;
+
+// The screen's rows, top to bottom: ten values, a blank and the music heading
+// the cursor passes over, then the six music choices.
+enum SettingsRow : int32_t {
+  kRowEffectLevel = 0,
+  kRowShadow = 1,
+  kRowEnvironmentMapping = 2,
+  kRowAfterimage = 3,
+  kRowFrameRate = 4,
+  kRowScreenMode = 5,
+  kRowResolution = 6,
+  kRowShipColor = 7,
+  kRowViewMode = 8,
+  kRowStartStage = 9,
+  kRowBlank = 10,
+  kRowMusicHeading = 11,
+  kRowMusicStage1 = 12,
+  kRowMusicStage2 = 13,
+  kRowMusicStage3 = 14,
+  kRowMusicBoss = 15,
+  kRowMusicLastBoss = 16,
+  kRowMusicNameEntry = 17,
+};
+constexpr int kSettingsRowCount = kRowMusicNameEntry + 1;
 
 // The settings in file order.
 extern int32_t* const kSettingsFileFields[kSettingsFieldCount];

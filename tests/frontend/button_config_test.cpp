@@ -46,7 +46,7 @@ TEST_F(ButtonConfigTest, EightCapturesWriteTheFileAndBecomeTheLiveMasks) {
   PressEach(masks);
   size_t bytes = 0;
   EXPECT_EQ(ReadWords("button.dat", &exists, &bytes), masks);
-  EXPECT_EQ(bytes, 32u);
+  EXPECT_EQ(bytes, sizeof(int32_t) * kButtonCount);
   EXPECT_EQ(LiveMasks(), masks);
   EXPECT_EQ(gCurrentScene, kSceneTestMenu) << "back to the scene it came from";
   EXPECT_EQ(gTitleMenuOpen, 1);

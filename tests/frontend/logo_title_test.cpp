@@ -3,6 +3,7 @@
 // row leads to, and the attract-demo timer.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "app/app.h"
@@ -246,8 +247,8 @@ TEST_F(TitleTest, MenuOpensOnABOrCAndMovesWithRepeatAndWrap) {
 
   texts = RunFrameTexts();
   EXPECT_EQ(gTitleIdleFrames, 0);
-  const char* const labels[kTitleMenuRows] = {"Play", "Replay", "Ranking", "Setting", "Button", "Quit"};
-  for (int row = 0; row < kTitleMenuRows; ++row) {
+  const char* const labels[] = {"Play", "Replay", "Ranking", "Setting", "Button", "Quit"};
+  for (int row = 0; row < static_cast<int>(std::size(labels)); ++row) {
     const FrameText* t = FindText(texts, labels[row]);
     ASSERT_NE(t, nullptr) << labels[row];
     EXPECT_EQ(t->x, 267);
@@ -260,7 +261,7 @@ TEST_F(TitleTest, MenuOpensOnABOrCAndMovesWithRepeatAndWrap) {
   // Up from Play wraps to Quit, down from Quit back to Play.
   harness::QueueInput({kInputUp});
   harness::RunFrames(1);
-  EXPECT_EQ(gTitleMenuCursor, 5);
+  EXPECT_EQ(gTitleMenuCursor, kTitleMenuRows - 1);
   harness::QueueInput({0, kInputDown});
   harness::RunFrames(2);
   EXPECT_EQ(gTitleMenuCursor, 0);
@@ -351,7 +352,7 @@ TEST_F(TitleTest, EachMenuRowLeadsToItsScene) {
 
 TEST_F(TitleTest, QuitPostsACloseAndTheTitleRunsUntilTheWindowCloses) {
   gTitleMenuOpen = 1;
-  gTitleMenuCursor = 5;
+  gTitleMenuCursor = kTitleQuitRow;
   EnterTitle();
   const uint32_t counter = gFrameCounter;
   harness::QueueInput({ButtonA()});

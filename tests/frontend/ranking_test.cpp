@@ -64,7 +64,7 @@ TEST_F(RankingTest, AMissingOrShortFileIsReplacedByTheDefaultTableAtOnce) {
 // place, and nothing set aside before is written over.
 TEST_F(RankingTest, ADamagedFileIsSetAsideBeforeTheDefaultTableIsWritten) {
   Bytes nineteenRows = TableWithScores({900, 800, 700});
-  nineteenRows.resize(870);
+  nineteenRows.resize(kRankFileSize - 10);
   const Bytes later(10, 7);
   struct Case {
     Bytes damaged;
@@ -80,8 +80,8 @@ TEST_F(RankingTest, ADamagedFileIsSetAsideBeforeTheDefaultTableIsWritten) {
     EXPECT_EQ(ReadBytes(RankPath()), DefaultTableBytes());
     EXPECT_EQ(ReadBytes(InWorkDir(c.aside)), c.damaged);
     EXPECT_EQ(harness::LinesWith(capture.Text(), "rank.dat"),
-              "error: rank.dat could not be read: it ends after " + std::to_string(c.damaged.size()) +
-                  " of the 880 bytes it should hold: kept as " + c.aside + " (0)\n");
+              "error: rank.dat could not be read: it ends after " + std::to_string(c.damaged.size()) + " of the " +
+                  std::to_string(kRankFileSize) + " bytes it should hold: kept as " + c.aside + " (0)\n");
     Press(kA, 3);
   }
   EXPECT_EQ(ReadBytes(InWorkDir("rank.dat.bad")), nineteenRows);
@@ -139,7 +139,7 @@ TEST_F(RankingTest, AFileWithoutPermissionsIsReplacedByOneItsOwnerCanRead) {
 TEST_F(RankingTest, TheViewKeepsTheStoredRanksAndReadsOnlyTheFirst880Bytes) {
   Bytes stored = TableWithScores({900, 800});
   PutInt(stored, 0, 7);  // a stored rank is shown as it is
-  stored.resize(900, 0x41);
+  stored.resize(kRankFileSize + 20, 0x41);
   WriteBytes(RankPath(), stored);
   harness::EnterScene(kSceneRanking, kSceneTitle);
   harness::RunFrames(kSlideInFrames + 70);
@@ -153,7 +153,7 @@ TEST_F(RankingTest, TheViewKeepsTheStoredRanksAndReadsOnlyTheFirst880Bytes) {
 }
 
 TEST_F(RankingTest, ACorruptedFileShowsWithoutRunningPastItsFields) {
-  Bytes junk(880, 'X');  // no terminators anywhere, stage values far out of range
+  Bytes junk(kRankFileSize, 'X');  // no terminators anywhere, stage values far out of range
   WriteBytes(RankPath(), junk);
   harness::EnterScene(kSceneRanking, kSceneTitle);
   harness::RunFrames(kSlideInFrames + 5);
@@ -200,12 +200,12 @@ TEST_F(RankingTest, ANewResultGoesBelowEqualScoresAndTheRanksAreNumberedAgain) {
     std::vector<int32_t> ranks;
   };
   std::vector<int32_t> falling;
-  for (int i = 0; i < 20; ++i) falling.push_back(2000 - 100 * i);
+  for (int i = 0; i < kRankRowCount; ++i) falling.push_back(2000 - 100 * i);
   const Case cases[] = {
       {"equal scores", {5000, 5000, 4000}, 5000, 3, {1, 1, 1, 2, 3, 3}},
       {"default table", {}, 100, 1, {1, 2, 2, 2, 2, 2}},
-      {"the last row drops off", falling, 150, 20, {1, 2, 3, 4, 5, 6}},
-      {"equal to the 20th", std::vector<int32_t>(20, 10), 10, 0, {1, 2, 3, 4, 5, 6}},
+      {"the last row drops off", falling, 150, kRankRowCount, {1, 2, 3, 4, 5, 6}},
+      {"equal to the last", std::vector<int32_t>(kRankRowCount, 10), 10, 0, {1, 2, 3, 4, 5, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,7 +220,7 @@ TEST_F(RankingTest, ANewResultGoesBelowEqualScoresAndTheRanksAreNumberedAgain) {
       continue;
     }
     const Bytes after = ConfirmAfterSlideIn();
-    ASSERT_EQ(after.size(), 880u);
+    ASSERT_EQ(after.size(), kRankFileSize);
     const size_t row = static_cast<size_t>(c.newRow - 1) * kRowSize;
     EXPECT_EQ(GetInt(after, row + 4), c.newScore);
     EXPECT_EQ(GetInt(after, row + 8), 1);
@@ -228,8 +228,8 @@ TEST_F(RankingTest, ANewResultGoesBelowEqualScoresAndTheRanksAreNumberedAgain) {
     EXPECT_EQ(GetText(after, row + 16, 11), "KOR");
     EXPECT_EQ(GetText(after, row + 27, 17), "2026/12/18 10:5");
     for (size_t i = 0; i < c.ranks.size(); ++i) EXPECT_EQ(GetInt(after, i * kRowSize), c.ranks[i]) << "row " << i;
-    if (c.newRow == 20) {
-      EXPECT_EQ(GetInt(after, 18 * kRowSize + 4), 200);
+    if (c.newRow == kRankRowCount) {
+      EXPECT_EQ(GetInt(after, (kRankRowCount - 2) * kRowSize + 4), 200);
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "frontend/ranking.h"
 #include "tests/harness/harness.h"
 
 namespace records_test {
@@ -91,11 +92,12 @@ inline int RunUntilScene(SceneId scene, int limit) {
 
 // rank.dat: 20 rows of 44 bytes.
 constexpr int kRowSize = 44;
+constexpr size_t kRankFileSize = kRankRowCount * kRowSize;
 
 // The table the ranking starts from when it has none.
 inline Bytes DefaultTableBytes() {
-  Bytes b(880, 0);
-  for (int i = 0; i < 20; ++i) {
+  Bytes b(kRankFileSize, 0);
+  for (int i = 0; i < kRankRowCount; ++i) {
     PutInt(b, i * kRowSize, i + 1);
     PutText(b, i * kRowSize + 16, "__________");
     PutText(b, i * kRowSize + 27, "--/--/-- --:--");
@@ -103,7 +105,7 @@ inline Bytes DefaultTableBytes() {
   return b;
 }
 
-// A table with the given scores (best first) and ranks 1 to 20.
+// A table with the given scores (best first) and ranks 1 and on.
 inline Bytes TableWithScores(const std::vector<int32_t>& scores) {
   Bytes b = DefaultTableBytes();
   for (size_t i = 0; i < scores.size(); ++i) PutInt(b, i * kRowSize + 4, scores[i]);

@@ -168,7 +168,7 @@ TEST_F(SavesUnderFaultsTest, RankingSettingsAndKeyBindingsKeepTheOldFile) {
     gEffectLevel = 2;
     PlayerSave("setting.dat")();
   });
-  ASSERT_EQ(saved.size(), 64u);
+  ASSERT_EQ(saved.size(), 4u * kSettingsFieldCount);
   EXPECT_EQ(GetInt(saved, 0), 3);
 
   // Eight captures on the Button screen; after a failed save the screen reads

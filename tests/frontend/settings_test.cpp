@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,16 @@ std::vector<int32_t> CurrentSettings() {
 }
 
 void SetSettings(const std::vector<int32_t>& values) {
-  for (int i = 0; i < kSettingsFieldCount; ++i) *kSettingsFileFields[i] = values[i];
+  for (size_t i = 0; i < values.size() && i < kSettingsFieldCount; ++i) *kSettingsFileFields[i] = values[i];
+}
+
+// Where a value stands in setting.dat.
+int FieldIndex(const int32_t* field) {
+  for (int i = 0; i < kSettingsFieldCount; ++i) {
+    if (kSettingsFileFields[i] == field) return i;
+  }
+  ADD_FAILURE() << "not a field of setting.dat";
+  return 0;
 }
 
 const std::vector<int32_t> kDefaults = {0, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2};
@@ -82,14 +93,17 @@ class SettingsTest : public harness::GameTest {
   void SelectRow(int row) {
     while (SelectedRow() != row && SelectedRow() >= 0) Press(kInputDown);
   }
-  // The value texts the screen queues for a row, in queue order.
-  std::vector<std::string> ValueTexts(int row) {
+  // The value texts the screen queues for a row, in queue order, with their
+  // brightness when asked (an on/off pair shows its choice by it).
+  std::vector<std::string> ValueTexts(int row, bool withBrightness = false) {
     gTextQueue->count = 0;
     DrawSettingsValues();
     std::vector<std::string> texts;
     for (int i = 0; i < gTextQueue->count; ++i) {
       const TextItem& item = gTextQueue->items[i];
-      if (item.y == 56 + 16 * row) texts.emplace_back(item.text, item.length);
+      if (item.y != 56 + 16 * row) continue;
+      texts.emplace_back(item.text, item.length);
+      if (withBrightness) texts.back() += " at " + std::to_string(item.r);
     }
     gTextQueue->count = 0;
     return texts;
@@ -101,15 +115,15 @@ TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
   struct Case {
     const char* name;
     std::vector<int32_t> file;  // empty: no file
-    size_t bytes;
+    size_t bytes;               // SIZE_MAX: every value given
     std::vector<int32_t> want;
   };
   const Case cases[] = {
-      {"whole", whole, 64, whole},
+      {"whole", whole, SIZE_MAX, whole},
       // Resolution 2 with windowed 1 loads as full screen.
       {"windowed off the 640 mode",
        {0, 1, 1, 1, 60, 1, 2, 0, 0, 0, -2, -2, -2, -2, -2, -2},
-       64,
+       SIZE_MAX,
        {0, 1, 1, 1, 60, 0, 2, 0, 0, 0, -2, -2, -2, -2, -2, -2}},
       // Eight values and half of a ninth: the defaults, but resolution and
       // colour keep what was read.
@@ -121,13 +135,13 @@ TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
       // field's default; any track an audio disc can hold is a choice.
       {"out of range",
        {-9, 5, 7, 9, 0, 0, 3, -1, 2, 3, -7, 99, 100, 0, -1, 1},
-       64,
+       SIZE_MAX,
        {0, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, 99, -2, 0, -1, 1}},
       {"out of range on the other side",
        {5, -1, 2, -1, 45, 2, -1, 3, -1, -1, -3, 0, 0, 0, 0, INT32_MIN},
-       64,
+       SIZE_MAX,
        {0, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, 0, 0, 0, 0, -2}},
-      {"windowed neither on nor off", {0, 1, 1, 1, 60, 7, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2}, 64, kDefaults},
+      {"windowed neither on nor off", {0, 1, 1, 1, 60, 7, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2}, SIZE_MAX, kDefaults},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,7 +200,7 @@ TEST_F(SettingsTest, LeavingWithCOrEscWritesTheValuesAndNothingElseDoes) {
     want[0] = 2;
     size_t bytes = 0;
     EXPECT_EQ(ReadWords("setting.dat", nullptr, &bytes), want);
-    EXPECT_EQ(bytes, 64u);
+    EXPECT_EQ(bytes, 4u * kSettingsFieldCount);
     EXPECT_EQ(gSystemFont->font, nullptr) << "the screen's font is released when it leaves";
     gEscapeRequest = 0;
   }
@@ -210,7 +224,7 @@ TEST_F(SettingsTest, EveryRowStepsItsValueAndTheFileHoldsThem) {
   EnterSettings();
   EXPECT_EQ(SelectedRow(), 0);
   Press(kInputUp);
-  EXPECT_EQ(SelectedRow(), 17) << "up wraps from the first row to the last";
+  EXPECT_EQ(SelectedRow(), kSettingsRowCount - 1) << "up wraps from the first row to the last";
   Press(kInputDown);
   EXPECT_EQ(SelectedRow(), 0) << "down wraps from the last row to the first";
 
@@ -252,9 +266,9 @@ TEST_F(SettingsTest, EveryRowStepsItsValueAndTheFileHoldsThem) {
   EXPECT_EQ(gStartStage, 0);
   Press(kA);  // wraps to 2
   Press(kInputDown);
-  EXPECT_EQ(SelectedRow(), 12) << "the blank and the heading are skipped";
+  EXPECT_EQ(SelectedRow(), kRowMusicStage1) << "the blank and the heading are skipped";
   Press(kInputUp);
-  EXPECT_EQ(SelectedRow(), 9);
+  EXPECT_EQ(SelectedRow(), kRowStartStage);
   Press(kInputDown);
   Press(kB);  // without a CD: Default -> OFF
   Press(kInputDown);
@@ -266,6 +280,70 @@ TEST_F(SettingsTest, EveryRowStepsItsValueAndTheFileHoldsThem) {
   EXPECT_EQ(ReadWords("setting.dat"), (std::vector<int32_t>{4, 0, 1, 0, 15, 0, 2, 2, 1, 2, -1, 0, -2, -2, -2, -2}));
 }
 
+// Each row steps the value its label names and no other, and shows it: a
+// press of B changes exactly that value, and the row's text shows the change.
+// Held down, B repeats on the music rows only; every other row takes one step
+// per press.
+TEST_F(SettingsTest, EachRowChangesTheValueItsLabelNamesAndOnlyMusicRepeats) {
+  const struct {
+    const char* label;
+    const int32_t* field;
+  } rows[] = {
+      {"Effect omission level", &gEffectLevel},
+      {"Shadow", &gShadow},
+      {"Environment Mapping", &gEnvironmentMapping},
+      {"Afterimage", &gAfterimage},
+      {"Frame Rate", &gFrameRate},
+      {"Screen Mode", &gWindowed},
+      {"Resolution", &gResolution},
+      {"Color", &gShipColor},
+      {"View Mode ", &gViewMode},
+      {"Start Stage", &gStartStage},
+      {"Stage 1", &gMusicChoice[0]},
+      {"Stage 2", &gMusicChoice[1]},
+      {"Stage 3", &gMusicChoice[2]},
+      {"Boss", &gMusicChoice[3]},
+      {"Last Boss", &gMusicChoice[4]},
+      {"Name Entry", &gMusicChoice[5]},
+  };
+  int selectable = 0;
+  for (int row = 0; row < kSettingsRowCount; ++row) selectable += gSettingsRowEnabled[row] != 0 ? 1 : 0;
+  EXPECT_EQ(selectable, static_cast<int>(std::size(rows))) << "every row the cursor stops at is listed here";
+  gCdTrackCount = 5;
+  EnterSettings();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.label);
+    int row = 0;
+    while (row < kSettingsRowCount && std::strcmp(gSettingsRowText[row], r.label) != 0) ++row;
+    ASSERT_LT(row, kSettingsRowCount);
+    SetSettings(kDefaults);
+    SelectRow(row);
+    ASSERT_EQ(SelectedRow(), row);
+    const std::vector<int32_t> before = CurrentSettings();
+    const std::vector<std::string> shown = ValueTexts(row, true);
+    Press(kB);
+    std::vector<int32_t> want = before;
+    want[FieldIndex(r.field)] = *r.field;
+    EXPECT_NE(*r.field, before[FieldIndex(r.field)]) << "B changes the row's value";
+    EXPECT_EQ(CurrentSettings(), want) << "and no other";
+    EXPECT_NE(ValueTexts(row, true), shown) << "the row shows the change";
+    int steps = 0;
+    harness::HoldInput(kB);
+    for (int f = 0; f < 60; ++f) {
+      const int32_t last = *r.field;
+      harness::RunFrames(1);
+      if (*r.field != last) ++steps;
+    }
+    harness::HoldInput(0);
+    harness::RunFrames(1);
+    if (r.field >= &gMusicChoice[0] && r.field < &gMusicChoice[0] + kMusicChoiceCount) {
+      EXPECT_EQ(steps, 5) << "the press, a repeat after 40 frames and one every 6 frames";
+    } else {
+      EXPECT_LE(steps, 1) << "one step per press";
+    }
+  }
+}
+
 TEST_F(SettingsTest, MusicRowsCycleThroughTheCdTracksAndRepeatWhileHeld) {
   gCdTrackCount = 5;
   gMusicChoice[0] = 8;  // more tracks than the disc has
@@ -273,8 +351,8 @@ TEST_F(SettingsTest, MusicRowsCycleThroughTheCdTracksAndRepeatWhileHeld) {
   EnterSettings();
   EXPECT_EQ(gMusicChoice[0], kMusicDefault);
   EXPECT_EQ(gMusicChoice[1], 3);
-  SelectRow(12);
-  EXPECT_EQ(ValueTexts(12), (std::vector<std::string>{"Default"}));
+  SelectRow(kRowMusicStage1);
+  EXPECT_EQ(ValueTexts(kRowMusicStage1), (std::vector<std::string>{"Default"}));
   std::vector<int32_t> cycle;
   for (int i = 0; i < 8; ++i) {
     Press(kB);
@@ -282,7 +360,7 @@ TEST_F(SettingsTest, MusicRowsCycleThroughTheCdTracksAndRepeatWhileHeld) {
   }
   EXPECT_EQ(cycle, (std::vector<int32_t>{-1, 0, 1, 2, 3, 4, 5, -2}));
   Press(kA);
-  EXPECT_EQ(ValueTexts(12), (std::vector<std::string>{"CD-DA Track 5"}));
+  EXPECT_EQ(ValueTexts(kRowMusicStage1), (std::vector<std::string>{"CD-DA Track 5"}));
 
   // Held for 60 frames: the press, then a repeat after 40 frames and every
   // 6 frames after that. Row 0 takes one step per press only.
@@ -293,10 +371,10 @@ TEST_F(SettingsTest, MusicRowsCycleThroughTheCdTracksAndRepeatWhileHeld) {
   harness::RunFrames(1);
   EXPECT_EQ(gMusicChoice[0], 3);
   Press(kInputDown);
-  EXPECT_EQ(SelectedRow(), 13);
-  EXPECT_EQ(ValueTexts(13), (std::vector<std::string>{"CD-DA Track 3"}));
+  EXPECT_EQ(SelectedRow(), kRowMusicStage2);
+  EXPECT_EQ(ValueTexts(kRowMusicStage2), (std::vector<std::string>{"CD-DA Track 3"}));
 
-  SelectRow(0);
+  SelectRow(kRowEffectLevel);
   harness::HoldInput(kB);
   harness::RunFrames(60);
   harness::HoldInput(0);
@@ -307,28 +385,28 @@ TEST_F(SettingsTest, MusicRowsCycleThroughTheCdTracksAndRepeatWhileHeld) {
 TEST_F(SettingsTest, ValueColumnShowsOnlyKnownValues) {
   EnterSettings();
   gFrameRate = 45;
-  EXPECT_TRUE(ValueTexts(4).empty());
-  SelectRow(4);
+  EXPECT_TRUE(ValueTexts(kRowFrameRate).empty());
+  SelectRow(kRowFrameRate);
   Press(kB);
   EXPECT_EQ(gFrameRate, 45) << "an unknown frame rate does not change";
   gFrameRate = 60;
   gShadow = 0;
-  EXPECT_EQ(ValueTexts(1), (std::vector<std::string>{"ON", "OFF"}));
+  EXPECT_EQ(ValueTexts(kRowShadow), (std::vector<std::string>{"ON", "OFF"}));
   gTextQueue->count = 0;
-  DrawOnOffChoice(0, 1);
+  DrawOnOffChoice(0, kRowShadow);
   ASSERT_EQ(gTextQueue->count, 2);
   EXPECT_EQ(gTextQueue->items[0].r, 104);  // ON dimmed
   EXPECT_EQ(gTextQueue->items[1].r, 255);  // OFF chosen
   EXPECT_EQ(gTextQueue->items[1].x, 448);
   gTextQueue->count = 0;
-  EXPECT_EQ(ValueTexts(9), (std::vector<std::string>{"1"}));
-  EXPECT_EQ(ValueTexts(6), (std::vector<std::string>{"640 * 480"}));
-  EXPECT_EQ(ValueTexts(8), (std::vector<std::string>{"3D View"}));
+  EXPECT_EQ(ValueTexts(kRowStartStage), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(ValueTexts(kRowResolution), (std::vector<std::string>{"640 * 480"}));
+  EXPECT_EQ(ValueTexts(kRowViewMode), (std::vector<std::string>{"3D View"}));
 }
 
 TEST_F(SettingsTest, ScreenModeRebuildsTheDeviceAtOnce) {
   EnterSettings();
-  SelectRow(5);
+  SelectRow(kRowScreenMode);
   Press(kB);
   EXPECT_EQ(gWindowed, 1);
   EXPECT_NE(gDevice, nullptr);
@@ -364,16 +442,16 @@ TEST_F(SettingsTest, LeavingTheWindowedResolutionTurnsTheScreenToFullScreen) {
     SCOPED_TRACE(next ? "B" : "A");
     gResolution = kResolution640x480;
     EnterSettings();
-    SelectRow(5);
+    SelectRow(kRowScreenMode);
     Press(kB);
     ASSERT_EQ(gWindowed, 1);
     ASSERT_TRUE(gDevice->GetPresentParams().windowed);
-    SelectRow(6);
+    SelectRow(kRowResolution);
     Press(next ? kB : kA);
     EXPECT_EQ(gResolution, next ? kResolution1280x960 : kResolution320x240);
     EXPECT_EQ(gWindowed, 0);
     EXPECT_FALSE(gDevice->GetPresentParams().windowed) << "the device is made again full screen";
-    EXPECT_EQ(ValueTexts(5), (std::vector<std::string>{"Full Screen"}));
+    EXPECT_EQ(ValueTexts(kRowScreenMode), (std::vector<std::string>{"Full Screen"}));
     // Back at 640 by 480 the screen stays full screen until row 5 changes it.
     Press(next ? kA : kB);
     EXPECT_EQ(gWindowed, 0);
@@ -381,8 +459,8 @@ TEST_F(SettingsTest, LeavingTheWindowedResolutionTurnsTheScreenToFullScreen) {
     Press(kC);
     harness::RunFrames(1);
     const std::vector<int32_t> file = ReadWords("setting.dat");
-    ASSERT_EQ(file.size(), 16u);
-    EXPECT_EQ(file[5], 0);
+    ASSERT_EQ(file.size(), static_cast<size_t>(kSettingsFieldCount));
+    EXPECT_EQ(file[FieldIndex(&gWindowed)], 0);
     // The next start reads what the screen showed.
     LoadSettings();
     EXPECT_EQ(gWindowed, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <iterator>
 #include <string>
 
 #include "frontend/button_config.h"
@@ -26,7 +27,7 @@ std::string ShiftJisToUtf8(const char* text) {
 }
 
 TEST(FrontEndTextsTest, JapaneseTextsDecodeToTheScreensWording) {
-  const char* const help[kSettingsRowCount] = {
+  const char* const help[] = {
       "エフェクト省略レベル",
       "適当な影（重いです）",
       "擬似環境マッピング",
@@ -46,7 +47,7 @@ TEST(FrontEndTextsTest, JapaneseTextsDecodeToTheScreensWording) {
       "ラスボス の BGM 設定",
       "ネームエントリ（ランクイン時）の BGM 設定",
   };
-  for (int row = 0; row < kSettingsRowCount; ++row) {
+  for (int row = 0; row < static_cast<int>(std::size(help)); ++row) {
     EXPECT_EQ(ShiftJisToUtf8(gSettingsRowText[kSettingsRowCount + row]), help[row]) << row;
   }
   const char* const letters[kButtonCount] = {"Ａ", "Ｂ", "Ｃ", "Ｘ", "Ｙ", "Ｚ", "Ｌ", "Ｒ"};

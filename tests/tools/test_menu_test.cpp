@@ -13,6 +13,13 @@ namespace {
 
 InputWord Button(int logical) { return static_cast<InputWord>(gButtonMasks.masks[logical]); }
 
+// The row of the test menu that leads to `scene`.
+int RowLeadingTo(SceneId scene) {
+  int row = 0;
+  while (row < kTestMenuRows - 1 && gTestMenu[row].scene != scene) ++row;
+  return row;
+}
+
 class TestMenuTest : public harness::GameTest {
  protected:
   void SetUp() override {
@@ -66,7 +73,7 @@ TEST_F(TestMenuTest, FirstEntryShowsNowLoadingThenLoadsTheModelsOnce) {
 
   // Out to the option menu and back: no second load, no loading text.
   harness::RunFrames(2);
-  gTestMenuCursor = 18;
+  gTestMenuCursor = RowLeadingTo(kSceneOptionMenu);
   Press(Button(kButtonA));
   harness::RunFrames(3);
   ASSERT_EQ(gCurrentScene, kSceneOptionMenu);
@@ -79,7 +86,7 @@ TEST_F(TestMenuTest, FirstEntryShowsNowLoadingThenLoadsTheModelsOnce) {
 TEST_F(TestMenuTest, CursorWrapsRepeatsAndHighlightsItsRow) {
   EnterTestMenu(0);
   Press(kInputUp);
-  EXPECT_EQ(gTestMenuCursor, 19);
+  EXPECT_EQ(gTestMenuCursor, kTestMenuRows - 1);
   Press(kInputDown);
   EXPECT_EQ(gTestMenuCursor, 0);
 
@@ -103,7 +110,7 @@ TEST_F(TestMenuTest, CursorWrapsRepeatsAndHighlightsItsRow) {
   EXPECT_EQ((std::vector<int>{current->r, current->g, current->b}), (std::vector<int>{255, 255, 0}));
   EXPECT_EQ((std::vector<int>{other->r, other->g, other->b}), (std::vector<int>{192, 192, 192}));
   EXPECT_EQ(RowText(texts, 0)->text, "Start Game");
-  EXPECT_EQ(RowText(texts, 19)->text, "Exit");
+  EXPECT_EQ(RowText(texts, kTestMenuRows - 1)->text, "Exit");
 }
 
 TEST_F(TestMenuTest, MarkerBlinksFifteenFramesOnSixteenOff) {
@@ -171,7 +178,7 @@ TEST_F(TestMenuTest, DottedRowsDoNothing) {
 }
 
 TEST_F(TestMenuTest, EscapeClosesTheProgramFromTheTestMenuOnly) {
-  EnterTestMenu(18);
+  EnterTestMenu(RowLeadingTo(kSceneOptionMenu));
   Press(Button(kButtonA));
   harness::RunFrames(2);
   ASSERT_EQ(gCurrentScene, kSceneOptionMenu);
@@ -194,7 +201,7 @@ TEST_F(TestMenuTest, EscapeClosesTheProgramFromTheTestMenuOnly) {
 }
 
 TEST_F(TestMenuTest, OptionMenuTogglesTheTaskBarAndReturns) {
-  EnterTestMenu(18);
+  EnterTestMenu(RowLeadingTo(kSceneOptionMenu));
   Press(Button(kButtonA));
   harness::RunFrames(2);
   ASSERT_EQ(gCurrentScene, kSceneOptionMenu);
@@ -230,7 +237,7 @@ TEST_F(TestMenuTest, OptionMenuTogglesTheTaskBarAndReturns) {
   harness::RunFrames(1);
   EXPECT_EQ(gCurrentScene, kSceneTestMenu);
   harness::RunFrames(3);
-  EXPECT_EQ(gTestMenuCursor, 18);  // the test menu keeps its row
+  EXPECT_EQ(gTestMenuCursor, RowLeadingTo(kSceneOptionMenu));  // the test menu keeps its row
 
   // The option menu starts on row 0 again.
   Press(Button(kButtonA));
