@@ -206,6 +206,23 @@ TEST_F(MidBoss2Test, SixBlastsEightFramesApartPayOnceThenItFallsFortyFramesAndRe
   EXPECT_EQ(CountActorsOfType(&ShadowType), 0);
 }
 
+// The curve bosses' damage flames, over two whole windows of 120 frames:
+// below half strength an arc on every 4th frame of the first 60 (the last at
+// age 56, none at 60), none from half strength up.
+TEST_F(MidBoss2Test, BelowHalfStrengthItBurnsEveryFourthFrameOfTheFirstSixtyOfEach120) {
+  Actor* b = SpawnFighting();
+  b->Word(kWordAttackTimer) = 100000;  // holds its fire
+  for (const int hitPoints : {15999, 16000}) {
+    b->hitPoints = hitPoints;
+    for (int age = 0; age < 240; ++age) {
+      b->age = age;
+      RunFrames(1);
+      const bool burns = hitPoints < 16000 && age % 4 == 0 && age % 120 < 60;
+      ASSERT_EQ(FlameArcsThrownBy(b), burns ? 1 : 0) << "hit points " << hitPoints << ", age " << age;
+    }
+  }
+}
+
 TEST_F(MidBoss2Test, AFullPoolDelaysTheBlastsAndABossAtZeroNeverEscapes) {
   // An actor just before the boss takes every free slot in its turn.
   bool filling = false;

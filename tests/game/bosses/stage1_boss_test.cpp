@@ -98,6 +98,23 @@ TEST_F(Stage1BossTest, LaserBoltsStartBelowSixtyFivePercentInSinglePrecision) {
   }
 }
 
+// The heavy bosses' damage flames, over two whole windows of 120 frames:
+// below 5000 hit points an arc on each of the first 60 frames (the last at
+// age 59, none at 60), none at 5000 or while it cannot be hurt.
+TEST_F(Stage1BossTest, Below5000ItBurnsOnEachOfTheFirstSixtyFramesOfEach120) {
+  Actor* b = SpawnFighting(&Stage1BossType);
+  for (const int hitPoints : {4999, 1, 5000, -1}) {
+    for (int age = 0; age < 240; ++age) {
+      b->hitPoints = hitPoints;
+      b->Word(kWordCountdown) = 100;  // stays in its attack
+      b->age = age;
+      RunFrames(1);
+      const bool burns = hitPoints > -1 && hitPoints < 5000 && age % 120 < 60;
+      ASSERT_EQ(FlameArcsThrownBy(b), burns ? 1 : 0) << "hit points " << hitPoints << ", age " << age;
+    }
+  }
+}
+
 TEST_F(Stage1BossTest, ASinkingFrameDrawsExactlyItsShowerAndCoinWhenThePoolIsFull) {
   Actor* b = SpawnFighting(&Stage1BossType);
   b->hitPoints = 0;

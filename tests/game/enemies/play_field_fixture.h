@@ -9,6 +9,7 @@
 #include "engine/system/random.h"
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
+#include "game/effects/sparks.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/scoring.h"
@@ -53,6 +54,18 @@ class PlayFieldTest : public ActorPoolTest {
 
   static void RunFrames(int n) {
     for (int i = 0; i < n; ++i) UpdateActors();
+  }
+
+  // The flame arcs `on` threw in the last frame (not the branches the arcs
+  // grow): an arc runs from the frame it is thrown in, in a slot after its
+  // owner's.
+  static int FlameArcsThrownBy(const Actor* on) {
+    int n = 0;
+    for (const Actor& a : gActors) {
+      if (a.state != kActorLive || a.type != &FlameArcType || a.Word(kWordOwner) != on) continue;
+      n += a.age <= 1 && a.Word(spark_words::kWordChild) == 0 ? 1 : 0;
+    }
+    return n;
   }
 
   static int PopupPoints(int* multiplier = nullptr) {
