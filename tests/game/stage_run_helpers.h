@@ -18,6 +18,7 @@
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/stage_script.h"
+#include "platform/maths.h"
 #include "tests/harness/harness.h"
 
 namespace stage_run {
@@ -139,5 +140,32 @@ class StageRunTest : public harness::GameTest {
     gStageReached = 0;
   }
 };
+
+// Weave, except that on every other stretch of 240 frames of a boss's fight
+// (counted by its gauge) the fighter flies at the boss, to `gap` units short
+// of it along the rig's heading: close enough for what a boss does near the
+// fighter, and passing every distance on the way in and out.
+inline InputWord WeaveOrCloseIn(int f, float gap) {
+  const Actor* boss = nullptr;
+  for (const Actor& g : gActors) {
+    if (g.state != kActorLive || g.type != &BossGaugeType || g.age / 240 % 2 == 0) continue;
+    const Actor* owner = g.Word(kWordOwner);
+    if (owner != nullptr && owner->state == kActorLive && owner->hitPoints > 0) boss = owner;
+    break;
+  }
+  if (boss == nullptr || gPlayerActor == nullptr || gPlayerActor->state != kActorLive) return Weave(f);
+  // The fighter moves along the rows of its yaw's rotation: forward is
+  // against the third, to the right along the first.
+  const Matrix m = MatrixRotationY(gPlayerActor->rotation.y * kDegreesToRadians);
+  const Vec3 d = boss->position - gPlayerActor->position;
+  const float across = d.x * m.m[0][0] + d.z * m.m[0][2];
+  const float along = -(d.x * m.m[2][0] + d.z * m.m[2][2]) - gap;
+  InputWord word = Weave(f) & gButtonMasks.masks[kButtonA];
+  if (across > 4.0f) word |= kInputRight;
+  if (across < -4.0f) word |= kInputLeft;
+  if (along > 4.0f) word |= kInputUp;
+  if (along < -4.0f) word |= kInputDown;
+  return word;
+}
 
 }  // namespace stage_run

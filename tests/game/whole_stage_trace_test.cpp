@@ -8,11 +8,12 @@
 // stage and that frame.
 //
 // The real game runs headless with its logic alone (no pixel is judged).
-// The fighter weaves and fires and its shield is kept full; each boss's
-// strength is worn down through its fight, so that it shows every attack,
-// and most are brought down at the end of it. Mid-boss 2 and the returning
-// bosses of stage 3 keep a share and leave by themselves. KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces
-// anew instead of checking them.
+// The fighter weaves and fires, and on alternate stretches of each boss's
+// fight closes in on it; its shield is kept full. Each boss's strength is
+// worn down through its fight, so that it shows every attack, and most are
+// brought down at the end of it; mid-boss 2 and the returning bosses of
+// stage 3 keep a share and leave by themselves. KORVAN_WRITE_GOLDEN_RUNS=1
+// writes the traces anew instead of checking them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -184,6 +185,9 @@ constexpr WearDown kWearDowns[] = {
     {&SerpentHeadReturnType, 2400, 40}, {&LastBossType, 1200, 0},
 };
 
+// How near the fighter closes in on a boss, on the rig's heading.
+constexpr float kCloseInGap = 40.0f;
+
 std::string TracePath(int stage) { return kept_trace::PathOf("whole_stage" + std::to_string(stage + 1) + ".txt"); }
 
 constexpr const char* kTraceFields = "frame clock score damage draws actors digest";
@@ -204,7 +208,7 @@ class WholeStageTraceTest : public StageRunTest, public ::testing::WithParamInte
     std::vector<std::string> lines;
     const int limit = gStageTimeLimits[stage] + 600;
     for (int f = 0; f < limit; ++f) {
-      harness::HoldInput(Weave(f));
+      harness::HoldInput(WeaveOrCloseIn(f, kCloseInGap));
       harness::RunFrames(1);
       if (gCurrentScene != kScenePlay) break;
       if (gSceneStep == kPlayFrame) {
