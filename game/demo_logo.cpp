@@ -19,13 +19,22 @@ const AnimFrame kDemoLogoFrame = {.uRight = 1.0f,
                                   .offsetY = 1.0f,
                                   .duration = -1};
 
+void ShowDemoLogo(Task* task) {
+  SpawnPicture("logo.tga", &kDemoLogoFrame, 420.0f, 412.0f);
+  task->step = kDemoLogoShown;
+}
+
 }  // namespace
 
 void RunDemoLogoTask(Task* task) {
-  if (task->step != kDemoLogoShow) {
-    if (task->step != kDemoLogoShown) ReportUnknownTaskStep(task);
-    return;
+  switch (task->step) {
+    case kDemoLogoShow:
+      ShowDemoLogo(task);
+      break;
+    case kDemoLogoShown:
+      break;
+    default:
+      ReportUnknownTaskStep(task);
+      break;
   }
-  SpawnPicture("logo.tga", &kDemoLogoFrame, 420.0f, 412.0f);
-  task->step = kDemoLogoShown;
 }

@@ -149,6 +149,18 @@ void TakeShieldDamage(Actor* a) {
   a->Word(kWordDamageSeen) = gShieldDamage;
 }
 
+// The first frame sets the gauge up and on to showing the shield.
+void StartShieldGauge(Actor* a, float alpha) {
+  SetUpShieldGauge(a, alpha);
+  a->step = kShieldShow;
+}
+
+// Every later frame: the caption's fade and the damage taken.
+void RunShieldGauge(Actor* a, float alpha) {
+  SetShieldAlpha(a, alpha);
+  TakeShieldDamage(a);
+}
+
 void ShowShield(Actor* a) {
   const bool firstColor = a->age % 8 > 3;
   const int segments = a->hitPoints;
@@ -256,6 +268,17 @@ void FollowOwner(Actor* a) {
   if (gBombCooldown == 0) r.frames[kGaugeLag].width = bar;
 }
 
+// The first frame: no sprites yet; without a boss the gauge goes at once.
+void StartBossGauge(Actor* a) {
+  for (int i = 0; i < kGaugeSpriteCount; ++i) a->Word(kWordGaugeSprites.Offset(i)) = -1;
+  if (a->Word(kWordOwner) == nullptr) {
+    a->state = kActorRelease;
+    return;
+  }
+  SetUpBossGauge(a);
+  a->step = kGaugeGrow;
+}
+
 void GrowBossGauge(Actor* a) {
   const BossGaugeLayout& l = kBossGaugeLayouts[ResolutionIndex()];
   float width = a->Word(kWordFrameWidth);
@@ -268,6 +291,15 @@ void GrowBossGauge(Actor* a) {
     r.frames[kGaugeBar].width = width - 4.0f;
   }
   if (width >= l.maxWidth) a->step = kGaugeFollow;
+}
+
+// The gauge follows the boss's strength; at 0 it shrinks away, and a boss
+// made indestructible (-1) takes it at once.
+void FollowBossGauge(Actor* a) {
+  FollowOwner(a);
+  const int hp = a->Word(kWordOwner)->hitPoints;
+  if (hp == 0) a->step = kGaugeShrink;
+  if (hp == -1) a->step = kGaugeEnd;
 }
 
 void ShrinkBossGauge(Actor* a) {
@@ -387,41 +419,36 @@ void QueueWarningText(Actor* a) {
 void UpdateShieldGauge() {
   Actor* a = gCurrentActor;
   const float alpha = CaptionFadeAlpha();
-  if (a->step == kShieldSetUp) {
-    SetUpShieldGauge(a, alpha);
-    a->step = kShieldShow;
-  } else {
-    if (a->step != kShieldShow) ReportUnknownStep(a);
-    SetShieldAlpha(a, alpha);
-    TakeShieldDamage(a);
+  switch (a->step) {
+    case kShieldSetUp:
+      StartShieldGauge(a, alpha);
+      break;
+    case kShieldShow:
+      RunShieldGauge(a, alpha);
+      break;
+    default:  // no other step is set; a release build goes on showing the shield
+      ReportUnknownStep(a);
+      RunShieldGauge(a, alpha);
+      break;
   }
   ShowShield(a);
 }
 
 void UpdateBossGauge() {
   Actor* a = gCurrentActor;
-  if (a->step == kGaugeSetUp) {
-    for (int i = 0; i < kGaugeSpriteCount; ++i) a->Word(kWordGaugeSprites.Offset(i)) = -1;
-    if (a->Word(kWordOwner) == nullptr) {
-      a->state = kActorRelease;
-      return;
-    }
-    SetUpBossGauge(a);
-    a->step = kGaugeGrow;
-    return;
-  }
-  if (!OwnerPresent(a)) a->step = kGaugeEnd;
+  // Every step after the set-up (which records the boss's type) first checks
+  // the boss: once its slot no longer holds it, the gauge ends at once.
+  if (a->step != kGaugeSetUp && !OwnerPresent(a)) a->step = kGaugeEnd;
   switch (a->step) {
+    case kGaugeSetUp:
+      StartBossGauge(a);
+      break;
     case kGaugeGrow:
       GrowBossGauge(a);
       break;
-    case kGaugeFollow: {
-      FollowOwner(a);
-      const int hp = a->Word(kWordOwner)->hitPoints;
-      if (hp == 0) a->step = kGaugeShrink;
-      if (hp == -1) a->step = kGaugeEnd;
+    case kGaugeFollow:
+      FollowBossGauge(a);
       break;
-    }
     case kGaugeShrink:
       ShrinkBossGauge(a);
       break;

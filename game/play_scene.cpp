@@ -526,7 +526,10 @@ void CheckEarlyExit() {
   }
 }
 
-void RunStageFrame() {
+// One frame of play: the fade, the tasks (actors, camera, drawing, score),
+// then the stage's own logic and, unless that left for the black pause, the
+// HUD texts and the check for a player leaving early.
+void RunPlayFrame() {
   Fade();
   RunTasks();
   if (!RunStageLogic()) return;
@@ -657,7 +660,7 @@ void RunPlayScene() {
       SetUpStage();
       [[fallthrough]];
     case kPlayFrame:
-      RunStageFrame();
+      RunPlayFrame();
       break;
     case kPlayBlackPause:
       RunBlackPause();

@@ -108,6 +108,40 @@ void QueuePopup(const ScorePopup& p) {
   }
 }
 
+// One frame of the score task: the count and the HUD number.
+void CountAndShowScore() {
+  CountScore();
+  QueueScoreHud();
+}
+
+// The first frame zeroes the stage's count and counts.
+void StartScoreTask(Task* task) {
+  gStageScore = 0;
+  gScoreThisFrame = 0;
+  gScorePending = 0;
+  gScoreStep = 0;
+  gScoreCountDone = 1;
+  task->step = kScoreTaskCount;
+  CountAndShowScore();
+}
+
+// One frame of the popups: each shown and faded, gone once transparent.
+void ShowPopups() {
+  for (ScorePopup& p : gScorePopups) {
+    if (p.state == 0) continue;
+    QueuePopup(p);
+    p.alpha -= 4;
+    if (p.alpha <= 0) p.state = 0;
+  }
+}
+
+// The first frame empties the popups and shows what is awarded meanwhile.
+void StartPopupTask(Task* task) {
+  for (ScorePopup& p : gScorePopups) p.state = 0;
+  task->step = kPopupTaskShow;
+  ShowPopups();
+}
+
 }  // namespace
 
 void AwardScore(int points, const Vec3* worldPos, const Vec3* velocity, int multiplier) {
@@ -146,31 +180,31 @@ void AwardScore(int points, const Vec3* worldPos, const Vec3* velocity, int mult
 }
 
 void RunScoreTask(Task* task) {
-  if (task->step == kScoreTaskReset) {
-    gStageScore = 0;
-    gScoreThisFrame = 0;
-    gScorePending = 0;
-    gScoreStep = 0;
-    gScoreCountDone = 1;
-    task->step = kScoreTaskCount;
-  } else if (task->step != kScoreTaskCount) {
-    ReportUnknownTaskStep(task);
+  switch (task->step) {
+    case kScoreTaskReset:
+      StartScoreTask(task);
+      break;
+    case kScoreTaskCount:
+      CountAndShowScore();
+      break;
+    default:  // no other step is set; a release build goes on counting
+      ReportUnknownTaskStep(task);
+      CountAndShowScore();
+      break;
   }
-  CountScore();
-  QueueScoreHud();
 }
 
 void RunScorePopupTask(Task* task) {
-  if (task->step == kPopupTaskReset) {
-    for (ScorePopup& p : gScorePopups) p.state = 0;
-    task->step = kPopupTaskShow;
-  } else if (task->step != kPopupTaskShow) {
-    ReportUnknownTaskStep(task);
-  }
-  for (ScorePopup& p : gScorePopups) {
-    if (p.state == 0) continue;
-    QueuePopup(p);
-    p.alpha -= 4;
-    if (p.alpha <= 0) p.state = 0;
+  switch (task->step) {
+    case kPopupTaskReset:
+      StartPopupTask(task);
+      break;
+    case kPopupTaskShow:
+      ShowPopups();
+      break;
+    default:  // no other step is set; a release build goes on showing them
+      ReportUnknownTaskStep(task);
+      ShowPopups();
+      break;
   }
 }

@@ -165,7 +165,9 @@ void DimEveningFloor() {
   if (gStageDraw.floorCeiling > 128) gStageDraw.floorCeiling -= 5;
 }
 
-void RunStageFrame() {
+// The stage on the frames the frame-rate setting draws (the billboards are
+// only culled on the others), then the grid's pulse and the evening floor.
+void DrawStageFrame() {
   if (!IsDrawingFrame()) {
     if (gBillboardList != nullptr) gBillboardList->CullBillboards();
   } else if (gDevice->BeginScene()) {
@@ -230,7 +232,7 @@ void RunStageDrawTask(Task* task) {
       task->step = kStageDrawRun;
       break;
     case kStageDrawRun:
-      RunStageFrame();
+      DrawStageFrame();
       break;
     default:  // no other step is set
       ReportUnknownTaskStep(task);

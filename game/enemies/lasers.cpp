@@ -146,19 +146,19 @@ void EndBeam(Actor* a, Actor* turret, const BeamKind& kind) {
 
 void RunBeam(const BeamKind& kind) {
   Actor* a = gCurrentActor;
-  if (a->step == kBeamSetUp) {
-    SetUpBeam(a);
-    return;
-  }
-  // A turret destroyed under its beam leaves a slot that may already hold
-  // another actor: the beam then ends at once and touches nothing there.
-  Actor* turret = BeamTurret(a, kind);
-  if (turret == nullptr) {
+  // Every step after the set-up first finds its turret. A turret destroyed
+  // under its beam leaves a slot that may already hold another actor: the
+  // beam then ends at once and touches nothing there.
+  Actor* const turret = a->step == kBeamSetUp ? nullptr : BeamTurret(a, kind);
+  if (a->step != kBeamSetUp && turret == nullptr) {
     a->flags |= kFlagHidden | kFlagNoCollision;
     a->state = kActorRelease;
     return;
   }
   switch (a->step) {
+    case kBeamSetUp:
+      SetUpBeam(a);
+      break;
     case kBeamAim:
       AimBeam(a, turret, kind);
       break;
