@@ -227,20 +227,63 @@ void WriteFrontEndSeeds(const datagen::DataSet& set, const fs::path& root) {
   fs::remove_all(work);
 }
 
+// The targets of fuzz/targets.txt: one name a line (lower-case letters,
+// digits and '_'), with blank lines and '#' comments. Any other line is
+// refused, so that a name the build would pass over is said here.
+bool ReadTargets(const char* path, std::vector<std::string>* targets) {
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) {
+    std::fprintf(stderr, "korvan_fuzz_seeds: cannot read %s\n", path);
+    return false;
+  }
+  char line[256];
+  int number = 0;
+  bool sound = true;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    ++number;
+    std::string name(line);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    if (name.empty() || name[0] == '#') continue;
+    const bool plain = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+    if (!plain) {
+      std::fprintf(stderr, "korvan_fuzz_seeds: %s:%d: not a target name: %s\n", path, number, name.c_str());
+      sound = false;
+    }
+    targets->push_back(name);
+  }
+  std::fclose(file);
+  if (sound && targets->empty()) {
+    std::fprintf(stderr, "korvan_fuzz_seeds: %s lists no target\n", path);
+    sound = false;
+  }
+  return sound;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <seed folder> <fuzz/targets.txt>\n", argv[0]);
     return 2;
   }
   const fs::path root = fs::absolute(argv[1]);
-  for (const char* target : {"picture", "xfile", "midi", "sound", "pack", "settings", "buttons", "ranking", "replay"}) {
+  std::vector<std::string> targets;
+  if (!ReadTargets(argv[2], &targets)) return 1;
+  for (const std::string& target : targets) {
     fs::remove_all(root / target);
     fs::create_directories(root / target);
   }
   const datagen::DataSet set = datagen::BuildDataSet();
   WriteReaderSeeds(set, root);
   WriteFrontEndSeeds(set, root);
+  // A seed for a target not listed found no folder above and stopped the
+  // program; a listed target without a seed stops it here.
+  for (const std::string& target : targets) {
+    if (fs::is_empty(root / target)) {
+      std::fprintf(stderr, "korvan_fuzz_seeds: no seeds for the target %s of %s\n", target.c_str(), argv[2]);
+      return 1;
+    }
+  }
   return 0;
 }

@@ -17,7 +17,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-15}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(picture xfile midi sound pack settings buttons ranking replay)
+# Every target of fuzz/targets.txt, the one list of them.
+[ ${#targets[@]} -eq 0 ] && mapfile -t targets < <(grep -E '^[a-z0-9_]+$' "$root/fuzz/targets.txt")
 
 "$root/scripts/deps.sh"
 build="$root/build/fuzz"
