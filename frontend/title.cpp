@@ -192,6 +192,12 @@ void BlinkMarker(Task* task) {
                         1.0f, 255, 0, 1);
 }
 
+// The menu opens at once when it was open before, else the prompt shows.
+void StartTitleMenu(Task* task) {
+  TaskLocal<int32_t>(task)[1] = kMenuMarkerPeriod;
+  task->step = gTitleMenuOpen == 1 ? kMenuOpen : kMenuPrompt;
+}
+
 void RunMenu(Task* task) {
   MoveTitleCursor();
   ChooseMenuRow(task);
@@ -310,8 +316,7 @@ void RunTitleScene() {
 void RunTitleMenuTask(Task* task) {
   switch (task->step) {
     case kMenuStart:
-      TaskLocal<int32_t>(task)[1] = kMenuMarkerPeriod;
-      task->step = gTitleMenuOpen == 1 ? kMenuOpen : kMenuPrompt;
+      StartTitleMenu(task);
       break;
     case kMenuPrompt:
       ShowPrompt(task);

@@ -2,6 +2,9 @@
 // input words.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "app/app.h"
 #include "engine/graphics/text_queue.h"
 #include "game/model_cache.h"
@@ -160,7 +163,13 @@ TEST_F(TestMenuTest, EachLeadingRowStartsItsSceneOneFrameAfterThePress) {
 }
 
 TEST_F(TestMenuTest, DottedRowsDoNothing) {
-  for (int row : {4, 10, 16}) {
+  // The first, a middle and the last of the rows that hold "...".
+  std::vector<int> dotted;
+  for (int row = 0; row < kTestMenuRows; ++row) {
+    if (std::strcmp(gTestMenu[row].label, "...") == 0) dotted.push_back(row);
+  }
+  ASSERT_GE(dotted.size(), 3u);
+  for (int row : {dotted.front(), dotted[dotted.size() / 2], dotted.back()}) {
     SCOPED_TRACE(row);
     EnterTestMenu(row);
     Press(Button(kButtonA));
