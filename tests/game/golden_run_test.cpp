@@ -6,6 +6,7 @@
 // feeds back into play, so both repeat the same trace. KORVAN_WRITE_GOLDEN_RUNS=1
 // writes the traces anew (from the drawn runs) instead.
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ struct GoldenCase {
   int stage;
   bool drawn;
 };
+// A case by its name, in the test's name and where gtest shows its value.
+std::string CaseName(const GoldenCase& c) {
+  return "Stage" + std::to_string(c.stage + 1) + (c.drawn ? "" : "LogicOnly");
+}
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << CaseName(c); }
 
 class GoldenRunTest : public PlayHarness, public ::testing::WithParamInterface<GoldenCase> {
  protected:
@@ -114,9 +120,6 @@ std::vector<GoldenCase> AllCases() {
 
 // Named after the traces: Stage1 and Stage1LogicOnly hold stage1.txt.
 INSTANTIATE_TEST_SUITE_P(Stages, GoldenRunTest, ::testing::ValuesIn(AllCases()),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
-                           return "Stage" + std::to_string(info.param.stage + 1) +
-                                  (info.param.drawn ? "" : "LogicOnly");
-                         });
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return CaseName(info.param); });
 
 }  // namespace
