@@ -116,7 +116,7 @@ void PlayHarness::Frames(int count, InputWord word) {
 }
 
 void PlayHarness::RunEntry() {
-  for (int i = 0; i < 400 && gPlayerActor != nullptr && gPlayerActor->step != player_words::kShipPlay; ++i) Frame();
+  for (int i = 0; i < 400 && (gPlayerActor == nullptr || gPlayerActor->step != player_words::kShipPlay); ++i) Frame();
   ASSERT_NE(gPlayerActor, nullptr);
   ASSERT_EQ(gPlayerActor->step, player_words::kShipPlay);
   Frames(3);  // the stage clock passes 2: controls open

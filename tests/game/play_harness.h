@@ -37,7 +37,8 @@ class PlayHarness : public ::testing::Test {
   // One logic frame with `word` as the live input.
   void Frame(InputWord word = 0);
   void Frames(int count, InputWord word = 0);
-  // Frames until the fighter has finished its entry flight and takes control.
+  // Frames until the fighter has finished its entry flight and takes control,
+  // from EnterPlay on (the first frames set the stage up).
   void RunEntry();
   // Frames until the scene is left or `limit` frames have passed.
   int RunUntilSceneChanges(int limit, InputWord word = 0);
