@@ -19,6 +19,7 @@
 #include "game/play_scene.h"
 #include "game/stage_script.h"
 #include "platform/maths.h"
+#include "tests/game/actor_type_printer.h"
 #include "tests/harness/harness.h"
 
 namespace stage_run {
