@@ -34,7 +34,7 @@ class SaveReplayTest : public harness::GameTest {
     gShieldDamage = 5;
     gResolution = kResolution320x240;
     gShipColor = kShipGreenOrange;
-    std::strcpy(gFinishDate, "2026/12/18 9:7");
+    std::strncpy(gFinishDate, "2026/12/18 9:7", sizeof gFinishDate);  // zeros after it, as the game leaves them
     std::strcpy(gLastPlayerName, "ZED");
   }
   void EnterSaveScreen() { harness::EnterScene(kSceneSaveReplay, kSceneNameEntry); }

@@ -75,7 +75,7 @@ std::function<void()> PlayerSave(const std::string& file) {
   if (file == "rank.dat") {
     return [] {
       gTotalScore = 100;
-      std::strcpy(gFinishDate, "2026/12/19 9:5");
+      std::strncpy(gFinishDate, "2026/12/19 9:5", sizeof gFinishDate);  // zeros after it
       harness::EnterScene(kSceneNameEntry, kSceneGameOver);
       harness::RunFrames(202);  // the set-up frame and the slide-in
       Press(kC);
