@@ -1,6 +1,6 @@
-// Pieces the helicopters, formation fighters, snake, tank turret, rock and
-// shield item share: the shadow under them, the stop requests to their
-// attachments, the debris thrown at a death and the blink of a dying enemy.
+// Pieces the enemies (and the bosses that go down like them) share: the
+// shadow under them, the stop requests to their attachments, the shoot-down
+// with its blast and debris, the blink of a dying enemy and the steering.
 #pragma once
 
 #include "engine/audio/sound.h"
