@@ -399,4 +399,21 @@ TEST_F(ActorTest, FindAndCountSeeOnlyLiveActorsOfTheRecord) {
   EXPECT_EQ(CountActorsOfType(&twin), 1);
 }
 
+// The report of an unknown step names the actor's slot, its type and the
+// step; a type made without a name (as the tests' own) is said to be one.
+TEST_F(ActorTest, AnUnknownStepIsReportedWithTheSlotTheTypeAndTheStep) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ActorType named = MakeTestType();
+  named.name = "TestTurretType";
+  const ActorType unnamed = MakeTestType();
+  Actor* first = SpawnActor(&named, 0, 0, 0, nullptr, nullptr);
+  Actor* second = SpawnActor(&unnamed, 0, 0, 0, nullptr, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->step = 7;
+  second->step = 12;
+  EXPECT_DEBUG_DEATH(ReportUnknownStep(first),
+                     "actor 0 \\(TestTurretType\\) is at step 7, which its handler does not know");
+  EXPECT_DEBUG_DEATH(ReportUnknownStep(second), "actor 1 \\(an unnamed type\\) is at step 12");
+}
+
 }  // namespace
