@@ -11,7 +11,8 @@ namespace fuzz {
 // Makes a fresh folder under the system's temporary folder the working
 // directory (once per process), with the REPLAY folder inside it.
 void EnterScratchFolder();
-// Writes the input as the file of that path (relative to the scratch folder).
+// Empties the scratch folder (leaving an empty REPLAY folder) and writes the
+// input as the file of that path (relative to the scratch folder).
 void WriteInputFile(const char* path, const uint8_t* data, size_t size);
 
 }  // namespace fuzz

@@ -36,7 +36,7 @@ class RankingTest : public harness::GameTest {
     gTotalScore = score;
     gStageReached = 1;
     gShieldDamage = 3;
-    std::strcpy(gFinishDate, "2026/12/18 10:5");
+    std::strncpy(gFinishDate, "2026/12/18 10:5", sizeof gFinishDate);  // zeros after it
     harness::EnterScene(kSceneNameEntry, kSceneGameOver);
   }
 

@@ -98,6 +98,10 @@ void ResetProgramState() {
   gFpsTimerId = 0;
   // The title opens at its prompt, as at program start.
   gTitleMenuOpen = 0;
+  // A missing or short setting.dat keeps the resolution and the fighter's
+  // colour the program holds, so they start where the program's do.
+  gResolution = kResolution640x480;
+  gShipColor = kShipRedBlue;
   // The device is made at 640 by 480 before the resources set the size
   // again; a run stopped at another resolution must not leave its size behind.
   ResetPlayState();
@@ -277,6 +281,7 @@ void ResetPlayState() {
   gTotalScore = gStageScore = gShieldDamage = gChargeBombsUsed = gKills = gTimeBonus = 0;
   gStageReached = gStageIndex = gStartedLater = gStartStage = 0;
   gReplayResult = kReplayResultNone;
+  std::memset(gFinishDate, 0, sizeof gFinishDate);
   gStageState = kStagePlaying;
   gStageClock = gStageEndClock = 0;
   gPlayerDestroyed = gStageBossDown = gLastBossDown = 0;
