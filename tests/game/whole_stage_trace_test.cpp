@@ -178,11 +178,14 @@ const std::vector<const ActorType*>& Fighters(int stage) {
 
 // How each boss is worn down. The stage bosses, mid-boss 1 and the battleship
 // fall at the end of their wearing; mid-boss 2 and the returns of stage 3
-// keep a share and leave when their time is up.
+// keep a share and leave when their time is up. The stage-1 boss and the
+// last boss fight longest and pass each share of strength more slowly, so
+// that the stage-1 boss meets the share at which it adds laser bolts in an
+// attack.
 constexpr WearDown kWearDowns[] = {
     {&MidBoss1Type, 1200, 0},           {&MidBoss2Type, 1200, 20},         {&BattleshipType, 1200, 0},
-    {&Stage1BossType, 1200, 0},         {&Stage1BossReturnType, 2400, 40}, {&SerpentHeadType, 1200, 0},
-    {&SerpentHeadReturnType, 2400, 40}, {&LastBossType, 1200, 0},
+    {&Stage1BossType, 2400, 0},         {&Stage1BossReturnType, 2400, 40}, {&SerpentHeadType, 1200, 0},
+    {&SerpentHeadReturnType, 2400, 40}, {&LastBossType, 2400, 0},
 };
 
 // How near the fighter closes in on a boss, on the rig's heading.
