@@ -30,6 +30,28 @@ class LastBossTest : public StageBossTest {
   Actor* Turret(const Actor* b, int index) const { return b->Word(index == 1 ? kWordTurret1 : kWordTurret2); }
 };
 
+// The hold steers for the point 100 ahead of the rig, on the frames whose
+// coin falls even: at cruise thrust (0.16) from beyond 100 units, easing in
+// within them (distance / 100 x 1.6 x 0.1). A fight without charges never
+// strays that far, so the traced runs do not hold the cruise.
+TEST_F(LastBossTest, HoldCruisesFromBeyondAHundredUnitsAndEasesInWithin) {
+  Actor* b = SpawnFighting();
+  for (const float d : {150.0f, 101.0f, 99.0f, 50.0f}) {
+    bool retargeted = false;
+    for (int f = 0; f < 40 && !retargeted; ++f) {
+      b->Word(kWordCountdown) = 100;  // stays in the hold
+      b->position = BossPointAhead(100.0f) + Vec3Normalize(RigBackward()) * d - b->sphereCenter;
+      b->velocity = {};
+      b->Word(kWordThrust) = -1.0f;
+      RunFrames(1);
+      retargeted = b->Word(kWordThrust) != -1.0f;
+    }
+    ASSERT_TRUE(retargeted) << d;
+    ASSERT_EQ(b->step, kHold);
+    EXPECT_NEAR(b->Word(kWordThrust), d > 100.0f ? 0.16f : d / 100.0f * 1.6f * 0.1f, 1e-4f) << d;
+  }
+}
+
 TEST_F(LastBossTest, ApproachesFromBehindInvulnerableThenTakesItsPlaceAhead) {
   Actor* b = SpawnAt(&LastBossType, 10, {20.0f, 0.0f, 0.0f});
   RunFrames(1);
