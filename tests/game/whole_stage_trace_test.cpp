@@ -9,11 +9,11 @@
 //
 // The real game runs headless with its logic alone (no pixel is judged).
 // The fighter weaves and fires, and on alternate stretches of each boss's
-// fight closes in on it; its shield is kept full. Each boss's strength is
-// worn down through its fight, so that it shows every attack, and most are
-// brought down at the end of it; mid-boss 2 and the returning bosses of
-// stage 3 keep a share and leave by themselves. KORVAN_WRITE_GOLDEN_RUNS=1
-// writes the traces anew instead of checking them.
+// fight closes in on it (less near the last boss); its shield is kept full.
+// Each boss's strength is worn down through its fight, so that it shows
+// every attack, and most are brought down at the end of it; mid-boss 2 and
+// the returning bosses of stage 3 keep a share and leave by themselves.
+// KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces anew instead of checking them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +28,9 @@
 #include "frontend/title.h"
 #include "game/actor.h"
 #include "game/actor_types.h"
+#include "game/bosses/last_boss.h"
+#include "game/bosses/stage_boss.h"
+#include "game/collision.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "tests/game/kept_trace.h"
@@ -181,15 +184,21 @@ const std::vector<const ActorType*>& Fighters(int stage) {
 // keep a share and leave when their time is up. The stage-1 boss and the
 // last boss fight longest and pass each share of strength more slowly, so
 // that the stage-1 boss meets the share at which it adds laser bolts in an
-// attack.
+// attack and the last boss draws its charges.
 constexpr WearDown kWearDowns[] = {
     {&MidBoss1Type, 1200, 0},           {&MidBoss2Type, 1200, 20},         {&BattleshipType, 1200, 0},
     {&Stage1BossType, 2400, 0},         {&Stage1BossReturnType, 2400, 40}, {&SerpentHeadType, 1200, 0},
-    {&SerpentHeadReturnType, 2400, 40}, {&LastBossType, 2400, 0},
+    {&SerpentHeadReturnType, 2400, 40}, {&LastBossType, 3000, 0},
 };
 
-// How near the fighter closes in on a boss, on the rig's heading.
+// How near the fighter closes in on a boss, on the rig's heading. It stays
+// further off the last boss: at 40 units, its fight drew no charge, and at
+// 130 it charges twice, and after a charge holds more than 100 units from
+// its point ahead, where its hold cruises back rather than easing in.
 constexpr float kCloseInGap = 40.0f;
+constexpr float kLastBossCloseInGap = 130.0f;
+
+float CloseInGap() { return FindActorByType(&LastBossType) != nullptr ? kLastBossCloseInGap : kCloseInGap; }
 
 std::string TracePath(int stage) { return kept_trace::PathOf("whole_stage" + std::to_string(stage + 1) + ".txt"); }
 
@@ -211,13 +220,14 @@ class WholeStageTraceTest : public StageRunTest, public ::testing::WithParamInte
     std::vector<std::string> lines;
     const int limit = gStageTimeLimits[stage] + 600;
     for (int f = 0; f < limit; ++f) {
-      harness::HoldInput(WeaveOrCloseIn(f, kCloseInGap));
+      harness::HoldInput(WeaveOrCloseIn(f, CloseInGap()));
       harness::RunFrames(1);
       if (gCurrentScene != kScenePlay) break;
       if (gSceneStep == kPlayFrame) {
         GiveUnlimitedShield();
         WearDownBosses(kWearDowns);
         NoteFighters();
+        NoteLastBoss();
       }
       int live = 0;
       const uint32_t digest = DigestOfActors(&live);
@@ -243,7 +253,20 @@ class WholeStageTraceTest : public StageRunTest, public ::testing::WithParamInte
     }
   }
 
+  // The frames on which the last boss charged, and those on which, after a
+  // charge, it held more than 100 units from its point ahead of the rig.
+  void NoteLastBoss() {
+    const Actor* boss = FindActorByType(&LastBossType);
+    if (boss == nullptr || boss->state != kActorLive) return;
+    if (boss->step == last_boss_words::kCharge) lastBossCharges += 1;
+    if (boss->step != last_boss_words::kHold || lastBossCharges == 0) return;
+    const Vec3 ahead = BossPointAhead(100.0f);
+    if (DistanceActorToPoint(boss, &ahead) > 100.0f) lastBossFarHolds += 1;
+  }
+
   std::vector<const ActorType*> fought;
+  int lastBossCharges = 0;
+  int lastBossFarHolds = 0;
 };
 
 TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
@@ -259,6 +282,12 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
   EXPECT_EQ(gStageIndex, stage);
   EXPECT_EQ(gStageState, kStageReport) << "stage " << stage + 1;
   EXPECT_EQ(gStageBossDown, 1) << "stage " << stage + 1;
+  // The last boss's fight shows its charge and the hold's cruise back after
+  // one; a fight without them would let either change unseen.
+  if (std::find(Fighters(stage).begin(), Fighters(stage).end(), &LastBossType) != Fighters(stage).end()) {
+    EXPECT_GT(lastBossCharges, 0) << "stage " << stage + 1 << ": the last boss never charged";
+    EXPECT_GT(lastBossFarHolds, 0) << "stage " << stage + 1 << ": the last boss never held beyond 100 units";
+  }
 
   const std::string path = TracePath(stage);
   if (kept_trace::Writing()) {
