@@ -165,6 +165,20 @@ void FlyBigHelicopter(Actor* a) {
   if (IsPastNearEdge(a, 50.0f) || ((a->flags & kFlagOutsideActiveArea) != 0 && gWaveHold == 1)) a->step = kRelease;
 }
 
+// The helicopter's slot may since hold another actor, even another big
+// helicopter: only the one it was made for carries it (a newcomer not yet set
+// up still holds the serial of the one before).
+void RideRotor(Actor* r) {
+  const Actor* owner = r->Word(kWordOwner);
+  if (!IsLiveOfType(owner, &BigHelicopterType) || owner->step == kSetUp ||
+      owner->Word(kWordSerial) != r->Word(kWordRotorSerial) || owner->hitPoints == 0) {
+    r->step = kRotorRelease;
+    return;
+  }
+  r->position = owner->position;
+  r->rotation.y += 20.0f;
+}
+
 }  // namespace
 
 void UpdateBigHelicopter() {
@@ -194,20 +208,9 @@ void UpdateBigHelicopterRotor() {
       r->scale.z = 1.3f;
       r->step = kRotorRide;
       [[fallthrough]];
-    case kRotorRide: {
-      // The helicopter's slot may since hold another actor, even another big
-      // helicopter: only the one it was made for carries it (a newcomer not
-      // yet set up still holds the serial of the one before).
-      const Actor* owner = r->Word(kWordOwner);
-      if (!IsLiveOfType(owner, &BigHelicopterType) || owner->step == kSetUp ||
-          owner->Word(kWordSerial) != r->Word(kWordRotorSerial) || owner->hitPoints == 0) {
-        r->step = kRotorRelease;
-      } else {
-        r->position = owner->position;
-        r->rotation.y += 20.0f;
-      }
+    case kRotorRide:
+      RideRotor(r);
       break;
-    }
     case kRotorRelease:
       r->state = kActorRelease;
       break;
