@@ -19,6 +19,11 @@
 #include "platform/files_atomic.h"
 #include "platform/window.h"
 
+// Each switch over SettingsRow names every row and has no default: a row added
+// without its case in ChangeSelectedValue, ValueText or DrawSettingsValues
+// stops the build of this file, whatever the build type and its warnings.
+#pragma GCC diagnostic error "-Wswitch"
+
 int32_t* const kSettingsFileFields[kSettingsFieldCount] = {
     &gEffectLevel,    &gShadow,         &gEnvironmentMapping, &gAfterimage,     &gFrameRate,      &gWindowed,
     &gResolution,     &gShipColor,      &gViewMode,           &gStartStage,     &gMusicChoice[0], &gMusicChoice[1],
@@ -246,9 +251,7 @@ void StepMusicChoice(int32_t* choice, bool next) {
   }
 }
 
-// Changes the selected row's value; false when the program is closing. Each
-// row has its case, so that a row added to SettingsRow without one does not
-// build.
+// Changes the selected row's value; false when the program is closing.
 bool ChangeSelectedValue(int row) {
   const RowValue& value = kRowValues[row];
   const InputWord word = value.repeats ? gSettingsMenuInput : gInputPressed;
@@ -422,8 +425,9 @@ void QueueValue(const char* text, int16_t x, int row, uint8_t r, uint8_t g, uint
   if (text != nullptr) QueueTextLine(text, x, RowY(row), r, g, b, 0, 1.0f, 1.0f, 255, 0, 1);
 }
 
-// The text of a row that shows one value, or nothing for a value it does not
-// know.
+// The text of a row that shows one value (null for the on/off rows, which
+// draw a pair, and for the blank and the heading), or null for a value it
+// does not know.
 const char* ValueText(SettingsRow row, int32_t value) {
   static const char* const kResolutions[3] = {"320 * 240", "640 * 480", "1280 * 960"};
   static const char* const kColors[3] = {"Red & Blue", "Black & Yellow", "Green & Orange"};
@@ -450,9 +454,14 @@ const char* ValueText(SettingsRow row, int32_t value) {
     case kRowMusicLastBoss:
     case kRowMusicNameEntry:
       return MusicChoiceText(row, value);
-    default:  // the on/off rows draw a pair; the blank and the heading nothing
+    case kRowShadow:
+    case kRowEnvironmentMapping:
+    case kRowAfterimage:
+    case kRowBlank:
+    case kRowMusicHeading:
       return nullptr;
   }
+  return nullptr;
 }
 
 constexpr int32_t kMaxCdTrack = 99;  // the most tracks an audio disc holds
@@ -570,7 +579,19 @@ void DrawSettingsValues() {
       case kRowBlank:
       case kRowMusicHeading:
         break;
-      default:
+      case kRowEffectLevel:
+      case kRowFrameRate:
+      case kRowScreenMode:
+      case kRowResolution:
+      case kRowShipColor:
+      case kRowViewMode:
+      case kRowStartStage:
+      case kRowMusicStage1:
+      case kRowMusicStage2:
+      case kRowMusicStage3:
+      case kRowMusicBoss:
+      case kRowMusicLastBoss:
+      case kRowMusicNameEntry:
         QueueValue(ValueText(value.row, *value.field), 400, value.row, 255, 255, 255);
         break;
     }
