@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "engine/audio/sound.h"
 #include "engine/graphics/billboards.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/device.h"
 #include "engine/graphics/line_batch.h"
 #include "engine/graphics/sprites.h"
@@ -80,6 +81,7 @@ int InitResources() {
   gExplosionScale = 1.0f;
   gFragmentScale = 1.0f;
   gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;
+  ResetCamera();
 
   CreateDeviceManagers(true);
   LoadSounds();

@@ -183,7 +183,6 @@ void DrawStageFrame() {
 
 Vec3 gOrbitOffset;
 Vec3 gOrbitAngles;
-Vec3 gSpareCameraVector;
 char gBillboardCountText[16];
 char gRandomCountText[16];
 char gMaxBillboardText[16];
@@ -209,7 +208,6 @@ void SetUpPlayCamera() {
   gOrbitAngles = {};
   gCameraShake = {};
   SetCamera(0, 0, 0, 0, 0, 0);
-  gSpareCameraVector = {};
   gMaxBillboardCount = 0;
 }
 

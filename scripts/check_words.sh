@@ -8,13 +8,19 @@
 # at global scope, in game/actor.h, and no handle name stands there twice; a
 # word two families keep alike (the same name and number in two namespaces
 # that one file reads) is such a word, and no family's handle takes the name
-# of one of them.
+# of one of them, nor their number and type under a name of its own that says
+# the same (a kWordHullDying{60} beside kWordDying{60}, a kWordTurretStep{72}
+# beside kWordTurretAimStep{72}).
 # Every handle's number lies in the work words 60 to 91 (the handle types in
 # game/actor.h also refuse other numbers at compile time).
+#   scripts/check_words.sh [tree]   (the tree this script stands in by default)
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}"
 
-folders=(app engine game frontend tools tests bench fuzz)
+folders=()
+for folder in app engine game frontend tools tests bench fuzz; do
+  if [[ -d "$folder" ]]; then folders+=("$folder"); fi
+done
 found=0
 report() {
   if [[ -n "$1" ]]; then
@@ -64,6 +70,10 @@ report "$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev
 # same name and number from two namespaces (by `using namespace` or by
 # qualifying it) is a word the families share, and a family's handle named as
 # a word of game/actor.h hides that word. Both belong once in game/actor.h.
+# A family may give a number of those words a meaning of its own on its own
+# actors (a hud picture in word 60), but a handle of the same number and type
+# whose name carries the first part of the shared word's name (Dying, Turret,
+# Smoke...) is that word again under a second name.
 report "$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null | sort -z |
   xargs -0 awk '
     FNR == 1 { top = 0 }
@@ -91,13 +101,22 @@ report "$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev
       value = line; sub(/;.*/, "", value); sub(/^[A-Za-z]+Word [A-Za-z0-9_]+/, "", value)
       kind = line; sub(/ .*/, "", kind)
       ns = top > 0 ? stack[top] : ""
-      if (ns == "") { if (FILENAME == "game/actor.h") shared[name] = 1; next }
+      if (ns == "") {
+        if (FILENAME == "game/actor.h") { shared[name] = 1; sharedAt[kind value] = name }
+        next
+      }
       if (!((ns, name) in where)) { where[ns, name] = FILENAME ":" FNR; def[ns, name] = kind value; names[name] = names[name] " " ns }
     }
     END {
       for (key in where) {
         split(key, part, SUBSEP)
         if (part[2] in shared) print where[key] ": handle " part[2] " of " part[1] " hides the shared word of game/actor.h"
+        if (!(def[key] in sharedAt) || part[2] in shared) continue
+        other = sharedAt[def[key]]
+        stem = substr(other, 6); match(stem, /^[A-Z][a-z0-9]*/); stem = substr(stem, 1, RLENGTH)
+        if (match(substr(part[2], 6), stem "([A-Z0-9]|$)")) {
+          print where[key] ": handle " part[2] " of " part[1] " is " other " of game/actor.h under a second name"
+        }
       }
       for (f in files) for (name in names) {
         n = split(names[name], list, " ")

@@ -6,22 +6,31 @@
 #include "engine/graphics/device.h"
 #include "engine/system/frame_state.h"
 
-Vec3 gCameraEye = {0.0f, 0.0f, 200.0f};
-Vec3 gCameraTarget = {0.0f, 0.0f, 0.0f};
-Vec3 gCameraUp = {0.0f, 0.0f, 0.0f};
-Matrix gViewMatrix = Matrix::Identity();
-Matrix gProjectionMatrix = Matrix::Identity();
-float gFarDistance = 500.0f;
-int32_t gHeadlight = 0;
-
 namespace {
 
-// The up vector is set once before the program starts.
-const bool kCameraUpReset = (ResetCameraUp(), true);
+constexpr Vec3 kStartEye(0.0f, 0.0f, 200.0f);
+constexpr Vec3 kStartUp(0.0f, 1.0f, 0.0f);
+constexpr float kStartFarDistance = 500.0f;
 
 }  // namespace
 
-void ResetCameraUp() { gCameraUp = Vec3(0.0f, 1.0f, 0.0f); }
+Vec3 gCameraEye = kStartEye;
+Vec3 gCameraTarget = {};
+Vec3 gCameraUp = kStartUp;
+Matrix gViewMatrix = Matrix::Identity();
+Matrix gProjectionMatrix = Matrix::Identity();
+float gFarDistance = kStartFarDistance;
+int32_t gHeadlight = 0;
+
+void ResetCamera() {
+  gCameraEye = kStartEye;
+  gCameraTarget = {};
+  gCameraUp = kStartUp;
+  gViewMatrix = Matrix::Identity();
+  gProjectionMatrix = Matrix::Identity();
+  gFarDistance = kStartFarDistance;
+  gHeadlight = 0;
+}
 
 void SetCamera(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ) {
   gCameraEye = Vec3(eyeX, eyeY, eyeZ);

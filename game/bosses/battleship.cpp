@@ -22,7 +22,6 @@
 using namespace boss_words;
 using namespace mid_boss_words;
 using namespace battleship_words;
-using namespace battleship_turret_words;
 
 namespace {
 
@@ -146,8 +145,6 @@ void ReleaseBattleship(Actor* a) {
 
 // ------------------------------------------------------------------ turrets
 
-void SetUpTurret(Actor* t) { t->Word(kWordHullDying) = 0; }
-
 // The turrets' screen test: 32 pixels in from the sides and the bottom, any
 // height from the top edge down.
 bool TurretOnScreen(const Vec3& p) {
@@ -177,7 +174,6 @@ void FireTurret(Actor* t, Actor* hull) {
 
 void RideTurret(Actor* t, Actor* hull) {
   const bool hullDying = hull->Word(kWordDying) != 0;
-  t->Word(kWordHullDying) = hull->Word(kWordDying);
   const int seat = t->Word(kWordTurretIndex);
   const Vec3 offset = seat >= 1 && seat <= 3 ? kSeats[seat - 1].offset : Vec3{};
   t->position = hull->position + Vec3TransformNormal(offset, hull->world);
@@ -197,7 +193,7 @@ void RideTurret(Actor* t, Actor* hull) {
 }
 
 constexpr BossTurret kTurret = {
-    .carrier = &BattleshipType, .carrierRelease = kRelease, .setUp = SetUpTurret, .ride = RideTurret};
+    .carrier = &BattleshipType, .carrierRelease = kRelease, .setUp = nullptr, .ride = RideTurret};
 
 }  // namespace
 

@@ -26,14 +26,11 @@ enum BattleshipStep : uint8_t {
 };
 }  // namespace battleship_words
 
-// Turret words, beside the turret words of game/actor.h: the hull in
+// A turret keeps the turret words of game/actor.h alone: the hull in
 // kWordTurretParent, its seat 1, 2 or 3 from the bow in kWordTurretIndex, the
 // hull's word 79 copied every frame into kWordTurretPermission, and on a laser
 // turret kWordTurretFireState kTurretArmed while its beam lives (the beam,
 // laser_words::kWordTurret naming the turret, clears it when it ends).
-namespace battleship_turret_words {
-constexpr IntWord kWordHullDying{60};  // the hull's word 60, every frame
-}  // namespace battleship_turret_words
 
 // Its entry curve, and later its exit curve.
 extern BossPath gBattleshipPath;

@@ -160,7 +160,7 @@ void UpdateBossTurret(const BossTurret& kind) {
   switch (t->step) {
     case kTurretSetUp:
       SetUpBossTurret(t);
-      kind.setUp(t);
+      if (kind.setUp != nullptr) kind.setUp(t);
       [[fallthrough]];
     case kTurretRide:
       RideBossTurret(t, kind);

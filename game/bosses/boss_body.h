@@ -127,7 +127,7 @@ struct BossTurret {
   const ActorType* carrier;
   BossStep carrierRelease;
   // Its own set-up, after the shared one (facing 180 degrees, scale 1, aim
-  // step 0.05).
+  // step 0.05), or null for none.
   void (*setUp)(Actor* turret);
   // A frame of its ride on `carrier`, drawn with it.
   void (*ride)(Actor* turret, Actor* carrier);

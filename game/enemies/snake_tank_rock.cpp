@@ -200,12 +200,9 @@ Actor* TankOf(Actor* turret) {
 
 void SetUpTurret(Actor* a) {
   a->rotation.y = 180.0f;
-  a->Word(kWordTankDying) = 0;
   a->Word(kWordAvoiding) = 0;
   AttachShadow(a, a);
-  a->Word(kWordTurretVariant) = 2;
   a->scale = {1.0f, 1.0f, 1.0f};
-  a->Word(kWordTurretStep) = 0.05f;
   a->step = kPieceRun;
 }
 
@@ -216,7 +213,6 @@ void RunTurret(Actor* a) {
     a->step = kPieceRelease;
     return;
   }
-  a->Word(kWordTankDying) = tank->Word(kWordDying);
   a->position = tank->position + Vec3TransformNormal({0.0f, 5.0f, 0.0f}, tank->world);
   const int gate = NextRandom() % 5;
   if (gate == 0 && gStageState == kStagePlaying) {

@@ -9,8 +9,9 @@
 // paid out at 100,000 points each. The item then ends on its next update.
 void CheckShieldItemPickup(Actor* item);
 
-// The work words of the snake, the tank turret, the rock and the shield item
-// (beside the enemy words of enemy_kit.h).
+// The work words of the snake, the rock and the shield item (beside the enemy
+// words of enemy_kit.h); the tank turret keeps its tank in kWordTurretParent
+// (game/actor.h) alone.
 namespace snake_words {
 
 // Snake.
@@ -18,10 +19,6 @@ constexpr IntWord kWordPiecesBehind{74};
 constexpr RefWord kWordAhead{76};
 constexpr IntWord kWordBurning{78};
 constexpr RefWord kWordHeadSmoke{89};
-// Tank turret (its tank in kWordTurretParent).
-constexpr IntWord kWordTankDying{60};
-constexpr FloatWord kWordTurretStep{72};
-constexpr IntWord kWordTurretVariant{89};
 // Rock.
 constexpr FloatWord kWordDrift{62};
 constexpr VecWord kWordDriftDirection{63};

@@ -298,16 +298,10 @@ void ResetPlayState() {
   gScrollDelta = {};
   for (Vec4& c : gPlayfieldCorners) c = {};
   gCameraShake = {};
-  gCameraEye = {0.0f, 0.0f, 200.0f};
-  gCameraTarget = {};
   // The view as at program start: what is on screen (missiles, bullets, the
   // popups) is judged through it, and a scene run by an earlier test leaves
   // its own.
-  ResetCameraUp();
-  gViewMatrix = Matrix::Identity();
-  gProjectionMatrix = Matrix::Identity();
-  gFarDistance = 500.0f;
-  gHeadlight = 0;
+  ResetCamera();
   // The frame counter and rates, the screen at 640 by 480.
   gFrameCounter = 0;
   gLogicRate = 60;

@@ -89,4 +89,39 @@ TEST(CameraTest, ApplySetsTheTransformsAndAimsOrSwitchesOffTheHeadlight) {
   harness::CloseTestWindow();
 }
 
+// After any scene's camera (rolled, a deep view, the headlight on), the reset
+// gives the view the program starts with: upright from (0, 0, 200) at the
+// origin, far plane 500, headlight off.
+TEST(CameraTest, ResetGivesTheStartViewWhateverASceneLeft) {
+  ASSERT_TRUE(harness::OpenTestWindow());
+  gWindowed = 1;
+  gScreenWidth = 640.0f;
+  gScreenHeight = 480.0f;
+  ASSERT_EQ(OpenGraphics(), 1);
+  gCameraTarget = Vec3(5.0f, 6.0f, 7.0f);
+  const Vec3 offset(0.0f, 10.0f, 40.0f);
+  const Vec3 rolled(10.0f, 30.0f, 90.0f);
+  OrbitCamera(&offset, &rolled);
+  gFarDistance = 5000.0f;
+  gHeadlight = 1;
+  ApplyCamera();
+
+  ResetCamera();
+  ApplyCamera();
+  EXPECT_EQ(gViewMatrix, MatrixLookAtRH(Vec3(0.0f, 0.0f, 200.0f), Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f)));
+  EXPECT_EQ(gProjectionMatrix, MatrixPerspectiveFovRH(kPi / 3.0f, 640.0f / 480.0f, 0.1f, 500.0f));
+  EXPECT_FALSE(gDevice->GetLightEnable(1));
+  float out[2];
+  const Vec3 origin(0.0f, 0.0f, 0.0f);
+  ProjectToScreen(&origin, out);
+  EXPECT_FLOAT_EQ(out[0], 320.0f);
+  EXPECT_FLOAT_EQ(out[1], 240.0f);
+  const Vec3 above(0.0f, 20.0f, 0.0f);
+  ProjectToScreen(&above, out);
+  EXPECT_FLOAT_EQ(out[0], 320.0f);
+  EXPECT_LT(out[1], 240.0f);
+  CloseGraphics();
+  harness::CloseTestWindow();
+}
+
 }  // namespace

@@ -114,7 +114,6 @@ TEST_F(TurretTest, RidesItsTankBlinksWithItAndGoesTheFrameAfterIt) {
   while (tank->step != kSmallEnemyRelease && frames < 40) {
     RunFrames(1);
     ++frames;
-    EXPECT_EQ(turret->Word(kWordTankDying), tank->Word(kWordDying));
     if (tank->step != kSmallEnemyRelease) {
       EXPECT_EQ(turret->flags & kFlagHidden, tank->flags & kFlagHidden) << frames;
     }
