@@ -5,21 +5,18 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <future>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/file_bytes.h"
 #include "platform/files.h"
+#include "platform/load_queue.h"
 #include "platform/midi_song.h"
 #include "platform/mixer.h"
 
@@ -36,59 +33,6 @@ void WarnOnce(bool* warned, const char* text) {
   if (*warned) return;
   *warned = true;
   std::fprintf(stderr, "audio: %s\n", text);
-}
-
-// The slow part of loading sounds (resampling the waves, reading the sound
-// font) runs here, one job after another on a thread of its own, while the
-// game goes on; whatever needs a job's result waits for it. One job at a time
-// keeps no more than one wave's working buffers in memory.
-class LoadQueue {
- public:
-  ~LoadQueue() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return jobs_.empty() && !running_; });
-  }
-
-  std::future<void> Add(std::function<void()> job) {
-    std::packaged_task<void()> task(std::move(job));
-    std::future<void> done = task.get_future();
-    std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back(std::move(task));
-    if (!running_) {
-      // The thread ends when it runs out of work; a new one takes over. It
-      // is not joined: marking the queue idle, under the lock, is the last
-      // thing it does with the queue, so an ended thread is never left
-      // waiting to be joined (a process that ends with _exit, as a forked
-      // child does, would leave it so).
-      running_ = true;
-      std::thread([this] { Work(); }).detach();
-    }
-    return done;
-  }
-
- private:
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!jobs_.empty()) {
-      std::packaged_task<void()> task = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      task();
-      lock.lock();
-    }
-    running_ = false;
-    idle_.notify_all();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  std::deque<std::packaged_task<void()>> jobs_;
-  bool running_ = false;
-};
-
-LoadQueue& SoundLoadQueue() {
-  static LoadQueue queue;
-  return queue;
 }
 
 }  // namespace
@@ -192,7 +136,7 @@ class Performance::State : public AudioSource {
     // devices, and closing the mixer frees SDL's list of them.
     fluid_settings_t* settings = NewSynthSettings();
     if (settings == nullptr) return true;  // songs play silent
-    synthLoading_ = SoundLoadQueue().Add([this, settings] { LoadSynth(settings); });
+    synthLoading_ = QueueSoundLoad([this, settings] { LoadSynth(settings); });
     return true;
   }
 
@@ -546,11 +490,15 @@ SegmentData* DecodeWave(const void* bytes, size_t size) {
     return new SegmentData();
   }
   auto* data = new SegmentData();
-  data->converting = SoundLoadQueue().Add([data, cvt, buffer, length] { ConvertWave(data, cvt, buffer, length); });
+  data->converting = QueueSoundLoad([data, cvt, buffer, length] { ConvertWave(data, cvt, buffer, length); });
   return data;
 }
 
 }  // namespace
+
+Loader::Loader() { HoldSoundLoading(); }
+
+Loader::~Loader() { ReleaseSoundLoading(); }
 
 bool Loader::SetSearchDirectory(const char* directory) {
   if (directory == nullptr) return false;
@@ -591,7 +539,7 @@ Segment* Loader::LoadSegmentFromFile(const char* name) {
 
 // ---- Performance -----------------------------------------------------------------
 
-Performance::Performance() : state_(new State()) {}
+Performance::Performance() : state_(new State()) { HoldSoundLoading(); }
 
 Performance* Performance::Create() { return new Performance(); }
 
@@ -599,6 +547,7 @@ Performance::~Performance() {
   CloseDown();
   for (Segment* segment : state_->downloaded) segment->downloadedTo_ = nullptr;
   delete state_;
+  ReleaseSoundLoading();
 }
 
 bool Performance::InitAudio(int channels) {

@@ -48,8 +48,15 @@ class Segment {
   Performance* downloadedTo_ = nullptr;
 };
 
+// Waves are converted to the mix format on the platform's load thread, which
+// lives while any loader or performance does (platform/load_queue.h).
 class Loader {
  public:
+  Loader();
+  ~Loader();
+  Loader(const Loader&) = delete;
+  Loader& operator=(const Loader&) = delete;
+
   // The directory file names are looked up in (a game path such as ".\\",
   // relative to the working directory); false when it does not exist.
   bool SetSearchDirectory(const char* directory);

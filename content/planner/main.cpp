@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
   // one that forked: Mesa's software rasteriser must draw on the calling
   // thread, and its shader cache must not write from a thread of its own.
   // The frame-rate timer's thread only counts frames shown. With the dummy
-  // audio driver no thread mixes sound.
+  // audio driver no thread mixes sound, and the sound loader's thread
+  // finishes its loads and is joined before every fork.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("LP_NUM_THREADS", "0", 1);
