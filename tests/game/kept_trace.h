@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,23 +38,42 @@ inline std::vector<std::string> Read(const std::string& path) {
   return lines;
 }
 
+// The columns of line `frame` that differ, by the names in `columns`, and
+// both lines.
+inline std::string FirstDifference(size_t frame, const std::string& kept, const std::string& run,
+                                   const std::string& columns) {
+  std::istringstream names(columns), keptColumns(kept), runColumns(run);
+  std::string differing;
+  for (std::string name, k, r; names >> name;) {
+    k.clear();
+    r.clear();
+    keptColumns >> k;
+    runColumns >> r;
+    if (k != r) differing += (differing.empty() ? "" : ", ") + name + " (kept " + k + ", now " + r + ")";
+  }
+  return " first differs at frame " + std::to_string(frame) + " in " + differing + "\n  kept: " + kept +
+         "\n  run:  " + run + "\n  (" + columns + ")";
+}
+
+// A failure when the run and the kept trace are not of one length.
+inline ::testing::AssertionResult SameLength(const std::string& what, const std::vector<std::string>& run,
+                                             const std::vector<std::string>& kept, const std::string& columns) {
+  if (run.size() == kept.size()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " runs " << run.size() << " frames, the kept trace " << kept.size()
+                                       << " (" << columns << "); the last kept: " << (kept.empty() ? "" : kept.back());
+}
+
 // A run of stage `stage` (from 0) against its kept trace, line i being frame
-// i: the failure names the stage and the first frame that differs, with both
-// lines (whose fields `fields` names).
+// i: the failure names the stage, the first frame that differs and its
+// columns that do, with both lines (whose columns `columns` names).
 inline ::testing::AssertionResult SameAsKept(int stage, const std::vector<std::string>& run,
-                                             const std::vector<std::string>& kept, const char* fields) {
+                                             const std::vector<std::string>& kept, const std::string& columns) {
+  const std::string what = "stage " + std::to_string(stage + 1);
   const size_t n = std::min(run.size(), kept.size());
   for (size_t i = 0; i < n; ++i) {
-    if (run[i] == kept[i]) continue;
-    return ::testing::AssertionFailure() << "stage " << stage + 1 << " first differs at frame " << i << " (" << fields
-                                         << ")\n  kept: " << kept[i] << "\n  run:  " << run[i];
+    if (run[i] != kept[i]) return ::testing::AssertionFailure() << what << FirstDifference(i, kept[i], run[i], columns);
   }
-  if (run.size() != kept.size()) {
-    return ::testing::AssertionFailure() << "stage " << stage + 1 << " runs " << run.size()
-                                         << " frames, the kept trace " << kept.size() << " (" << fields
-                                         << "); the last kept: " << (kept.empty() ? "" : kept.back());
-  }
-  return ::testing::AssertionSuccess();
+  return SameLength(what, run, kept, columns);
 }
 
 }  // namespace kept_trace
