@@ -145,23 +145,6 @@ bool EnterNewResult() {
   return true;
 }
 
-// What stands under the name of a rank.dat that did not read and is no
-// regular file (a FIFO, say) keeps its place under another name before the
-// default table takes it. False when it cannot be moved: it then stays as
-// it is, and the default table is not written over it.
-bool SetOtherFileAside() {
-  const std::string aside = plat::SetFileAside(kRankFile, ".bad");
-  const int error = errno;
-  const std::string file = plat::ResolvePath(kRankFile);
-  if (!aside.empty()) {
-    ReportError((file + " could not be read: kept as " + aside + ", the ranking starts anew").c_str(), -1);
-  } else if (error != ENOENT) {
-    ReportError((file + " could not be read and stays as it is: " + std::strerror(error)).c_str(), error);
-    return false;
-  }
-  return true;
-}
-
 void SetUpRanking() {
   SetUpBackdrop();
   InitRankingSlideIn();
@@ -172,8 +155,9 @@ void SetUpRanking() {
   }
   if (ReadRankingFile() == 0) {
     BuildDefaultRankTable();
-    // A file kept as it is was said by the load, and is not saved over.
-    if (!IsKeptAsItIs(kRankFile) && SetOtherFileAside()) WriteRankingFile();
+    // A file kept as it is was said by the load, and is not saved over; what
+    // is no regular file refuses the save, which says so.
+    if (!IsKeptAsItIs(kRankFile)) WriteRankingFile();
   }
   gRanking.newRow = 0;
   if (IsNameEntry() && !EnterNewResult()) {

@@ -11,14 +11,6 @@
 #include <cerrno>
 
 namespace plat {
-namespace {
-
-FileReportHook gFileReportHook = nullptr;
-constexpr int kMostFilesAside = 999;  // names tried by SetFileAside
-
-void ReportFileProblem(const std::string& message, int code) {
-  if (gFileReportHook != nullptr) gFileReportHook(message.c_str(), code);
-}
 
 const char* DescribeFileType(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -26,6 +18,15 @@ const char* DescribeFileType(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   if (S_ISSOCK(mode)) return "a socket";
   return "a special file";
+}
+
+namespace {
+
+FileReportHook gFileReportHook = nullptr;
+constexpr int kMostFilesAside = 999;  // names tried by SetFileAside
+
+void ReportFileProblem(const std::string& message, int code) {
+  if (gFileReportHook != nullptr) gFileReportHook(message.c_str(), code);
 }
 
 std::vector<std::string> SplitComponents(const char* name, bool* absolute) {
@@ -161,11 +162,13 @@ std::FILE* OpenPathForRead(const std::string& path) {
   // Without O_NONBLOCK the open of a FIFO waits for a writer; the flag is
   // cleared again once the file is known to be a regular one.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
+  // A socket, or a device with nothing behind it, does not open at all.
+  if (fd < 0 && !(errno == ENXIO && stat(path.c_str(), &info) == 0)) return nullptr;
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0) close(fd);
     ReportFileProblem(path + " is " + DescribeFileType(info.st_mode) + ", not a regular file: taken as missing", -1);
+    errno = 0;  // said: nothing is left to say about it
     return nullptr;
   }
   const int flags = fcntl(fd, F_GETFL);

@@ -5,6 +5,8 @@
 // the components that do not exist yet.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@ std::string StripDirectories(const char* name);
 std::FILE* OpenFileForRead(const char* gameName);
 // The same for a path on disc, taken as it is.
 std::FILE* OpenPathForRead(const std::string& path);
+// What a file of that mode is, for a line about one that is no regular file:
+// "a folder", "a FIFO", "a device", "a socket".
+const char* DescribeFileType(mode_t mode);
 // Files are written through platform/files_atomic.h, never in place.
 // Removes the file (a link itself, not what it points to); false, with errno
 // saying why, when it cannot, as when a folder on the way is a link.

@@ -1,5 +1,6 @@
 #include "platform/files_atomic.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -19,6 +21,7 @@ namespace {
 AtomicWriteHook gWriteHook = nullptr;
 int gWriteNumber = 0;
 bool gNamedTemporariesOnly = false;
+bool gWithoutLinks = false;
 constexpr int kTemporaryNameTries = 16;  // names tried before a named temporary file is given up
 
 // Twelve hex digits from the system's random source, so that no one can make
@@ -39,12 +42,72 @@ std::string RandomHexDigits() {
   return digits;
 }
 
-// A temporary file's name: the target's, cut short where it would make the
-// whole longer than a name may be, and the random digits.
+constexpr size_t kHexDigits = 12;
+constexpr char kTemporaryEnd[] = ".tmp";
+
+// What a temporary file's name starts with: the target's, cut short where it
+// would make the whole longer than a name may be, and a dot.
+std::string TemporaryStem(const std::string& target) {
+  constexpr size_t kLongestName = 255;                                      // NAME_MAX of Linux file systems
+  constexpr size_t kRoomForDigits = 1 + kHexDigits + sizeof kTemporaryEnd - 1;  // ".3f9a0c61d2e4.tmp"
+  return target.substr(0, kLongestName - kRoomForDigits) + ".";
+}
+
 std::string TemporaryNameFor(const std::string& target) {
-  constexpr size_t kLongestName = 255;                           // NAME_MAX of Linux file systems
-  constexpr size_t kRoomForDigits = 1 + 12 + sizeof ".tmp" - 1;  // ".3f9a0c61d2e4.tmp"
-  return target.substr(0, kLongestName - kRoomForDigits) + "." + RandomHexDigits() + ".tmp";
+  return TemporaryStem(target) + RandomHexDigits() + kTemporaryEnd;
+}
+
+// Whether the name is one TemporaryNameFor gives with that stem.
+bool IsTemporaryName(const std::string& name, const std::string& stem) {
+  const size_t end = stem.size() + kHexDigits;
+  if (name.size() != end + sizeof kTemporaryEnd - 1 || name.compare(0, stem.size(), stem) != 0) return false;
+  if (name.compare(end, std::string::npos, kTemporaryEnd) != 0) return false;
+  for (size_t i = stem.size(); i < end; ++i) {
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+  }
+  return true;
+}
+
+// The rename that never replaces and the link, as the file system makes
+// them; under the test seam, refused as by one that has neither.
+int RenameWithoutReplacing(int folder, const char* from, const char* to) {
+  if (gWithoutLinks) {
+    errno = EINVAL;
+    return -1;
+  }
+  return renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+}
+
+int Link(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  if (gWithoutLinks) {
+    errno = EPERM;
+    return -1;
+  }
+  return linkat(fromFolder, from, toFolder, to, flags);
+}
+
+// Errors by which a file system says it makes no hard links.
+bool MeansNoLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
+
+// Writes the bytes whole to the descriptor, each call counted for the test
+// seam; the count written, fewer than asked on a failure with *error saying
+// why.
+size_t WriteCounted(int fd, const char* data, size_t size, int* error) {
+  if (gWriteHook != nullptr && !gWriteHook(++gWriteNumber, size)) {
+    *error = ENOSPC;
+    return 0;
+  }
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return done;
 }
 
 // An unnamed file is given a name through its entry under /proc, which needs
@@ -59,11 +122,6 @@ bool CanBeLinked(int fd) {
 // Errors by which a file system or a kernel says it makes no unnamed files.
 bool MeansNoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
-bool IsLink(int folder, const std::string& name) {
-  struct stat info;
-  return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
-}
-
 }  // namespace
 
 // The temporary file's descriptor behind the stream.
@@ -75,20 +133,11 @@ struct AtomicFile::Sink {
   // negative count, which the stream would take for a huge one.
   static ssize_t Write(void* cookie, const char* data, size_t size) {
     Sink* sink = static_cast<Sink*>(cookie);
-    if (gWriteHook != nullptr && !gWriteHook(++gWriteNumber, size)) {
-      sink->Fail(ENOSPC);
-      errno = ENOSPC;
-      return 0;
-    }
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t n = write(sink->fd, data + done, size - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        sink->Fail(n < 0 ? errno : ENOSPC);
-        break;
-      }
-      done += static_cast<size_t>(n);
+    int why = 0;
+    const size_t done = WriteCounted(sink->fd, data, size, &why);
+    if (done < size) {
+      sink->Fail(why);
+      errno = why;
     }
     return static_cast<ssize_t>(done);
   }
@@ -103,6 +152,7 @@ AtomicFile::~AtomicFile() { Abandon(); }
 bool AtomicFile::Open(const char* gameName) {
   Abandon();
   unmade_.clear();
+  refused_ = nullptr;
   // Every step below works in the folder opened here, so the file goes where
   // the folders stood when it was opened, none of them a link.
   const std::string path = ResolvePath(gameName);
@@ -110,11 +160,11 @@ bool AtomicFile::Open(const char* gameName) {
   if (folder_ < 0) return false;
   struct stat old;
   const bool exists = fstatat(folder_, target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (kind_ == Target::kReplace && exists && S_ISLNK(old.st_mode)) {
+  if (kind_ == Target::kReplace && exists && !MayReplace(old.st_mode)) {
     CloseFolder();
-    errno = ELOOP;
     return false;
   }
+  RemoveLeftTemporaries();
   if (!OpenTemporary(path.substr(0, path.size() - target_.size()))) {
     Abandon();
     return false;
@@ -122,7 +172,7 @@ bool AtomicFile::Open(const char* gameName) {
   // The new file keeps the permissions of the one it replaces, but always
   // with the owner's read and write: a file that could not be read back
   // would keep nothing.
-  if (kind_ == Target::kReplace && exists && S_ISREG(old.st_mode)) {
+  if (kind_ == Target::kReplace && exists) {
     fchmod(sink_->fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
   }
   stream_ = fopencookie(sink_, "wb", cookie_io_functions_t{nullptr, &Sink::Write, nullptr, &Sink::Close});
@@ -137,8 +187,8 @@ bool AtomicFile::Open(const char* gameName) {
 bool AtomicFile::OpenTemporary(const std::string& folderPath) {
   temporary_.clear();
   int fd = -1;
-  if (!gNamedTemporariesOnly) {
-    fd = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (!gNamedTemporariesOnly && !gWithoutLinks) {
+    fd = openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0 && !CanBeLinked(fd)) {
       close(fd);
       fd = -1;
@@ -149,7 +199,7 @@ bool AtomicFile::OpenTemporary(const std::string& folderPath) {
   }
   for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
     temporary_ = TemporaryNameFor(target_);
-    fd = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    fd = openat(folder_, temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -161,32 +211,77 @@ bool AtomicFile::OpenTemporary(const std::string& folderPath) {
   return true;
 }
 
+bool AtomicFile::MayReplace(mode_t mode) {
+  if (S_ISREG(mode)) return true;
+  if (S_ISLNK(mode)) {
+    errno = ELOOP;
+    return false;
+  }
+  refused_ = DescribeFileType(mode);
+  errno = S_ISDIR(mode) ? EISDIR : EEXIST;
+  return false;
+}
+
+void AtomicFile::RemoveLeftTemporaries() {
+  const int fd = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) {
+    close(fd);
+    return;
+  }
+  const std::string stem = TemporaryStem(target_);
+  std::vector<std::string> left;
+  while (const dirent* entry = readdir(listing)) {
+    if (IsTemporaryName(entry->d_name, stem)) left.emplace_back(entry->d_name);
+  }
+  closedir(listing);
+  for (const std::string& name : left) {
+    struct stat info;
+    if (fstatat(folder_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == geteuid()) {
+      unlinkat(folder_, name.c_str(), 0);
+    }
+  }
+}
+
 // Puts the written file under the target's name: over what stands there, or
 // for a new file only where nothing does.
 bool AtomicFile::PutInPlace() {
   if (kind_ == Target::kNewFile) {
     if (temporary_.empty()) {
-      return linkat(AT_FDCWD, DescriptorPath(sink_->fd).c_str(), folder_, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    }
-    if (renameat2(folder_, temporary_.c_str(), folder_, target_.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno != EINVAL && errno != ENOSYS) return false;
+      if (Link(AT_FDCWD, DescriptorPath(sink_->fd).c_str(), folder_, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    } else if (RenameWithoutReplacing(folder_, temporary_.c_str(), target_.c_str()) == 0) {
+      temporary_.clear();
+      return true;
+    } else if (errno == EINVAL || errno == ENOSYS) {
       // A file system without that rename: a link never replaces either.
-      if (linkat(folder_, temporary_.c_str(), folder_, target_.c_str(), 0) != 0) return false;
-      unlinkat(folder_, temporary_.c_str(), 0);
+      if (Link(folder_, temporary_.c_str(), folder_, target_.c_str(), 0) == 0) {
+        unlinkat(folder_, temporary_.c_str(), 0);
+        temporary_.clear();
+        return true;
+      }
+    } else {
+      return false;
     }
-    temporary_.clear();
-    return true;
+    // Nor with links: the file is written anew under its name.
+    return MeansNoLinks(errno) && WriteInPlace();
   }
-  // The target may have become a link since it was opened.
-  if (IsLink(folder_, target_)) {
-    errno = ELOOP;
-    return false;
+  // The target may have become a link, or something else that is no
+  // regular file, since it was opened.
+  struct stat old;
+  if (fstatat(folder_, target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!MayReplace(old.st_mode)) return false;
+  } else if (temporary_.empty() &&
+             Link(AT_FDCWD, DescriptorPath(sink_->fd).c_str(), folder_, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return true;  // nothing to replace: the unnamed file takes the name in one step
   }
   // An unnamed file takes a name of its own first, which the rename then
   // puts in place of the old file in one step.
   for (int attempt = 0; temporary_.empty() && attempt < kTemporaryNameTries; ++attempt) {
     const std::string name = TemporaryNameFor(target_);
-    if (linkat(AT_FDCWD, DescriptorPath(sink_->fd).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (Link(AT_FDCWD, DescriptorPath(sink_->fd).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       temporary_ = name;
     } else if (errno != EEXIST) {
       return false;
@@ -198,11 +293,37 @@ bool AtomicFile::PutInPlace() {
   return true;
 }
 
+bool AtomicFile::WriteInPlace() {
+  const int out = openat(folder_, target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (out < 0) return false;  // EEXIST when the name is taken
+  int error = 0;
+  std::vector<char> buffer(size_t{1} << 16);
+  for (off_t at = 0; error == 0;) {
+    const ssize_t n = pread(sink_->fd, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    if (WriteCounted(out, buffer.data(), static_cast<size_t>(n), &error) < static_cast<size_t>(n)) break;
+    at += n;
+  }
+  if (error == 0 && fsync(out) != 0) error = errno;
+  if (close(out) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    unlinkat(folder_, target_.c_str(), 0);  // the part it made, which no one else can have
+    errno = error;
+    return false;
+  }
+  if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
+  temporary_.clear();
+  return true;
+}
+
 bool AtomicFile::Commit() {
   if (stream_ == nullptr) {
     errno = EBADF;
     return false;
   }
+  refused_ = nullptr;
   if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) sink_->Fail(errno);
   if (sink_->error == 0 && fsync(sink_->fd) != 0) sink_->Fail(errno);
   if (sink_->error == 0 && !PutInPlace()) {
@@ -263,5 +384,7 @@ void SetAtomicWriteHook(AtomicWriteHook hook) {
 }
 
 void SetNamedTemporariesOnly(bool named) { gNamedTemporariesOnly = named; }
+
+void SetWithoutLinks(bool without) { gWithoutLinks = without; }
 
 }  // namespace plat

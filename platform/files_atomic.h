@@ -6,12 +6,13 @@
 // put under the target's name, so a save that fails part-way (a full disc, a
 // write error) or is cut short (the program killed) leaves the old file as it
 // was, and no file left by anyone in the folder can stop a save. A failed
-// save leaves nothing behind; one cut short leaves nothing of an unnamed
-// temporary file.
+// save leaves nothing behind; a named temporary file that one cut short left
+// is removed by the next save of that file.
 //
 // A save never goes through a symbolic link: not through a folder on the way
 // (see OpenFolder in platform/files.h), nor through the target itself, which
-// is refused when it is a link (ELOOP).
+// is refused when it is a link (ELOOP). Nor does it replace anything else
+// that is no regular file (a folder, a FIFO, a device, a socket).
 //
 //   plat::AtomicFile file;
 //   if (file.Open("setting.dat")) {
@@ -19,6 +20,8 @@
 //     file.Commit();   // false: nothing changed on disc
 //   }
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -31,7 +34,7 @@ class AtomicFile {
   // What the commit does with a file that stands under the target's name.
   enum class Target {
     kReplace,  // it is replaced (a link is refused at Open)
-    kNewFile,  // it stays: the commit never replaces anything
+    kNewFile,  // it stays: the commit never replaces anything, on any file system
   };
 
   explicit AtomicFile(Target target = Target::kReplace) : kind_(target) {}
@@ -40,15 +43,25 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Creates the temporary file for the file of that game name (its folder
-  // must exist). False, with errno saying why, when it cannot be created:
-  // ELOOP when a folder on the way to it or, for a file to replace, the file
-  // itself is a symbolic link, which a save never follows.
+  // must exist), after removing the temporary files that earlier saves of it
+  // left when they were cut short (the user's own regular files under its
+  // temporary names; only one copy of the game runs for each user, so none
+  // of them is being written). False, with errno saying why, when it cannot
+  // be created: ELOOP when a folder on the way to it or, for a file to
+  // replace, the file itself is a symbolic link, which a save never follows;
+  // EISDIR for a file to replace that is a folder and EEXIST for one that is
+  // a FIFO, a device or a socket (see RefusedKind).
   bool Open(const char* gameName);
   bool IsOpen() const { return stream_ != nullptr; }
   // Where the bytes go: an unbuffered stream, so a failed write shows in the
   // fwrite that made it, with errno saying why. Null while not open.
   std::FILE* Stream() const { return stream_; }
   // Flushes the bytes to the disc and puts the file under the target's name.
+  // A new file goes where nothing stands by a rename that does not replace,
+  // else by a link, else, on a file system that has neither, by writing its
+  // bytes anew under a name made only where nothing stands (a copy that
+  // fails part-way is removed). A file to replace is refused as at Open when
+  // it has become a link or anything else that is no regular file.
   // False, with the temporary file removed, the target untouched and errno
   // saying why (the first failure), when any write failed or any of these
   // steps does; the file is then closed. A new file whose name is taken is
@@ -64,11 +77,20 @@ class AtomicFile {
   // The path on disc of the named temporary file that the last Open could
   // not make; empty when it made one, or failed before or without a name.
   const std::string& UnmadeTemporary() const { return unmade_; }
+  // What stands under the target's name when the last Open or Commit would
+  // not replace it for being no regular file nor link ("a folder", "a FIFO",
+  // "a device", "a socket"); null otherwise.
+  const char* RefusedKind() const { return refused_; }
 
  private:
   struct Sink;
   bool OpenTemporary(const std::string& folderPath);
+  // Whether a file of that mode may be replaced; else false with errno and
+  // refused_ as Open says.
+  bool MayReplace(mode_t mode);
+  void RemoveLeftTemporaries();
   bool PutInPlace();
+  bool WriteInPlace();
   void CloseFolder();
   Target kind_;
   std::FILE* stream_ = nullptr;
@@ -76,6 +98,7 @@ class AtomicFile {
   int folder_ = -1;                 // the folder the file goes in, while open
   std::string target_, temporary_;  // their names in that folder; no temporary name for an unnamed file
   std::string unmade_;
+  const char* refused_ = nullptr;
 };
 
 // The whole file in one go through an AtomicFile: true when it was written,
@@ -91,5 +114,11 @@ void SetAtomicWriteHook(AtomicWriteHook hook);
 // Test seam: true makes every atomic file take a named temporary file, as on
 // a file system without unnamed ones; false (the default) lets it choose.
 void SetNamedTemporariesOnly(bool named);
+// Test seam: true makes every atomic file meet the folder as on a file system
+// with neither hard links nor a rename that does not replace (some FUSE and
+// network mounts, FAT): named temporary files only, such a rename refused
+// with EINVAL and every link with EPERM, as those file systems refuse them.
+// False (the default) lets the file system answer.
+void SetWithoutLinks(bool without);
 
 }  // namespace plat

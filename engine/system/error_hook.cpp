@@ -143,6 +143,18 @@ void ReportUnsaved(const char* gameName, int error, const char* gameText, const 
   ReportError(line.c_str(), error);
 }
 
+// Why a save through the atomic file failed (`error`), in words: what stands
+// in its place when that is no regular file, the temporary file that could
+// not be made, or the failure itself.
+std::string DescribeSaveFailure(const plat::AtomicFile& file, const char* gameName, int error) {
+  if (file.RefusedKind() != nullptr)
+    return PathOnDisc(gameName) + " is " + file.RefusedKind() + ", which a save does not replace";
+  if (!file.UnmadeTemporary().empty())
+    return "its temporary file " + ToUtf8(file.UnmadeTemporary().c_str()) +
+           " could not be made: " + std::strerror(error);
+  return DescribeChangeFailure(gameName, error, "a save");
+}
+
 }  // namespace
 
 void ReportError(const char* message, int code) {
@@ -158,13 +170,7 @@ bool OpenSave(plat::AtomicFile& file, const char* gameName, const char* openText
   if (RefuseSaveOverUnreadFile(gameName, openText)) return false;
   if (file.Open(gameName)) return true;
   const int error = errno;
-  const std::string& temporary = file.UnmadeTemporary();
-  if (temporary.empty()) {
-    ReportUnsavedFile(gameName, error, openText);
-  } else {
-    ReportUnsaved(gameName, error, openText,
-                  "its temporary file " + ToUtf8(temporary.c_str()) + " could not be made: " + std::strerror(error));
-  }
+  ReportUnsaved(gameName, error, openText, DescribeSaveFailure(file, gameName, error));
   return false;
 }
 
@@ -173,7 +179,8 @@ bool CommitSave(plat::AtomicFile& file, const char* gameName, const char* writeT
   const bool written = std::ferror(file.Stream()) == 0;
   if (file.Commit()) return true;
   if (file.IsOpen()) return false;  // a new file's name was taken: not lost yet
-  ReportUnsavedFile(gameName, errno, written ? nullptr : writeText);
+  const int error = errno;
+  ReportUnsaved(gameName, error, written ? nullptr : writeText, DescribeSaveFailure(file, gameName, error));
   return false;
 }
 

@@ -24,7 +24,10 @@ void ReportError(const char* message, int code);
 void ReportUnsavedFile(const char* gameName, int error, const char* gameText = nullptr);
 // Starts a save through an atomic file; a file that cannot be created is said
 // with ReportUnsavedFile after `openText` (a temporary file that could not be
-// made under its name is named as the reason). Open's result.
+// made under its name is named as the reason, and so is what stands under the
+// file's name when that is no regular file, which no save replaces:
+//   "error: rank.dat was not saved: rank.dat is a folder, which a save does not replace (21)"
+// ). Open's result.
 bool OpenSave(plat::AtomicFile& file, const char* gameName, const char* openText = nullptr);
 // Commits a save started with OpenSave. A save lost at a write (said after
 // `writeText`) or at the flush or the rename is said with ReportUnsavedFile,

@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 // Opens the FIFOs for writing once the game has had long enough to get past
 // them: a game blocked in the open of one is let go (it then reads nothing),
 // and the test knows it had been waiting. Only an open that finds the FIFO
-// still under its name counts: by then the game may have put a regular file
-// there (the ranking does), which opens at once.
+// still under its name counts.
 class FifoRescuer {
  public:
   explicit FifoRescuer(std::vector<std::string> fifos) : fifos_(std::move(fifos)), thread_([this] { Run(); }) {}
@@ -77,8 +76,8 @@ TEST(SpecialFilesTest, FifosInPlaceOfTheGamesFilesAreTakenAsMissing) {
     FifoRescuer rescuer(fifos);
     EXPECT_TRUE(harness::BootGame());
     EXPECT_NE(gWindow, nullptr);
-    // The ranking takes a rank.dat it cannot read as damaged: the FIFO is
-    // set aside and the default table written in its place.
+    // The ranking starts from the default table; its save does not replace
+    // the FIFO, and says so.
     harness::EnterScene(kSceneRanking, kSceneTitle);
     harness::RunFrames(2);
     rescued = rescuer.Rescued();
@@ -91,8 +90,11 @@ TEST(SpecialFilesTest, FifosInPlaceOfTheGamesFilesAreTakenAsMissing) {
         << name << "\n"
         << text;
   }
-  EXPECT_TRUE(fs::is_regular_file(harness::WorkDir() + "/rank.dat"));
-  EXPECT_EQ(fs::status(harness::WorkDir() + "/rank.dat.bad").type(), fs::file_type::fifo);
+  EXPECT_NE(text.find("error: rank.dat was not saved: rank.dat is a FIFO, which a save does not replace (17)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(fs::status(harness::WorkDir() + "/rank.dat").type(), fs::file_type::fifo);
+  EXPECT_FALSE(fs::exists(harness::WorkDir() + "/rank.dat.bad"));
   EXPECT_EQ(gRankTable.rows[0].rank, 1);
   harness::StopGame();
 }

@@ -154,16 +154,12 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
        "error: rank.dat could not be read: it ends after 870 of the 880 bytes it should hold: it stays as it is "
        "(it could not be set aside: File exists), and no save replaces it (0)\n",
        [](Disc&) {}, 999},
-      // The folder goes aside whole, so that the default table can be saved.
+      // A folder is taken as missing and stays: the default table is not
+      // saved in its place.
       {"ranking a folder", "rank.dat", Bytes(5, 7), 0644, ViewTheRanking,
        "error: rank.dat is a folder, not a regular file: taken as missing (-1)\n"
-       "error: rank.dat could not be read: kept as rank.dat.bad, the ranking starts anew (-1)\n",
-       [](Disc& d) {
-         d["rank.dat.bad/kept"] = d["rank.dat/kept"];
-         d.erase("rank.dat/kept");
-         d["rank.dat"] = DefaultTableBytes();
-       },
-       0, true},
+       "error: rank.dat was not saved: rank.dat is a folder, which a save does not replace (21)\n",
+       [](Disc&) {}, 0, true},
       // A replay is never saved over: it stays where it is.
       {"replay unreadable", "REPLAY/KV001.REP", replay, 0000, TryToPlayTheReplayTwice,
        "error: REPLAY/KV001.REP could not be read: Permission denied (13)\n", [](Disc&) {}},

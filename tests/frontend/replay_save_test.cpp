@@ -16,6 +16,7 @@
 #include "frontend/settings.h"
 #include "frontend/title.h"
 #include "game/play_results.h"
+#include "platform/files_atomic.h"
 #include "tests/frontend/records_fixture.h"
 #include "tests/harness/stderr_capture.h"
 #include "tests/platform/write_faults.h"
@@ -168,6 +169,56 @@ TEST_F(SaveReplayTest, ANameTakenBeforeOrWhileThePlayerTypesIsNeverWrittenOver) 
     }
     EXPECT_EQ(ReplayFolder(), expected);
     EXPECT_EQ(ReadBytes(elsewhere), other);
+  }
+}
+
+// Where the file system has neither hard links nor a rename that does not
+// replace (some FUSE and network mounts, reached here through the platform's
+// seam), a replay is written anew under a name made only where nothing
+// stands: it saves whole, a name taken while the player typed still passes
+// it on, and a write that fails, to its temporary file or under its own
+// name, leaves nothing in the folder and is said in one line.
+TEST_F(SaveReplayTest, AReplaySavesWhereTheFileSystemHasNoLinks) {
+  struct Case {
+    const char* what;
+    bool fifoMeanwhile;  // a FIFO under KV001.REP while the player types
+    int failingWrite;    // 0: the disc takes every write
+    const char* savedAs;
+    const char* line;
+  };
+  const char* const full = "error: REPLAY/KV001.REP was not saved: No space left on device (28)\n";
+  const Case cases[] = {
+      {"a free name", false, 0, "KV001.REP", ""},
+      {"a name taken while the player typed", true, 0, "KV002.REP", ""},
+      {"a full disc at the temporary file", false, 3, nullptr, full},
+      // The thirteen writes of the temporary file, then the one under the name.
+      {"a full disc under the replay's name", false, 14, nullptr, full},
+  };
+  const Bytes saved = SavedReplay("ZED");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ReplayDir());
+    MakeReplayDir();
+    EnterSaveScreen();
+    harness::RunFrames(2);
+    Press(kA);
+    if (c.fifoMeanwhile) {
+      ASSERT_EQ(mkfifo((ReplayDir() + "/KV001.REP").c_str(), 0644), 0);
+    }
+    std::map<std::string, std::string> expected = ReplayFolder();
+    if (c.savedAs != nullptr) expected[c.savedAs] = std::string(saved.begin(), saved.end());
+    harness::StderrCapture capture;
+    plat::SetWithoutLinks(true);
+    if (c.failingWrite != 0) write_faults::FailFrom(c.failingWrite);
+    Press(kC);
+    const bool reached = write_faults::Reached();
+    write_faults::Clear();
+    plat::SetWithoutLinks(false);
+    harness::RunFrames(1);
+    EXPECT_EQ(gCurrentScene, kSceneTitle);
+    EXPECT_EQ(reached, c.failingWrite != 0);
+    EXPECT_EQ(harness::LinesWith(capture.Text(), "was not saved"), c.line);
+    EXPECT_EQ(ReplayFolder(), expected) << "no temporary file, nothing half-written";
   }
 }
 

@@ -4,10 +4,14 @@
 // replaces it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -368,7 +372,9 @@ TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDi
 // by another user in a shared folder, where the sticky bit keeps it from
 // anyone but its owner, stops no save: every save lands, as a player who is
 // not root makes it, and the files in the way stay as they were, with
-// unnamed temporary files as with named ones.
+// unnamed temporary files as with named ones. The save removes only the
+// player's own temporary files: another user's under the game's temporary
+// names, and a link or a folder under one, stay too.
 TEST_F(SavesUnderFaultsTest, AFileLeftByAnotherUserStopsNoSave) {
   struct Case {
     const char* file;
@@ -382,13 +388,18 @@ TEST_F(SavesUnderFaultsTest, AFileLeftByAnotherUserStopsNoSave) {
   MakeReplayDir();
   for (const std::string& folder : {harness::WorkDir(), ReplayDir()}) {
     ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
-    for (const char* leaf : {"setting.dat.tmp", "button.dat.tmp", "rank.dat.tmp", "scshot.bmp.tmp", "KV001.REP.tmp"}) {
-      const std::string left = folder + "/" + leaf;
-      WriteBytes(left, Bytes{'l', 'e', 'f', 't'});
-      ASSERT_EQ(chown(left.c_str(), 65534, 65534), 0);
-      ASSERT_EQ(chmod(left.c_str(), 0600), 0);
+    for (const char* file : {"setting.dat", "button.dat", "rank.dat", "scshot.bmp", "KV001.REP"}) {
+      for (const char* end : {".tmp", ".0123456789ab.tmp"}) {
+        const std::string left = folder + "/" + file + end;
+        WriteBytes(left, Bytes{'l', 'e', 'f', 't'});
+        ASSERT_EQ(chown(left.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(left.c_str(), 0600), 0);
+      }
     }
   }
+  std::filesystem::create_symlink("setting.dat.0123456789ab.tmp", InWorkDir("rank.dat.00000000000a.tmp"));
+  std::filesystem::create_directory(InWorkDir("setting.dat.00000000000b.tmp"));
+  WriteBytes(InWorkDir("setting.dat.00000000000b.tmp/kept"), Bytes{'k'});
   for (const bool named : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.file) + (named ? ", named temporary" : ", unnamed temporary"));
@@ -414,28 +425,117 @@ TEST_F(SavesUnderFaultsTest, AFileLeftByAnotherUserStopsNoSave) {
   }
 }
 
-// Every write goes through but the rename cannot replace the target (here a
-// folder of that name): the save is lost, and one line says so.
-TEST_F(SavesUnderFaultsTest, ASaveLostAtItsRenameIsSaid) {
+// Something under a save's name that is no regular file (a folder, a FIFO, a
+// socket) is met one way by every save, as a player who is not root makes
+// it: the save is refused in one line that names it and what it is, after
+// the game's own text, and it stays as it was (a load before took it as
+// missing, in a line of its own). Tried again, the same is said and nothing
+// changes.
+TEST_F(SavesUnderFaultsTest, ANameTakenByWhatIsNoRegularFileIsRefusedInOneLine) {
+  struct Kind {
+    const char* words;
+    int code;
+    std::filesystem::file_type type;
+  };
+  const Kind kinds[] = {{"a folder", EISDIR, std::filesystem::file_type::directory},
+                        {"a FIFO", EEXIST, std::filesystem::file_type::fifo},
+                        {"a socket", EEXIST, std::filesystem::file_type::socket}};
+  struct Case {
+    const char* file;
+    const char* openText;
+    bool loadsBefore, loadsAfter;  // whether the player's save loads the file first, or after
+  };
+  const Case cases[] = {{"setting.dat", "Setting ファイルオープンに失敗: ", false, false},
+                        {"button.dat", "ボタン変更ファイルオープンに失敗: ", false, true},  // the screen reads it back
+                        {"rank.dat", "", true, false},
+                        {"REPLAY/demo.rpl", "録画データファイルオープンに失敗: ", false, false},
+                        {"scshot.bmp", "スクリーンショットファイルオープンに失敗: ", false, false}};
   MakeReplayDir();
-  for (const char* file : {"setting.dat", "button.dat", "REPLAY/demo.rpl", "scshot.bmp"}) {
-    SCOPED_TRACE(file);
-    const std::string path = InWorkDir(file);
-    std::filesystem::create_directories(path + "/kept");
-    harness::StderrCapture capture;
-    PlayerSave(file)();
-    const std::string said = capture.Text();
-    EXPECT_EQ(harness::LinesWith(said, "was not saved"),
-              "error: " + std::string(file) + " was not saved: Is a directory (21)\n");
-    EXPECT_TRUE(std::filesystem::is_directory(path + "/kept"));
-    EXPECT_EQ(write_faults::TemporaryFilesIn(harness::WorkDir()), "");
-    std::filesystem::remove_all(path);
+  for (const Kind& kind : kinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + ", " + kind.words);
+      const std::string path = InWorkDir(c.file);
+      if (kind.type == std::filesystem::file_type::directory) {
+        std::filesystem::create_directory(path);
+        WriteBytes(path + "/kept", Bytes(5, 7));
+      } else if (kind.type == std::filesystem::file_type::fifo) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      } else {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, c.file, sizeof address.sun_path - 1);  // in the working directory
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+      }
+      const std::string load = "error: " + std::string(c.file) + " is " + kind.words +
+                               ", not a regular file: taken as missing (-1)\n";
+      std::string lines = c.loadsBefore ? load : "";
+      if (std::string(c.file) == "rank.dat") {  // the name entry saves the table it starts from, then the name
+        lines += "error: rank.dat was not saved: rank.dat is " + std::string(kind.words) +
+                 ", which a save does not replace (" + std::to_string(kind.code) + ")\n";
+      }
+      lines += "error: " + std::string(c.openText) + c.file + " was not saved: " + c.file + " is " + kind.words +
+               ", which a save does not replace (" + std::to_string(kind.code) + ")\n";
+      if (c.loadsAfter) lines += load;
+      const std::map<std::string, Bytes> before = FilesOnDisc();
+      for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::string said;
+        {
+          write_faults::AsOrdinaryUser user;
+          harness::StderrCapture capture;
+          PlayerSave(c.file)();
+          said = capture.Text();
+        }
+        EXPECT_EQ(harness::LinesWith(said, "error:"), lines);
+        EXPECT_EQ(FilesOnDisc(), before);
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind.type);
+      }
+      std::filesystem::remove_all(path);
+    }
   }
 }
 
-// A child process saves the ranking and is killed while the save is under
-// way; the parent finds the old file whole and nothing else beside it (the
-// temporary file had no name), and its own next save replaces it.
+// What comes under the demo recording's name while it records, a folder or
+// a FIFO, is met as at the start: the recording is not put in its place, and
+// one line says so.
+TEST_F(SavesUnderFaultsTest, ANameTakenWhileTheDemoRecordsIsNotReplaced) {
+  MakeReplayDir();
+  const std::string path = InWorkDir("REPLAY/demo.rpl");
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a folder" : "a FIFO");
+    std::string said;
+    {
+      harness::StderrCapture capture;
+      gDemoMode = kDemoRecording;
+      OpenDemoStream();
+      for (int32_t word : {7, 0, 0x10}) WriteDemoInput(&word);
+      std::filesystem::remove(path);
+      if (folder) {
+        std::filesystem::create_directory(path);
+      } else {
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      }
+      CloseDemoStream();
+      said = capture.Text();
+    }
+    EXPECT_EQ(harness::LinesWith(said, "error:"),
+              std::string("error: REPLAY/demo.rpl was not saved: REPLAY/demo.rpl is ") +
+                  (folder ? "a folder, which a save does not replace (21)\n"
+                          : "a FIFO, which a save does not replace (17)\n"));
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(),
+              folder ? std::filesystem::file_type::directory : std::filesystem::file_type::fifo);
+    EXPECT_EQ(write_faults::TemporaryFilesIn(harness::WorkDir()), "");
+    std::filesystem::remove(path);
+  }
+}
+
+// A child process saves the ranking or a replay and is killed while the save
+// is under way; the parent finds the old file whole (or still no replay). An
+// unnamed temporary file leaves nothing; a named one (where the file system
+// makes no unnamed ones) stays, until the next save of that file removes it
+// and replaces the old one.
 int gStoppedPipe = -1;
 
 bool StopAndWait(int, size_t) {
@@ -444,45 +544,79 @@ bool StopAndWait(int, size_t) {
   for (;;) pause();
 }
 
-TEST(KilledSaveTest, AKilledRankingSaveLeavesTheOldFileWhole) {
+// The names in the folder, sorted, the random part of each temporary's
+// name as "<random>".
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(WithoutRandomNames(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(KilledSaveTest, AKilledSaveLeavesTheOldFileWholeAndTheNextOneLeavesNothing) {
   char pattern[] = "/tmp/korvan-killed-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern, old = std::filesystem::current_path();
   std::filesystem::current_path(dir);
+  std::filesystem::create_directory("REPLAY");
   BuildDefaultRankTable();
   gRankTable.rows[3].score = 555;
   const Bytes oldTable = TableBytes();
-  WriteBytes("rank.dat", oldTable);
+  std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), 0x10);  // one run: 124 bytes
+  const auto saveReplay = [] {
+    if (FindNextReplayName() == 0) return 0;
+    return WriteReplayFile();
+  };
 
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
-    gStoppedPipe = fds[1];
-    plat::SetAtomicWriteHook(&StopAndWait);
-    gRankTable.rows[0].score = 999999;
-    WriteRankingFile();
-    _exit(3);  // not reached: the save stops at its write
+  for (const bool replay : {false, true}) {
+    for (const bool named : {false, true}) {
+      SCOPED_TRACE(std::string(replay ? "a replay" : "the ranking") + (named ? ", named" : ", unnamed"));
+      WriteBytes("rank.dat", oldTable);
+      plat::SetNamedTemporariesOnly(named);
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(fds[0]);
+        gStoppedPipe = fds[1];
+        plat::SetAtomicWriteHook(&StopAndWait);
+        gRankTable.rows[0].score = 999999;
+        if (replay) saveReplay();
+        if (!replay) WriteRankingFile();
+        _exit(3);  // not reached: the save stops at its write
+      }
+      close(fds[1]);
+      char stopped = 0;
+      ASSERT_EQ(read(fds[0], &stopped, 1), 1);
+      close(fds[0]);
+      ASSERT_EQ(kill(child, SIGKILL), 0);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      EXPECT_EQ(ReadBytes("rank.dat"), oldTable);
+      using Names = std::vector<std::string>;
+      const Names left = !named ? Names{} : Names{replay ? "KV001.REP.<random>.tmp" : "rank.dat.<random>.tmp"};
+      EXPECT_EQ(NamesIn("REPLAY"), replay ? left : Names{});
+      Names here = {"REPLAY", "rank.dat"};
+      if (!replay) here.insert(here.end(), left.begin(), left.end());
+      EXPECT_EQ(NamesIn("."), here);
+      if (!replay) {
+        gRankTable.rows[0].score = 123;
+        EXPECT_EQ(WriteRankingFile(), 1);
+        EXPECT_EQ(ReadBytes("rank.dat"), TableBytes());
+      } else {
+        EXPECT_EQ(saveReplay(), 1);
+        EXPECT_EQ(NamesIn("REPLAY"), Names{"KV001.REP"});
+        EXPECT_EQ(ReadBytes("REPLAY/KV001.REP").size(), 124u);
+        std::filesystem::remove("REPLAY/KV001.REP");
+      }
+      plat::SetNamedTemporariesOnly(false);
+      EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
+    }
   }
-  close(fds[1]);
-  char stopped = 0;
-  ASSERT_EQ(read(fds[0], &stopped, 1), 1);
-  close(fds[0]);
-  ASSERT_EQ(kill(child, SIGKILL), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  EXPECT_EQ(ReadBytes("rank.dat"), oldTable);
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"rank.dat"});
-
-  gRankTable.rows[0].score = 123;
-  EXPECT_EQ(WriteRankingFile(), 1);
-  EXPECT_EQ(ReadBytes("rank.dat"), TableBytes());
-  EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
 }
