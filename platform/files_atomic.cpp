@@ -48,7 +48,7 @@ constexpr char kTemporaryEnd[] = ".tmp";
 // What a temporary file's name starts with: the target's, cut short where it
 // would make the whole longer than a name may be, and a dot.
 std::string TemporaryStem(const std::string& target) {
-  constexpr size_t kLongestName = 255;                                      // NAME_MAX of Linux file systems
+  constexpr size_t kLongestName = 255;                                          // NAME_MAX of Linux file systems
   constexpr size_t kRoomForDigits = 1 + kHexDigits + sizeof kTemporaryEnd - 1;  // ".3f9a0c61d2e4.tmp"
   return target.substr(0, kLongestName - kRoomForDigits) + ".";
 }

@@ -468,8 +468,8 @@ TEST_F(SavesUnderFaultsTest, ANameTakenByWhatIsNoRegularFileIsRefusedInOneLine) 
         ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         close(fd);
       }
-      const std::string load = "error: " + std::string(c.file) + " is " + kind.words +
-                               ", not a regular file: taken as missing (-1)\n";
+      const std::string load =
+          "error: " + std::string(c.file) + " is " + kind.words + ", not a regular file: taken as missing (-1)\n";
       std::string lines = c.loadsBefore ? load : "";
       if (std::string(c.file) == "rank.dat") {  // the name entry saves the table it starts from, then the name
         lines += "error: rank.dat was not saved: rank.dat is " + std::string(kind.words) +

@@ -168,15 +168,19 @@ TEST_F(AtomicFileTest, ALinkedTargetIsRefused) {
 }
 
 // A new file never replaces anything: a name taken by anything, a link that
-// leads nowhere too, keeps the file open for another name.
+// leads nowhere too, keeps the file open for another name. So on a file
+// system without links (reached through the seam), where the file is written
+// anew under its name.
 TEST_F(AtomicFileTest, ANewFileTakesOnlyAFreeName) {
-  for (const bool named : {false, true}) {
-    SCOPED_TRACE(named);
+  enum Way { kUnnamed, kNamed, kWithoutLinks };
+  for (const Way way : {kUnnamed, kNamed, kWithoutLinks}) {
+    SCOPED_TRACE(way);
     fs::remove_all("Replay");
     fs::create_directories("Replay");
     Put("Replay/KV001.REP", "kept");
     fs::create_symlink("nowhere", "Replay/KV002.REP");
-    plat::SetNamedTemporariesOnly(named);
+    plat::SetNamedTemporariesOnly(way == kNamed);
+    plat::SetWithoutLinks(way == kWithoutLinks);
     plat::AtomicFile file(plat::AtomicFile::Target::kNewFile);
     ASSERT_TRUE(file.Open(".\\REPLAY\\KV001.REP"));
     plat::SetNamedTemporariesOnly(false);
@@ -190,11 +194,37 @@ TEST_F(AtomicFileTest, ANewFileTakesOnlyAFreeName) {
     }
     file.Retarget(".\\REPLAY\\KV003.REP");
     ASSERT_TRUE(file.Commit());
+    plat::SetWithoutLinks(false);
     EXPECT_EQ(Read("Replay/KV001.REP"), "kept");
     EXPECT_EQ(fs::read_symlink("Replay/KV002.REP"), "nowhere");
     EXPECT_EQ(Read("Replay/KV003.REP"), "replay");
     EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
   }
+}
+
+// A save removes what earlier saves of its file left when they were cut
+// short, and nothing else: only the user's own regular files under exactly
+// the names its temporary files take.
+TEST_F(AtomicFileTest, ASaveRemovesOnlyItsOwnLeftTemporaryFiles) {
+  const char* const gone[] = {"rank.dat.0123456789ab.tmp", "rank.dat.ffffffffffff.tmp"};
+  const char* const kept[] = {"rank.dat.0123456789AB.tmp",   "rank.dat.0123456789a.tmp",
+                              "rank.dat.0123456789abc.tmp",  "rank.dat.0123456789ag.tmp",
+                              "rank.dat.0123456789ab.tm",    "rank.dat.0123456789ab.tmp~",
+                              "xrank.dat.0123456789ab.tmp",  "rank.dat.tmp",
+                              "setting.dat.0123456789ab.tmp"};
+  for (const char* name : gone) Put(name, "left");
+  for (const char* name : kept) Put(name, "kept");
+  fs::create_symlink("rank.dat", "rank.dat.00000000000a.tmp");
+  fs::create_directory("rank.dat.00000000000b.tmp");
+  Put("rank.dat.00000000000c.tmp", "another user's");
+  ASSERT_EQ(chown("rank.dat.00000000000c.tmp", 65534, 65534), 0);
+  EXPECT_TRUE(plat::WriteFileAtomically("rank.dat", "new", 3));
+  EXPECT_EQ(Read("rank.dat"), "new");
+  for (const char* name : gone) EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << name;
+  for (const char* name : kept) EXPECT_EQ(Read(name), "kept") << name;
+  EXPECT_TRUE(fs::is_symlink("rank.dat.00000000000a.tmp"));
+  EXPECT_TRUE(fs::is_directory("rank.dat.00000000000b.tmp"));
+  EXPECT_EQ(Read("rank.dat.00000000000c.tmp"), "another user's");
 }
 
 // A name as long as a name may be still saves: its temporary file's name
