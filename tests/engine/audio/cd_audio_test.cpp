@@ -1,5 +1,6 @@
-// CD audio from a disc image made here: three short tracks, each a constant
-// level, so that the mix shows which track plays and where the play ends.
+// CD audio from a disc image made by the fixtures: three short tracks, each a
+// constant level, so that the mix shows which track plays and where the play
+// ends.
 #include "engine/audio/cd_audio.h"
 
 #include <gtest/gtest.h>
@@ -13,32 +14,11 @@
 
 namespace {
 
+using soundtest::kTrackLevels;
 using soundtest::Peak;
 using soundtest::RenderLeft;
-using soundtest::WriteFile;
-
-constexpr int kFramesPerSector = 588;
-constexpr int kTrackSectors[3] = {10, 15, 20};
-constexpr int16_t kTrackLevels[3] = {1000, 2000, 3000};
-
-int TrackFrames(int track) { return kTrackSectors[track - 1] * kFramesPerSector; }
-
-void WriteDiscImage() {
-  std::vector<uint8_t> bin;
-  for (int t = 0; t < 3; ++t) {
-    for (int i = 0; i < kTrackSectors[t] * kFramesPerSector * 2; ++i) {
-      bin.push_back(static_cast<uint8_t>(kTrackLevels[t]));
-      bin.push_back(static_cast<uint8_t>(kTrackLevels[t] >> 8));
-    }
-  }
-  WriteFile("disc.bin", bin);
-  const std::string cue =
-      "FILE \"disc.bin\" BINARY\n"
-      "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-      "  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n"
-      "  TRACK 03 AUDIO\n    INDEX 01 00:00:25\n";
-  WriteFile("disc.cue", std::vector<uint8_t>(cue.begin(), cue.end()));
-}
+using soundtest::TrackFrames;
+using soundtest::WriteDiscImage;
 
 class CdAudioTest : public testing::Test {
  protected:

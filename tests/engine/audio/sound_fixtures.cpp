@@ -119,6 +119,23 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
   std::fclose(f);
 }
 
+void WriteDiscImage() {
+  std::vector<uint8_t> bin;
+  for (int t = 0; t < 3; ++t) {
+    for (int i = 0; i < kTrackSectors[t] * kFramesPerSector * 2; ++i) {
+      bin.push_back(static_cast<uint8_t>(kTrackLevels[t]));
+      bin.push_back(static_cast<uint8_t>(kTrackLevels[t] >> 8));
+    }
+  }
+  WriteFile("disc.bin", bin);
+  const std::string cue =
+      "FILE \"disc.bin\" BINARY\n"
+      "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+      "  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n"
+      "  TRACK 03 AUDIO\n    INDEX 01 00:00:25\n";
+  WriteFile("disc.cue", std::vector<uint8_t>(cue.begin(), cue.end()));
+}
+
 ScratchDirectory::ScratchDirectory(const std::string& tag) {
   old_ = std::filesystem::current_path();
   dir_ = std::filesystem::temp_directory_path() / ("korvan-" + tag + "-" + std::to_string(getpid()));

@@ -27,6 +27,14 @@ std::vector<uint8_t> MakeSong(uint32_t microsPerQuarter, uint32_t lengthTicks, c
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// A disc image of three short audio tracks, each a constant level in both
+// channels: disc.bin and disc.cue in the working directory.
+constexpr int kFramesPerSector = 588;
+constexpr int kTrackSectors[3] = {10, 15, 20};
+constexpr int16_t kTrackLevels[3] = {1000, 2000, 3000};
+constexpr int TrackFrames(int track) { return kTrackSectors[track - 1] * kFramesPerSector; }
+void WriteDiscImage();
+
 // A fresh directory made the working directory for the test's life.
 class ScratchDirectory {
  public:
