@@ -296,6 +296,10 @@ bool AtomicFile::PutInPlace() {
 bool AtomicFile::WriteInPlace() {
   const int out = openat(folder_, target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (out < 0) return false;  // EEXIST when the name is taken
+  // The bytes are read through the descriptor from here on: the temporary
+  // file's name goes first, so that a save cut short leaves no temporary.
+  if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
+  temporary_.clear();
   int error = 0;
   std::vector<char> buffer(size_t{1} << 16);
   for (off_t at = 0; error == 0;) {
@@ -313,8 +317,6 @@ bool AtomicFile::WriteInPlace() {
     errno = error;
     return false;
   }
-  if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
-  temporary_.clear();
   return true;
 }
 

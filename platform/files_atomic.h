@@ -60,7 +60,8 @@ class AtomicFile {
   // A new file goes where nothing stands by a rename that does not replace,
   // else by a link, else, on a file system that has neither, by writing its
   // bytes anew under a name made only where nothing stands (a copy that
-  // fails part-way is removed). A file to replace is refused as at Open when
+  // fails part-way is removed; one cut short stays, part-written, as the
+  // only file it leaves). A file to replace is refused as at Open when
   // it has become a link or anything else that is no regular file.
   // False, with the temporary file removed, the target untouched and errno
   // saying why (the first failure), when any write failed or any of these

@@ -534,11 +534,15 @@ TEST_F(SavesUnderFaultsTest, ANameTakenWhileTheDemoRecordsIsNotReplaced) {
 // A child process saves the ranking or a replay and is killed while the save
 // is under way; the parent finds the old file whole (or still no replay). An
 // unnamed temporary file leaves nothing; a named one (where the file system
-// makes no unnamed ones) stays, until the next save of that file removes it
-// and replaces the old one.
+// makes no unnamed ones) stays, until the next save of that file removes it.
+// Where the file system has no links either (reached through the seam), a
+// replay killed while it is written under its own name leaves that part and
+// no temporary file. The next save lands whole and leaves nothing.
 int gStoppedPipe = -1;
+int gStopAt = 1;  // the write the child stops at
 
-bool StopAndWait(int, size_t) {
+bool StopAndWait(int writeNumber, size_t) {
+  if (writeNumber < gStopAt) return true;
   const char stopped = 's';
   if (write(gStoppedPipe, &stopped, 1) != 1) _exit(2);
   for (;;) pause();
@@ -556,66 +560,85 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }
 
 TEST(KilledSaveTest, AKilledSaveLeavesTheOldFileWholeAndTheNextOneLeavesNothing) {
+  using Names = std::vector<std::string>;
+  enum Way { kUnnamed, kNamed, kWithoutLinks };
+  struct Case {
+    const char* what;
+    bool replay;
+    Way way;
+    int stopAt;
+    Names leftInFolder;  // in REPLAY/ for a replay, else beside rank.dat
+    Names savedAfter;    // a replay's folder after the next save
+  };
+  const Case cases[] = {
+      {"the ranking, unnamed", false, kUnnamed, 1, {}, {}},
+      {"the ranking, named", false, kNamed, 1, {"rank.dat.<random>.tmp"}, {}},
+      {"a replay, unnamed", true, kUnnamed, 1, {}, {"KV001.REP"}},
+      {"a replay, named", true, kNamed, 1, {"KV001.REP.<random>.tmp"}, {"KV001.REP"}},
+      // The thirteen writes of the temporary file, then the one under the name.
+      {"a replay without links", true, kWithoutLinks, 14, {"KV001.REP"}, {"KV001.REP", "KV002.REP"}},
+  };
   char pattern[] = "/tmp/korvan-killed-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern, old = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  std::filesystem::create_directory("REPLAY");
   BuildDefaultRankTable();
   gRankTable.rows[3].score = 555;
   const Bytes oldTable = TableBytes();
   std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), 0x10);  // one run: 124 bytes
-  const auto saveReplay = [] {
-    if (FindNextReplayName() == 0) return 0;
-    return WriteReplayFile();
+  const auto save = [](bool replay) {
+    if (!replay) return WriteRankingFile();
+    return FindNextReplayName() != 0 ? WriteReplayFile() : 0;
   };
 
-  for (const bool replay : {false, true}) {
-    for (const bool named : {false, true}) {
-      SCOPED_TRACE(std::string(replay ? "a replay" : "the ranking") + (named ? ", named" : ", unnamed"));
-      WriteBytes("rank.dat", oldTable);
-      plat::SetNamedTemporariesOnly(named);
-      int fds[2];
-      ASSERT_EQ(pipe(fds), 0);
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        close(fds[0]);
-        gStoppedPipe = fds[1];
-        plat::SetAtomicWriteHook(&StopAndWait);
-        gRankTable.rows[0].score = 999999;
-        if (replay) saveReplay();
-        if (!replay) WriteRankingFile();
-        _exit(3);  // not reached: the save stops at its write
-      }
-      close(fds[1]);
-      char stopped = 0;
-      ASSERT_EQ(read(fds[0], &stopped, 1), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("REPLAY");
+    std::filesystem::create_directory("REPLAY");
+    WriteBytes("rank.dat", oldTable);
+    plat::SetNamedTemporariesOnly(c.way == kNamed);
+    plat::SetWithoutLinks(c.way == kWithoutLinks);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
       close(fds[0]);
-      ASSERT_EQ(kill(child, SIGKILL), 0);
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-      EXPECT_EQ(ReadBytes("rank.dat"), oldTable);
-      using Names = std::vector<std::string>;
-      const Names left = !named ? Names{} : Names{replay ? "KV001.REP.<random>.tmp" : "rank.dat.<random>.tmp"};
-      EXPECT_EQ(NamesIn("REPLAY"), replay ? left : Names{});
-      Names here = {"REPLAY", "rank.dat"};
-      if (!replay) here.insert(here.end(), left.begin(), left.end());
-      EXPECT_EQ(NamesIn("."), here);
-      if (!replay) {
-        gRankTable.rows[0].score = 123;
-        EXPECT_EQ(WriteRankingFile(), 1);
-        EXPECT_EQ(ReadBytes("rank.dat"), TableBytes());
-      } else {
-        EXPECT_EQ(saveReplay(), 1);
-        EXPECT_EQ(NamesIn("REPLAY"), Names{"KV001.REP"});
-        EXPECT_EQ(ReadBytes("REPLAY/KV001.REP").size(), 124u);
-        std::filesystem::remove("REPLAY/KV001.REP");
-      }
-      plat::SetNamedTemporariesOnly(false);
-      EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
+      gStoppedPipe = fds[1];
+      gStopAt = c.stopAt;
+      plat::SetAtomicWriteHook(&StopAndWait);
+      gRankTable.rows[0].score = 999999;
+      save(c.replay);
+      _exit(3);  // not reached: the save stops at its write
     }
+    close(fds[1]);
+    char stopped = 0;
+    ASSERT_EQ(read(fds[0], &stopped, 1), 1);
+    close(fds[0]);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(ReadBytes("rank.dat"), oldTable);
+    Names here = {"REPLAY", "rank.dat"};
+    if (!c.replay) here.insert(here.end(), c.leftInFolder.begin(), c.leftInFolder.end());
+    EXPECT_EQ(NamesIn("."), here);
+    EXPECT_EQ(NamesIn("REPLAY"), c.replay ? c.leftInFolder : Names{});
+    if (c.way == kWithoutLinks) {
+      EXPECT_EQ(ReadBytes("REPLAY/KV001.REP"), Bytes{}) << "its first write under its name never came";
+    }
+
+    gRankTable.rows[0].score = 123;
+    EXPECT_EQ(save(c.replay), 1);
+    EXPECT_EQ(NamesIn("REPLAY"), c.savedAfter);
+    if (c.replay) {
+      EXPECT_EQ(ReadBytes("REPLAY/" + c.savedAfter.back()).size(), 124u);
+    } else {
+      EXPECT_EQ(ReadBytes("rank.dat"), TableBytes());
+    }
+    plat::SetNamedTemporariesOnly(false);
+    plat::SetWithoutLinks(false);
+    EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
   }
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
