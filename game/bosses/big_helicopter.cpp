@@ -39,12 +39,7 @@ Vec3 Forward(const Actor* a) { return HeadingVector(a->rotation.y) * -1.0f; }
 Vec3 ThrustVector(const Actor* a) { return Forward(a) * (a->Word(kWordThrust) * a->Word(kWordSpeedFactor)); }
 
 void SetUpBigHelicopter(Actor* a) {
-  a->Word(kWordDying) = 0;
-  a->Word(kWordThrust) = 0.0f;
-  a->Word(kWordPushed) = 0;
-  a->Word(kWordAvoiding) = 0;
-  a->Word(kWordSpeedFactor) = 1.0f;
-  AttachShadow(a, nullptr);
+  StartCraft(a, 1.0f, nullptr);
   ++gBigHelicopterSerial;
   a->Word(kWordSerial) = gBigHelicopterSerial;
   Actor* rotor = SpawnActor(&BigHelicopterRotorType, a->position.x, a->position.y, a->position.z, nullptr, nullptr);
@@ -53,10 +48,7 @@ void SetUpBigHelicopter(Actor* a) {
     rotor->Word(kWordRotorSerial) = gBigHelicopterSerial;
   }
   a->Word(kWordVariant) = 1;
-  a->scale = {1.0f, 1.0f, 1.0f};
-  a->position.y = 60.0f;
-  a->Word(kWordTurnStep) = 0.3f;
-  a->Word(kWordScore) = 20000;
+  PlaceCraft(a, {.maxBank = 0.0f, .bankRate = 0.0f, .turnStep = 0.3f, .score = 20000});
   a->Word(kWordMultiplier) = 1;
   a->Word(kWordFiring) = 0;
   a->Word(kWordLastSteer) = 0;

@@ -29,6 +29,7 @@ const ActorType* gEffectOwnerTypes[kActorCount];
 const AnimFrame kRibbonFrames[] = {{.uRight = 1.0f, .vBottom = 1.0f}};
 
 using effects::EmptySlot;
+using effects::FillSlot;
 using effects::FinishParticle;
 using effects::OwnerWord;
 using effects::OwnsSlot;
@@ -104,10 +105,7 @@ void EmitGlow(Actor* a, ParticleSet& set) {
   list.SetBillboardBlend(h, 2);
   list.SetBillboardScale(h, size);
   list.SetBillboardDirection(h, dir.x, dir.y, dir.z);
-  set.billboards[slot] = h;
-  set.valuesA[slot] = 1.0f;
-  set.valuesB[slot] = size;
-  set.owners[slot] = OwnerWord(a);
+  FillSlot(set, slot, h, a, 1.0f, size);
 }
 
 // Moves and fades the emitter's glow particles; the number still shown.
@@ -255,10 +253,7 @@ void EmitPuff(Actor* a, ParticleSet& set, bool rising) {
     list.SetBillboardOrientation(h, kBillboardFaceDirection);
     list.SetBillboardDirection(h, 0.0f, 10.0f, 0.0f);
   }
-  set.billboards[slot] = h;
-  set.valuesA[slot] = 0.5f;
-  set.valuesB[slot] = scale;
-  set.owners[slot] = OwnerWord(a);
+  FillSlot(set, slot, h, a, 0.5f, scale);
 }
 
 // Puffs rise, fade and grow; the number still shown.

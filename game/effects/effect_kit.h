@@ -15,6 +15,14 @@ inline bool OwnsSlot(const ParticleSet& set, int i, const Actor* a) {
   return set.billboards[i] != -1 && set.owners[i] == OwnerWord(a);
 }
 
+// Gives slot i the billboard h, its alpha and scale, and the owner.
+inline void FillSlot(ParticleSet& set, int i, int h, const Actor* owner, float alpha, float scale) {
+  set.billboards[i] = h;
+  set.valuesA[i] = alpha;
+  set.valuesB[i] = scale;
+  set.owners[i] = OwnerWord(owner);
+}
+
 inline void EmptySlot(ParticleSet& set, int i) {
   set.billboards[i] = -1;
   set.owners[i] = 0;

@@ -9,6 +9,7 @@
 #include "game/actor.h"
 #include "game/actor_types.h"
 #include "game/collision.h"
+#include "game/effects/effect_kit.h"
 #include "game/effects/explosions.h"
 #include "game/effects/sparks.h"
 #include "game/enemies/enemy_kit.h"
@@ -120,8 +121,6 @@ void RunBullet(const BulletKind& kind) {
 // ----------------------------------------------------------------- missiles
 ParticleSet& PuffSet(const Actor* a) { return gParticleSets[a->Word(kWordPuffSet)]; }
 
-intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }
-
 void SetUpMissile(Actor* a) {
   a->Word(kWordSpent) = 0;
   const int set = AllocParticleSet();
@@ -153,10 +152,7 @@ void AddPuff(Actor* a) {
     gBillboardList->SetBillboardColor(b, 1.0f, 1.0f, 1.0f);
     gBillboardList->SetBillboardAlpha(b, 0.5f);
     gBillboardList->SetBillboardScale(b, 0.5f);
-    set.billboards[i] = b;
-    set.owners[i] = OwnerWord(a);
-    set.valuesA[i] = 0.5f;  // alpha
-    set.valuesB[i] = 0.5f;  // scale
+    effects::FillSlot(set, i, b, a, 0.5f, 0.5f);
     const int kept = NextRandom();
     set.valuesC[i] = static_cast<float>(kept);
     return;
@@ -169,7 +165,7 @@ int AgePuffs(const Actor* a) {
   int alive = 0;
   for (int i = 0; i < kParticlesPerSet; ++i) {
     const int b = set.billboards[i];
-    if (b == -1 || set.owners[i] != OwnerWord(a)) continue;
+    if (!effects::OwnsSlot(set, i, a)) continue;
     gBillboardList->MoveBillboard(b, 0.0f, 0.3f, 0.0f);
     set.valuesA[i] -= 0.01f;
     if (set.valuesA[i] < 0.0f) set.valuesA[i] = 0.0f;
@@ -179,8 +175,7 @@ int AgePuffs(const Actor* a) {
     gBillboardList->AnimateBillboard(b);
     if (set.valuesA[i] == 0.0f || gBillboardList->GetBillboardState(b) == kAnimFinished) {
       gBillboardList->FreeBillboard(b);
-      set.billboards[i] = -1;
-      set.owners[i] = 0;
+      effects::EmptySlot(set, i);
     } else {
       ++alive;
     }

@@ -27,6 +27,24 @@ void AttachShadow(Actor* owner, Actor* searchFrom, RefWord word) {
 
 void DetachShadow(Actor* owner) { DetachShadow(owner, owner->Word(kWordShadow)); }
 
+void StartCraft(Actor* a, float speedFactor, Actor* shadowSearchFrom) {
+  a->Word(kWordDying) = 0;
+  a->Word(kWordThrust) = 0.0f;
+  a->Word(kWordPushed) = 0;
+  a->Word(kWordAvoiding) = 0;
+  a->Word(kWordSpeedFactor) = speedFactor;
+  AttachShadow(a, shadowSearchFrom);
+}
+
+void PlaceCraft(Actor* a, const CraftFlight& flight) {
+  a->scale = {1.0f, 1.0f, 1.0f};
+  a->position.y = kCraftAltitude;
+  a->Word(kWordMaxBank) = flight.maxBank;
+  a->Word(kWordBankRate) = flight.bankRate;
+  a->Word(kWordTurnStep) = flight.turnStep;
+  a->Word(kWordScore) = flight.score;
+}
+
 void StopAttachment(Actor* owner, RefWord word, const ActorType* type) {
   Actor* attachment = owner->Word(word);
   if (IsLiveOfType(attachment, type)) StopAttachment(owner, attachment);

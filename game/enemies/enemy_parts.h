@@ -17,6 +17,25 @@ void AttachShadow(Actor* owner, Actor* searchFrom, RefWord word = kWordShadow);
 // Clears the owner word of the shadow in kWordShadow while it is still this
 // owner's shadow.
 void DetachShadow(Actor* owner);
+
+// The set-up every enemy craft starts with: not dying, no thrust, no contact
+// push, not swerving, `speedFactor` in kWordSpeedFactor, and its shadow
+// (AttachShadow, the search from `shadowSearchFrom`). Word 87 is left alone:
+// a formation fighter's spawner links it there before it is set up.
+void StartCraft(Actor* a, float speedFactor, Actor* shadowSearchFrom);
+// How a craft banks and turns, and what it pays (kWordScore).
+struct CraftFlight {
+  float maxBank;   // kWordMaxBank, degrees
+  float bankRate;  // kWordBankRate, degrees per frame
+  float turnStep;  // kWordTurnStep, yaw spin per frame of turning
+  int32_t score;
+};
+// The height enemy craft fly at.
+constexpr float kCraftAltitude = 60.0f;
+// Scale 1 at kCraftAltitude, with `flight`'s words. A craft that spawns its
+// parts at its own position (the snake's pieces, the big helicopter's rotor)
+// does so before this.
+void PlaceCraft(Actor* a, const CraftFlight& flight);
 // Sets kWordStopRequest of the attachment in `word` while that word still
 // holds an attachment of `type` owned by `owner`.
 void StopAttachment(Actor* owner, RefWord word, const ActorType* type);

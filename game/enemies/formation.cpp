@@ -142,23 +142,11 @@ Actor* FollowerOf(Actor* a) {
 }
 
 void SetUpFighter(Actor* a) {
-  a->Word(kWordDying) = 0;
-  a->Word(kWordThrust) = 0.0f;
-  a->Word(kWordPushed) = 0;
-  a->Word(kWordAvoiding) = 0;
+  StartCraft(a, 1.0f, a);
   a->Word(kWordLeftExhaust) = nullptr;
   a->Word(kWordRightExhaust) = nullptr;
-  a->Word(kWordTrail) = nullptr;
-  a->Word(kWordShadow) = nullptr;
-  a->Word(kWordSpeedFactor) = 1.0f;
-  AttachShadow(a, a);
   a->Word(kWordVariant) = 1;
-  a->scale = {1.0f, 1.0f, 1.0f};
-  a->position.y = 60.0f;
-  a->Word(kWordMaxBank) = 0.0f;
-  a->Word(kWordBankRate) = 1.0f;
-  a->Word(kWordTurnStep) = 0.5f;
-  a->Word(kWordScore) = 1500;
+  PlaceCraft(a, {.maxBank = 0.0f, .bankRate = 1.0f, .turnStep = 0.5f, .score = 1500});
   a->Word(kWordTrail) = SpawnTrail(a, -1.3f, 0.0f, 3.0f, 1.3f, 0.0f, 3.0f, 7, 0.2f, 0.2f, 0.7f);
   a->Word(kWordMultiplier) = 1;
   a->step = kFighterFly;

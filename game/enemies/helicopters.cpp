@@ -93,24 +93,14 @@ void SetUpHelicopter(Actor* a) {
     return;
   }
   a->Word(kWordHeading) = a->rotation.y;
-  a->Word(kWordDying) = 0;
-  a->Word(kWordThrust) = 0.0f;
   a->Word(kWordHeadingRate) = 0.0f;
-  a->Word(kWordPushed) = 0;
   a->Word(kWordRotorAngle) = 0.0f;
   a->Word(kWordSmoke) = nullptr;
-  a->Word(kWordShadow) = nullptr;
-  a->Word(kWordSpeedFactor) = 1.0f;
-  AttachShadow(a, a);
+  StartCraft(a, 1.0f, a);
   a->Word(kWordVariant) = a->type == &Helicopter1Type ? 1 : 2;
-  a->scale = {1.0f, 1.0f, 1.0f};
-  a->position.y = 60.0f;
-  a->Word(kWordMaxBank) = 10.0f;
-  a->Word(kWordBankRate) = 1.0f;
   const HelicopterKind& kind = KindOf(a);
-  a->Word(kWordNoseStep) = kind.noseStep;
+  PlaceCraft(a, {.maxBank = 10.0f, .bankRate = 1.0f, .turnStep = kind.noseStep, .score = kind.score});
   a->Word(kWordHeadingAccel) = kind.headingAccel;
-  a->Word(kWordScore) = kind.score;
   a->Word(kWordMultiplier) = 1;
   a->step = kHelicopterFly;
 }

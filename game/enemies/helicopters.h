@@ -16,7 +16,6 @@ namespace helicopter_words {
 
 constexpr FloatWord kWordHeading{64};
 constexpr FloatWord kWordHeadingRate{65};
-constexpr FloatWord kWordNoseStep{72};
 constexpr FloatWord kWordHeadingAccel{73};
 constexpr IntWord kWordFirstBlade{74};
 constexpr FloatWord kWordRotorAngle{78};

@@ -7,6 +7,7 @@
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/collision.h"
+#include "game/effects/effect_kit.h"
 #include "game/effects/effect_textures.h"
 #include "game/enemies/enemy_kit.h"
 #include "game/play_scene.h"
@@ -188,8 +189,6 @@ void StoreBoltVelocity(Actor* a, const Vec3& v) {
 
 ParticleSet& TrailSet(const Actor* a) { return gParticleSets[a->Word(kWordTrailSet)]; }
 
-intptr_t OwnerWord(const Actor* a) { return reinterpret_cast<intptr_t>(a); }
-
 // False when the bolt released itself.
 bool SetUpBolt(Actor* a) {
   a->sphereRadius = a->Word(kWordSize) * a->type->sphereRadius;
@@ -266,10 +265,7 @@ void AddTrailGlow(Actor* a) {
     gBillboardList->SetBillboardAlpha(b, 1.0f);
     gBillboardList->SetBillboardBlend(b, plat::kBlendOne);
     gBillboardList->SetBillboardScale(b, size);
-    set.billboards[i] = b;
-    set.owners[i] = OwnerWord(a);
-    set.valuesA[i] = 1.0f;  // alpha
-    set.valuesB[i] = size;  // scale
+    effects::FillSlot(set, i, b, a, 1.0f, size);
     return;
   }
 }
@@ -281,21 +277,14 @@ int FadeTrail(const Actor* a) {
   int alive = 0;
   for (int i = 0; i < kParticlesPerSet; ++i) {
     const int b = set.billboards[i];
-    if (b == -1 || set.owners[i] != OwnerWord(a)) continue;
+    if (!effects::OwnsSlot(set, i, a)) continue;
     gBillboardList->RotateBillboard(b, 8.0f);
     set.valuesA[i] -= fade;
     if (set.valuesA[i] < 0.0f) set.valuesA[i] = 0.0f;
     set.valuesB[i] -= 0.04f;
     gBillboardList->SetBillboardAlpha(b, set.valuesA[i]);
     gBillboardList->SetBillboardScale(b, set.valuesB[i]);
-    if (set.valuesA[i] == 0.0f || gBillboardList->GetBillboardState(b) == kAnimFinished) {
-      gBillboardList->FreeBillboard(b);
-      set.billboards[i] = -1;
-      set.owners[i] = 0;
-    } else {
-      gBillboardList->AnimateBillboard(b);
-      ++alive;
-    }
+    if (effects::FinishParticle(set, i, set.valuesA[i])) ++alive;
   }
   return alive;
 }

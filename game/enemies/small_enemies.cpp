@@ -27,8 +27,6 @@ using namespace small_enemy_words;
 
 namespace {
 
-constexpr float kFlightAltitude = 60.0f;
-
 enum Variant : int32_t {
   kSmallEnemy1 = 1,
   kSmallEnemy2 = 2,
@@ -93,13 +91,6 @@ const SmallEnemyKind* KindOf(const ActorType* type) {
 int RandomBelow(int n) { return NextRandom() % n; }
 
 // ------------------------------------------------------------------ set-up
-void SpawnShadow(Actor* a) {
-  Actor* shadow = SpawnActor(&ShadowType, a->position.x, 0.1f, a->position.z, a->type->modelFile, nullptr);
-  if (shadow == nullptr) return;
-  shadow->Word(kWordOwner) = a;
-  a->Word(kWordShadow) = shadow;
-}
-
 // False when the tank could not get its turret.
 bool Attach(Actor* a, const SmallEnemyKind& kind) {
   switch (kind.variant) {
@@ -146,21 +137,11 @@ void ReleaseSmallEnemy(Actor* a) {
 
 // False when the enemy released itself.
 bool SetUpSmallEnemy(Actor* a, const SmallEnemyKind& kind) {
-  a->Word(kWordDying) = 0;
-  a->Word(kWordThrust) = 0.0f;
-  a->Word(kWordPushed) = 0;
-  a->Word(kWordAvoiding) = 0;
-  for (RefWord word : {kWordLeftExhaust, kWordRightExhaust, kWordTrail, kWordSmoke, kWordShadow})
-    a->Word(word) = nullptr;
-  a->Word(kWordSpeedFactor) = 1.0f;
-  SpawnShadow(a);
+  StartCraft(a, 1.0f, nullptr);
+  for (RefWord word : {kWordLeftExhaust, kWordRightExhaust, kWordTrail, kWordSmoke}) a->Word(word) = nullptr;
   a->Word(kWordVariant) = kind.variant;
-  a->scale = {1.0f, 1.0f, 1.0f};
-  a->position.y = kind.grounded ? -a->boxMin.y * a->scale.y : kFlightAltitude;
-  a->Word(kWordMaxBank) = kind.maxBank;
-  a->Word(kWordBankRate) = kind.bankRate;
-  a->Word(kWordTurnStep) = kind.turnStep;
-  a->Word(kWordScore) = kind.score;
+  PlaceCraft(a, {.maxBank = kind.maxBank, .bankRate = kind.bankRate, .turnStep = kind.turnStep, .score = kind.score});
+  if (kind.grounded) a->position.y = -a->boxMin.y * a->scale.y;
   if (!Attach(a, kind)) {
     ReleaseSmallEnemy(a);
     return false;

@@ -56,23 +56,12 @@ void SpawnPieceBehind(Actor* a, int piecesBehind) {
 }
 
 void SetUpSnakeHead(Actor* a) {
-  a->Word(kWordDying) = 0;
-  a->Word(kWordThrust) = 0.0f;
-  a->Word(kWordSpeedFactor) = 0.0f;
-  a->Word(kWordPushed) = 0;
-  a->Word(kWordAvoiding) = 0;
+  StartCraft(a, 0.0f, a);
   a->Word(kWordBurning) = 0;
-  a->Word(kWordShadow) = nullptr;
   a->Word(kWordPiecesBehind) = kSnakePieces;
-  AttachShadow(a, a);
   a->Word(kWordHeadSmoke) = nullptr;
   SpawnPieceBehind(a, a->Word(kWordPiecesBehind));
-  a->scale = {1.0f, 1.0f, 1.0f};
-  a->position.y = 60.0f;
-  a->Word(kWordMaxBank) = 10.0f;
-  a->Word(kWordBankRate) = 5.0f;
-  a->Word(kWordTurnStep) = 6.0f;
-  a->Word(kWordScore) = 125000;
+  PlaceCraft(a, {.maxBank = 10.0f, .bankRate = 5.0f, .turnStep = 6.0f, .score = 125000});
   a->Word(kWordMultiplier) = 1;
   a->step = kSnakeMove;
 }
@@ -142,19 +131,9 @@ void WaitThenRelease(Actor* a) {
 }
 
 void SetUpSnakeSegment(Actor* a) {
-  a->Word(kWordDying) = 0;
-  a->Word(kWordThrust) = 0.0f;
-  a->Word(kWordSpeedFactor) = 0.0f;
-  a->Word(kWordPushed) = 0;
-  a->Word(kWordAvoiding) = 0;
-  AttachShadow(a, a);
+  StartCraft(a, 0.0f, a);
   SpawnPieceBehind(a, a->Word(kWordPiecesBehind));
-  a->scale = {1.0f, 1.0f, 1.0f};
-  a->position.y = 60.0f;
-  a->Word(kWordMaxBank) = 0.0f;
-  a->Word(kWordBankRate) = 0.0f;
-  a->Word(kWordTurnStep) = 0.0f;
-  a->Word(kWordScore) = 0;
+  PlaceCraft(a, {.maxBank = 0.0f, .bankRate = 0.0f, .turnStep = 0.0f, .score = 0});
   a->step = kSnakeMove;
 }
 
