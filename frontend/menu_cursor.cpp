@@ -26,6 +26,28 @@ bool MoveMenuCursor(int32_t* cursor, InputWord repeated, int rowCount, const int
   return true;
 }
 
+ListMove MoveListCursor(int32_t* cursor, int32_t* top, InputWord repeated, int rowCount, int visibleRows) {
+  const bool down = (repeated & kInputDown) != 0;
+  if (!down && (repeated & kInputUp) == 0) return ListMove::kStill;
+  if (rowCount <= 0) {
+    *cursor = 0;
+    *top = 0;
+    return ListMove::kMoved;
+  }
+  const bool wraps = down ? *cursor >= rowCount - 1 : *cursor <= 0;
+  MoveMenuCursor(cursor, repeated, rowCount);
+  if (down && wraps) {
+    *top = 0;
+  } else if (down && *cursor >= *top + visibleRows) {
+    *top = *cursor - visibleRows + 1;
+  } else if (!down && wraps) {
+    return ListMove::kWrappedToLast;
+  } else if (!down && *cursor < *top) {
+    *top = *cursor;
+  }
+  return ListMove::kMoved;
+}
+
 bool MenuMarkerShown(int32_t* blink, int32_t period) {
   const int32_t shown = *blink;
   *blink -= 1;

@@ -17,6 +17,19 @@ constexpr int32_t kMenuMarkerPeriod = 30;
 // rows it marks 0; at least one row must be enabled. True when it moved.
 bool MoveMenuCursor(int32_t* cursor, InputWord repeated, int rowCount, const int32_t* rowEnabled = nullptr);
 
+// What MoveListCursor did.
+enum class ListMove : uint8_t {
+  kStill,
+  kMoved,
+  kWrappedToLast,
+};
+// The cursor of a list shown `visibleRows` rows at a time from *top, moved as
+// MoveMenuCursor moves it over rowCount rows. The window follows it a row at
+// a time and goes back to the first row when the cursor wraps there; when it
+// wraps up to the last row, placing the window is the caller's (kWrappedToLast).
+// An empty list keeps its cursor and window at 0.
+ListMove MoveListCursor(int32_t* cursor, int32_t* top, InputWord repeated, int rowCount, int visibleRows);
+
 // Counts the marker's blink down by a frame; true when the marker shows this
 // frame, which it does while the count read is above half the period. Below
 // 0 the count starts again at the period: at 30, 15 frames shown of every 31.

@@ -13,6 +13,7 @@
 #include "engine/system/error_hook.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/tasks.h"
+#include "frontend/menu_cursor.h"
 #include "frontend/ranking.h"
 #include "frontend/settings.h"
 #include "frontend/title.h"
@@ -310,23 +311,13 @@ void StartBrowserTask() {
 void MoveCursor() {
   ReplayBrowserState& b = gReplayBrowser;
   if (b.promptState == kPromptConfirmDelete || ListEmpty()) return;
-  if ((gBrowser.repeated & kInputDown) != 0) {
-    b.cursor += 1;
-    if (b.cursor >= gReplayCount) {
-      b.cursor = 0;
-      b.topRow = 0;
-    } else if (b.cursor >= b.topRow + kReplayVisibleRows) {
-      b.topRow += 1;
-    }
-  } else if ((gBrowser.repeated & kInputUp) != 0) {
-    b.cursor -= 1;
-    if (b.cursor < 0) {
-      b.cursor = gReplayCount - 1;
-      b.topRow = gReplayCount - gReplayCount % kReplayVisibleRows;
-    }
+  const ListMove move = MoveListCursor(&b.cursor, &b.topRow, gBrowser.repeated, gReplayCount, kReplayVisibleRows);
+  if (move == ListMove::kStill) return;
+  if (move == ListMove::kWrappedToLast) {
+    // The window opens on the last whole page's end, one row up when that
+    // leaves the cursor above it.
+    b.topRow = gReplayCount - gReplayCount % kReplayVisibleRows;
     if (b.cursor < b.topRow && b.topRow > 0) b.topRow -= 1;
-  } else {
-    return;
   }
   b.selectedStatus = SelectReplayEntry(b.cursor);
   gReplayResult = kReplayResultNone;

@@ -65,6 +65,7 @@ constexpr uint32_t kDirectionBits = 0x3C00;
 constexpr uint32_t kDown = 0x800, kUp = 0x400;
 constexpr char kXFileDir[] = ".\\XFILE\\";
 constexpr int32_t kMarkerPeriod = 20;
+constexpr int kChooserRows = 6;  // the file chooser's window
 
 // Text slots of the queued strings (the read-outs take 1 to 7).
 constexpr int kSlotSpacing = 0, kSlotOffsetY = 8, kSlotMenu = 9;
@@ -241,7 +242,7 @@ void SetUpMenu(Task* task, MenuLocal* m) {
   m->chooserCursor = gXFileCurrent;
   int top = m->chooserCursor - 4;
   if (top < 0) top = 0;
-  if (gXFileCount - top < 6) top = gXFileCount - 6;
+  if (gXFileCount - top < kChooserRows) top = gXFileCount - kChooserRows;
   if (top < 0) top = 0;
   m->chooserTop = top;
   m->blink = kMarkerPeriod;
@@ -274,23 +275,9 @@ void RunInfoPage(Task* task, MenuLocal* m) {
 }
 
 void RunChooser(Task* task, MenuLocal* m) {
-  const int last = gXFileCount - 1;
-  if (gXFileRepeatInput & kDown) {
-    ++m->chooserCursor;
-    if (m->chooserCursor > last) {
-      m->chooserCursor = 0;
-      m->chooserTop = 0;
-    } else if (m->chooserCursor - m->chooserTop > 5) {
-      m->chooserTop = m->chooserCursor - 5;
-    }
-  } else if (gXFileRepeatInput & kUp) {
-    --m->chooserCursor;
-    if (m->chooserCursor < 0) {
-      m->chooserCursor = last < 0 ? 0 : last;
-      m->chooserTop = m->chooserCursor - 5 < 0 ? 0 : m->chooserCursor - 5;
-    } else if (m->chooserCursor < m->chooserTop) {
-      m->chooserTop = m->chooserCursor;
-    }
+  if (MoveListCursor(&m->chooserCursor, &m->chooserTop, gXFileRepeatInput, gXFileCount, kChooserRows) ==
+      ListMove::kWrappedToLast) {
+    m->chooserTop = m->chooserCursor - (kChooserRows - 1) < 0 ? 0 : m->chooserCursor - (kChooserRows - 1);
   }
   if (Pressed(kButtonA)) {
     // With no files there is nothing to choose.
@@ -303,7 +290,7 @@ void RunChooser(Task* task, MenuLocal* m) {
     task->step = kMenuInfo;
   }
   int slot = kSlotMenu;
-  for (int r = 0; r < 6 && m->chooserTop + r < gXFileCount; ++r) {
+  for (int r = 0; r < kChooserRows && m->chooserTop + r < gXFileCount; ++r) {
     const int index = m->chooserTop + r;
     const uint8_t c = index == m->chooserCursor ? 255 : 192;
     char number[16];

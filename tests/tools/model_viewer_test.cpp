@@ -1,6 +1,7 @@
 // The model viewer, run headless over a folder of .X files the test writes:
 // the listing, loading, the grid, the camera, the menu and leaving.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -227,6 +228,65 @@ TEST_F(ModelViewerTest, ScreenShowsTheLoadedModel) {
   EXPECT_GT(r, b + 40) << std::hex << p;
   // The background stays at the sides.
   EXPECT_EQ(harness::Pixel(pixels, 4, static_cast<int>(h / 2)) & 0xFFFFFFu, 0x505050u);
+}
+
+// Eight files, two more than the chooser's six rows: its window follows the
+// cursor a row at a time, and a wrap up opens it on the last six files.
+class ModelViewerLongListTest : public ModelViewerTest {
+ protected:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    const std::filesystem::path dir = std::filesystem::path(harness::WorkDir()) / "XFILE";
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < 8; ++i) {
+      const float size = static_cast<float>(i + 1);
+      char name[8];
+      std::snprintf(name, sizeof name, "M%d.X", i);
+      Write(dir / name, plat::WriteBinaryXFile(BoxModel(size, size, size, 0.0f, 1.0f, 1.0f, 1.0f)));
+    }
+    gXFileCurrent = 0;
+    harness::EnterScene(kSceneXFileViewer, kSceneTestMenu);
+    harness::RunFrames(3);
+  }
+};
+
+TEST_F(ModelViewerLongListTest, ChooserWindowFollowsTheCursorAndItsWraps) {
+  ASSERT_EQ(gXFileCount, 8);
+  Press(Mask(kButtonX));
+  harness::RunFrames(1);
+  Press(Mask(kButtonA));  // into the chooser, on the first file
+  struct Step {
+    InputWord move;
+    int presses;
+    const char* firstShown;  // the number on the window's top row
+    const char* cursor;      // the number drawn bright
+  };
+  const Step steps[] = {
+      {0x400, 1, " 3:", " 8:"},  // up from the first file: the last, the last six shown
+      {0x800, 1, " 1:", " 1:"},  // down from the last: back to the top
+      {0x800, 5, " 1:", " 6:"},  // the sixth row still in the window
+      {0x800, 1, " 2:", " 7:"},  // the seventh scrolls it by one
+      {0x400, 1, " 2:", " 6:"},  // up inside the window: no scroll
+      {0x400, 5, " 1:", " 1:"},  // up past its top: it follows
+  };
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.presses; ++i) Press(step.move);
+    const std::vector<FrameText> texts = RunFrameTexts();
+    const FrameText* top = nullptr;
+    const FrameText* bright = nullptr;
+    for (const FrameText& t : texts) {
+      if (t.x != 32 || t.text.size() != 3 || t.text[2] != ':') continue;
+      if (t.y == 16) top = &t;
+      if (t.r == 255) bright = &t;
+    }
+    ASSERT_NE(top, nullptr) << step.cursor;
+    ASSERT_NE(bright, nullptr) << step.cursor;
+    EXPECT_EQ(top->text, step.firstShown) << step.cursor;
+    EXPECT_EQ(bright->text, step.cursor);
+  }
+  Press(Mask(kButtonA));
+  harness::RunFrames(1);
+  EXPECT_EQ(gXFileCurrent, 0);
 }
 
 }  // namespace
