@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the test program with ThreadSanitizer (debug, in build/tsan) and runs
+# under it the tests that start threads of the game's own or are called from
+# them: sound loading, songs on the synthesizer, the mixer's audio thread on a
+# device, the CD reader, the master volume, the clock's timers and the message
+# queue that other threads post to. A race report fails the run (the
+# sanitizer's exit status, tests/sanitizer_options.cpp). Arguments go to the
+# test program.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build/tsan"
+threaded=(
+  'SoundLoadThreadTest.*' 'SoundTest.*' 'SoundWithoutPerformance.*' 'GameSound.*'
+  'LiveDeviceTest.*' 'CdAudioTest.*' 'MasterVolumeTest.*' 'Mixer.*'
+  'ClockTest.*' 'ClockWaitTest.*' 'FrameTest.OverlayQueuesTheLastSecondsCountAndTheTimerHandsItOver'
+  'MessageLoopTest.*' 'SpecialFilesTest.*'
+)
+filter="$(IFS=:; echo "${threaded[*]}")"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVAN_TSAN=ON -DKORVAN_BENCH=OFF >/dev/null
+cmake --build "$build" --target korvan_tests
+cd "$build/tests"
+./korvan_tests --gtest_filter="$filter" "$@"
