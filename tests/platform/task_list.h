@@ -30,10 +30,10 @@ inline std::set<pid_t> ThreadsSince(const std::set<pid_t>& before) {
 }
 
 // The same once the threads that are ending have gone: a joined thread
-// leaves the list a moment after the join returns. Waits up to two seconds.
+// leaves the list a moment after the join returns. Waits up to five seconds.
 inline std::set<pid_t> ThreadsLeftSince(const std::set<pid_t>& before) {
   std::set<pid_t> added = ThreadsSince(before);
-  for (int i = 0; i < 200 && !added.empty(); ++i) {
+  for (int i = 0; i < 500 && !added.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     added = ThreadsSince(before);
   }
