@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace plat {
 
@@ -23,7 +25,6 @@ const char* DescribeFileType(mode_t mode) {
 namespace {
 
 FileReportHook gFileReportHook = nullptr;
-constexpr int kMostFilesAside = 999;  // names tried by SetFileAside
 
 void ReportFileProblem(const std::string& message, int code) {
   if (gFileReportHook != nullptr) gFileReportHook(message.c_str(), code);
@@ -109,21 +110,79 @@ bool WildcardMatch(const char* pattern, const char* name) {
   return *name == '\0';
 }
 
-}  // namespace
-
-std::string ResolvePath(const char* gameName) {
+// The game name as a path on disc, each component matched without regard to
+// case but the last when `exactLast`.
+std::string Resolve(const char* gameName, bool exactLast) {
   bool absolute = false;
   std::vector<std::string> parts = SplitComponents(gameName, &absolute);
   std::string path = absolute ? "/" : "";
   bool searching = true;  // once a component is missing, the rest cannot exist
-  for (const std::string& part : parts) {
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
     std::string component = part;
+    if (exactLast && i + 1 == parts.size()) searching = false;
     if (searching && part != "..") searching = MatchComponent(path, part, &component);
     if (!path.empty() && path.back() != '/') path += '/';
     path += component;
   }
   return path.empty() ? "." : path;
 }
+
+// Moves `from` to `to` in the folder without replacing what may stand under
+// `to`: a rename that refuses to replace, else, on a file system without
+// one, a second link under the new name and the old name removed. False,
+// with errno EEXIST when `to` is taken, else why.
+bool MoveWithoutReplacing(int folder, const std::string& from, const std::string& to) {
+  if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) return false;
+  unlinkat(folder, from.c_str(), 0);  // should it stay, the bytes are under both names
+  return true;
+}
+
+// Reads up to `size` bytes at `offset`, short only at the end of the file;
+// -1 on a failed read.
+ssize_t ReadAt(int fd, char* out, size_t size, off_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(fd, out + done, size - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// Whether the open regular file and the regular file of that name in the
+// folder hold the same bytes. Only a file that reads whole is compared.
+bool HoldsTheSameBytes(int file, int folder, const std::string& name) {
+  struct stat mine {};
+  struct stat theirs {};
+  if (fstatat(folder, name.c_str(), &theirs, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(theirs.st_mode) ||
+      fstat(file, &mine) != 0 || mine.st_size != theirs.st_size) {
+    return false;
+  }
+  const int other = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (other < 0) return false;
+  bool same = true;
+  char a[4096], b[4096];
+  for (off_t at = 0; same;) {
+    const ssize_t gotA = ReadAt(file, a, sizeof a, at);
+    const ssize_t gotB = ReadAt(other, b, sizeof b, at);
+    same = gotA >= 0 && gotA == gotB && std::memcmp(a, b, static_cast<size_t>(gotA)) == 0;
+    if (gotA <= 0) break;
+    at += gotA;
+  }
+  close(other);
+  return same;
+}
+
+}  // namespace
+
+std::string ResolvePath(const char* gameName) { return Resolve(gameName, false); }
+
+std::string ResolveSavePath(const char* gameName) { return Resolve(gameName, true); }
 
 std::vector<std::string> ListFiles(const char* gamePattern) {
   std::string full = gamePattern;
@@ -203,32 +262,46 @@ bool IsSymbolicLink(const char* gameName) {
   return lstat(ResolvePath(gameName).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-std::string SetFileAside(const char* gameName, const char* suffix) {
-  const std::string path = ResolvePath(gameName);
+std::string SetFileAside(const std::string& path, const char* suffix) {
   std::string leaf;
   const int folder = OpenFolderOf(path, &leaf);
   if (folder < 0) return "";
-  std::string moved;
-  int error = EEXIST;
   struct stat info;
-  if (fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    error = errno;
-  } else {
-    for (int number = 1; number <= kMostFilesAside; ++number) {
-      std::string aside = leaf + suffix;
-      if (number > 1) aside += std::to_string(number);
-      if (fstatat(folder, aside.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) continue;
-      if (renameat(folder, leaf.c_str(), folder, aside.c_str()) == 0) {
-        moved = path.substr(0, path.size() - leaf.size()) + aside;
+  int error = fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : errno;
+  // Only a regular file is opened to be compared: opening a device may act on it.
+  const int file = error == EEXIST && S_ISREG(info.st_mode)
+                       ? openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
+                       : -1;
+  std::string kept;
+  for (int number = 1; error == EEXIST && kept.empty() && number <= kMostFilesAside; ++number) {
+    std::string aside = leaf + suffix;
+    if (number > 1) aside += std::to_string(number);
+    struct stat now {};
+    if (file >= 0 && HoldsTheSameBytes(file, folder, aside)) {
+      // Its bytes are kept already: the file itself goes, unless another
+      // one took its name meanwhile.
+      const bool same = fstatat(folder, leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == info.st_ino &&
+                        now.st_dev == info.st_dev;
+      if (!same) {
+        error = ENOENT;  // gone meanwhile
+      } else if (unlinkat(folder, leaf.c_str(), 0) == 0) {
+        kept = aside;
       } else {
         error = errno;
       }
-      break;
+    } else if (MoveWithoutReplacing(folder, leaf, aside)) {
+      kept = aside;
+    } else {
+      error = errno;  // EEXIST: that name is taken, the next one is tried
     }
   }
+  if (file >= 0) close(file);
   close(folder);
-  if (moved.empty()) errno = error;
-  return moved;
+  if (kept.empty()) {
+    errno = error;
+    return "";
+  }
+  return path.substr(0, path.size() - leaf.size()) + kept;
 }
 
 int OpenFolder(const std::string& folder) {

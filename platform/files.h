@@ -15,6 +15,11 @@ namespace plat {
 
 // ".\REPLAY\KV001.REP" -> "replay/kv001.rep" when that is how it is on disc.
 std::string ResolvePath(const char* gameName);
+// Where a file of the game name is made: its folders found as ResolvePath
+// finds them, its own name exactly as given, so that a save never goes to a
+// case variant of its name that it did not read (".\REPLAY\KV001.REP" ->
+// "replay/KV001.REP" beside a "replay/kv001.rep").
+std::string ResolveSavePath(const char* gameName);
 
 // The file names (no directory part) in the folder of the pattern that match
 // its last component ("*" and "?", without regard to case), sorted without
@@ -47,12 +52,18 @@ bool RemoveFile(const char* gameName);
 bool FileExists(const char* gameName);
 // Whether the game name's file is itself a symbolic link.
 bool IsSymbolicLink(const char* gameName);
-// Renames whatever stands under the game name to the first free one of
-// "<name><suffix>", "<name><suffix>2", "<name><suffix>3", ... in the same
-// folder, so that nothing set aside before is written over. The new path on
-// disc; empty when nothing was moved, with errno ENOENT when there was
-// nothing to move, else why it could not be moved.
-std::string SetFileAside(const char* gameName, const char* suffix);
+// The names SetFileAside tries for one file.
+constexpr int kMostFilesAside = 999;
+// Keeps whatever stands at the path on disc (taken as it is) under the first
+// of "<name><suffix>", "<name><suffix>2", ... "<name><suffix>999" in the same
+// folder that either holds the same bytes already, in which case the file
+// itself is removed, or is free, in which case it is moved there: a move
+// never replaces anything, not even a file made under that name meanwhile.
+// The path on disc where its bytes are kept; empty when nothing was moved,
+// with errno ENOENT when there was nothing to move, EEXIST when every name is
+// taken, else why it could not be moved. A file that cannot be read is not
+// compared, and takes a free name.
+std::string SetFileAside(const std::string& path, const char* suffix);
 
 // Whatever the game changes on disc is reached through folders that are not
 // symbolic links: every folder from the working directory (or the root, for

@@ -155,7 +155,7 @@ bool AtomicFile::Open(const char* gameName) {
   refused_ = nullptr;
   // Every step below works in the folder opened here, so the file goes where
   // the folders stood when it was opened, none of them a link.
-  const std::string path = ResolvePath(gameName);
+  const std::string path = ResolveSavePath(gameName);
   folder_ = OpenFolderOf(path, &target_);
   if (folder_ < 0) return false;
   struct stat old;
@@ -348,7 +348,7 @@ bool AtomicFile::Commit() {
 }
 
 void AtomicFile::Retarget(const char* gameName) {
-  const std::string path = ResolvePath(gameName);
+  const std::string path = ResolveSavePath(gameName);
   const size_t slash = path.rfind('/');
   target_ = slash == std::string::npos ? path : path.substr(slash + 1);
 }

@@ -50,7 +50,8 @@ class AtomicFile {
   // be created: ELOOP when a folder on the way to it or, for a file to
   // replace, the file itself is a symbolic link, which a save never follows;
   // EISDIR for a file to replace that is a folder and EEXIST for one that is
-  // a FIFO, a device or a socket (see RefusedKind).
+  // a FIFO, a device or a socket (see RefusedKind). The file goes under its
+  // name exactly as given, never over a case variant of it (ResolveSavePath).
   bool Open(const char* gameName);
   bool IsOpen() const { return stream_ != nullptr; }
   // Where the bytes go: an unbuffered stream, so a failed write shows in the

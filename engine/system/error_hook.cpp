@@ -103,17 +103,65 @@ std::string EscapeControls(const std::string& text) {
 // The game's own text for a failure, ahead of the rest of its line.
 std::string GameTextPrefix(const char* gameText) { return gameText != nullptr ? ToUtf8(gameText) + ": " : ""; }
 
-// The file's path on disc, in UTF-8.
-std::string PathOnDisc(const char* gameName) { return ToUtf8(plat::ResolvePath(gameName).c_str()); }
+std::string WorkingDirectory() {
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
+}
+
+// The paths on disc that the loads of the files a save replaces found, by
+// the working directory and the game name: the save goes to the file its
+// load read, and every line about it names that file.
+struct LoadedPath {
+  std::string key;
+  std::string path;
+};
+std::vector<LoadedPath> gLoadedPaths;
+
+std::string LoadKey(const char* gameName) { return WorkingDirectory() + '\0' + gameName; }
+
+// Finds the game name's file on disc for a load and keeps where it is.
+std::string KeepLoadPath(const char* gameName) {
+  std::string path = plat::ResolvePath(gameName);
+  const std::string key = LoadKey(gameName);
+  for (LoadedPath& loaded : gLoadedPaths) {
+    if (loaded.key == key) return loaded.path = path;
+  }
+  gLoadedPaths.push_back({key, path});
+  return path;
+}
+
+// Where the load of the game name's file found it; false when no load kept it.
+bool FindLoadPath(const char* gameName, std::string* path) {
+  if (gLoadedPaths.empty()) return false;  // as before any load: no key to work out
+  const std::string key = LoadKey(gameName);
+  for (const LoadedPath& loaded : gLoadedPaths) {
+    if (loaded.key == key) {
+      *path = loaded.path;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The path on disc of the file a save writes, in UTF-8.
+std::string PathOnDisc(const char* gameName) { return ToUtf8(SavePathOnDisc(gameName).c_str()); }
+
+// The path on disc of the file a load read, in UTF-8.
+std::string ReadPathOnDisc(const char* gameName) {
+  std::string path;
+  if (!FindLoadPath(gameName, &path)) path = plat::ResolvePath(gameName);
+  return ToUtf8(path.c_str());
+}
 
 // Why a save or a delete (`change`) failed, in words: a folder on the way
 // that is a link is named, and so is a file that is one.
 std::string DescribeChangeFailure(const char* gameName, int error, const char* change) {
   if (error == ELOOP) {
-    const std::string folder = plat::FindLinkedFolder(gameName);
+    const std::string path = SavePathOnDisc(gameName);
+    const std::string folder = plat::FindLinkedFolder(path.c_str());
     if (!folder.empty())
       return "the folder " + ToUtf8(folder.c_str()) + " is a symbolic link, which " + change + " does not follow";
-    if (plat::IsSymbolicLink(gameName))
+    if (plat::IsSymbolicLink(path.c_str()))
       return PathOnDisc(gameName) + " is a symbolic link, which " + change + " does not follow";
   }
   return std::strerror(error);
@@ -127,14 +175,11 @@ std::vector<std::string> gFilesKeptAsTheyAre;
 // path and line.
 std::vector<std::string> gUnreadFilesSaid;
 
-std::string FullPath(const char* gameName) {
-  std::error_code error;
-  return std::filesystem::current_path(error).string() + "/" + plat::ResolvePath(gameName);
-}
+std::string FullPath(const char* gameName) { return WorkingDirectory() + "/" + SavePathOnDisc(gameName); }
 
 std::string UnreadLine(const char* gameName, const std::string& why, const char* gameText) {
   // Each part in UTF-8 on its own, so that the line as a whole is.
-  return GameTextPrefix(gameText) + PathOnDisc(gameName) + " could not be read: " + ToUtf8(why.c_str());
+  return GameTextPrefix(gameText) + ReadPathOnDisc(gameName) + " could not be read: " + ToUtf8(why.c_str());
 }
 
 // A save that did not happen, with why in words.
@@ -168,7 +213,7 @@ void ReportUnsavedFile(const char* gameName, int error, const char* gameText) {
 
 bool OpenSave(plat::AtomicFile& file, const char* gameName, const char* openText) {
   if (RefuseSaveOverUnreadFile(gameName, openText)) return false;
-  if (file.Open(gameName)) return true;
+  if (file.Open(SavePathOnDisc(gameName).c_str())) return true;
   const int error = errno;
   ReportUnsaved(gameName, error, openText, DescribeSaveFailure(file, gameName, error));
   return false;
@@ -202,27 +247,33 @@ void ReportUnreadFile(const char* gameName, const std::string& why, int code, co
 
 void SetUnreadFileAside(const char* gameName, const std::string& why, int code, const char* gameText) {
   if (IsKeptAsItIs(gameName)) return;  // said when it was first found
-  const std::string aside = plat::SetFileAside(gameName, ".bad");
+  const std::string path = SavePathOnDisc(gameName);
+  const std::string aside = plat::SetFileAside(path, ".bad");
   const int error = errno;
   std::string line = UnreadLine(gameName, why, gameText);
   if (!aside.empty()) {
     line += ": kept as " + ToUtf8(aside.c_str());
   } else if (error != ENOENT) {  // gone meanwhile: nothing left to keep
-    line += std::string(": it stays as it is (it could not be set aside: ") + std::strerror(error) +
-            "), and no save replaces it";
+    const std::string reason = error == EEXIST ? ToUtf8(path.c_str()) + ".bad to " + ToUtf8(path.c_str()) + ".bad" +
+                                                     std::to_string(plat::kMostFilesAside) + " are all taken"
+                                               : std::strerror(error);
+    line += ": it stays as it is (it could not be set aside: " + reason + "), and no save replaces it";
     gFilesKeptAsTheyAre.push_back(FullPath(gameName));
   }
   ReportError(line.c_str(), code);
 }
 
 std::FILE* OpenFileToLoad(const char* gameName, bool leaveInPlace) {
+  // A file a save replaces is found once, here: its save and its lines go
+  // to the file read, never to another one that differs only in case.
+  const std::string path = leaveInPlace ? plat::ResolvePath(gameName) : KeepLoadPath(gameName);
   errno = 0;
-  std::FILE* file = plat::OpenFileForRead(gameName);
+  std::FILE* file = plat::OpenPathForRead(path);
   if (file != nullptr) return file;
   const int error = errno;
   // Only a regular file that is there and would not open is said: nothing
   // there is a first start, and what is no regular file was said already.
-  if (error == 0 || error == ENOENT || !plat::FileExists(gameName)) return nullptr;
+  if (error == 0 || error == ENOENT || !plat::FileExists(path.c_str())) return nullptr;
   if (leaveInPlace) {
     ReportUnreadFile(gameName, std::strerror(error), error);
   } else {
@@ -237,6 +288,11 @@ std::string DescribeShortRead(std::FILE* file, long wanted) {
   struct stat info {};
   const long size = fstat(fileno(file), &info) == 0 ? static_cast<long>(info.st_size) : 0;
   return "it ends after " + std::to_string(size) + " of the " + std::to_string(wanted) + " bytes it should hold";
+}
+
+std::string SavePathOnDisc(const char* gameName) {
+  std::string path;
+  return FindLoadPath(gameName, &path) ? path : plat::ResolveSavePath(gameName);
 }
 
 bool IsKeptAsItIs(const char* gameName) {

@@ -49,8 +49,9 @@ void ReportUndeletedFile(const char* gameName, int error);
 void ReportUnreadFile(const char* gameName, const std::string& why, int code, const char* gameText = nullptr);
 // The same for a file that a later save would replace (the settings, the key
 // bindings, the ranking): before the game goes on without it, the file is
-// set aside under "<name>.bad" (".bad2", ".bad3", ..., so that none is
-// written over), and the line ends with where it is kept:
+// set aside under "<name>.bad" (".bad2", ... ".bad999", none written over;
+// bytes kept under one of them already are not kept twice, see
+// plat::SetFileAside), and the line ends with where it is kept:
 //   "error: Yボタン読み込みに失敗: button.dat could not be read: it ends after 20 of the 32 bytes it
 //    should hold: kept as button.dat.bad (0)"
 // A file that cannot be moved stays as it is, and the line says why: for
@@ -61,7 +62,14 @@ void SetUnreadFileAside(const char* gameName, const std::string& why, int code, 
 // (the load's defaults apply), or when one is there that cannot be opened,
 // which is said and, unless `leaveInPlace`, set aside as above. A folder or
 // FIFO of that name is taken as missing, as plat::OpenFileForRead says.
+// Unless `leaveInPlace`, the path on disc found here (without regard to
+// case) is kept for the rest of the run: the file's set-aside, its saves and
+// every line about it go to that path, never to a file beside it whose name
+// differs only in case.
 std::FILE* OpenFileToLoad(const char* gameName, bool leaveInPlace = false);
+// The path on disc a save of the game name writes: the one its load found,
+// else the name exactly as given in its folders (plat::ResolveSavePath).
+std::string SavePathOnDisc(const char* gameName);
 // Why an open file did not read whole: the error of the read that failed,
 // else where it ends, "it ends after 20 of the 32 bytes it should hold"
 // (`wanted`, the bytes the read needed the file to hold).

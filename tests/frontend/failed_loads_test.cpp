@@ -6,10 +6,12 @@
 // disc changes.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,20 @@ Bytes Words(const std::vector<int32_t>& words) {
 Bytes Cut(Bytes bytes, size_t size) {
   bytes.resize(size);
   return bytes;
+}
+
+// The lines that name the file, in whatever case.
+std::string LinesNaming(const std::string& text, const std::string& name) {
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::string found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (lower(line).find(lower(name)) != std::string::npos) found += line + "\n";
+  }
+  return found;
 }
 
 // What the player does after the start, by the file it reads and writes.
@@ -113,6 +129,7 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
     std::function<void(Disc&)> disc;  // the disc after, from the disc before
     int asideNamesTaken = 0;          // "<file>.bad" up to ".bad<n>" there already
     bool folder = false;              // a folder (holding one file) in the file's place
+    Disc beside = {};                 // other files there before, in the working directory
   };
   const auto keptAs = [](const std::string& file, const std::string& aside, const Bytes& saved) {
     return [=](Disc& d) {
@@ -122,6 +139,9 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
   };
   const Bytes shortSettings = Cut(Words(kStoredSettings), 34);  // eight values and half of the ninth
   const Bytes table = TableWithScores({900, 800, 700});
+  // Brought over from another machine, beside the game's own file.
+  const Bytes otherSettings = Words({4, 0, 0, 0, 15, 0, 0, 0, 0, 0, -2, -2, -2, -2, -2, -2});
+  const Bytes otherTable = TableWithScores({500, 400});
   const Bytes replay = MakeReplay({});
   const Case cases[] = {
       {"settings unreadable", "setting.dat", Words(kStoredSettings), 0000, LeaveSettingsWithOneStep,
@@ -132,10 +152,43 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
        "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the 64 bytes it "
        "should hold: kept as setting.dat.bad (0)\n",
        keptAs("setting.dat", "setting.dat.bad", Words({1, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}))},
+      // Read, set aside, said and saved under its own name: the file beside
+      // it, whose name differs only in case, is never read and stays.
+      {"settings short beside another in capitals",
+       "setting.dat",
+       shortSettings,
+       0644,
+       LeaveSettingsWithOneStep,
+       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the 64 bytes it "
+       "should hold: kept as setting.dat.bad (0)\n",
+       keptAs("setting.dat", "setting.dat.bad", Words({1, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2})),
+       0,
+       false,
+       {{"SETTING.DAT", otherSettings}}},
+      // The file read is the file written, whatever the case of its name
+      // (the level steps from its last, 4, to 0).
+      {"settings in capitals alone", "SETTING.DAT", otherSettings, 0644, LeaveSettingsWithOneStep, "",
+       [](Disc& d) { d["SETTING.DAT"] = Words({0, 0, 0, 0, 15, 0, 0, 0, 0, 0, -2, -2, -2, -2, -2, -2}); }},
+      // Bytes kept at an earlier start are not kept twice: the file goes, and
+      // the line names where they are.
+      {"settings short as one kept before",
+       "setting.dat",
+       shortSettings,
+       0644,
+       LeaveSettingsWithOneStep,
+       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the 64 bytes it "
+       "should hold: kept as setting.dat.bad2 (0)\n",
+       [](Disc& d) {
+         d["setting.dat"] = Words({1, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2});
+       },
+       0,
+       false,
+       {{"setting.dat.bad", Cut(Words(kStoredSettings), 30)}, {"setting.dat.bad2", shortSettings}}},
       // No name is left to set it aside under: it stays, and is not saved over.
       {"settings short, every name aside taken", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
        "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the 64 bytes it "
-       "should hold: it stays as it is (it could not be set aside: File exists), and no save replaces it (0)\n"
+       "should hold: it stays as it is (it could not be set aside: setting.dat.bad to setting.dat.bad999 are all "
+       "taken), and no save replaces it (0)\n"
        "error: Setting ファイルオープンに失敗: setting.dat was not saved: the file there could not be read, and it "
        "is kept as it is (-1)\n",
        [](Disc&) {}, 999},
@@ -152,8 +205,19 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
        keptAs("rank.dat", "rank.dat.bad", DefaultTableBytes())},
       {"ranking short, every name aside taken", "rank.dat", Cut(table, 870), 0644, ViewTheRankingTwice,
        "error: rank.dat could not be read: it ends after 870 of the 880 bytes it should hold: it stays as it is "
-       "(it could not be set aside: File exists), and no save replaces it (0)\n",
+       "(it could not be set aside: rank.dat.bad to rank.dat.bad999 are all taken), and no save replaces it (0)\n",
        [](Disc&) {}, 999},
+      {"ranking short beside another in capitals",
+       "rank.dat",
+       Cut(table, 870),
+       0644,
+       ViewTheRanking,
+       "error: rank.dat could not be read: it ends after 870 of the 880 bytes it should hold: kept as rank.dat.bad "
+       "(0)\n",
+       keptAs("rank.dat", "rank.dat.bad", DefaultTableBytes()),
+       0,
+       false,
+       {{"RANK.DAT", otherTable}}},
       // A folder is taken as missing and stays: the default table is not
       // saved in its place.
       {"ranking a folder", "rank.dat", Bytes(5, 7), 0644, ViewTheRanking,
@@ -186,6 +250,7 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
     for (int n = 1; n <= c.asideNamesTaken; ++n) {
       WriteBytes(path + ".bad" + (n > 1 ? std::to_string(n) : ""), Bytes(1, 9));
     }
+    for (const auto& [file, bytes] : c.beside) WriteBytes(InWorkDir(file), bytes);
     Disc want = FilesOnDisc();
     c.disc(want);
     std::string said;
@@ -197,7 +262,7 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
       said = capture.Text();
     }
     const std::string name = std::filesystem::path(c.file).filename().string();
-    EXPECT_EQ(harness::LinesWith(said, name), c.lines) << said;
+    EXPECT_EQ(LinesNaming(said, name), c.lines) << said;
     EXPECT_EQ(FilesOnDisc(), want);
     // The file kept, aside or in its place, keeps its mode too.
     const bool movedAside = c.asideNamesTaken == 0 && std::filesystem::exists(path + ".bad");

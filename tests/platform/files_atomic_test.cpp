@@ -50,7 +50,7 @@ TEST_F(AtomicFileTest, ACommittedFileReplacesTheOldOneWholeThroughItsGameName) {
   Put("Replay/kv001.rep", "old contents");
   ASSERT_EQ(chmod("Replay/kv001.rep", 0600), 0);
   plat::AtomicFile file;
-  ASSERT_TRUE(file.Open(".\\REPLAY\\KV001.REP"));
+  ASSERT_TRUE(file.Open(".\\REPLAY\\kv001.rep"));
   std::fputs("new ", file.Stream());
   EXPECT_EQ(Read("Replay/kv001.rep"), "old contents") << "nothing changes before the commit";
   EXPECT_EQ(std::distance(fs::directory_iterator("Replay"), fs::directory_iterator()), 1)

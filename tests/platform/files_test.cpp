@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -65,6 +66,28 @@ TEST_F(FilesTest, ResolveMatchesExistingComponentsWithoutRegardToCase) {
   for (const Case& c : cases) EXPECT_EQ(plat::ResolvePath(c.game), c.resolved) << c.game;
 }
 
+// A save finds its folders as a load does, but goes under its own name as
+// given: never over a file that differs from it only in case.
+TEST_F(FilesTest, ASaveGoesUnderItsOwnNameInFoldersOfAnyCase) {
+  struct Case {
+    const char* game;
+    const char* resolved;
+  } cases[] = {
+      {".\\REPLAY\\KV001.REP", "Replay/KV001.REP"},
+      {"replay\\KV003.REP", "Replay/KV003.REP"},
+      {"MODEL\\SUB\\SHIP.x", "model/Sub/SHIP.x"},
+      {"Missing\\Deeper\\File.Bin", "Missing/Deeper/File.Bin"},
+      {"model\\SUB\\..\\sub\\Ship.X", "model/Sub/../Sub/Ship.X"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::ResolveSavePath(c.game), c.resolved) << c.game;
+  ASSERT_TRUE(plat::WriteFileAtomically(".\\REPLAY\\KV001.REP", "new", 3));
+  std::string text;
+  std::ifstream("Replay/KV001.REP") >> text;
+  EXPECT_EQ(text, "new");
+  std::ifstream("Replay/kv001.rep") >> text;
+  EXPECT_EQ(text, "x");  // the file beside it is not written over
+}
+
 TEST_F(FilesTest, ListingIsCaseInsensitiveAndSorted) {
   EXPECT_EQ(plat::ListFiles(".\\REPLAY\\*.REP"), (std::vector<std::string>{"kv001.rep", "kv002.Rep", "KV003.REP"}));
   EXPECT_EQ(plat::ListFiles("replay\\KV00?.rep").size(), 3u);
@@ -85,11 +108,11 @@ TEST_F(FilesTest, NamesFromDataFilesLoseTheirDirectories) {
 }
 
 TEST_F(FilesTest, OpenCreateAndRemoveThroughGameNames) {
-  ASSERT_TRUE(plat::WriteFileAtomically(".\\REPLAY\\KV001.REP", "new", 3));
+  ASSERT_TRUE(plat::WriteFileAtomically(".\\REPLAY\\kv001.rep", "new", 3));
   std::ifstream in("Replay/kv001.rep");
   std::string text;
   in >> text;
-  EXPECT_EQ(text, "new");  // written over the existing file, not beside it
+  EXPECT_EQ(text, "new");  // written over the existing file, in a folder of another case
   EXPECT_EQ(plat::OpenFileForRead("replay\\nothere.rep"), nullptr);
   EXPECT_FALSE(plat::WriteFileAtomically("NOFOLDER\\x.dat", "x", 1));  // folders are not created
   EXPECT_FALSE(fs::exists("NOFOLDER"));
@@ -127,7 +150,7 @@ TEST_F(FilesTest, OnlyRegularFilesAreOpenedAndAnythingElseIsSaid) {
 TEST_F(FilesTest, AFileSetAsideTakesTheFirstFreeNameBesideIt) {
   for (const char* expected : {"Replay/kv001.rep.old", "Replay/kv001.rep.old2", "Replay/kv001.rep.old3"}) {
     std::ofstream("Replay/kv001.rep") << expected;
-    EXPECT_EQ(plat::SetFileAside("REPLAY\\KV001.REP", ".old"), expected);
+    EXPECT_EQ(plat::SetFileAside("Replay/kv001.rep", ".old"), expected);
     EXPECT_FALSE(fs::exists("Replay/kv001.rep"));
   }
   std::ifstream first("Replay/kv001.rep.old");
@@ -135,8 +158,46 @@ TEST_F(FilesTest, AFileSetAsideTakesTheFirstFreeNameBesideIt) {
   first >> text;
   EXPECT_EQ(text, "Replay/kv001.rep.old");
   errno = 0;
-  EXPECT_EQ(plat::SetFileAside("REPLAY\\KV001.REP", ".old"), "");
+  EXPECT_EQ(plat::SetFileAside("Replay/kv001.rep", ".old"), "");
   EXPECT_EQ(errno, ENOENT);  // nothing left to move
+  // The path is taken as it is: a file whose name differs only in case stays.
+  EXPECT_EQ(plat::SetFileAside("Replay/kv003.rep", ".old"), "");
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(fs::exists("Replay/KV003.REP"));
+}
+
+// Bytes kept once are not kept again: a file that holds what one of the
+// names beside it holds goes, and that name is where its bytes are. One
+// that holds anything else, or that cannot be read to be compared, takes the
+// first free name.
+TEST_F(FilesTest, BytesSetAsideOnceAreNotKeptTwice) {
+  const auto put = [](const char* path, const std::string& bytes) { std::ofstream(path) << bytes; };
+  const auto read = [](const char* path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  put("Replay/kv001.rep.old", "first");
+  put("Replay/kv001.rep.old2", "second");
+  struct Case {
+    const char* bytes;
+    mode_t mode;
+    const char* keptAs;
+  } cases[] = {
+      {"second", 0644, "Replay/kv001.rep.old2"}, {"first", 0644, "Replay/kv001.rep.old"},
+      {"secon", 0644, "Replay/kv001.rep.old3"},  // as long as none, shorter than one
+      {"secone", 0644, "Replay/kv001.rep.old4"}, {"secone", 0644, "Replay/kv001.rep.old4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    put("Replay/kv001.rep", c.bytes);
+    chmod("Replay/kv001.rep", c.mode);
+    EXPECT_EQ(plat::SetFileAside("Replay/kv001.rep", ".old"), c.keptAs);
+    EXPECT_FALSE(fs::exists("Replay/kv001.rep"));
+    EXPECT_EQ(read(c.keptAs), c.bytes);
+  }
+  EXPECT_EQ(read("Replay/kv001.rep.old"), "first");
+  EXPECT_EQ(read("Replay/kv001.rep.old2"), "second");
+  EXPECT_FALSE(fs::exists("Replay/kv001.rep.old5"));
 }
 
 // Nothing the game changes on disc is reached through a folder that is a
@@ -167,7 +228,7 @@ TEST_F(FilesTest, NoSaveRemovalOrListingGoesThroughALinkedFolder) {
         {plat::WriteFileAtomically(c.game, "mine", 4), errno},
         {file.Open(c.game), errno},
         {plat::RemoveFile(c.game), errno},
-        {!plat::SetFileAside(c.game, ".old").empty(), errno},
+        {!plat::SetFileAside(plat::ResolvePath(c.game), ".old").empty(), errno},
     };
     for (const auto& [done, error] : refusals) {
       EXPECT_FALSE(done);
