@@ -93,7 +93,8 @@ void ReportNoReplayNameLeft() {
 }
 
 int WriteReplayFile() {
-  std::string path = ReplayFilePath(gReplayFileName);
+  const std::string shown = ReplayFilePath(gReplayFileName);
+  std::string path = shown;
   plat::AtomicFile out(plat::AtomicFile::Target::kNewFile);
   if (!OpenSave(out, path.c_str())) return 0;
   std::FILE* file = out.Stream();
@@ -121,6 +122,13 @@ int WriteReplayFile() {
       return 0;
     }
     out.Retarget(path.c_str());
+  }
+  // The screen named the first name: the player learns where it went.
+  if (path != shown) {
+    const std::string line = SavePathOnDisc(shown.c_str()) +
+                             " was taken while the name was entered: the replay was saved as " +
+                             SavePathOnDisc(path.c_str()) + " instead";
+    ReportError(line.c_str(), EEXIST);
   }
   return 1;
 }

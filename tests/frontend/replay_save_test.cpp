@@ -98,7 +98,9 @@ TEST_F(SaveReplayTest, AConstantRunIsSavedAsOneRunInA124ByteFile) {
 // whatever kind (a replay, a link that leads anywhere or nowhere, a FIFO, a
 // folder), takes it, whether it was there when the screen chose the name or
 // came while the player typed: the replay goes under the next free name, or,
-// with none left, is not saved and one line says so. Nothing else changes.
+// with none left, is not saved and one line says so. A replay saved under
+// another name than the one the screen showed says both. Nothing else
+// changes.
 TEST_F(SaveReplayTest, ANameTakenBeforeOrWhileThePlayerTypesIsNeverWrittenOver) {
   enum Kind { kReplay, kLinkToAReplay, kLinkToNothing, kFifo, kFolder };
   struct Entry {
@@ -108,18 +110,30 @@ TEST_F(SaveReplayTest, ANameTakenBeforeOrWhileThePlayerTypesIsNeverWrittenOver) 
   struct Case {
     std::vector<Entry> before, meanwhile;
     const char* savedAs;  // "": not saved
+    const char* said;     // every line
   };
+  const char* const kOneOnFromTheFirst =
+      "error: REPLAY/KV001.REP was taken while the name was entered: the replay was saved as REPLAY/KV002.REP "
+      "instead (17)\n";
   const Case cases[] = {
-      {{}, {{"KV001.REP", kReplay}}, "KV002.REP"},
-      {{}, {{"KV001.REP", kLinkToAReplay}}, "KV002.REP"},
-      {{}, {{"KV001.REP", kLinkToNothing}}, "KV002.REP"},
-      {{}, {{"KV001.REP", kFifo}}, "KV002.REP"},
-      {{}, {{"KV001.REP", kFolder}}, "KV002.REP"},
+      {{}, {{"KV001.REP", kReplay}}, "KV002.REP", kOneOnFromTheFirst},
+      {{}, {{"KV001.REP", kLinkToAReplay}}, "KV002.REP", kOneOnFromTheFirst},
+      {{}, {{"KV001.REP", kLinkToNothing}}, "KV002.REP", kOneOnFromTheFirst},
+      {{}, {{"KV001.REP", kFifo}}, "KV002.REP", kOneOnFromTheFirst},
+      {{}, {{"KV001.REP", kFolder}}, "KV002.REP", kOneOnFromTheFirst},
       {{{"KV001.REP", kLinkToNothing}, {"KV002.REP", kFifo}, {"KV003.REP", kFolder}, {"KV004.REP", kLinkToAReplay}},
        {},
-       "KV005.REP"},
-      {{{"KV001.REP", kLinkToNothing}}, {{"KV002.REP", kReplay}, {"kv003.rep", kReplay}}, "KV004.REP"},
-      {{{"KV998.REP", kReplay}}, {{"KV999.REP", kReplay}}, ""},
+       "KV005.REP",
+       ""},
+      {{{"KV001.REP", kLinkToNothing}},
+       {{"KV002.REP", kReplay}, {"kv003.rep", kReplay}},
+       "KV004.REP",
+       "error: REPLAY/KV002.REP was taken while the name was entered: the replay was saved as REPLAY/KV004.REP "
+       "instead (17)\n"},
+      {{{"KV998.REP", kReplay}},
+       {{"KV999.REP", kReplay}},
+       "",
+       "error: REPLAY: no replay name is left up to KV999.REP: the replay was not saved (999)\n"},
   };
   const std::string elsewhere = InWorkDir("other.rep");
   const Bytes other = MakeReplay({});
@@ -162,11 +176,8 @@ TEST_F(SaveReplayTest, ANameTakenBeforeOrWhileThePlayerTypesIsNeverWrittenOver) 
       const Bytes saved = SavedReplay("ZED");
       expected[c.savedAs] = std::string(saved.begin(), saved.end());
       EXPECT_STREQ(gReplayFileName, c.savedAs);
-      EXPECT_EQ(harness::LinesWith(capture.Text(), "error:"), "");
-    } else {
-      EXPECT_EQ(harness::LinesWith(capture.Text(), "error:"),
-                "error: REPLAY: no replay name is left up to KV999.REP: the replay was not saved (999)\n");
     }
+    EXPECT_EQ(capture.Text(), c.said);
     EXPECT_EQ(ReplayFolder(), expected);
     EXPECT_EQ(ReadBytes(elsewhere), other);
   }
