@@ -147,7 +147,6 @@ ResourceDirectory gSoundDirectory{gSoundEntries, 256, 0, {}, 0};
 bool OpenPackFile() {
   delete gPackStream;
   const std::string path = plat::ResolvePath("KORVAND.DAT");
-  errno = 0;
   gPackStream = new PackStream(path.c_str());
   const int error = errno;
   EmptyDirectory(gTextureDirectory);
@@ -156,10 +155,10 @@ bool OpenPackFile() {
   if (!gPackStream->IsOpen()) {
     // Without it the game runs on with blank pictures and no sound: say why.
     std::error_code ignored;
-    const std::string message = "cannot read the game data file KORVAND.DAT (" + path +
-                                ", missing, empty or unreadable) in the working directory " +
-                                std::filesystem::current_path(ignored).string();
-    ReportError(message.c_str(), error);
+    ReportUnreadFile("KORVAND.DAT",
+                     gPackStream->OpenFailure() + " (the game's data file, looked for in the working directory " +
+                         std::filesystem::current_path(ignored).string() + ")",
+                     error);
   }
   return gPackStream->IsOpen();
 }

@@ -50,11 +50,17 @@ void PackStream::ReportFault(const std::string& what, int code) {
 PackStream::PackStream(const char* path) {
   fillHalf = buffer;
   name_ = path ? path : "";
+  errno = 0;
   file = path ? plat::OpenPathForRead(path) : nullptr;
-  if (!file) return;
+  if (!file) {
+    // No error: what stands there is no regular file, as the open said.
+    openFailure_ = errno != 0 ? std::strerror(errno) : "it is not a regular file";
+    return;
+  }
   uint8_t table[kPackSectorSize];
   if (std::fseek(file, 0, SEEK_END) != 0 || (fileSize = std::ftell(file)) < kPackSectorSize ||
       std::fseek(file, 0, SEEK_SET) != 0 || std::fread(table, 1, sizeof table, file) != sizeof table) {
+    openFailure_ = DescribeShortRead(file, kPackSectorSize);
     std::fclose(file);
     file = nullptr;
     fileSize = 0;

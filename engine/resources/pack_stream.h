@@ -59,13 +59,16 @@ class PackStream {
  public:
   // Opens the file at `path` (a host path) for reading and reads its sector
   // table. A missing file, or one shorter than its table, leaves the stream
-  // closed: every read then fails.
+  // closed: every read then fails, and OpenFailure says why.
   explicit PackStream(const char* path);
   ~PackStream();
   PackStream(const PackStream&) = delete;
   PackStream& operator=(const PackStream&) = delete;
 
   bool IsOpen() const { return file != nullptr; }
+  // Why the file did not open, in words ("Permission denied", "it ends
+  // after 10 of the 2048 bytes it should hold"); empty when it did.
+  const std::string& OpenFailure() const { return openFailure_; }
   // The path the stream was opened with, as its lines name it.
   const std::string& Name() const { return name_; }
   // Says what is wrong with the file, after its name, in one line: once for
@@ -128,6 +131,7 @@ class PackStream {
   void ReportUnplacedEntry(const PackRequest* locate);
 
   std::string name_;
+  std::string openFailure_;
   std::vector<std::string> faultsSaid_;
   int32_t locatedEntry_ = -1;          // the entry of the last locate, -1 for none
   bool allocatedDestination_ = false;  // the head read's buffer was allocated by the pump

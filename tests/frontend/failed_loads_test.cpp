@@ -275,6 +275,47 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
   }
 }
 
+// A game data file that cannot be read says why in words, as every other
+// failed load does, and is left as it is; the game starts without it.
+TEST_F(FailedLoadsTest, AnUnreadablePackSaysWhy) {
+  struct Case {
+    const char* what;
+    std::optional<size_t> size;  // cut to that size; none: whole
+    mode_t mode;                 // 0: no file at all
+    std::string why;
+    int code;
+  };
+  const Case cases[] = {
+      {"unreadable", std::nullopt, 0200, "Permission denied", 13},
+      {"shorter than its table", 10, 0644, "it ends after 10 of the 2048 bytes it should hold", 0},
+      {"empty", 0, 0644, "it ends after 0 of the 2048 bytes it should hold", 0},
+      {"missing", std::nullopt, 0, "No such file or directory", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(harness::EnterFreshWorkDir());
+    const std::string path = InWorkDir("KORVAND.DAT");
+    if (c.size) WriteBytes(path, Cut(ReadBytes(path), *c.size));
+    if (c.mode == 0) std::filesystem::remove(path);
+    chmod(path.c_str(), c.mode);
+    const Disc before = FilesOnDisc();
+    std::string said;
+    {
+      write_faults::WithoutModeOverride asAPlayer;
+      harness::StderrCapture capture;
+      EXPECT_TRUE(harness::BootGame());
+      harness::RunFrames(3);
+      said = capture.Text();
+    }
+    EXPECT_EQ(LinesNaming(said, "KORVAND.DAT"), "error: KORVAND.DAT could not be read: " + c.why +
+                                                    " (the game's data file, looked for in the working directory " +
+                                                    harness::WorkDir() + ") (" + std::to_string(c.code) + ")\n")
+        << said;
+    EXPECT_EQ(FilesOnDisc(), before);
+    harness::StopGame();
+  }
+}
+
 // Whatever the Part gives a file that reads well still holds: a missing
 // settings file, key-bindings file or ranking is a first start, said by
 // nobody.
