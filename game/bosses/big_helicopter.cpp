@@ -47,7 +47,6 @@ void SetUpBigHelicopter(Actor* a) {
     rotor->Word(kWordOwner) = a;
     rotor->Word(kWordRotorSerial) = gBigHelicopterSerial;
   }
-  a->Word(kWordVariant) = 1;
   PlaceCraft(a, {.maxBank = 0.0f, .bankRate = 0.0f, .turnStep = 0.3f, .score = 20000});
   a->Word(kWordMultiplier) = 1;
   a->Word(kWordFiring) = 0;

@@ -22,7 +22,6 @@ constexpr FloatWord kWordTurnStep{72};     // yaw spin per frame of turning
 constexpr RefWord kWordLeftExhaust{84};
 constexpr RefWord kWordRightExhaust{85};
 constexpr RefWord kWordTrail{86};
-constexpr IntWord kWordVariant{89};
 }  // namespace enemy_words
 
 // How far a shot-down craft sinks each frame on its way to the ground.

@@ -145,7 +145,6 @@ void SetUpFighter(Actor* a) {
   StartCraft(a, 1.0f, a);
   a->Word(kWordLeftExhaust) = nullptr;
   a->Word(kWordRightExhaust) = nullptr;
-  a->Word(kWordVariant) = 1;
   PlaceCraft(a, {.maxBank = 0.0f, .bankRate = 1.0f, .turnStep = 0.5f, .score = 1500});
   a->Word(kWordTrail) = SpawnTrail(a, -1.3f, 0.0f, 3.0f, 1.3f, 0.0f, 3.0f, 7, 0.2f, 0.2f, 0.7f);
   a->Word(kWordMultiplier) = 1;

@@ -19,5 +19,6 @@ constexpr FloatWord kWordHeadingRate{65};
 constexpr FloatWord kWordHeadingAccel{73};
 constexpr IntWord kWordFirstBlade{74};
 constexpr FloatWord kWordRotorAngle{78};
+constexpr IntWord kWordVariant{89};  // 1 or 2, by type
 
 }  // namespace helicopter_words

@@ -139,7 +139,6 @@ void ReleaseSmallEnemy(Actor* a) {
 bool SetUpSmallEnemy(Actor* a, const SmallEnemyKind& kind) {
   StartCraft(a, 1.0f, nullptr);
   for (RefWord word : {kWordLeftExhaust, kWordRightExhaust, kWordTrail, kWordSmoke}) a->Word(word) = nullptr;
-  a->Word(kWordVariant) = kind.variant;
   PlaceCraft(a, {.maxBank = kind.maxBank, .bankRate = kind.bankRate, .turnStep = kind.turnStep, .score = kind.score});
   if (kind.grounded) a->position.y = -a->boxMin.y * a->scale.y;
   if (!Attach(a, kind)) {

@@ -52,7 +52,6 @@ TEST_F(BigHelicopterTest, SetUpMakesItsShadowAndRotorAndDrawsTheSweepDirection) 
   EXPECT_FLOAT_EQ(h->position.y, 60.0f);
   EXPECT_EQ(h->hitPoints, 150);
   EXPECT_EQ(h->Word(kWordScore), 20000);
-  EXPECT_EQ(h->Word(kWordVariant), 1);
   EXPECT_FLOAT_EQ(h->Word(kWordSpeedFactor), 1.0f);
   ASSERT_NE(h->Word(kWordShadow), nullptr);
   EXPECT_EQ(h->Word(kWordShadow)->Word(kWordOwner), h);
