@@ -220,7 +220,7 @@ TEST_F(SaveReplayTest, AReplaySavesWhereTheFileSystemHasNoLinks) {
     if (c.savedAs != nullptr) expected[c.savedAs] = std::string(saved.begin(), saved.end());
     harness::StderrCapture capture;
     plat::SetWithoutLinks(true);
-    if (c.failingWrite != 0) write_faults::FailFrom(c.failingWrite);
+    write_faults::FailFrom(c.failingWrite != 0 ? c.failingWrite : 1000);  // 1000: none the save makes
     Press(kC);
     const bool reached = write_faults::Reached();
     write_faults::Clear();
@@ -358,7 +358,7 @@ TEST_F(SaveReplayTest, AReplayNotSavedIsReportedAndTheScreenStillGoesToTheTitle)
     EnterSaveScreen();
     harness::RunFrames(2);
     Press(kA);
-    if (c.failingWrite != 0) write_faults::FailFrom(c.failingWrite);
+    write_faults::FailFrom(c.failingWrite != 0 ? c.failingWrite : 1000);  // 1000: none the save makes
     Press(kC);
     write_faults::Clear();
     harness::RunFrames(1);
