@@ -19,79 +19,9 @@
 namespace stage_trace {
 namespace {
 
-// Every actor type of play in a fixed order: the digest names a type by its
-// row here, never by its address.
-const ActorType* const kTraceTypes[] = {&CameraRigType,
-                                        &ShieldGaugeType,
-                                        &BossGaugeType,
-                                        &BossWarningType,
-                                        &PlayerShip1Type,
-                                        &PlayerShip2Type,
-                                        &PlayerShip3Type,
-                                        &PlayerShotType,
-                                        &ChargeBombType,
-                                        &ChargeGlowType,
-                                        &Missile1Type,
-                                        &Missile2Type,
-                                        &Bullet2Type,
-                                        &BulletType,
-                                        &LaserBeamType,
-                                        &LastBossLaserBeamType,
-                                        &LaserBoltType,
-                                        &ExhaustEmitterType,
-                                        &TrailType,
-                                        &ShadowType,
-                                        &SmokeEmitterType,
-                                        &RisingSmokeEmitterType,
-                                        &SparkSprayType,
-                                        &ChargeUpEffectType,
-                                        &FlameArcType,
-                                        &EndingBarrageType,
-                                        &ExplosionType,
-                                        &ExplosionFragmentType,
-                                        &Debris1Type,
-                                        &Debris2Type,
-                                        &SmallEnemy1Type,
-                                        &SmallEnemy2Type,
-                                        &SmallEnemy3Type,
-                                        &SmallEnemy4Type,
-                                        &TankType,
-                                        &SmallEnemy1WaveType,
-                                        &SmallEnemy2WaveType,
-                                        &SmallEnemy3WaveType,
-                                        &SmallEnemy4WaveType,
-                                        &TankWaveType,
-                                        &SnakeWaveType,
-                                        &Helicopter1WaveType,
-                                        &Helicopter2WaveType,
-                                        &BigHelicopterWaveType,
-                                        &RockWaveType,
-                                        &Helicopter1Type,
-                                        &Helicopter2Type,
-                                        &FormationFighterType,
-                                        &FormationSpawnerType,
-                                        &SnakeHeadType,
-                                        &SnakeBodyType,
-                                        &SnakeTailType,
-                                        &TankTurretType,
-                                        &RockType,
-                                        &ShieldItemType,
-                                        &MidBoss1Type,
-                                        &MidBoss2Type,
-                                        &BattleshipType,
-                                        &BattleshipTurretType,
-                                        &BattleshipLaserTurretType,
-                                        &Stage1BossType,
-                                        &Stage1BossReturnType,
-                                        &SerpentHeadType,
-                                        &SerpentHeadReturnType,
-                                        &SerpentBodyType,
-                                        &SerpentTailType,
-                                        &LastBossType,
-                                        &LastBossTurretType,
-                                        &BigHelicopterType,
-                                        &BigHelicopterRotorType};
-constexpr uint32_t kTraceTypeCount = sizeof kTraceTypes / sizeof kTraceTypes[0];
+// The trace names a type by its row in kPlayActorTypes, never by its
+// address.
+constexpr uint32_t kTraceTypeCount = std::size(kPlayActorTypes);
 
 constexpr const char* kFieldNames[kFieldCount] = {
     "type",       "state",      "step",       "hitPoints",  "age",        "flashTimer", "flags",      "position.x",
@@ -294,15 +224,22 @@ std::vector<int64_t> DrawsOf(const std::vector<std::string>& lines) {
 
 const char* FieldName(int field) { return field >= 0 && field < kFieldCount ? kFieldNames[field] : "no field"; }
 
+// A type missing from the list fails the trace, once.
 uint32_t TypeRow(const ActorType* type) {
   for (uint32_t i = 0; i < kTraceTypeCount; ++i) {
-    if (kTraceTypes[i] == type) return i;
+    if (kPlayActorTypes[i] == type) return i;
+  }
+  static std::vector<const ActorType*> said;
+  if (std::find(said.begin(), said.end(), type) == said.end()) {
+    said.push_back(type);
+    ADD_FAILURE() << (type->name != nullptr ? type->name : "an unnamed type")
+                  << " is not in kPlayActorTypes (game/actor_types.h)";
   }
   return kTraceTypeCount;
 }
 
 const char* TypeNameOfRow(uint32_t row) {
-  return row < kTraceTypeCount ? kTraceTypes[row]->name : "a type outside the trace's table";
+  return row < kTraceTypeCount ? kPlayActorTypes[row]->name : "a type outside kPlayActorTypes";
 }
 
 void RecordActors(std::vector<ActorRecord>* actors) {

@@ -36,7 +36,7 @@ namespace stage_trace {
 inline constexpr const char* kColumns = "frame clock score damage draws actors digest";
 
 // The fields of an actor that the trace holds, in the digest's order (after
-// the slot). The type is its row in the trace's fixed table of types.
+// the slot). The type is its row in kPlayActorTypes (game/actor_types.h).
 enum Field : int {
   kFieldType,
   kFieldState,

@@ -1,13 +1,12 @@
 // A step beyond the last of a machine is a fault of the code: the debug build
 // stops at once with a report that names it, instead of running the last step
-// or the every-frame step. Here the handlers of the fighter, its weapons, the
-// enemy shots and small enemies, the effects and the boss warning, and every
-// task routine and scene function; and in a release build, every scene
-// leaving.
+// or the every-frame step. Here the handler of every actor type, every task
+// routine and scene function; and in a release build, every scene leaving.
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/scene_table.h"
 #include "engine/system/frame_state.h"
@@ -24,7 +23,7 @@
 #include "game/play_results.h"
 #include "game/scoring.h"
 #include "game/stage_draw.h"
-#include "tests/game/enemies/play_field_fixture.h"
+#include "tests/game/bosses/stage_boss_fixture.h"
 #include "tests/harness/harness.h"
 #include "tools/effect_viewer.h"
 #include "tools/model_viewer.h"
@@ -32,33 +31,34 @@
 
 namespace {
 
-using UnknownStepTest = PlayFieldTest;
+using UnknownStepTest = StageBossTest;
 
+// Every type of play and the title's smoke. Each machine is met on a plain
+// actor: the step alone decides. Two check what they follow before their
+// steps and are given it: a beam its live turret, the boss gauge its boss
+// (which its set-up records).
 TEST_F(UnknownStepTest, AnActorStepBeyondTheLastStopsADebugBuildWithAReport) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const ActorType* const types[] = {
-      &PlayerShip1Type,    &PlayerShotType, &ChargeBombType,      &ChargeGlowType,         &BulletType,
-      &Bullet2Type,        &Missile1Type,   &LaserBeamType,       &LastBossLaserBeamType,  &LaserBoltType,
-      &SmallEnemy1Type,    &TankType,       &SmallEnemy1WaveType, &BossWarningType,        &ExhaustEmitterType,
-      &TrailType,          &ShadowType,     &SmokeEmitterType,    &RisingSmokeEmitterType, &SparkSprayType,
-      &ChargeUpEffectType, &FlameArcType,   &ExplosionType,       &ExplosionFragmentType,  &Debris1Type,
-  };
-  // Each machine is met on a plain actor: the step alone decides. A beam
-  // whose turret is gone ends before its steps, so it gets a live one.
+  std::vector<const ActorType*> types(std::begin(kPlayActorTypes), std::end(kPlayActorTypes));
+  types.push_back(&TitleParticlesType);
   const ActorType plain = {};
-  for (int i = 0; i < static_cast<int>(std::size(types)); ++i) {
-    const ActorType* type = types[i];
-    Actor* turret = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
+  for (const ActorType* type : types) {
+    Actor* followed = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
     Actor* a = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
     ASSERT_NE(a, nullptr);
-    turret->type = type == &LaserBeamType ? &BattleshipLaserTurretType : &LastBossTurretType;
-    a->Word(laser_words::kWordTurret) = turret;
+    followed->type = type == &LaserBeamType ? &BattleshipLaserTurretType : &LastBossTurretType;
+    a->Word(laser_words::kWordTurret) = followed;
     a->type = type;
-    a->step = 99;
     gCurrentActor = a;
+    if (type == &BossGaugeType) {
+      a->Word(kWordOwner) = followed;
+      a->step = kActorSetUp;
+      type->handler();
+    }
+    a->step = 99;
     EXPECT_DEBUG_DEATH(type->handler(), std::string(type->name) + "\\) is at step 99, which its handler does not know");
     FreeActor(a);
-    FreeActor(turret);
+    FreeActor(followed);
   }
 }
 
