@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/model_list.h"
 #include "platform/maths.h"
 
 namespace plat {
@@ -46,12 +47,6 @@ int LoadLooseModel(const char* path, const char* directory, ModelData* out, size
                    size_t pathLimit = kMaxModelPath);
 void ReleaseModel(const ModelData& m);
 
-struct ModelPreloadEntry {
-  const char* directory;  // texture directory of the model
-  const char* file;       // null ends the list
-  int32_t capacity;
-};
-
 struct ModelCacheEntry {
   int32_t useCount;
   int32_t capacity;
@@ -70,7 +65,6 @@ struct ModelCacheEntry {
 
 constexpr int kModelCacheSize = 64;
 
-extern const ModelPreloadEntry gModelPreloadList[];
 extern ModelCacheEntry gModelCache[kModelCacheSize];
 extern int32_t gModelsLoaded;
 

@@ -158,7 +158,7 @@ void StartRun() {
   const int resolution = ResolutionIndex();
   if (resolution != 1 && IsFirstStageOfRun()) SwitchScreenSize(ScreenWidthFor(resolution));
   if (!gModelsLoaded) {
-    LoadModelCache(gModelPreloadList);
+    LoadModelCache(kModelPreloadList);
     gModelsLoaded = 1;
   }
   SetClearColor(0, 0, 0);

@@ -106,7 +106,7 @@ void StartTestMenuScene() {
 
 void EnterTestMenu() {
   if (gModelsLoaded == 0) {
-    LoadModelCache(gModelPreloadList);
+    LoadModelCache(kModelPreloadList);
     gModelsLoaded = 1;  // a failed load is not tried again
   }
   gClearColor[0] = gClearColor[1] = gClearColor[2] = 0;

@@ -1,11 +1,15 @@
 // The models of every actor kind. Noses point toward -z; sizes follow the
 // attachment points the actors use (muzzles, exhausts, turret seats, rotor
 // masts) so that effects and shots come out of the hulls.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 #include "content/generator/mesh_builder.h"
 #include "content/generator/models.h"
+#include "game/model_list.h"
 
 namespace datagen {
 
@@ -502,8 +506,8 @@ std::vector<ModelEntry> BuildModels() {
   const MeshMaterial yellow = Paint(0.95f, 0.8f, 0.1f, "panel.bmp", 30.0f);
   const MeshMaterial green = Paint(0.15f, 0.6f, 0.2f, "panel.bmp", 30.0f);
   const MeshMaterial orange = Paint(1.0f, 0.45f, 0.05f, "panel.bmp", 30.0f);
-  std::vector<ModelEntry> list;
-  auto add = [&](const char* name, ModelMesh mesh) { list.push_back({name, std::move(mesh)}); };
+  std::vector<ModelEntry> built;
+  auto add = [&](const char* name, ModelMesh mesh) { built.push_back({name, std::move(mesh)}); };
   add("model\\myship.x", Fighter(red, blue));
   add("model\\myship2.x", Fighter(black, yellow));
   add("model\\myship3.x", Fighter(green, orange));
@@ -544,6 +548,22 @@ std::vector<ModelEntry> BuildModels() {
   add("model\\item.x", ShieldItem());
   add("model\\laser.x", LaserBeam());
   add("model\\iwa.x", Rock());
+  // The set holds the models of the game's list, in its order: a model it
+  // names that has no stand-in here, or one built here that it does not
+  // name, stops the generator.
+  std::vector<ModelEntry> list;
+  for (const ModelPreloadEntry* row = kModelPreloadList; row->file != nullptr; ++row) {
+    const auto found =
+        std::find_if(built.begin(), built.end(), [&](const ModelEntry& m) { return m.name == row->file; });
+    if (found == built.end()) {
+      throw std::runtime_error(std::string("no stand-in model for ") + row->file + " (content/generator/models.cpp)");
+    }
+    list.push_back(std::move(*found));
+    built.erase(found);
+  }
+  if (!built.empty()) {
+    throw std::runtime_error(built.front().name + " is built but not in kModelPreloadList (game/model_list.h)");
+  }
   return list;
 }
 

@@ -1,4 +1,5 @@
-// The models of the game's preload list, as meshes before encoding.
+// The models of the game's list (game/model_list.h), as meshes before
+// encoding.
 #pragma once
 
 #include <string>
@@ -9,10 +10,12 @@
 namespace datagen {
 
 struct ModelEntry {
-  std::string name;  // as the preload list names it
+  std::string name;  // as the list names it
   ModelMesh mesh;
 };
 
+// In the list's order; throws std::runtime_error naming a model of the list
+// that has no stand-in here, or one built here that the list does not name.
 std::vector<ModelEntry> BuildModels();
 
 }  // namespace datagen

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/generator/dataset.h"
+#include "engine/audio/sound.h"
 
 namespace datagen {
 
@@ -19,7 +20,7 @@ constexpr int kStep = kTicksPerQuarter / 4;  // a sixteenth
 enum class Groove { kRock, kDriving, kSparse, kFrantic, kMarch, kSoft };
 
 struct SongPlan {
-  const char* name;
+  int slot;  // the song's slot, which gSoundNames names
   int bpm;
   int root;                   // MIDI note of the key's tonic (middle octave)
   std::array<int, 7> scale;   // semitones of the seven degrees
@@ -276,7 +277,8 @@ std::vector<std::uint8_t> Compose(const SongPlan& s) {
              {static_cast<std::uint8_t>(microseconds >> 16), static_cast<std::uint8_t>(microseconds >> 8),
               static_cast<std::uint8_t>(microseconds)});
   tempo.Meta(0, 0x58, {4, 2, 24, 8});
-  std::vector<std::uint8_t> name(s.name, s.name + std::char_traits<char>::length(s.name));
+  const char* const title = gSoundNames[s.slot];
+  std::vector<std::uint8_t> name(title, title + std::char_traits<char>::length(title));
   tempo.Meta(0, 0x03, name);
 
   Track lead(0), pad(1), bass(2), arp(3), drums(9);
@@ -324,25 +326,25 @@ std::vector<std::uint8_t> Compose(const SongPlan& s) {
 // Built-in songs and their loose alternatives: the same role and mood, a
 // different key, arrangement and tune.
 const SongPlan kSongs[] = {
-    {"dstage01.mid", 148, 62, kMajor, {0, 4, 5, 3, 0, 4, 3, 4}, 29, 48, 34, Groove::kRock, 101u, false},
-    {"dstage02.mid", 160, 64, kMinor, {0, 5, 6, 0, 3, 5, 6, 4}, 62, 30, 38, Groove::kDriving, 102u, true},
-    {"dstage03.mid", 112, 60, kPhrygian, {0, 1, 0, 6, 0, 1, 5, 6}, 73, 94, 39, Groove::kSparse, 103u, true},
-    {"dboss.mid", 176, 57, kHarmonic, {0, 1, 0, 4, 0, 1, 5, 4}, 56, 48, 33, Groove::kFrantic, 104u, true},
-    {"dlastboss.mid", 136, 62, kHarmonic, {0, 3, 4, 0, 5, 3, 4, 4}, 19, 52, 43, Groove::kMarch, 105u, false},
-    {"dentry.mid", 92, 65, kMajor, {0, 5, 1, 4, 0, 5, 1, 4}, 11, 4, 35, Groove::kSoft, 106u, false},
-    {"midi\\stage01.mid", 150, 65, kMajor, {0, 3, 4, 3, 0, 5, 3, 4}, 81, 49, 33, Groove::kRock, 201u, true},
-    {"midi\\stage02.mid", 164, 67, kMinor, {0, 6, 5, 6, 0, 3, 4, 4}, 30, 61, 38, Groove::kDriving, 202u, false},
-    {"midi\\stage03.mid", 104, 63, kPhrygian, {0, 6, 1, 0, 5, 6, 1, 0}, 79, 89, 39, Groove::kSparse, 203u, false},
-    {"midi\\boss.mid", 180, 60, kHarmonic, {0, 4, 0, 1, 5, 4, 1, 4}, 62, 55, 38, Groove::kFrantic, 204u, false},
-    {"midi\\lastboss.mid", 128, 65, kHarmonic, {0, 5, 3, 4, 0, 5, 1, 4}, 52, 19, 43, Groove::kMarch, 205u, true},
-    {"midi\\entry.mid", 88, 67, kMajor, {0, 3, 1, 4, 5, 3, 1, 4}, 24, 89, 32, Groove::kSoft, 206u, true},
+    {kSoundStage1Song, 148, 62, kMajor, {0, 4, 5, 3, 0, 4, 3, 4}, 29, 48, 34, Groove::kRock, 101u, false},
+    {kSoundStage2Song, 160, 64, kMinor, {0, 5, 6, 0, 3, 5, 6, 4}, 62, 30, 38, Groove::kDriving, 102u, true},
+    {kSoundStage3Song, 112, 60, kPhrygian, {0, 1, 0, 6, 0, 1, 5, 6}, 73, 94, 39, Groove::kSparse, 103u, true},
+    {kSoundBossSong, 176, 57, kHarmonic, {0, 1, 0, 4, 0, 1, 5, 4}, 56, 48, 33, Groove::kFrantic, 104u, true},
+    {kSoundLastBossSong, 136, 62, kHarmonic, {0, 3, 4, 0, 5, 3, 4, 4}, 19, 52, 43, Groove::kMarch, 105u, false},
+    {kSoundEntrySong, 92, 65, kMajor, {0, 5, 1, 4, 0, 5, 1, 4}, 11, 4, 35, Groove::kSoft, 106u, false},
+    {kSoundStage1File, 150, 65, kMajor, {0, 3, 4, 3, 0, 5, 3, 4}, 81, 49, 33, Groove::kRock, 201u, true},
+    {kSoundStage2File, 164, 67, kMinor, {0, 6, 5, 6, 0, 3, 4, 4}, 30, 61, 38, Groove::kDriving, 202u, false},
+    {kSoundStage3File, 104, 63, kPhrygian, {0, 6, 1, 0, 5, 6, 1, 0}, 79, 89, 39, Groove::kSparse, 203u, false},
+    {kSoundBossFile, 180, 60, kHarmonic, {0, 4, 0, 1, 5, 4, 1, 4}, 62, 55, 38, Groove::kFrantic, 204u, false},
+    {kSoundLastBossFile, 128, 65, kHarmonic, {0, 5, 3, 4, 0, 5, 1, 4}, 52, 19, 43, Groove::kMarch, 205u, true},
+    {kSoundEntryFile, 88, 67, kMajor, {0, 3, 1, 4, 5, 3, 1, 4}, 24, 89, 32, Groove::kSoft, 206u, true},
 };
 
 }  // namespace
 
 void AddSongs(DataSet& set) {
   for (const SongPlan& s : kSongs) {
-    const std::string name = s.name;
+    const std::string name = gSoundNames[s.slot];
     // Songs under midi\ are loose files; the others go into the sound archive.
     if (name.rfind("midi\\", 0) == 0)
       set.loose.push_back({name, Compose(s)});

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "content/generator/dataset.h"
+#include "engine/audio/sound.h"
 
 namespace datagen {
 
@@ -156,60 +157,60 @@ std::vector<float> Jet(float seconds, float rumble, float sweepUp, std::uint32_t
 }  // namespace
 
 void AddSounds(DataSet& set) {
-  auto add = [&](const char* name, const std::vector<float>& samples) {
-    set.sounds.push_back({name, EncodeWav(samples)});
+  auto add = [&](int slot, const std::vector<float>& samples) {
+    set.sounds.push_back({gSoundNames[slot], EncodeWav(samples)});
   };
-  add("bang01a.wav", Shot(1400.0f, 0.12f, 1u, 0.2f));  // the fighter's volley, ten a second
+  add(kSoundBang01a, Shot(1400.0f, 0.12f, 1u, 0.2f));  // the fighter's volley, ten a second
   {                                                    // bomb.wav: a launch thud with a hiss
     Noise noise(2u);
     LowPass lp;
     Oscillator o;
-    add("bomb.wav", Render(0.5f, [=](float t) mutable {
+    add(kSoundBomb, Render(0.5f, [=](float t) mutable {
           return (Sine(o.Step(120.0f * std::exp(-t * 4.0f) + 40.0f)) + lp.Step(noise.Next(), 1800.0f) * 1.5f) *
                  Envelope(t, 0.003f, 0.15f);
         }));
   }
-  add("bom09a.wav", Explosion(2.0f, 1.8f, 3u));        // the charge-bomb blast
-  add("air01.wav", Jet(0.6f, 60.0f, 1.0f, 4u, 0.6f));  // a missile launch
-  add("bokan.wav", Explosion(0.6f, 0.7f, 5u));         // a small explosion
-  add("bom05a.wav", Explosion(1.0f, 1.0f, 6u));        // an enemy destroyed
-  add("bom05b.wav", Explosion(1.6f, 1.4f, 7u));        // a heavy explosion
+  add(kSoundBom09a, Explosion(2.0f, 1.8f, 3u));        // the charge-bomb blast
+  add(kSoundAir01, Jet(0.6f, 60.0f, 1.0f, 4u, 0.6f));  // a missile launch
+  add(kSoundBokan, Explosion(0.6f, 0.7f, 5u));         // a small explosion
+  add(kSoundBom05a, Explosion(1.0f, 1.0f, 6u));        // an enemy destroyed
+  add(kSoundBom05b, Explosion(1.6f, 1.4f, 7u));        // a heavy explosion
   {                                                    // kin.wav: the full charge, a bright metallic ping
     Oscillator a, b, c;
-    add("kin.wav", Render(0.6f, [=](float t) mutable {
+    add(kSoundKin, Render(0.6f, [=](float t) mutable {
           return (Sine(a.Step(2093.0f)) + Sine(b.Step(2637.0f)) * 0.6f + Sine(c.Step(5274.0f)) * 0.3f) *
                  Envelope(t, 0.002f, 0.15f);
         }));
   }
-  add("bom12a.wav", Explosion(2.8f, 2.4f, 8u));          // a boss destroyed
-  add("bang01.wav", Shot(900.0f, 0.06f, 9u, 0.5f));      // the menu cursor
-  add("jet01.wav", Jet(1.6f, 50.0f, 1.0f, 10u, 0.8f));   // the fighter's entry and exit
-  add("jet02.wav", Jet(1.0f, 35.0f, -1.0f, 11u, 0.6f));  // a big engine
+  add(kSoundBom12a, Explosion(2.8f, 2.4f, 8u));          // a boss destroyed
+  add(kSoundBang01, Shot(900.0f, 0.06f, 9u, 0.5f));      // the menu cursor
+  add(kSoundJet01, Jet(1.6f, 50.0f, 1.0f, 10u, 0.8f));   // the fighter's entry and exit
+  add(kSoundJet02, Jet(1.0f, 35.0f, -1.0f, 11u, 0.6f));  // a big engine
   {                                                      // bashi.wav: a sharp snap
     Noise noise(12u);
     LowPass lp;
-    add("bashi.wav", Render(0.2f, [=](float t) mutable {
+    add(kSoundBashi, Render(0.2f, [=](float t) mutable {
           const float n = noise.Next();
           return (n - lp.Step(n, 3000.0f)) * Envelope(t, 0.001f, 0.04f);
         }));
   }
   {  // hyupa2.wav: a laser bolt, a falling zap
     Oscillator o, v;
-    add("hyupa2.wav", Render(0.35f, [=](float t) mutable {
+    add(kSoundHyupa2, Render(0.35f, [=](float t) mutable {
           const float hz = 2400.0f * std::exp(-t * 7.0f) + 200.0f + 60.0f * Sine(v.Step(30.0f));
           return Saw(o.Step(hz)) * Envelope(t, 0.003f, 0.12f);
         }));
   }
   {  // bubu.wav: the warning buzzer, two pulses
     Oscillator o;
-    add("bubu.wav", Render(1.0f, [=](float t) mutable {
+    add(kSoundBubu, Render(1.0f, [=](float t) mutable {
           const float gate = std::fmod(t, 0.5f) < 0.38f ? 1.0f : 0.0f;
           return Square(o.Step(220.0f)) * 0.5f * gate;
         }));
   }
   {  // bashi2.wav: crackling sparks
     Noise noise(15u), pops(16u);
-    add("bashi2.wav", Render(
+    add(kSoundBashi2, Render(
                           0.35f,
                           [=](float t) mutable {
                             const float crackle = pops.Next() > 0.93f ? 1.0f : 0.15f;
@@ -217,12 +218,12 @@ void AddSounds(DataSet& set) {
                           },
                           0.5f));
   }
-  add("gasa.wav", Shot(500.0f, 0.08f, 17u, 0.4f));  // a rustle for toggles and rows
+  add(kSoundGasa, Shot(500.0f, 0.08f, 17u, 0.4f));  // a rustle for toggles and rows
   {                                                 // neko.wav: the serpent's roar, a growl with vibrato
     Oscillator o, v;
     Noise noise(18u);
     LowPass lp;
-    add("neko.wav", Render(1.2f, [=](float t) mutable {
+    add(kSoundNeko, Render(1.2f, [=](float t) mutable {
           const float hz = 110.0f + 30.0f * Sine(v.Step(7.0f)) + 40.0f * std::sin(3.14159265f * t / 1.2f);
           const float voice = lp.Step(Saw(o.Step(hz)) + noise.Next() * 0.3f, 900.0f);
           return voice * std::sin(3.14159265f * t / 1.2f);
@@ -230,7 +231,7 @@ void AddSounds(DataSet& set) {
   }
   {  // win.wav: a rising chime
     Oscillator a, b;
-    add("win.wav", Render(1.4f, [=](float t) mutable {
+    add(kSoundWin, Render(1.4f, [=](float t) mutable {
           const float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
           const int step = std::min(3, static_cast<int>(t / 0.18f));
           const float local = t - 0.18f * static_cast<float>(step);
@@ -241,7 +242,7 @@ void AddSounds(DataSet& set) {
   }
   {  // sinpi5.wav: the shield pickup, a sparkling arpeggio
     Oscillator a;
-    add("sinpi5.wav", Render(0.7f, [=](float t) mutable {
+    add(kSoundSinpi5, Render(0.7f, [=](float t) mutable {
           const float notes[6] = {1318.5f, 1568.0f, 1975.5f, 2637.0f, 3136.0f, 3951.1f};
           const int step = std::min(5, static_cast<int>(t / 0.07f));
           const float local = t - 0.07f * static_cast<float>(step);
@@ -251,7 +252,7 @@ void AddSounds(DataSet& set) {
   {  // basi.wav: the laser beam's discharge, a heavy buzzing hum
     Oscillator a, b, v;
     Noise noise(20u);
-    add("basi.wav", Render(1.1f, [=](float t) mutable {
+    add(kSoundBasi, Render(1.1f, [=](float t) mutable {
           const float wob = 1.0f + 0.05f * Sine(v.Step(13.0f));
           const float s = Saw(a.Step(80.0f * wob)) + Square(b.Step(160.5f * wob)) * 0.4f + noise.Next() * 0.2f;
           return s * Envelope(t, 0.01f, 0.5f);

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/audio/sound.h"
 #include "engine/resources/archives.h"
 #include "engine/resources/pack_stream.h"
+#include "game/model_list.h"
 
 namespace content_test {
 
@@ -66,31 +69,20 @@ inline const std::vector<std::string>& TextureNames() {
   return names;
 }
 
-// The model preload list, in its order.
+// The game's model list, in its order.
 inline const std::vector<std::string>& ModelNames() {
-  static const std::vector<std::string> names = {
-      "model\\myship.x",   "model\\myship2.x",  "model\\myship3.x",  "model\\ebomb.x",   "model\\jtama.x",
-      "model\\zako1.x",    "model\\zako2.x",    "model\\zako3.x",    "model\\zako3_2.x", "model\\zako4.x",
-      "model\\hzako1.x",   "model\\bzako1.x",   "model\\bzako1c.x",  "model\\heli1.x",   "model\\heli2.x",
-      "model\\tank2.x",    "model\\tank2H.x",   "model\\snake_h.x",  "model\\snake_b.x", "model\\snake_t.x",
-      "model\\mboss1.x",   "model\\mboss2.x",   "model\\senkan1.x",  "model\\senkanH.x", "model\\senkanH2.x",
-      "model\\boss1.x",    "model\\boss2_h.x",  "model\\boss2_b.x",  "model\\boss2_t.x", "model\\boss3.x",
-      "model\\missile1.x", "model\\missile2.x", "model\\missile3.x", "model\\tama.x",    "model\\tama2.x",
-      "model\\hahen1.x",   "model\\hahen2.x",   "model\\item.x",     "model\\laser.x",   "model\\iwa.x"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> files;
+    for (const ModelPreloadEntry* row = kModelPreloadList; row->file != nullptr; ++row) files.push_back(row->file);
+    return files;
+  }();
   return names;
 }
 
 // The sound table: effects and built-in songs come from the sound archive,
 // the songs under midi\ from loose files.
 inline const std::vector<std::string>& SoundNames() {
-  static const std::vector<std::string> names = {
-      "bang01a.wav",    "bomb.wav",           "bom09a.wav",        "air01.wav",         "bokan.wav",
-      "bom05a.wav",     "bom05b.wav",         "kin.wav",           "bom12a.wav",        "bang01.wav",
-      "jet01.wav",      "jet02.wav",          "bashi.wav",         "hyupa2.wav",        "bubu.wav",
-      "bashi2.wav",     "gasa.wav",           "neko.wav",          "win.wav",           "sinpi5.wav",
-      "basi.wav",       "dstage01.mid",       "dstage02.mid",      "dstage03.mid",      "dboss.mid",
-      "dlastboss.mid",  "dentry.mid",         "midi\\stage01.mid", "midi\\stage02.mid", "midi\\stage03.mid",
-      "midi\\boss.mid", "midi\\lastboss.mid", "midi\\entry.mid"};
+  static const std::vector<std::string> names(std::begin(gSoundNames), std::end(gSoundNames));
   return names;
 }
 

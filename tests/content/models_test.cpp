@@ -2,6 +2,7 @@
 // measured against the attachment points and sizes the actors rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -181,8 +182,14 @@ TEST_F(Models, BoundsFitTheAttachmentPointsOfEachKind) {
       {"model\\laser.x", 18.0f, 22.0f, {{0.0f, 0.0f, -20.0f}, {0.0f, 0.0f, 20.0f}}},
       {"model\\iwa.x", 4.0f, 12.0f, {}},
   };
-  ASSERT_EQ(hints.size(), ModelNames().size());
+  // One hint for each model of the game's list, and none for another.
+  for (const std::string& name : ModelNames()) {
+    EXPECT_EQ(std::count_if(hints.begin(), hints.end(), [&](const SizeHint& h) { return h.model == name; }), 1)
+        << name << " needs one size hint here";
+  }
   for (const SizeHint& h : hints) {
+    EXPECT_EQ(std::count(ModelNames().begin(), ModelNames().end(), h.model), 1)
+        << h.model << " is not a model of the list";
     const LoadedModel m = LoadModel(h.model);
     ASSERT_NE(m.mesh, nullptr) << h.model;
     EXPECT_GE(m.radius, h.minRadius) << h.model;

@@ -38,11 +38,11 @@ const ActorType TestHeavyEnemyType = {.category = kCategoryEnemy,
 
 void FillModelCacheWithPlaceholders() {
   for (ModelCacheEntry& e : gModelCache) e = ModelCacheEntry{};
-  for (int row = 0; gModelPreloadList[row].file != nullptr; ++row) {
+  for (int row = 0; kModelPreloadList[row].file != nullptr; ++row) {
     ModelCacheEntry& e = gModelCache[row];
-    e.capacity = gModelPreloadList[row].capacity;
-    e.directory = gModelPreloadList[row].directory;
-    e.file = gModelPreloadList[row].file;
+    e.capacity = kModelPreloadList[row].capacity;
+    e.directory = kModelPreloadList[row].directory;
+    e.file = kModelPreloadList[row].file;
     e.mesh = reinterpret_cast<plat::Mesh*>(&gPlaceholderMesh);
     e.sphereRadius = 6.0f;
     e.boxMin = {-6.0f, -1.5f, -6.0f};

@@ -18,8 +18,8 @@ class BigHelicopterTest : public BossFieldTest {
  protected:
   void SetUp() override {
     BossFieldTest::SetUp();
-    AddCacheEntry(10, "model\\bzako1.x", 10, 5.0f);
-    AddCacheEntry(15, "model\\bzako1c.x", 10, 5.0f);
+    StandIn("model\\bzako1.x", 10, 5.0f);
+    StandIn("model\\bzako1c.x", 10, 5.0f);
     gPlayerActor->position = {0.0f, 60.0f, 0.0f};
     gRigSpeed = 1.0f;
   }
@@ -85,8 +85,8 @@ TEST_F(BigHelicopterTest, TheRangeModeSetsThrustFireModeAndTheBreakAwayCoin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetField({0.0f, 60.0f, 0.0f});
-    AddCacheEntry(10, "model\\bzako1.x", 10, 5.0f);
-    AddCacheEntry(15, "model\\bzako1c.x", 10, 5.0f);
+    StandIn("model\\bzako1.x", 10, 5.0f);
+    StandIn("model\\bzako1c.x", 10, 5.0f);
     Actor* h = SpawnFlying(c.at.x, c.at.z);
     h->Word(kWordShots) = 2;
     const int draws = gRandomCallCount;
@@ -105,8 +105,8 @@ TEST_F(BigHelicopterTest, TheSweepReversesAfterNineShotsOrFiveAfterABreakAway) {
   for (const bool afterBreakAway : {false, true}) {
     SCOPED_TRACE(afterBreakAway ? "after a break-away" : "straight into range");
     ResetField({0.0f, 60.0f, 0.0f});
-    AddCacheEntry(10, "model\\bzako1.x", 10, 5.0f);
-    AddCacheEntry(15, "model\\bzako1c.x", 10, 5.0f);
+    StandIn("model\\bzako1.x", 10, 5.0f);
+    StandIn("model\\bzako1c.x", 10, 5.0f);
     gRigSpeed = 1.0f;
     Actor* h = SpawnFlying(0.0f, afterBreakAway ? -100.0f : -150.0f);
     LookAt(h->position);

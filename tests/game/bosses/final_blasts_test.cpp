@@ -108,10 +108,10 @@ class FinalBlastsTest : public BossFieldTest, public testing::WithParamInterface
     BossFieldTest::SetUp();
     AddMidBoss2Model(10);
     AddBattleshipModels(15, 16);
-    ModelCacheEntry* b1 = AddCacheEntry(19, "model\\boss1.x", 2, 40.0f);
+    ModelCacheEntry* b1 = StandIn("model\\boss1.x", 2, 40.0f);
     b1->boxMax = {60.0f, 10.0f, 60.0f};
     b1->boxMin = {-60.0f, -25.0f, -60.0f};
-    ModelCacheEntry* b3 = AddCacheEntry(20, "model\\boss3.x", 2, 40.0f);
+    ModelCacheEntry* b3 = StandIn("model\\boss3.x", 2, 40.0f);
     b3->boxMax = {80.0f, 14.0f, 55.0f};
     b3->boxMin = {-80.0f, -25.0f, -50.0f};
     gPlayerActor->position = {0.0f, 60.0f, 60.0f};

@@ -21,9 +21,9 @@ class MidBoss1Test : public PlayFieldTest {
  protected:
   void SetUp() override {
     PlayFieldTest::SetUp();
-    ModelCacheEntry* e = AddCacheEntry(10, "model\\mboss1.x", 2, 30.0f);
-    AddCacheEntry(11, "model\\missile2.x", 100, 2.0f);
-    AddCacheEntry(12, "model\\tama.x", 400, 1.0f);
+    ModelCacheEntry* e = StandIn("model\\mboss1.x", 2, 30.0f);
+    StandIn("model\\missile2.x", 100, 2.0f);
+    StandIn("model\\tama.x", 400, 1.0f);
     e->boxMax = {10.0f, 10.0f, 20.0f};
     e->boxMin = {-10.0f, -5.0f, -30.0f};
     rig = SpawnActor(&rigType, 0.0f, 0.0f, -100.0f, nullptr, &gActors[kActorCount - 3]);

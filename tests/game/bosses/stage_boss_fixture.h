@@ -13,24 +13,24 @@ class StageBossTest : public PlayFieldTest {
  protected:
   void SetUp() override {
     PlayFieldTest::SetUp();
-    int index = 10;
-    ModelCacheEntry* b1 = AddCacheEntry(index++, "model\\boss1.x", 2, 40.0f);
+    // The bosses' own sizes, and what they fire and throw.
+    ModelCacheEntry* b1 = StandIn("model\\boss1.x", 2, 40.0f);
     b1->boxMax = {60.0f, 10.0f, 60.0f};
     b1->boxMin = {-60.0f, -25.0f, -60.0f};
-    ModelCacheEntry* b3 = AddCacheEntry(index++, "model\\boss3.x", 2, 40.0f);
+    ModelCacheEntry* b3 = StandIn("model\\boss3.x", 2, 40.0f);
     b3->boxMax = {80.0f, 14.0f, 55.0f};
     b3->boxMin = {-80.0f, -25.0f, -50.0f};
-    AddCacheEntry(index++, "model\\boss2_h.x", 2, 20.0f);
-    AddCacheEntry(index++, "model\\boss2_b.x", 40, 12.0f);
-    AddCacheEntry(index++, "model\\boss2_t.x", 2, 12.0f);
-    AddCacheEntry(index++, "model\\senkanH.x", 6, 5.0f);
-    AddCacheEntry(index++, "model\\laser.x", 6, 2.0f);
-    AddCacheEntry(index++, "model\\missile1.x", 100, 2.0f);
-    AddCacheEntry(index++, "model\\missile2.x", 100, 2.0f);
-    AddCacheEntry(index++, "model\\tama.x", 200, 1.0f);
-    AddCacheEntry(index++, "model\\tama2.x", 200, 1.0f);
-    AddCacheEntry(index++, "model\\hahen1.x", 300, 1.0f);
-    AddCacheEntry(index++, "model\\hahen2.x", 300, 1.0f);
+    StandIn("model\\boss2_h.x", 2, 20.0f);
+    StandIn("model\\boss2_b.x", 40, 12.0f);
+    StandIn("model\\boss2_t.x", 2, 12.0f);
+    StandIn("model\\senkanH.x", 6, 5.0f);
+    StandIn("model\\laser.x", 6, 2.0f);
+    StandIn("model\\missile1.x", 100, 2.0f);
+    StandIn("model\\missile2.x", 100, 2.0f);
+    StandIn("model\\tama.x", 200, 1.0f);
+    StandIn("model\\tama2.x", 200, 1.0f);
+    StandIn("model\\hahen1.x", 300, 1.0f);
+    StandIn("model\\hahen2.x", 300, 1.0f);
     rig = SpawnActor(&rigType, 0.0f, 0.0f, -100.0f, nullptr, &gActors[kActorCount - 3]);
     savedRig = gCameraRig;
     gCameraRig = rig;

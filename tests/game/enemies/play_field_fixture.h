@@ -1,6 +1,8 @@
 // A stage's worth of play state around the real actor pool: a fighter, the
 // shield gauge, a billboard list, the playfield and a fixed random seed, with
-// stand-in meshes for the enemies' models.
+// a stand-in mesh for every model of the game's list but those of the
+// enemies' shots and of debris, as many uses of each as the game's cache
+// lends.
 #pragma once
 
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "game/actor_types.h"
 #include "game/camera_rig.h"
 #include "game/effects/sparks.h"
+#include "game/model_list.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
 #include "game/scoring.h"
@@ -20,11 +23,9 @@ class PlayFieldTest : public ActorPoolTest {
  protected:
   void SetUp() override {
     ActorPoolTest::SetUp();
-    const char* models[] = {"model\\heli1.x",   "model\\heli2.x",   "model\\hzako1.x", "model\\snake_h.x",
-                            "model\\snake_b.x", "model\\snake_t.x", "model\\tank2H.x", "model\\tank2.x",
-                            "model\\iwa.x",     "model\\item.x"};
-    int index = 0;
-    for (const char* m : models) AddCacheEntry(index++, m, 400, 5.0f);
+    for (const ModelPreloadEntry* row = kModelPreloadList; row->file != nullptr; ++row) {
+      if (!OfEnemyFireOrDebris(row->file)) StandIn(row->file, row->capacity, 5.0f);
+    }
     savedList = gBillboardList;
     gBillboardList = &list;
     list.ResetBillboards();
@@ -42,6 +43,31 @@ class PlayFieldTest : public ActorPoolTest {
   void TearDown() override {
     gBillboardList = savedList;
     ActorPoolTest::TearDown();
+  }
+
+  // The stand-in of `file`, lent `capacity` times with that radius: its entry,
+  // or a new one after the last.
+  static ModelCacheEntry* StandIn(const char* file, int capacity, float radius) {
+    int index = 0;
+    while (index < kModelCacheSize - 1 && gModelCache[index].file != nullptr &&
+           std::strcmp(gModelCache[index].file, file) != 0) {
+      ++index;
+    }
+    return AddCacheEntry(index, file, capacity, radius);
+  }
+
+  // A model of the enemies' shots or of debris: the enemy tests count what an
+  // enemy spawns and draws without them, unless a test gives them.
+  static bool OfEnemyFireOrDebris(const char* file) {
+    constexpr uint32_t kFireOrDebris =
+        kCategoryEnemyBullet | kCategoryEnemyMissile | kCategoryLaserBeam | kCategoryDebris;
+    for (const ActorType* type : kPlayActorTypes) {
+      if (type->modelFile != nullptr && std::strcmp(type->modelFile, file) == 0 &&
+          (type->category & kFireOrDebris) != 0) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // Spawns at a slot of the test's choosing so that the pieces an actor
