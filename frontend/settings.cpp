@@ -24,10 +24,23 @@
 // stops the build of this file, whatever the build type and its warnings.
 #pragma GCC diagnostic error "-Wswitch"
 
-int32_t* const kSettingsFileFields[kSettingsFieldCount] = {
-    &gEffectLevel,    &gShadow,         &gEnvironmentMapping, &gAfterimage,     &gFrameRate,      &gWindowed,
-    &gResolution,     &gShipColor,      &gViewMode,           &gStartStage,     &gMusicChoice[0], &gMusicChoice[1],
-    &gMusicChoice[2], &gMusicChoice[3], &gMusicChoice[4],     &gMusicChoice[5],
+const SettingsFileField kSettingsFileFields[kSettingsFieldCount] = {
+    {&gEffectLevel, "gEffectLevel", 0},
+    {&gShadow, "gShadow", 1},
+    {&gEnvironmentMapping, "gEnvironmentMapping", 1},
+    {&gAfterimage, "gAfterimage", 1},
+    {&gFrameRate, "gFrameRate", 60},
+    {&gWindowed, "gWindowed", 0},
+    {&gResolution, "gResolution", kResolution640x480},
+    {&gShipColor, "gShipColor", kShipRedBlue},
+    {&gViewMode, "gViewMode", kView3D},
+    {&gStartStage, "gStartStage", 0},
+    {&gMusicChoice[0], "gMusicChoice[0]", kMusicDefault},
+    {&gMusicChoice[1], "gMusicChoice[1]", kMusicDefault},
+    {&gMusicChoice[2], "gMusicChoice[2]", kMusicDefault},
+    {&gMusicChoice[3], "gMusicChoice[3]", kMusicDefault},
+    {&gMusicChoice[4], "gMusicChoice[4]", kMusicDefault},
+    {&gMusicChoice[5], "gMusicChoice[5]", kMusicDefault},
 };
 
 const char* const gSettingsRowText[2 * kSettingsRowCount] = {
@@ -466,41 +479,42 @@ const char* ValueText(SettingsRow row, int32_t value) {
 
 constexpr int32_t kMaxCdTrack = 99;  // the most tracks an audio disc holds
 
-void KeepInRange(int32_t* value, int32_t lowest, int32_t highest, int32_t fallback) {
-  if (*value < lowest || *value > highest) *value = fallback;
+int32_t DefaultOf(const int32_t* value) {
+  for (const SettingsFileField& field : kSettingsFileFields) {
+    if (field.value == value) return field.defaultValue;
+  }
+  return 0;  // every value kept here is a field of the file
+}
+
+void KeepInRange(int32_t* value, int32_t lowest, int32_t highest) {
+  if (*value < lowest || *value > highest) *value = DefaultOf(value);
 }
 
 }  // namespace
 
 void LoadSettings() {
   if (ReadSettingsFile() == 0) {
-    gEffectLevel = 0;
-    gShadow = 1;
-    gEnvironmentMapping = 1;
-    gAfterimage = 1;
-    gFrameRate = 60;
-    gWindowed = 0;
-    gViewMode = kView3D;
-    gStartStage = 0;
-    for (int32_t& choice : gMusicChoice) choice = kMusicDefault;
+    for (const SettingsFileField& field : kSettingsFileFields) {
+      if (field.value != &gResolution && field.value != &gShipColor) *field.value = field.defaultValue;
+    }
   }
   // A value from the file that is none of its field's choices falls back to
   // the field's default: the resolution, ship colour, view mode, start stage
   // and music pick rows of fixed tables, the frame rate divides the logic
   // rate, and the screen steps only through the values it knows.
-  KeepInRange(&gEffectLevel, 0, 4, 0);
-  KeepInRange(&gShadow, 0, 1, 1);
-  KeepInRange(&gEnvironmentMapping, 0, 1, 1);
-  KeepInRange(&gAfterimage, 0, 1, 1);
-  if (gFrameRate != 60 && gFrameRate != 30 && gFrameRate != 20 && gFrameRate != 15) gFrameRate = 60;
-  KeepInRange(&gWindowed, 0, 1, 0);
-  KeepInRange(&gResolution, kResolution320x240, kResolution1280x960, kResolution640x480);
-  KeepInRange(&gShipColor, kShipRedBlue, kShipGreenOrange, kShipRedBlue);
-  KeepInRange(&gViewMode, kView3D, kViewTop, kView3D);
-  KeepInRange(&gStartStage, 0, 2, 0);
+  KeepInRange(&gEffectLevel, 0, 4);
+  KeepInRange(&gShadow, 0, 1);
+  KeepInRange(&gEnvironmentMapping, 0, 1);
+  KeepInRange(&gAfterimage, 0, 1);
+  if (gFrameRate != 60 && gFrameRate != 30 && gFrameRate != 20 && gFrameRate != 15) gFrameRate = DefaultOf(&gFrameRate);
+  KeepInRange(&gWindowed, 0, 1);
+  KeepInRange(&gResolution, kResolution320x240, kResolution1280x960);
+  KeepInRange(&gShipColor, kShipRedBlue, kShipGreenOrange);
+  KeepInRange(&gViewMode, kView3D, kViewTop);
+  KeepInRange(&gStartStage, 0, 2);
   // The disc is not looked at yet: any track a disc can have is kept, and
   // the screen drops those above the disc's last track when it opens.
-  for (int32_t& choice : gMusicChoice) KeepInRange(&choice, kMusicDefault, kMaxCdTrack, kMusicDefault);
+  for (int32_t& choice : gMusicChoice) KeepInRange(&choice, kMusicDefault, kMaxCdTrack);
 }
 
 // A file that is there but does not read whole is set aside before the
@@ -518,7 +532,7 @@ int ReadSettingsFile() {
       std::fclose(file);
       return 0;
     }
-    *kSettingsFileFields[i] =
+    *kSettingsFileFields[i].value =
         static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
   }
@@ -528,8 +542,8 @@ int ReadSettingsFile() {
 }
 
 void WriteSettingsFile(std::FILE* file) {
-  for (int32_t* field : kSettingsFileFields) {
-    const uint32_t v = static_cast<uint32_t>(*field);
+  for (const SettingsFileField& field : kSettingsFileFields) {
+    const uint32_t v = static_cast<uint32_t>(*field.value);
     const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                                     static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
     std::fwrite(bytes, sizeof bytes, 1, file);  // a failure shows in ferror, said by the save

@@ -36,8 +36,16 @@ enum SettingsRow : int32_t {
 };
 constexpr int kSettingsRowCount = kRowMusicNameEntry + 1;
 
+// One value of setting.dat: the global that holds it, named, and the value
+// that a missing or unread file and a value outside its choices give it.
+struct SettingsFileField {
+  int32_t* value;
+  const char* name;
+  int32_t defaultValue;
+};
+
 // The settings in file order.
-extern int32_t* const kSettingsFileFields[kSettingsFieldCount];
+extern const SettingsFileField kSettingsFileFields[kSettingsFieldCount];
 
 // The screen's texts: 18 labels, then 18 help texts (Shift-JIS) in row order.
 extern const char* const gSettingsRowText[2 * kSettingsRowCount];

@@ -19,9 +19,14 @@
 #include "frontend/title.h"
 #include "game/play_results.h"
 #include "tests/frontend/file_words.h"
+#include "tests/frontend/game_files.h"
 #include "tests/harness/harness.h"
 
 namespace {
+
+using records_test::SameFile;
+using records_test::SettingsWords;
+using records_test::WordBytes;
 
 constexpr InputWord kA = 1, kB = 2, kC = 4;
 
@@ -38,24 +43,30 @@ void ResetSettingsGlobals() {
 
 std::vector<int32_t> CurrentSettings() {
   std::vector<int32_t> values;
-  for (int32_t* field : kSettingsFileFields) values.push_back(*field);
+  for (const SettingsFileField& field : kSettingsFileFields) values.push_back(*field.value);
   return values;
 }
 
 void SetSettings(const std::vector<int32_t>& values) {
-  for (size_t i = 0; i < values.size() && i < kSettingsFieldCount; ++i) *kSettingsFileFields[i] = values[i];
+  for (size_t i = 0; i < values.size() && i < kSettingsFieldCount; ++i) *kSettingsFileFields[i].value = values[i];
 }
 
 // Where a value stands in setting.dat.
 int FieldIndex(const int32_t* field) {
   for (int i = 0; i < kSettingsFieldCount; ++i) {
-    if (kSettingsFileFields[i] == field) return i;
+    if (kSettingsFileFields[i].value == field) return i;
   }
   ADD_FAILURE() << "not a field of setting.dat";
   return 0;
 }
 
-const std::vector<int32_t> kDefaults = {0, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2};
+const std::vector<int32_t> kDefaults = SettingsWords();
+
+// The values held, as setting.dat would hold them, against those expected:
+// a difference is named by its field.
+testing::AssertionResult HoldsSettings(const std::vector<int32_t>& held, const std::vector<int32_t>& want) {
+  return SameFile("setting.dat", WordBytes(want), WordBytes(held));
+}
 
 class SettingsTest : public harness::GameTest {
  protected:
@@ -111,7 +122,31 @@ class SettingsTest : public harness::GameTest {
 };
 
 TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
-  const std::vector<int32_t> whole = {3, 0, 1, 0, 30, 1, 1, 2, 1, 2, 4, -1, 0, 1, 2, -2};
+  const std::vector<int32_t> whole = SettingsWords({{&gEffectLevel, 3},
+                                                    {&gShadow, 0},
+                                                    {&gAfterimage, 0},
+                                                    {&gFrameRate, 30},
+                                                    {&gWindowed, 1},
+                                                    {&gShipColor, 2},
+                                                    {&gViewMode, 1},
+                                                    {&gStartStage, 2},
+                                                    {&gMusicChoice[0], 4},
+                                                    {&gMusicChoice[1], -1},
+                                                    {&gMusicChoice[2], 0},
+                                                    {&gMusicChoice[3], 1},
+                                                    {&gMusicChoice[4], 2}});
+  // Ahead of the resolution and then of the ship colour's second half.
+  const std::vector<int32_t> cutShort = SettingsWords({{&gEffectLevel, 4},
+                                                       {&gShadow, 0},
+                                                       {&gEnvironmentMapping, 0},
+                                                       {&gAfterimage, 0},
+                                                       {&gFrameRate, 15},
+                                                       {&gWindowed, 1},
+                                                       {&gResolution, kResolution320x240},
+                                                       {&gShipColor, kShipGreenOrange},
+                                                       {&gViewMode, kViewTop}});
+  const size_t beforeResolution = 4 * FieldIndex(&gResolution);
+  const size_t halfOfTheField = 4 * FieldIndex(&gViewMode) + 2;
   struct Case {
     const char* name;
     std::vector<int32_t> file;  // empty: no file
@@ -121,39 +156,70 @@ TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
   const Case cases[] = {
       {"whole", whole, SIZE_MAX, whole},
       // Resolution 2 with windowed 1 loads as full screen.
-      {"windowed off the 640 mode",
-       {0, 1, 1, 1, 60, 1, 2, 0, 0, 0, -2, -2, -2, -2, -2, -2},
-       SIZE_MAX,
-       {0, 1, 1, 1, 60, 0, 2, 0, 0, 0, -2, -2, -2, -2, -2, -2}},
+      {"windowed off the 640 mode", SettingsWords({{&gWindowed, 1}, {&gResolution, kResolution1280x960}}), SIZE_MAX,
+       SettingsWords({{&gResolution, kResolution1280x960}})},
       // Eight values and half of a ninth: the defaults, but resolution and
       // colour keep what was read.
-      {"short", {4, 0, 0, 0, 15, 1, 0, 2, 1}, 34, {0, 1, 1, 1, 60, 0, 0, 2, 0, 0, -2, -2, -2, -2, -2, -2}},
+      {"short", cutShort, halfOfTheField,
+       SettingsWords({{&gResolution, kResolution320x240}, {&gShipColor, kShipGreenOrange}})},
       // Six values: resolution and colour keep the values they had (2 and 1 here).
-      {"short before the resolution", {4, 0, 0, 0, 15, 1}, 24, {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
-      {"missing", {}, 0, {0, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}},
+      {"short before the resolution", cutShort, beforeResolution,
+       SettingsWords({{&gResolution, kResolution1280x960}, {&gShipColor, kShipBlackYellow}})},
+      {"missing", {}, 0, SettingsWords({{&gResolution, kResolution1280x960}, {&gShipColor, kShipBlackYellow}})},
       // Every value that is none of its field's choices falls back to the
       // field's default; any track an audio disc can hold is a choice.
       {"out of range",
-       {-9, 5, 7, 9, 0, 0, 3, -1, 2, 3, -7, 99, 100, 0, -1, 1},
+       SettingsWords({{&gEffectLevel, -9},
+                      {&gShadow, 5},
+                      {&gEnvironmentMapping, 7},
+                      {&gAfterimage, 9},
+                      {&gFrameRate, 0},
+                      {&gResolution, 3},
+                      {&gShipColor, -1},
+                      {&gViewMode, 2},
+                      {&gStartStage, 3},
+                      {&gMusicChoice[0], -7},
+                      {&gMusicChoice[1], 99},
+                      {&gMusicChoice[2], 100},
+                      {&gMusicChoice[3], 0},
+                      {&gMusicChoice[4], -1},
+                      {&gMusicChoice[5], 1}}),
        SIZE_MAX,
-       {0, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, 99, -2, 0, -1, 1}},
+       SettingsWords({{&gMusicChoice[1], 99}, {&gMusicChoice[3], 0}, {&gMusicChoice[4], -1}, {&gMusicChoice[5], 1}})},
       {"out of range on the other side",
-       {5, -1, 2, -1, 45, 2, -1, 3, -1, -1, -3, 0, 0, 0, 0, INT32_MIN},
+       SettingsWords({{&gEffectLevel, 5},
+                      {&gShadow, -1},
+                      {&gEnvironmentMapping, 2},
+                      {&gAfterimage, -1},
+                      {&gFrameRate, 45},
+                      {&gWindowed, 2},
+                      {&gResolution, -1},
+                      {&gShipColor, 3},
+                      {&gViewMode, -1},
+                      {&gStartStage, -1},
+                      {&gMusicChoice[0], -3},
+                      {&gMusicChoice[1], 0},
+                      {&gMusicChoice[2], 0},
+                      {&gMusicChoice[3], 0},
+                      {&gMusicChoice[4], 0},
+                      {&gMusicChoice[5], INT32_MIN}}),
        SIZE_MAX,
-       {0, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, 0, 0, 0, 0, -2}},
-      {"windowed neither on nor off", {0, 1, 1, 1, 60, 7, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2}, SIZE_MAX, kDefaults},
+       SettingsWords({{&gMusicChoice[1], 0}, {&gMusicChoice[2], 0}, {&gMusicChoice[3], 0}, {&gMusicChoice[4], 0}})},
+      {"windowed neither on nor off", SettingsWords({{&gWindowed, 7}}), SIZE_MAX, kDefaults},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove(WorkFile("setting.dat").c_str());
     if (!c.file.empty()) WriteWords("setting.dat", c.file, c.bytes);
-    SetSettings({7, 7, 7, 7, 7, 7, 2, 1, 7, 7, 7, 7, 7, 7, 7, 7});
+    for (const SettingsFileField& field : kSettingsFileFields) *field.value = 7;
+    gResolution = kResolution1280x960;
+    gShipColor = kShipBlackYellow;
     LoadSettings();
-    EXPECT_EQ(CurrentSettings(), c.want);
+    EXPECT_TRUE(HoldsSettings(CurrentSettings(), c.want));
   }
   // Every frame rate the screen knows is kept.
   for (int32_t rate : {60, 30, 20, 15}) {
-    WriteWords("setting.dat", {0, 1, 1, 1, rate, 0, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2});
+    WriteWords("setting.dat", SettingsWords({{&gFrameRate, rate}}));
     LoadSettings();
     EXPECT_EQ(gFrameRate, rate);
   }
@@ -167,7 +233,18 @@ TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
 }
 
 TEST_F(SettingsTest, LeavingWithCOrEscWritesTheValuesAndNothingElseDoes) {
-  const std::vector<int32_t> stored = {1, 0, 1, 0, 20, 1, 1, 2, 1, 2, 0, -1, -2, 0, -1, -2};
+  const std::vector<int32_t> stored = SettingsWords({{&gEffectLevel, 1},
+                                                     {&gShadow, 0},
+                                                     {&gAfterimage, 0},
+                                                     {&gFrameRate, 20},
+                                                     {&gWindowed, 1},
+                                                     {&gShipColor, 2},
+                                                     {&gViewMode, 1},
+                                                     {&gStartStage, 2},
+                                                     {&gMusicChoice[0], 0},
+                                                     {&gMusicChoice[1], -1},
+                                                     {&gMusicChoice[3], 0},
+                                                     {&gMusicChoice[4], -1}});
   for (bool escape : {false, true}) {
     SCOPED_TRACE(escape ? "Esc" : "C");
     WriteWords("setting.dat", stored);
@@ -184,7 +261,7 @@ TEST_F(SettingsTest, LeavingWithCOrEscWritesTheValuesAndNothingElseDoes) {
     EXPECT_EQ(gExplosionScale, 1.0f);
     Press(kB);
     harness::RunFrames(30);
-    EXPECT_EQ(ReadWords("setting.dat"), stored) << "nothing is written while the screen is open";
+    EXPECT_TRUE(HoldsSettings(ReadWords("setting.dat"), stored)) << "nothing is written while the screen is open";
     EXPECT_EQ(gCurrentScene, kSceneSettings);
     if (escape) {
       harness::PressEscape();
@@ -197,9 +274,9 @@ TEST_F(SettingsTest, LeavingWithCOrEscWritesTheValuesAndNothingElseDoes) {
     EXPECT_NE(gCurrentScene, kSceneSettings);
     EXPECT_EQ(gTitleMenuOpen, 1);
     std::vector<int32_t> want = stored;
-    want[0] = 2;
+    want[FieldIndex(&gEffectLevel)] = 2;
     size_t bytes = 0;
-    EXPECT_EQ(ReadWords("setting.dat", nullptr, &bytes), want);
+    EXPECT_TRUE(HoldsSettings(ReadWords("setting.dat", nullptr, &bytes), want));
     EXPECT_EQ(bytes, 4u * kSettingsFieldCount);
     EXPECT_EQ(gSystemFont->font, nullptr) << "the screen's font is released when it leaves";
     gEscapeRequest = 0;
@@ -277,7 +354,16 @@ TEST_F(SettingsTest, EveryRowStepsItsValueAndTheFileHoldsThem) {
   Press(kB, 3);  // Default -> OFF -> MIDI -> Default
   Press(kC);
   harness::RunFrames(1);
-  EXPECT_EQ(ReadWords("setting.dat"), (std::vector<int32_t>{4, 0, 1, 0, 15, 0, 2, 2, 1, 2, -1, 0, -2, -2, -2, -2}));
+  EXPECT_TRUE(HoldsSettings(ReadWords("setting.dat"), SettingsWords({{&gEffectLevel, 4},
+                                                                     {&gShadow, 0},
+                                                                     {&gAfterimage, 0},
+                                                                     {&gFrameRate, 15},
+                                                                     {&gResolution, 2},
+                                                                     {&gShipColor, 2},
+                                                                     {&gViewMode, 1},
+                                                                     {&gStartStage, 2},
+                                                                     {&gMusicChoice[0], -1},
+                                                                     {&gMusicChoice[1], 0}})));
 }
 
 // Each row steps the value its label names and no other, and shows it: a

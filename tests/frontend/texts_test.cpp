@@ -47,7 +47,8 @@ TEST(FrontEndTextsTest, JapaneseTextsDecodeToTheScreensWording) {
       "ラスボス の BGM 設定",
       "ネームエントリ（ランクイン時）の BGM 設定",
   };
-  for (int row = 0; row < static_cast<int>(std::size(help)); ++row) {
+  static_assert(std::size(help) == kSettingsRowCount, "a help text for every settings row");
+  for (int row = 0; row < kSettingsRowCount; ++row) {
     EXPECT_EQ(ShiftJisToUtf8(gSettingsRowText[kSettingsRowCount + row]), help[row]) << row;
   }
   const char* const letters[kButtonCount] = {"Ａ", "Ｂ", "Ｃ", "Ｘ", "Ｙ", "Ｚ", "Ｌ", "Ｒ"};
