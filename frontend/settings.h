@@ -1,6 +1,7 @@
-// The player's settings screen and setting.dat: the sixteen values (their
-// globals in engine/system/settings_values.h and the modules named there),
-// stored as 16 int32, little-endian, in the order of kSettingsFileFields below.
+// The player's settings screen and setting.dat: the values (their globals in
+// engine/system/settings_values.h and the modules named there), stored as
+// kSettingsFieldCount int32, little-endian, in the order of kSettingsFileFields
+// below.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +48,8 @@ struct SettingsFileField {
 // The settings in file order.
 extern const SettingsFileField kSettingsFileFields[kSettingsFieldCount];
 
-// The screen's texts: 18 labels, then 18 help texts (Shift-JIS) in row order.
+// The screen's texts: a label for each row, then a help text (Shift-JIS) for
+// each, in row order.
 extern const char* const gSettingsRowText[2 * kSettingsRowCount];
 extern const int32_t gSettingsRowEnabled[kSettingsRowCount];
 
@@ -59,9 +61,9 @@ extern int32_t gSettingsMenuInput;  // the frame's auto-repeated menu input
 // choices (frame rate 60, 30, 20 or 15, on/off 0 or 1, music -2 up to a CD
 // track) falls back to the field's default.
 void LoadSettings();
-// 1 when all 16 values were read, else 0 (the values read so far stay).
+// 1 when every value was read, else 0 (the values read so far stay).
 int ReadSettingsFile();
-// Writes the 16 values in file order; after a failed value the rest is still
+// Writes every value in file order; after a failed value the rest is still
 // written. A failure shows in the stream's error indicator: the save that
 // owns the stream says it, once.
 void WriteSettingsFile(std::FILE* file);
