@@ -204,7 +204,9 @@ TEST(DamagedPackModelTest, OnlyTheMissingModelIsLostAndTheFighterFlies) {
   EXPECT_EQ(FindActorByType(&PlayerShotType), nullptr);
   int loaded = 0;
   for (const ModelCacheEntry& e : gModelCache) loaded += e.mesh != nullptr ? 1 : 0;
-  EXPECT_EQ(loaded, 39);
+  int listed = 0;
+  for (const ModelPreloadEntry* row = kModelPreloadList; row->file != nullptr; ++row) ++listed;
+  EXPECT_EQ(loaded, listed - 1) << "every model of the list but the one left out";
   harness::StopGame();
 }
 
