@@ -20,6 +20,7 @@
 #include "frontend/replay_browser.h"
 #include "frontend/settings.h"
 #include "game/play_results.h"
+#include "tests/frontend/game_files.h"
 #include "tests/frontend/records_fixture.h"
 #include "tests/harness/stderr_capture.h"
 #include "tests/platform/write_faults.h"
@@ -28,12 +29,6 @@ namespace {
 
 using namespace records_test;
 using Disc = std::map<std::string, Bytes>;
-
-Bytes Words(const std::vector<int32_t>& words) {
-  Bytes b;
-  for (int32_t w : words) AppendInt(b, w);
-  return b;
-}
 
 Bytes Cut(Bytes bytes, size_t size) {
   bytes.resize(size);
@@ -101,12 +96,26 @@ void TryToPlayTheReplayTwice() {
   }
 }
 
-const std::vector<int32_t> kStoredSettings = {3, 0, 0, 0, 30, 0, 2, 1, 1, 2, 4, 5, 6, 7, 8, 9};
+const std::vector<int32_t> kStoredSettings = SettingsWords({{&gEffectLevel, 3},
+                                                            {&gShadow, 0},
+                                                            {&gEnvironmentMapping, 0},
+                                                            {&gAfterimage, 0},
+                                                            {&gFrameRate, 30},
+                                                            {&gResolution, kResolution1280x960},
+                                                            {&gShipColor, kShipBlackYellow},
+                                                            {&gViewMode, kViewTop},
+                                                            {&gStartStage, 2},
+                                                            {&gMusicChoice[0], 4},
+                                                            {&gMusicChoice[1], 5},
+                                                            {&gMusicChoice[2], 6},
+                                                            {&gMusicChoice[3], 7},
+                                                            {&gMusicChoice[4], 8},
+                                                            {&gMusicChoice[5], 9}});
 // What leaving the screen writes after the defaults took the place of a file
 // that did not read: the level one up, resolution and colour at their start
 // values (1 and 0) or as read.
-const Bytes kSavedDefaults = Words({1, 1, 1, 1, 60, 0, 1, 0, 0, 0, -2, -2, -2, -2, -2, -2});
-const Bytes kCapturedMasks = Words({1, 2, 4, 8, 16, 32, 64, 128});
+const Bytes kSavedDefaults = WordBytes(SettingsWords({{&gEffectLevel, 1}}));
+const Bytes kCapturedMasks = WordBytes({1, 2, 4, 8, 16, 32, 64, 128});
 
 class FailedLoadsTest : public ::testing::Test {
  protected:
@@ -137,21 +146,25 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
       d[file] = saved;
     };
   };
-  const Bytes shortSettings = Cut(Words(kStoredSettings), 34);  // eight values and half of the ninth
+  const Bytes shortSettings = Cut(WordBytes(kStoredSettings), 34);  // eight values and half of the ninth
   const Bytes table = TableWithScores({900, 800, 700});
   // Brought over from another machine, beside the game's own file.
-  const Bytes otherSettings = Words({4, 0, 0, 0, 15, 0, 0, 0, 0, 0, -2, -2, -2, -2, -2, -2});
+  const Bytes otherSettings = WordBytes({4, 0, 0, 0, 15, 0, 0, 0, 0, 0, -2, -2, -2, -2, -2, -2});
   const Bytes otherTable = TableWithScores({500, 400});
   const Bytes replay = MakeReplay({});
   const Case cases[] = {
-      {"settings unreadable", "setting.dat", Words(kStoredSettings), 0000, LeaveSettingsWithOneStep,
+      {"settings unreadable", "setting.dat", WordBytes(kStoredSettings), 0000, LeaveSettingsWithOneStep,
        "error: setting.dat could not be read: Permission denied: kept as setting.dat.bad (13)\n",
        keptAs("setting.dat", "setting.dat.bad", kSavedDefaults)},
       // The ship colour read before the end stays, as on any short file.
       {"settings short", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
-       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the 64 bytes it "
-       "should hold: kept as setting.dat.bad (0)\n",
-       keptAs("setting.dat", "setting.dat.bad", Words({1, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2}))},
+       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
+           std::to_string(kSettingsFileSize) +
+           " bytes it "
+           "should hold: kept as setting.dat.bad (0)\n",
+       keptAs("setting.dat", "setting.dat.bad",
+              WordBytes(SettingsWords(
+                  {{&gEffectLevel, 1}, {&gResolution, kResolution1280x960}, {&gShipColor, kShipBlackYellow}})))},
       // Read, set aside, said and saved under its own name: the file beside
       // it, whose name differs only in case, is never read and stays.
       {"settings short beside another in capitals",
@@ -159,16 +172,22 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
        shortSettings,
        0644,
        LeaveSettingsWithOneStep,
-       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the 64 bytes it "
-       "should hold: kept as setting.dat.bad (0)\n",
-       keptAs("setting.dat", "setting.dat.bad", Words({1, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2})),
+       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
+           std::to_string(kSettingsFileSize) +
+           " bytes it "
+           "should hold: kept as setting.dat.bad (0)\n",
+       keptAs("setting.dat", "setting.dat.bad",
+              WordBytes(SettingsWords(
+                  {{&gEffectLevel, 1}, {&gResolution, kResolution1280x960}, {&gShipColor, kShipBlackYellow}}))),
        0,
        false,
        {{"SETTING.DAT", otherSettings}}},
       // The file read is the file written, whatever the case of its name
       // (the level steps from its last, 4, to 0).
       {"settings in capitals alone", "SETTING.DAT", otherSettings, 0644, LeaveSettingsWithOneStep, "",
-       [](Disc& d) { d["SETTING.DAT"] = Words({0, 0, 0, 0, 15, 0, 0, 0, 0, 0, -2, -2, -2, -2, -2, -2}); }},
+       [](Disc& d) {
+         d["SETTING.DAT"] = WordBytes({0, 0, 0, 0, 15, 0, 0, 0, 0, 0, -2, -2, -2, -2, -2, -2});
+       }},
       // Bytes kept at an earlier start are not kept twice: the file goes, and
       // the line names where they are.
       {"settings short as one kept before",
@@ -176,29 +195,36 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
        shortSettings,
        0644,
        LeaveSettingsWithOneStep,
-       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the 64 bytes it "
-       "should hold: kept as setting.dat.bad2 (0)\n",
+       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
+           std::to_string(kSettingsFileSize) +
+           " bytes it "
+           "should hold: kept as setting.dat.bad2 (0)\n",
        [](Disc& d) {
-         d["setting.dat"] = Words({1, 1, 1, 1, 60, 0, 2, 1, 0, 0, -2, -2, -2, -2, -2, -2});
+         d["setting.dat"] = WordBytes(
+             SettingsWords({{&gEffectLevel, 1}, {&gResolution, kResolution1280x960}, {&gShipColor, kShipBlackYellow}}));
        },
        0,
        false,
-       {{"setting.dat.bad", Cut(Words(kStoredSettings), 30)}, {"setting.dat.bad2", shortSettings}}},
+       {{"setting.dat.bad", Cut(WordBytes(kStoredSettings), 30)}, {"setting.dat.bad2", shortSettings}}},
       // No name is left to set it aside under: it stays, and is not saved over.
       {"settings short, every name aside taken", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
-       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the 64 bytes it "
-       "should hold: it stays as it is (it could not be set aside: setting.dat.bad to setting.dat.bad999 are all "
-       "taken), and no save replaces it (0)\n"
-       "error: Setting ファイルオープンに失敗: setting.dat was not saved: the file there could not be read, and it "
-       "is kept as it is (-1)\n",
+       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
+           std::to_string(kSettingsFileSize) +
+           " bytes it "
+           "should hold: it stays as it is (it could not be set aside: setting.dat.bad to setting.dat.bad999 are all "
+           "taken), and no save replaces it (0)\n"
+           "error: Setting ファイルオープンに失敗: setting.dat was not saved: the file there could not be read, and it "
+           "is kept as it is (-1)\n",
        [](Disc&) {}, 999},
       {"bindings unreadable", "button.dat", kCapturedMasks, 0000, StartAStageThenCaptureButtons,
        "error: button.dat could not be read: Permission denied: kept as button.dat.bad (13)\n",
        keptAs("button.dat", "button.dat.bad", kCapturedMasks)},
-      {"bindings short", "button.dat", Cut(Words({0x200, 0x100, 0x80, 0x40, 0x20, 0x10}), 22), 0644,
+      {"bindings short", "button.dat", Cut(WordBytes({0x200, 0x100, 0x80, 0x40, 0x20, 0x10}), 22), 0644,
        StartAStageThenCaptureButtons,
-       "error: Zボタン読み込みに失敗: button.dat could not be read: it ends after 22 of the 32 bytes it should "
-       "hold: kept as button.dat.bad (0)\n",
+       "error: Zボタン読み込みに失敗: button.dat could not be read: it ends after 22 of the " +
+           std::to_string(kButtonFileSize) +
+           " bytes it should "
+           "hold: kept as button.dat.bad (0)\n",
        keptAs("button.dat", "button.dat.bad", kCapturedMasks)},
       {"ranking unreadable", "rank.dat", table, 0000, ViewTheRanking,
        "error: rank.dat could not be read: Permission denied: kept as rank.dat.bad (13)\n",
@@ -263,7 +289,7 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
     }
     const std::string name = std::filesystem::path(c.file).filename().string();
     EXPECT_EQ(LinesNaming(said, name), c.lines) << said;
-    EXPECT_EQ(FilesOnDisc(), want);
+    EXPECT_TRUE(SameFiles(want, FilesOnDisc()));
     // The file kept, aside or in its place, keeps its mode too.
     const bool movedAside = c.asideNamesTaken == 0 && std::filesystem::exists(path + ".bad");
     struct stat info {};

@@ -31,6 +31,7 @@
 #include "frontend/settings.h"
 #include "game/play_results.h"
 #include "platform/files_atomic.h"
+#include "tests/frontend/game_files.h"
 #include "tests/frontend/records_fixture.h"
 #include "tests/harness/stderr_capture.h"
 #include "tests/platform/write_faults.h"
@@ -43,12 +44,6 @@ using namespace records_test;
 Bytes TableBytes() {
   const auto* p = reinterpret_cast<const uint8_t*>(&gRankTable);
   return Bytes(p, p + sizeof gRankTable);
-}
-
-Bytes Words(const std::vector<int32_t>& words) {
-  Bytes b;
-  for (int32_t w : words) AppendInt(b, w);
-  return b;
 }
 
 // Each save of the game as the player makes it, by the file it writes: the
@@ -147,7 +142,7 @@ class SavesUnderFaultsTest : public harness::GameTest {
       if (!write_faults::Reached()) break;
       ++failures;
       EXPECT_EQ(std::filesystem::exists(path), old.has_value());
-      EXPECT_EQ(ReadBytes(path), old.value_or(Bytes{}));
+      EXPECT_TRUE(SameFile(file, old.value_or(Bytes{}), ReadBytes(path)));
       EXPECT_EQ(write_faults::TemporaryFilesIn(harness::WorkDir()), "");
       afterFailure();
     }
@@ -165,27 +160,40 @@ TEST_F(SavesUnderFaultsTest, RankingSettingsAndKeyBindingsKeepTheOldFile) {
   gRankTable.rows[0].score = 98765;
   EXPECT_EQ(SaveUnderFaults("rank.dat", oldTable, [] { WriteRankingFile(); }), TableBytes());
 
-  // The settings screen left with C after one step of the effect level: 16
-  // values, one write each.
-  const Bytes oldSettings = Words({4, 0, 0, 0, 30, 0, 1, 2, 1, 2, -1, -1, 0, 0, 0, 0});
+  // The settings screen left with C after one step of the effect level: one
+  // write a value.
+  const Bytes oldSettings = WordBytes(SettingsWords({{&gEffectLevel, 4},
+                                                     {&gShadow, 0},
+                                                     {&gEnvironmentMapping, 0},
+                                                     {&gAfterimage, 0},
+                                                     {&gFrameRate, 30},
+                                                     {&gShipColor, 2},
+                                                     {&gViewMode, 1},
+                                                     {&gStartStage, 2},
+                                                     {&gMusicChoice[0], -1},
+                                                     {&gMusicChoice[1], -1},
+                                                     {&gMusicChoice[2], 0},
+                                                     {&gMusicChoice[3], 0},
+                                                     {&gMusicChoice[4], 0},
+                                                     {&gMusicChoice[5], 0}}));
   const Bytes saved = SaveUnderFaults("setting.dat", oldSettings, [] {
     gEffectLevel = 2;
     PlayerSave("setting.dat")();
   });
-  ASSERT_EQ(saved.size(), 4u * kSettingsFieldCount);
+  ASSERT_EQ(saved.size(), kSettingsFileSize);
   EXPECT_EQ(GetInt(saved, 0), 3);
 
   // Eight captures on the Button screen; after a failed save the screen reads
   // the old file back, so the old bindings stay in force too.
   const std::vector<int32_t> oldMasks = {0x100, 0x80, 0x40, 0x20, 0x10, 0x8, 0x4, 0x2};
   const Bytes written = SaveUnderFaults(
-      "button.dat", Words(oldMasks),
+      "button.dat", WordBytes(oldMasks),
       [&] {
         LoadButtonMap();
         PlayerSave("button.dat")();
       },
       1, [&] { EXPECT_EQ(std::vector<int32_t>(gButtonMasks.masks, gButtonMasks.masks + 8), oldMasks); });
-  EXPECT_EQ(written, Words({0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80}));
+  EXPECT_EQ(written, WordBytes({0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80}));
 }
 
 TEST_F(SavesUnderFaultsTest, ReplaysTheDemoRecordingAndTheScreenshotKeepTheOldFile) {
@@ -208,14 +216,14 @@ TEST_F(SavesUnderFaultsTest, ReplaysTheDemoRecordingAndTheScreenshotKeepTheOldFi
 
   // The demo recording writes a word a frame and is committed when closed.
   const std::vector<int32_t> demo = {7, 0, 0x10, 0x11, 7};
-  EXPECT_EQ(SaveUnderFaults("REPLAY/demo.rpl", Words({1, 2, 3}),
+  EXPECT_EQ(SaveUnderFaults("REPLAY/demo.rpl", WordBytes({1, 2, 3}),
                             [&] {
                               gDemoMode = kDemoRecording;
                               OpenDemoStream();
                               for (int32_t word : demo) WriteDemoInput(&word);
                               CloseDemoStream();
                             }),
-            Words(demo));
+            WordBytes(demo));
 
   // The screenshot writes its two headers and then a row at a time.
   gFrameEndHook = SaveScreenshot;
@@ -264,7 +272,7 @@ TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDi
   const Case cases[] = {
       {"setting.dat", kReadOnlyFolder, 0,
        "error: Setting ファイルオープンに失敗: setting.dat was not saved: Permission denied (13)\n"},
-      {"setting.dat", kFullDisc, 5,  // the 5th of 16 values and each after it
+      {"setting.dat", kFullDisc, 5,  // the 5th value and each after it
        "error: Setting ファイル書き込みに失敗: setting.dat was not saved: No space left on device (28)\n"},
       {"setting.dat", kLinkedFile, 0,
        "error: Setting ファイルオープンに失敗: setting.dat was not saved: setting.dat is a symbolic link, which a save "
@@ -355,7 +363,7 @@ TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDi
     }
     EXPECT_EQ(harness::LinesWith(said, "was not saved"), c.line) << said;
     EXPECT_EQ(harness::LinesWith(said, "失敗"), harness::LinesWith(c.line, "失敗")) << "the game's text is said once";
-    EXPECT_EQ(FilesOnDisc(), before);
+    EXPECT_TRUE(SameFiles(before, FilesOnDisc()));
     if (c.fault == kLinkedFolder) {
       std::filesystem::remove(folder);
       MakeReplayDir();
@@ -380,8 +388,8 @@ TEST_F(SavesUnderFaultsTest, AFileLeftByAnotherUserStopsNoSave) {
     const char* file;
     size_t size;  // what the save writes
   };
-  const Case cases[] = {{"setting.dat", 64},
-                        {"button.dat", 32},
+  const Case cases[] = {{"setting.dat", kSettingsFileSize},
+                        {"button.dat", kButtonFileSize},
                         {"rank.dat", sizeof gRankTable},
                         {"scshot.bmp", 921654},
                         {"REPLAY/KV001.REP", 124}};
@@ -420,7 +428,7 @@ TEST_F(SavesUnderFaultsTest, AFileLeftByAnotherUserStopsNoSave) {
       const Bytes saved = ReadBytes(path);
       EXPECT_EQ(saved.size(), c.size);
       expected[c.file] = saved;
-      EXPECT_EQ(FilesOnDisc(), expected) << "only the saved file changed";
+      EXPECT_TRUE(SameFiles(expected, FilesOnDisc())) << "only the saved file changed";
     }
   }
 }
@@ -489,7 +497,7 @@ TEST_F(SavesUnderFaultsTest, ANameTakenByWhatIsNoRegularFileIsRefusedInOneLine) 
           said = capture.Text();
         }
         EXPECT_EQ(harness::LinesWith(said, "error:"), lines);
-        EXPECT_EQ(FilesOnDisc(), before);
+        EXPECT_TRUE(SameFiles(before, FilesOnDisc()));
         EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind.type);
       }
       std::filesystem::remove_all(path);
