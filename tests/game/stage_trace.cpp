@@ -51,18 +51,19 @@ uint32_t HashOf(const ActorRecord& a) {
   return static_cast<uint32_t>(1 + h % (kPrime - 1));
 }
 
-// FNV-1a over the bytes of the slot and the fields of each actor.
+// FNV-1a over the bytes of the slot and the fields of each actor (the
+// digest stays in a register: it runs over every actor of every frame).
 uint32_t DigestOf(const std::vector<ActorRecord>& actors) {
   uint32_t value = 2166136261u;
-  auto add = [&value](uint32_t word) {
-    for (int i = 0; i < 4; ++i) {
-      value ^= (word >> (8 * i)) & 0xFFu;
-      value *= 16777619u;
-    }
-  };
   for (const ActorRecord& a : actors) {
-    add(static_cast<uint32_t>(a.slot));
-    for (uint32_t word : a.field) add(word);
+    uint32_t word = static_cast<uint32_t>(a.slot);
+    for (int f = 0; f <= kFieldCount; ++f) {
+      value = (value ^ (word & 0xFFu)) * 16777619u;
+      value = (value ^ ((word >> 8) & 0xFFu)) * 16777619u;
+      value = (value ^ ((word >> 16) & 0xFFu)) * 16777619u;
+      value = (value ^ (word >> 24)) * 16777619u;
+      if (f < kFieldCount) word = a.field[f];
+    }
   }
   return value;
 }
@@ -269,11 +270,12 @@ void RecordActors(std::vector<ActorRecord>* actors) {
 
 FrameSums SumsOf(const std::vector<ActorRecord>& actors) {
   FrameSums s;
+  // Below 2^31 * kActorCount * kActorCount: no word of 64 bits overflows.
   uint64_t hashes = 0, weighted = 0;
   for (const ActorRecord& a : actors) {
     const uint64_t h = HashOf(a);
     hashes += h;
-    weighted += h * static_cast<uint64_t>(a.slot + 1) % kPrime;
+    weighted += h * static_cast<uint64_t>(a.slot + 1);
     for (int f = 0; f < kFieldCount; ++f) s.field[f] += a.field[f];
   }
   s.hashes = static_cast<uint32_t>(hashes % kPrime);
@@ -344,7 +346,7 @@ Kept Read(const std::string& name, std::string* why) {
   return kept;
 }
 
-Run::Run(Kept kept, std::string why) : kept_(std::move(kept)), keptWhy_(std::move(why)) {
+Run::Run(Kept kept, std::string why) : kept_(std::move(kept)), keeping_(false), keptWhy_(std::move(why)) {
   keptDraws_ = DrawsOf(kept_.lines);
 }
 
@@ -358,7 +360,7 @@ void Run::AddFrame(int frame) {
                 gRandomCallCount, live, DigestOf(now));
   const size_t i = run_.lines.size();
   run_.lines.emplace_back(line);
-  run_.sums.push_back(SumsOf(now));
+  if (keeping_) run_.sums.push_back(SumsOf(now));
   if (drawsLeftAt_ < 0 && i < keptDraws_.size() && keptDraws_[i] != gRandomCallCount) {
     drawsLeftAt_ = static_cast<int>(i);
   }

@@ -101,11 +101,13 @@ Kept Read(const std::string& name, std::string* why);
 // goes, so that a failure can name the run's actors on the frame it starts.
 class Run {
  public:
-  Run() = default;  // traced only
+  Run() = default;  // traced to be kept: lines and sums
+  // Held to `kept`: lines only, and on the first frame that differs the
+  // run's sums against the kept ones.
   explicit Run(Kept kept, std::string why = "");
 
-  // After each frame: its line, its sums and, on the first frame that
-  // differs from the kept trace, what broke.
+  // After each frame: its line (and its sums when traced to be kept) and,
+  // on the first frame that differs from the kept trace, what broke.
   void AddFrame(int frame);
 
   const Kept& Traced() const { return run_; }
@@ -120,6 +122,7 @@ class Run {
 
  private:
   Kept kept_;
+  bool keeping_ = true;
   std::string keptWhy_;
   std::vector<int64_t> keptDraws_;
   Kept run_;

@@ -91,8 +91,9 @@ TEST_F(StageTraceTest, ARunRepeatsItsKeptTraceAndItsSums) {
   const stage_trace::Run run = Play(stage_trace::Run(kept.Traced()));
   EXPECT_TRUE(run.SameAsKept("stage 1"));
   EXPECT_EQ(run.DrawsLeftAt(), -1);
-  ASSERT_EQ(run.Traced().sums.size(), static_cast<size_t>(kFrames));
-  EXPECT_TRUE(run.Traced().sums == kept.Traced().sums);
+  const stage_trace::Run again = Play(stage_trace::Run());
+  ASSERT_EQ(again.Traced().sums.size(), static_cast<size_t>(kFrames));
+  EXPECT_TRUE(again.Traced().sums == kept.Traced().sums);
   // Enough play to name: the fighter, its shots and enemies are out.
   ASSERT_NE(Live(&PlayerShotType), nullptr);
   ASSERT_NE(gPlayerActor, nullptr);

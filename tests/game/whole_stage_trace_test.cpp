@@ -163,7 +163,7 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
     kept = stage_trace::Read(name, &why);
     ASSERT_FALSE(kept.lines.empty()) << why;
   }
-  stage_trace::Run trace(std::move(kept), why);
+  stage_trace::Run trace = writing ? stage_trace::Run() : stage_trace::Run(std::move(kept), why);
   RunStage(stage, *GetParam().pilot, &trace);
 
   // The run reached what it is kept for: every boss of the stage fought, the
