@@ -396,6 +396,7 @@ TEST_F(SettingsTest, EachRowChangesTheValueItsLabelNamesAndOnlyMusicRepeats) {
   for (int row = 0; row < kSettingsRowCount; ++row) selectable += gSettingsRowEnabled[row] != 0 ? 1 : 0;
   EXPECT_EQ(selectable, static_cast<int>(std::size(rows))) << "every row the cursor stops at is listed here";
   gCdTrackCount = 5;
+  harness::LogicWithoutDrawing();  // the values and their texts are judged, no pixel
   EnterSettings();
   for (const auto& r : rows) {
     SCOPED_TRACE(r.label);

@@ -2,9 +2,14 @@
 // against traces kept in tests/game/golden_runs/: the score, the damage,
 // the number of random draws and the live actors after every frame. A change
 // that alters one bit of a logic frame shows here as the first frame that
-// differs. Each stage runs drawn and with the logic alone: drawing never
-// feeds back into play, so both repeat the same trace. KORVAN_WRITE_GOLDEN_RUNS=1
-// writes the traces anew (from the drawn runs) instead.
+// differs. Drawing never feeds back into play: each stage runs with the logic
+// alone, and again once for each sixth of its frames, up to the end of that
+// sixth, drawing it and running the frames before it with the logic alone.
+// Every run repeats the kept trace as far as it goes. The drawn runs go side
+// by side, and together they draw every frame.
+// KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces anew (from the runs of the
+// logic alone) instead.
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
@@ -22,6 +27,8 @@
 namespace {
 
 constexpr int kFramesPerStage = 2400;
+constexpr int kDrawnParts = 6;
+constexpr int kLogicOnly = -1;
 
 std::string TracePath(int stage) { return kept_trace::PathOf("stage" + std::to_string(stage + 1) + ".txt"); }
 
@@ -48,24 +55,30 @@ int LiveActors() {
 
 struct GoldenCase {
   int stage;
-  bool drawn;
+  int drawnPart;  // which part of the frames is drawn, or kLogicOnly
 };
 // A case by its name, in the test's name and where gtest shows its value.
 std::string CaseName(const GoldenCase& c) {
-  return "Stage" + std::to_string(c.stage + 1) + (c.drawn ? "" : "LogicOnly");
+  const std::string stage = "Stage" + std::to_string(c.stage + 1);
+  if (c.drawnPart == kLogicOnly) return stage + "LogicOnly";
+  return stage + "Drawn" + std::to_string(c.drawnPart + 1) + "of" + std::to_string(kDrawnParts);
 }
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << CaseName(c); }
 
 class GoldenRunTest : public PlayHarness, public ::testing::WithParamInterface<GoldenCase> {
  protected:
-  // One line per frame: stage frame score damage draws actors.
-  std::vector<std::string> RunStage(int stage) {
+  // One line per frame: stage frame score damage draws actors, for the
+  // frames before `end`. Those from `drawFrom` on are drawn, the others run
+  // their logic alone.
+  std::vector<std::string> RunStage(int stage, int drawFrom, int end) {
     std::vector<std::string> lines;
     gStartStage = stage;
     EnterPlay(kScenePlay, kSceneTitle);
     ReseedRandom();
     ReseedEffectRandom();
-    for (int f = 0; f < kFramesPerStage; ++f) {
+    for (int f = 0; f < end; ++f) {
+      if (f == 0 && drawFrom > 0) harness::LogicWithoutDrawing();
+      if (f == drawFrom) harness::DrawAgain();
       const SceneId scene = gCurrentScene;
       Frame(GoldenInput(static_cast<uint32_t>(f)));
       char line[96];
@@ -80,12 +93,12 @@ class GoldenRunTest : public PlayHarness, public ::testing::WithParamInterface<G
 
 TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
   const int stage = GetParam().stage;
+  const int part = GetParam().drawnPart;
   const bool writing = kept_trace::Writing();
-  if (!GetParam().drawn) {
-    if (writing) GTEST_SKIP() << "the traces are written from the drawn runs";
-    harness::LogicWithoutDrawing();
-  }
-  const std::vector<std::string> run = RunStage(stage);
+  if (writing && part != kLogicOnly) GTEST_SKIP() << "the traces are written from the logic alone";
+  const int drawFrom = part == kLogicOnly ? kFramesPerStage : part * kFramesPerStage / kDrawnParts;
+  const int end = part == kLogicOnly ? kFramesPerStage : (part + 1) * kFramesPerStage / kDrawnParts;
+  const std::vector<std::string> run = RunStage(stage, drawFrom, end);
   const std::string path = TracePath(stage);
 
   if (writing) {
@@ -95,7 +108,8 @@ TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
 
   const std::vector<std::string> kept = kept_trace::Read(path);
   ASSERT_FALSE(kept.empty()) << path;
-  ASSERT_TRUE(kept_trace::SameAsKept(stage, run, kept, "stage frame score damage draws actors"));
+  const std::vector<std::string> keptToEnd(kept.begin(), kept.begin() + std::min<size_t>(kept.size(), end));
+  ASSERT_TRUE(kept_trace::SameAsKept(stage, run, keptToEnd, "stage frame score damage draws actors"));
   // The runs are worth keeping: enemies are shot down and the fighter is hit.
   bool scored = false, hit = false;
   for (const std::string& line : kept) {
@@ -112,13 +126,14 @@ TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
 std::vector<GoldenCase> AllCases() {
   std::vector<GoldenCase> cases;
   for (int stage = 0; stage < kStageCount; ++stage) {
-    cases.push_back({stage, true});
-    cases.push_back({stage, false});
+    for (int part = 0; part < kDrawnParts; ++part) cases.push_back({stage, part});
+    cases.push_back({stage, kLogicOnly});
   }
   return cases;
 }
 
-// Named after the traces: Stage1 and Stage1LogicOnly hold stage1.txt.
+// Named after the traces: Stage1Drawn1of6 to Stage1Drawn6of6 and
+// Stage1LogicOnly hold stage1.txt.
 INSTANTIATE_TEST_SUITE_P(Stages, GoldenRunTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<GoldenCase>& info) { return CaseName(info.param); });
 

@@ -3,6 +3,7 @@
 // from the play camera.
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -201,42 +202,46 @@ FadeCount CountFaded(const Picture& before, const Picture& after) {
 // A full salvo with the afterimage on stops the colour clear: what is not
 // drawn again stays, and the overlay darkens it by one step on every drawn
 // frame, at the full frame rate and at half of it.
-TEST_F(StageFrameTest, AfterimageFadesTheKeptPictureOnEveryDrawnFrame) {
-  for (int32_t frameRate : {60, 30}) {
-    SCOPED_TRACE(frameRate);
-    // The flight in and the charge are not rendered: the frame the button is
-    // let go on is cleared and drawn whole, and the salvo starts from it.
-    ASSERT_TRUE(FlyIn(1, false, false));
-    ASSERT_EQ(gAfterimage, 1);
-    gFrameRate = frameRate;
-    // Charge fully, then let go.
-    harness::HoldInput(gButtonMasks.masks[0]);
-    harness::RunFrames(110);
-    harness::DrawAgain();
-    harness::HoldInput(0);
-    for (int i = 0; i < 30 && gSkipColorClear == 0; ++i) harness::RunFrames(1);
-    ASSERT_EQ(gSkipColorClear, 1);
-    // Late in the salvo the explosions are gone and their trails remain.
-    harness::RunFrames(130);
+class AfterimageTest : public StageFrameTest, public ::testing::WithParamInterface<int32_t> {};
 
-    std::vector<Picture> drawn;
-    for (int frame = 0; frame < 12 && drawn.size() < 4; ++frame) {
-      harness::RunFrames(1);
-      if (gFrameDrawn == 0) continue;
-      Picture p;
-      ASSERT_TRUE(gDevice->ReadBackBuffer(&p.pixels, &p.width, &p.height));
-      drawn.push_back(std::move(p));
-    }
-    ASSERT_EQ(drawn.size(), 4u);
-    EXPECT_EQ(gSkipColorClear, 1);
-    for (size_t i = 1; i < drawn.size(); ++i) {
-      const FadeCount count = CountFaded(drawn[i - 1], drawn[i]);
-      EXPECT_GT(count.candidates, 100000);
-      EXPECT_GT(count.faded, count.candidates * 3 / 4);
-      EXPECT_LT(count.unchanged, count.candidates / 20);
-    }
-    harness::StopGame();
+TEST_P(AfterimageTest, FadesTheKeptPictureOnEveryDrawnFrame) {
+  const int32_t frameRate = GetParam();
+  // The flight in and the charge are not rendered: the frame the button is
+  // let go on is cleared and drawn whole, and the salvo starts from it.
+  ASSERT_TRUE(FlyIn(1, false, false));
+  ASSERT_EQ(gAfterimage, 1);
+  gFrameRate = frameRate;
+  // Charge fully, then let go.
+  harness::HoldInput(gButtonMasks.masks[0]);
+  harness::RunFrames(110);
+  harness::DrawAgain();
+  harness::HoldInput(0);
+  for (int i = 0; i < 30 && gSkipColorClear == 0; ++i) harness::RunFrames(1);
+  ASSERT_EQ(gSkipColorClear, 1);
+  // Late in the salvo the explosions are gone and their trails remain.
+  harness::RunFrames(130);
+
+  std::vector<Picture> drawn;
+  for (int frame = 0; frame < 12 && drawn.size() < 4; ++frame) {
+    harness::RunFrames(1);
+    if (gFrameDrawn == 0) continue;
+    Picture p;
+    ASSERT_TRUE(gDevice->ReadBackBuffer(&p.pixels, &p.width, &p.height));
+    drawn.push_back(std::move(p));
+  }
+  ASSERT_EQ(drawn.size(), 4u);
+  EXPECT_EQ(gSkipColorClear, 1);
+  for (size_t i = 1; i < drawn.size(); ++i) {
+    const FadeCount count = CountFaded(drawn[i - 1], drawn[i]);
+    EXPECT_GT(count.candidates, 100000);
+    EXPECT_GT(count.faded, count.candidates * 3 / 4);
+    EXPECT_LT(count.unchanged, count.candidates / 20);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, AfterimageTest, ::testing::Values(60, 30),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return "At" + std::to_string(info.param) + "FramesASecond";
+                         });
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A whole game headless, from the title to the ending and the name entry,
 // with scripted input: each stage ends with its boss down and a time bonus,
 // the last report shows the ending barrage, and the run saved as a replay
-// plays back from the replay browser to a match.
+// plays back from the replay browser to a match. The run and its playback are
+// tests of their own, side by side: the run saves the kept replay, and the
+// kept replay plays back.
 //
 // Two helpers stand in for a skilled player: the fighter's shield never runs
 // out, and each boss is brought down a while after its gauge opens. Both read
@@ -108,7 +110,11 @@ class WholeRunTest : public StageRunTest {
   bool barrageSeen = false;
 };
 
-void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves);
+// The whole game from the title to the saved replay, whose score and
+// damage it gives; then the replay browser plays back the replay saved as
+// KV001.REP to a match with them.
+void PlayToTheSavedReplay(WholeRunTest& t, const char* shotFolder, bool skipWaves, int32_t* score, int32_t* damage);
+void PlayBackTheSavedReplay(WholeRunTest& t, bool shots, bool skipWaves, int32_t score, int32_t damage);
 
 // The saved file is the kept one, byte for byte.
 void ExpectKeptBytes(const std::string& saved, const char* kept) {
@@ -128,19 +134,33 @@ void ExpectKeptBytes(const std::string& saved, const char* kept) {
       << want.size() << ")";
 }
 
-TEST_F(WholeRunTest, FromTheTitleThroughThreeBossesToTheEndingAndBackAsAMatchingReplay) {
+TEST_F(WholeRunTest, FromTheTitleThroughThreeBossesToTheEndingSavesTheKeptReplayAndRanking) {
   // A date of 14 characters in the 17 bytes that the files keep for it.
   plat::SetLocalDate({2026, 12, 19, 8, 5});
-  PlayTheWholeGame(*this, nullptr, true);
+  int32_t score = 0, damage = 0;
+  PlayToTheSavedReplay(*this, nullptr, true, &score, &damage);
   ExpectKeptBytes(ReplayDir() + "/KV001.REP", "whole_run.rep");
   ExpectKeptBytes(InWorkDir("rank.dat"), "whole_run_rank.dat");
+}
+
+// The kept replay of that run, played from the browser, matches the score
+// and damage it names.
+TEST_F(WholeRunTest, TheKeptRunPlaysBackFromTheBrowserToAMatch) {
+  const Bytes kept = ReadBytes(KORVAN_SOURCE_DIR "/tests/game/kept_saves/whole_run.rep");
+  ASSERT_GT(kept.size(), 124u);
+  PutReplay("KV001.REP", kept);
+  harness::LogicWithoutDrawing();
+  PlayBackTheSavedReplay(*this, false, true, GetInt(kept, 12), GetInt(kept, 20));
 }
 
 // The same without skipping a frame of the stages, writing the
 // documentation's pictures of the three bosses on the way: a long run, for a
 // release build (run with --gtest_also_run_disabled_tests).
 TEST_F(WholeRunTest, DISABLED_WholeStagesWithBossScreenshots) {
-  PlayTheWholeGame(*this, KORVAN_SOURCE_DIR "/docs", false);
+  int32_t score = 0, damage = 0;
+  PlayToTheSavedReplay(*this, KORVAN_SOURCE_DIR "/docs", false, &score, &damage);
+  if (HasFatalFailure()) return;
+  PlayBackTheSavedReplay(*this, true, false, score, damage);
 }
 
 // A stage starts with the last boss not yet met, whatever an earlier run
@@ -164,7 +184,7 @@ TEST_F(WholeRunTest, AStageForgetsTheLastRunsBossAndLeavingPlayForgetsItsActors)
   EXPECT_NE(gStageReached, 3);
 }
 
-void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves) {
+void PlayToTheSavedReplay(WholeRunTest& t, const char* shotFolder, bool skipWaves, int32_t* score, int32_t* damage) {
   // Only the run that takes the bosses' pictures renders its frames.
   if (shotFolder == nullptr) harness::LogicWithoutDrawing();
   MakeReplayDir();
@@ -190,9 +210,9 @@ void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves) {
   EXPECT_EQ(gLastBossDown, 1);
   EXPECT_EQ(gStageReached, 3);
   ASSERT_EQ(gCurrentScene, kSceneGameOver);
-  const int32_t score = gTotalScore;
-  const int32_t damage = gShieldDamage;
-  EXPECT_GT(score, 1200000 + 1600000 + 2400000);
+  *score = gTotalScore;
+  *damage = gShieldDamage;
+  EXPECT_GT(*score, 1200000 + 1600000 + 2400000);
 
   // The ending's lines, then the picture, then the name entry.
   bool ending = false;
@@ -214,10 +234,11 @@ void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves) {
   Press(kC);
   const Bytes saved = ReadBytes(ReplayDir() + "/KV001.REP");
   ASSERT_GT(saved.size(), 124u);
-  EXPECT_EQ(GetInt(saved, 12), score);
-  EXPECT_EQ(GetInt(saved, 20), damage);
+  EXPECT_EQ(GetInt(saved, 12), *score);
+  EXPECT_EQ(GetInt(saved, 20), *damage);
+}
 
-  // The replay browser plays the run back to the same result.
+void PlayBackTheSavedReplay(WholeRunTest& t, bool shots, bool skipWaves, int32_t score, int32_t damage) {
   harness::EnterScene(kSceneReplayBrowser, kSceneTitle);
   harness::RunFrames(2);
   harness::QueueInput({kA});
@@ -226,7 +247,7 @@ void PlayTheWholeGame(WholeRunTest& t, const char* shotFolder, bool skipWaves) {
   t.ends.clear();
   t.downedTypes.clear();
   for (int& s : t.shot) s = 0;
-  t.RunPlay([](int) -> InputWord { return 0; }, shotFolder != nullptr, nullptr, skipWaves);
+  t.RunPlay([](int) -> InputWord { return 0; }, shots, nullptr, skipWaves);
   ASSERT_EQ(gCurrentScene, kSceneReplayBrowser);
   harness::RunFrames(2);
   EXPECT_EQ(gReplayResult, kReplayResultMatch);
