@@ -25,7 +25,13 @@ printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 16 clang-format --dry-run -
 echo "lint: clang-format finds the tree in the house style"
 
 # Every translation unit of ours in the build; the headers come with them.
-run-clang-tidy -p "$build" -j "$(nproc)" -quiet "^$root/(app|engine|game|frontend|tools|platform|content|tests|bench|fuzz)/" \
+# clang-tidy reads the build's commands without what only GCC takes there:
+# the test program's precompiled header and GCC's own warning names.
+tidy="$build/clang-tidy"
+mkdir -p "$tidy"
+sed -e 's| -Winvalid-pch -include [^ ]*/cmake_pch\.hxx||g' -e 's| -Wno-maybe-uninitialized||g' \
+  "$build/compile_commands.json" >"$tidy/compile_commands.json"
+run-clang-tidy -p "$tidy" -j "$(nproc)" -quiet "^$root/(app|engine|game|frontend|tools|platform|content|tests|bench|fuzz)/" \
   > "$build/clang-tidy.log" 2>&1 || {
   grep -E 'error:|warning:' "$build/clang-tidy.log" | sort -u >&2
   echo "lint: clang-tidy naming checks fail (full log in $build/clang-tidy.log)" >&2
