@@ -118,6 +118,12 @@ std::function<void()> PlayerSave(const std::string& file) {
 
 class SavesUnderFaultsTest : public harness::GameTest {
  protected:
+  // The saves are judged by the files and the lines alone, no pixel: their
+  // frames run the logic without drawing.
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    harness::LogicWithoutDrawing();
+  }
   void TearDown() override {
     write_faults::Clear();
     gFrameEndHook = nullptr;
