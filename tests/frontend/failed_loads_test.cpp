@@ -149,7 +149,16 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
   const Bytes shortSettings = Cut(WordBytes(kStoredSettings), 34);  // eight values and half of the ninth
   const Bytes table = TableWithScores({900, 800, 700});
   // Brought over from another machine, beside the game's own file.
-  const Bytes otherSettings = WordBytes({4, 0, 0, 0, 15, 0, 0, 0, 0, 0, -2, -2, -2, -2, -2, -2});
+  // Another player's settings, at an effect level of their own.
+  const auto otherSettingsAt = [](int32_t level) {
+    return WordBytes(SettingsWords({{&gEffectLevel, level},
+                                    {&gShadow, 0},
+                                    {&gEnvironmentMapping, 0},
+                                    {&gAfterimage, 0},
+                                    {&gFrameRate, 15},
+                                    {&gResolution, kResolution320x240}}));
+  };
+  const Bytes otherSettings = otherSettingsAt(4);
   const Bytes otherTable = TableWithScores({500, 400});
   const Bytes replay = MakeReplay({});
   const Case cases[] = {
@@ -185,9 +194,7 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
       // The file read is the file written, whatever the case of its name
       // (the level steps from its last, 4, to 0).
       {"settings in capitals alone", "SETTING.DAT", otherSettings, 0644, LeaveSettingsWithOneStep, "",
-       [](Disc& d) {
-         d["SETTING.DAT"] = WordBytes({0, 0, 0, 0, 15, 0, 0, 0, 0, 0, -2, -2, -2, -2, -2, -2});
-       }},
+       [=](Disc& d) { d["SETTING.DAT"] = otherSettingsAt(0); }},
       // Bytes kept at an earlier start are not kept twice: the file goes, and
       // the line names where they are.
       {"settings short as one kept before",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -70,7 +71,9 @@ inline Bytes WordBytes(const std::vector<int32_t>& words) {
 // The field of a file of fields that holds byte `at` ("setting.dat field 5
 // (gWindowed)"), or "" for a file without fields.
 inline std::string FieldAt(const std::string& file, size_t at) {
-  const std::string leaf = file.substr(file.rfind('/') + 1);
+  // The game finds its files whatever the case of their names.
+  std::string leaf = file.substr(file.rfind('/') + 1);
+  for (char& c : leaf) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const size_t index = at / 4;
   if (leaf == "setting.dat" && index < kSettingsFieldCount) {
     return file + " field " + std::to_string(index) + " (" + kSettingsFileFields[index].name + ")";
