@@ -240,7 +240,7 @@ def tree_files():
 class Worker:
     def __init__(self, index, args):
         self.index, self.args = index, args
-        self.home = Path(args.work) / f"w{index}"
+        self.home = Path(args.work).resolve() / f"w{index}"
         self.src, self.build = self.home / "src", self.home / "build"
 
     def prepare(self):
@@ -263,8 +263,9 @@ class Worker:
             subprocess.run(["cmake", "-S", str(self.src), "-B", str(self.build), "-G", "Ninja",
                             "-DCMAKE_BUILD_TYPE=Release"], check=True, env=env, stdout=subprocess.DEVNULL)
         ok, log = self.compile()
+        self.ready = ok
         if not ok:
-            sys.exit(f"worker {self.index}: the unchanged tree does not build:\n{log[-3000:]}")
+            print(f"worker {self.index}: the unchanged tree does not build:\n{log[-3000:]}", flush=True)
 
     def compile(self):
         # Paths relative to the worker's folder, so that the workers share
@@ -423,6 +424,8 @@ def main():
         t.start()
     for t in threads:
         t.join()
+    if not all(getattr(w, "ready", False) for w in workers):
+        return 1
     excluded = baseline(workers[0]) if args.check_baseline else []
     if excluded:
         print("already failing, left out:", " ".join(excluded), flush=True)

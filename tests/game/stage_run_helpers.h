@@ -90,17 +90,35 @@ inline constexpr Skip kSkips[] = {
     {2, 9100, &SerpentHeadReturnType, 14000},
 };
 
+// Moves the stage clock on to `to`, with the schedule's cursor past the rows
+// in between.
+inline void JumpStageClock(int32_t to) {
+  gStageClock = to;
+  while (gStageScript[gStageEventIndex].frame != -1 && gStageScript[gStageEventIndex].frame < to) {
+    gStageEventIndex += 1;
+  }
+}
+
 inline void SkipWaves() {
   if (gStageState != kStagePlaying) return;
   for (const Skip& s : kSkips) {
     if (s.stage != gStageIndex || gStageClock < s.from || gStageClock >= s.to) continue;
     if (s.gone != nullptr && FindActorByType(s.gone) != nullptr) continue;
-    gStageClock = s.to;
-    while (gStageScript[gStageEventIndex].frame != -1 && gStageScript[gStageEventIndex].frame < s.to) {
-      gStageEventIndex += 1;
-    }
+    JumpStageClock(s.to);
     return;
   }
+}
+
+// The stage clock moved on to `to` as though the stretch in between had been
+// flown with no wave held: the wave generators and the formation spawner,
+// which go through their schedules by their own age, are as much older.
+inline void FlyAheadTo(int32_t to) {
+  const int32_t span = to - gStageClock;
+  for (Actor& a : gActors) {
+    if (a.state != kActorLive) continue;
+    if (a.type->handler == UpdateWaveGenerator || a.type == &FormationSpawnerType) a.age += span;
+  }
+  JumpStageClock(to);
 }
 
 // The three stage bosses and their returns in stage 3.
@@ -142,6 +160,22 @@ class StageRunTest : public harness::GameTest {
   }
 };
 
+// The fighter's moves toward the point `d` from it, to `gap` units short of
+// it along the rig's heading, with a dead band of 4 units each way. The
+// fighter moves along the rows of its yaw's rotation: forward is against the
+// third, to the right along the first.
+inline InputWord Toward(const Vec3& d, float gap) {
+  const Matrix m = MatrixRotationY(gPlayerActor->rotation.y * kDegreesToRadians);
+  const float across = d.x * m.m[0][0] + d.z * m.m[0][2];
+  const float along = -(d.x * m.m[2][0] + d.z * m.m[2][2]) - gap;
+  InputWord word = 0;
+  if (across > 4.0f) word |= kInputRight;
+  if (across < -4.0f) word |= kInputLeft;
+  if (along > 4.0f) word |= kInputUp;
+  if (along < -4.0f) word |= kInputDown;
+  return word;
+}
+
 // Weave, except that on every other stretch of 240 frames of a boss's fight
 // (counted by its gauge) the fighter flies at the boss, to `gap` units short
 // of it along the rig's heading: close enough for what a boss does near the
@@ -155,18 +189,42 @@ inline InputWord WeaveOrCloseIn(int f, float gap) {
     break;
   }
   if (boss == nullptr || gPlayerActor == nullptr || gPlayerActor->state != kActorLive) return Weave(f);
-  // The fighter moves along the rows of its yaw's rotation: forward is
-  // against the third, to the right along the first.
-  const Matrix m = MatrixRotationY(gPlayerActor->rotation.y * kDegreesToRadians);
-  const Vec3 d = boss->position - gPlayerActor->position;
-  const float across = d.x * m.m[0][0] + d.z * m.m[0][2];
-  const float along = -(d.x * m.m[2][0] + d.z * m.m[2][2]) - gap;
-  InputWord word = Weave(f) & gButtonMasks.masks[kButtonA];
-  if (across > 4.0f) word |= kInputRight;
-  if (across < -4.0f) word |= kInputLeft;
-  if (along > 4.0f) word |= kInputUp;
-  if (along < -4.0f) word |= kInputDown;
-  return word;
+  return (Weave(f) & gButtonMasks.masks[kButtonA]) | Toward(boss->position - gPlayerActor->position, gap);
+}
+
+// The live enemy nearest the fighter that can still be hit, or null.
+inline const Actor* NearestEnemy() {
+  const Actor* nearest = nullptr;
+  float best = 0.0f;
+  for (const Actor& a : gActors) {
+    if (a.state != kActorLive || a.type->category != kCategoryEnemy || a.hitPoints <= 0) continue;
+    if ((a.flags & (kFlagHidden | kFlagOutsideActiveArea)) != 0) continue;
+    const Vec3 d = a.position - gPlayerActor->position;
+    const float reach = d.x * d.x + d.z * d.z;
+    if (nearest == nullptr || reach < best) {
+      nearest = &a;
+      best = reach;
+    }
+  }
+  return nearest;
+}
+
+// A second pilot, who meets the field at every range: on the first half of
+// each stretch of 480 frames the fighter flies straight at the nearest enemy
+// (boss or not), through the ranges at which enemies hold their fire and
+// into contact; on the second half it flies away from it and stands off at
+// the far side of the field. It holds A for a full charge once a stretch and
+// turns the bombs' angle with B every other stretch, so that full salvos
+// fall in both patterns; the fighter fires by itself between.
+inline InputWord CloseInAndStandOff(int f) {
+  InputWord buttons = 0;
+  if (f % 480 >= 120 && f % 480 < 240) buttons |= gButtonMasks.masks[kButtonA];
+  if (f % 960 == 400) buttons |= gButtonMasks.masks[kButtonB];
+  const bool flying = gPlayerActor != nullptr && gPlayerActor->state == kActorLive;
+  const Actor* enemy = flying ? NearestEnemy() : nullptr;
+  if (enemy == nullptr) return buttons | (Weave(f) & ~gButtonMasks.masks[kButtonA]);
+  const Vec3 d = enemy->position - gPlayerActor->position;
+  return buttons | Toward(f % 480 < 240 ? d : Vec3{-d.x, -d.y, -d.z}, 0.0f);
 }
 
 }  // namespace stage_run

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,22 +77,58 @@ InputWord WeaveAndCloseIn(int frame) {
   return WeaveOrCloseIn(frame, FindActorByType(&LastBossType) != nullptr ? kLastBossCloseInGap : kCloseInGap);
 }
 
-// How the fighter is flown, and the traces it is held to:
-// whole_stage<stage><traces>.txt and .sums.
+// The second pilot's bosses each fall 1200 frames after their gauge opens,
+// the returns of stage 3 and mid-boss 2 too: with the waves held for less of
+// each stage, its wave generators reach the later rows of their schedules
+// before the stage boss.
+constexpr WearDown kQuickFalls[] = {
+    {&MidBoss1Type, 1200, 0},          {&MidBoss2Type, 1200, 0},         {&BattleshipType, 1200, 0},
+    {&Stage1BossType, 1200, 0},        {&Stage1BossReturnType, 1200, 0}, {&SerpentHeadType, 1200, 0},
+    {&SerpentHeadReturnType, 1200, 0}, {&LastBossType, 1200, 0},
+};
+
+// The stage clocks at which the second pilot's stretches of each stage
+// begin: each is played from the stage's set-up, flies ahead to its start
+// once the fighter has flown in and ends where the next begins, the last at
+// the report, so that no one run is long.
+constexpr int32_t kStage1Stretches[] = {0, 2400, 4800, 7200, 8900};
+constexpr int32_t kStage2Stretches[] = {0, 2400, 4800, 7200, 8900};
+constexpr int32_t kStage3Stretches[] = {0, 2400, 4800, 7200, 9600, 12000, 14300};
+// The clock at which a stretch flies ahead: the fighter has flown in.
+constexpr int32_t kFlyAheadClock = 300;
+
+// How the fighter is flown, how the bosses are worn down, and the traces it
+// is held to: whole_stage<stage><traces>.txt and .sums, or for a stage played
+// in stretches, whole_stage<stage><traces>_<stretch>. The last boss's charge
+// is held by the pilot that draws it.
 struct Pilot {
   const char* traces;
   InputWord (*steer)(int frame);
+  std::span<const WearDown> wearDowns;
+  bool drawsLastBossCharge;
+  std::span<const int32_t> stretches[kStageCount];  // none: the stage whole
 };
-constexpr Pilot kWeaveAndCloseIn = {"", WeaveAndCloseIn};
+constexpr Pilot kWeaveAndCloseIn = {"", WeaveAndCloseIn, kWearDowns, true, {}};
+// The second pilot flies at the nearest enemy and away from it by turns, so
+// that enemies meet the fighter at every range, inside the ranges at which
+// they hold their fire too, and charges full salvos in both patterns.
+constexpr Pilot kCloseInAndStandOff = {
+    "_hunter", CloseInAndStandOff, kQuickFalls, false, {kStage1Stretches, kStage2Stretches, kStage3Stretches}};
 
 struct TraceCase {
   int stage;
   const Pilot* pilot;
+  int stretch;  // of the pilot's stretches of the stage, if it has any
 };
+bool Whole(const TraceCase& c) { return c.pilot->stretches[c.stage].empty(); }
 // A case by its name, in the test's name and where gtest shows its value:
-// Stage1 holds whole_stage1.txt.
-std::string TraceName(const TraceCase& c) { return "whole_stage" + std::to_string(c.stage + 1) + c.pilot->traces; }
-std::string CaseName(const TraceCase& c) { return "Stage" + std::to_string(c.stage + 1) + c.pilot->traces; }
+// Stage1 holds whole_stage1.txt, Stage3_hunter_2 whole_stage3_hunter_2.txt.
+std::string Suffix(const TraceCase& c) {
+  const std::string stage = std::to_string(c.stage + 1) + c.pilot->traces;
+  return Whole(c) ? stage : stage + "_" + std::to_string(c.stretch + 1);
+}
+std::string TraceName(const TraceCase& c) { return "whole_stage" + Suffix(c); }
+std::string CaseName(const TraceCase& c) { return "Stage" + Suffix(c); }
 void PrintTo(const TraceCase& c, std::ostream* os) { *os << CaseName(c); }
 
 class WholeStageTraceTest : public StageRunTest, public ::testing::WithParamInterface<TraceCase> {
@@ -101,26 +138,31 @@ class WholeStageTraceTest : public StageRunTest, public ::testing::WithParamInte
     harness::LogicWithoutDrawing();
   }
 
-  // Plays the stage from its set-up until its report starts, tracing each
-  // frame in `trace`.
-  void RunStage(int stage, const Pilot& pilot, stage_trace::Run* trace) {
+  // Plays the stage from its set-up until its report starts, or the case's
+  // stretch of it, tracing each frame in `trace`.
+  void RunStage(const TraceCase& c, stage_trace::Run* trace) {
+    const Pilot& pilot = *c.pilot;
+    const std::span<const int32_t> stretches = pilot.stretches[c.stage];
+    const int32_t from = Whole(c) ? 0 : stretches[c.stretch];
+    until = Whole(c) || c.stretch + 1 == static_cast<int>(stretches.size()) ? -1 : stretches[c.stretch + 1];
     // As the title's menu starts a game at the start-stage setting.
-    gStartStage = stage;
-    gStageIndex = stage;
+    gStartStage = c.stage;
+    gStageIndex = c.stage;
     harness::EnterScene(kScenePlay, kSceneTitle);
-    const int limit = gStageTimeLimits[stage] + 600;
+    const int limit = gStageTimeLimits[c.stage] + 600;
     for (int f = 0; f < limit; ++f) {
       harness::HoldInput(pilot.steer(f));
       harness::RunFrames(1);
       if (gCurrentScene != kScenePlay) break;
       if (gSceneStep == kPlayFrame) {
         GiveUnlimitedShield();
-        WearDownBosses(kWearDowns);
+        WearDownBosses(pilot.wearDowns);
         NoteFighters();
         NoteLastBoss();
+        if (gStageState == kStagePlaying && gStageClock >= kFlyAheadClock && gStageClock < from) FlyAheadTo(from);
       }
       trace->AddFrame(f);
-      if (gStageState == kStageReport) break;
+      if (gStageState == kStageReport || (until >= 0 && gStageClock >= until)) break;
     }
     harness::HoldInput(0);
   }
@@ -151,6 +193,7 @@ class WholeStageTraceTest : public StageRunTest, public ::testing::WithParamInte
   std::vector<const ActorType*> fought;
   int lastBossCharges = 0;
   int lastBossFarHolds = 0;
+  int32_t until = -1;  // the clock at which the stretch ends, or -1
 };
 
 TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
@@ -164,23 +207,33 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
     ASSERT_FALSE(kept.lines.empty()) << why;
   }
   stage_trace::Run trace = writing ? stage_trace::Run() : stage_trace::Run(std::move(kept), why);
-  RunStage(stage, *GetParam().pilot, &trace);
+  RunStage(GetParam(), &trace);
 
   // The run reached what it is kept for: every boss of the stage fought, the
-  // stage boss fell, and the report started. Which fighters come and what
-  // the last boss does hang on the random stream: their checks say where
-  // the run's draws left the kept trace's.
-  const std::string where = "stage " + std::to_string(stage + 1);
-  for (const ActorType* t : Fighters(stage)) {
-    EXPECT_NE(std::find(fought.begin(), fought.end(), t), fought.end())
-        << where << ": " << t->name << " never fought " << trace.RandomStreamNote();
+  // stage boss fell, and the report started (a stretch before the last: its
+  // end was reached). Which fighters come and what the last boss does hang
+  // on the random stream: their checks say where the run's draws left the
+  // kept trace's.
+  const TraceCase& c = GetParam();
+  const std::string where =
+      "stage " + std::to_string(stage + 1) + (Whole(c) ? "" : ", stretch " + std::to_string(c.stretch + 1));
+  if (Whole(c)) {
+    for (const ActorType* t : Fighters(stage)) {
+      EXPECT_NE(std::find(fought.begin(), fought.end(), t), fought.end())
+          << where << ": " << t->name << " never fought " << trace.RandomStreamNote();
+    }
   }
   EXPECT_EQ(gStageIndex, stage);
-  EXPECT_EQ(gStageState, kStageReport) << where;
-  EXPECT_EQ(gStageBossDown, 1) << where;
+  if (until < 0) {
+    EXPECT_EQ(gStageState, kStageReport) << where;
+    EXPECT_EQ(gStageBossDown, 1) << where;
+  } else {
+    EXPECT_GE(gStageClock, until) << where;
+  }
   // The last boss's fight shows its charge and the hold's cruise back after
   // one; a fight without them would let either change unseen.
-  if (std::find(Fighters(stage).begin(), Fighters(stage).end(), &LastBossType) != Fighters(stage).end()) {
+  if (GetParam().pilot->drawsLastBossCharge &&
+      std::find(Fighters(stage).begin(), Fighters(stage).end(), &LastBossType) != Fighters(stage).end()) {
     EXPECT_GT(lastBossCharges, 0) << where << ": the last boss never charged " << trace.RandomStreamNote();
     EXPECT_GT(lastBossFarHolds, 0) << where << ": the last boss never held beyond 100 units "
                                    << trace.RandomStreamNote();
@@ -195,7 +248,12 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
 
 std::vector<TraceCase> AllCases() {
   std::vector<TraceCase> cases;
-  for (int stage = 0; stage < kStageCount; ++stage) cases.push_back({stage, &kWeaveAndCloseIn});
+  for (const Pilot* pilot : {&kWeaveAndCloseIn, &kCloseInAndStandOff}) {
+    for (int stage = 0; stage < kStageCount; ++stage) {
+      const int stretches = static_cast<int>(pilot->stretches[stage].size());
+      for (int i = 0; i < std::max(stretches, 1); ++i) cases.push_back({stage, pilot, i});
+    }
+  }
   return cases;
 }
 
