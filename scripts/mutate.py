@@ -41,7 +41,7 @@ ROOT = Path(__file__).resolve().parent.parent
 # drawn golden runs are left out: they repeat the trace of their logic-only
 # twins, and drawing never feeds back into play.
 PLAY_TEST_SOURCES = ["tests/game", "tests/frontend/attract_demo_test.cpp"]
-LEFT_OUT_TESTS = ["*/GoldenRunTest.*/Stage1", "*/GoldenRunTest.*/Stage2", "*/GoldenRunTest.*/Stage3"]
+LEFT_OUT_TESTS = ["*/GoldenRunTest.*Drawn*"]
 
 
 def play_filter():

@@ -90,10 +90,11 @@ constexpr WearDown kQuickFalls[] = {
 // The stage clocks at which the second pilot's stretches of each stage
 // begin: each is played from the stage's set-up, flies ahead to its start
 // once the fighter has flown in and ends where the next begins, the last at
-// the report, so that no one run is long.
+// the report, so that no one run is long (the busier stages 2 and 3 in
+// shorter stretches).
 constexpr int32_t kStage1Stretches[] = {0, 2400, 4800, 7200, 8900};
-constexpr int32_t kStage2Stretches[] = {0, 2400, 4800, 7200, 8900};
-constexpr int32_t kStage3Stretches[] = {0, 2400, 4800, 7200, 9600, 12000, 14300};
+constexpr int32_t kStage2Stretches[] = {0, 1200, 2400, 3600, 4800, 6000, 7200, 8400, 8900};
+constexpr int32_t kStage3Stretches[] = {0, 1200, 2400, 3600, 4800, 6000, 7200, 8400, 9600, 10800, 12000, 13200, 14300};
 // The clock at which a stretch flies ahead: the fighter has flown in.
 constexpr int32_t kFlyAheadClock = 300;
 
