@@ -7,12 +7,14 @@
 // frame it does.
 //
 // The real game runs headless with its logic alone (no pixel is judged).
-// A pilot flies the fighter: the one kept here weaves and fires, and on
-// alternate stretches of each boss's fight closes in on it (less near the
-// last boss). The fighter's shield is kept full, and each boss's strength is
-// worn down through its fight, so that it shows every attack, and most are
-// brought down at the end of it; mid-boss 2 and the returning bosses of
-// stage 3 keep a share and leave by themselves.
+// A pilot flies the fighter. The first weaves and fires, and on alternate
+// stretches of each boss's fight closes in on it (less near the last boss);
+// each boss's strength is worn down through its fight, so that it shows
+// every attack, and most are brought down at the end of it; mid-boss 2 and
+// the returning bosses of stage 3 keep a share and leave by themselves. The
+// second flies at the nearest enemy and away from it by turns and brings
+// every boss down soon, and its stages are kept in stretches of the clock.
+// The fighter's shield is kept full.
 // KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces anew instead of checking them.
 #include <algorithm>
 #include <cstdint>
