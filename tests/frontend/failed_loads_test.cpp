@@ -349,7 +349,7 @@ TEST_F(FailedLoadsTest, AnUnreadablePackSaysWhy) {
   }
 }
 
-// Whatever the Part gives a file that reads well still holds: a missing
+// What the game does with a file that reads well still holds: a missing
 // settings file, key-bindings file or ranking is a first start, said by
 // nobody.
 TEST_F(FailedLoadsTest, AFirstStartSaysNothing) {
