@@ -37,30 +37,43 @@ using UnknownStepTest = StageBossTest;
 // actor: the step alone decides. Two check what they follow before their
 // steps and are given it: a beam its live turret, the boss gauge its boss
 // (which its set-up records).
-TEST_F(UnknownStepTest, AnActorStepBeyondTheLastStopsADebugBuildWithAReport) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+std::vector<const ActorType*> StepMachineTypes() {
   std::vector<const ActorType*> types(std::begin(kPlayActorTypes), std::end(kPlayActorTypes));
   types.push_back(&TitleParticlesType);
-  const ActorType plain = {};
-  for (const ActorType* type : types) {
-    Actor* followed = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
-    Actor* a = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
-    ASSERT_NE(a, nullptr);
-    followed->type = type == &LaserBeamType ? &BattleshipLaserTurretType : &LastBossTurretType;
-    a->Word(laser_words::kWordTurret) = followed;
-    a->type = type;
-    gCurrentActor = a;
-    if (type == &BossGaugeType) {
-      a->Word(kWordOwner) = followed;
-      a->step = kActorSetUp;
-      type->handler();
-    }
-    a->step = 99;
-    EXPECT_DEBUG_DEATH(type->handler(), std::string(type->name) + "\\) is at step 99, which its handler does not know");
-    FreeActor(a);
-    FreeActor(followed);
-  }
+  return types;
 }
+
+// One case a type, named by it, so that the cases run side by side: each
+// report is a death test, and every one of them starts the program anew.
+class UnknownActorStepTest : public StageBossTest, public ::testing::WithParamInterface<const ActorType*> {};
+
+TEST_P(UnknownActorStepTest, AStepBeyondTheLastStopsADebugBuildWithAReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const ActorType* type = GetParam();
+  const ActorType plain = {};
+  Actor* followed = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
+  Actor* a = SpawnActor(&plain, 0.0f, 60.0f, -200.0f, nullptr, nullptr);
+  ASSERT_NE(followed, nullptr);
+  ASSERT_NE(a, nullptr);
+  followed->type = type == &LaserBeamType ? &BattleshipLaserTurretType : &LastBossTurretType;
+  a->Word(laser_words::kWordTurret) = followed;
+  a->type = type;
+  gCurrentActor = a;
+  if (type == &BossGaugeType) {
+    a->Word(kWordOwner) = followed;
+    a->step = kActorSetUp;
+    type->handler();
+  }
+  a->step = 99;
+  EXPECT_DEBUG_DEATH(type->handler(), std::string(type->name) + "\\) is at step 99, which its handler does not know");
+  FreeActor(a);
+  FreeActor(followed);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, UnknownActorStepTest, ::testing::ValuesIn(StepMachineTypes()),
+                         [](const ::testing::TestParamInfo<const ActorType*>& info) {
+                           return std::string(info.param->name);
+                         });
 
 // The release build goes on past the report, into the step these routines
 // run every frame, which needs a whole scene around it: only the debug
