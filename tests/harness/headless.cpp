@@ -154,6 +154,8 @@ bool EnterFreshWorkDir() {
 bool StartGame() { return EnterFreshWorkDir() && BootGame(); }
 
 bool WriteScreenMode(int32_t windowed) {
+  // The settings of a first start, whatever an earlier test left in them.
+  for (const SettingsFileField& field : kSettingsFileFields) *field.value = field.defaultValue;
   gResolution = kResolution640x480;
   gWindowed = windowed;
   std::FILE* f = std::fopen("setting.dat", "wb");
@@ -287,6 +289,9 @@ void ResetPlayState() {
   gPlayerDestroyed = gStageBossDown = gLastBossDown = 0;
   gCaptionAlpha = 0;
   gWaveHold = 0;
+  // The colour clear on again: a game stopped in a salvo with the afterimage
+  // on leaves it off, and every actor drawn after would be drawn as one.
+  gSkipColorClear = 0;
   std::memset(static_cast<void*>(gScorePopups), 0, sizeof gScorePopups);
   gScoreThisFrame = gScorePending = gScoreStep = 0;
   gScoreCountDone = 1;

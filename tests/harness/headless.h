@@ -16,7 +16,7 @@
 //   WriteScreenMode(windowed)   Between EnterFreshWorkDir() and BootGame():
 //                      a setting.dat that starts the game at 640 by 480 in
 //                      a window (1) or full screen (0), the other settings
-//                      as they stand. False when it cannot be written.
+//                      at their defaults. False when it cannot be written.
 //   StopGame()         The game's shutdown (RunShutdown) when start-up succeeded,
 //                      the clock and input back to normal, the working directory
 //                      restored and the temporary one removed.
