@@ -127,19 +127,24 @@ class FailedLoadsTest : public ::testing::Test {
   }
 };
 
-TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
-  struct Case {
-    const char* what;
-    const char* file;  // in the working directory
-    Bytes bytes;
-    mode_t mode;
-    std::function<void()> play;
-    std::string lines;                // every line that names the file, in order
-    std::function<void(Disc&)> disc;  // the disc after, from the disc before
-    int asideNamesTaken = 0;          // "<file>.bad" up to ".bad<n>" there already
-    bool folder = false;              // a folder (holding one file) in the file's place
-    Disc beside = {};                 // other files there before, in the working directory
-  };
+// One process a case, so that the cases run side by side: each boots the
+// game in a working directory of its own.
+struct DamagedFile {
+  const char* name;
+  const char* file;  // in the working directory
+  Bytes bytes;
+  mode_t mode;
+  std::function<void()> play;
+  std::string lines;                // every line that names the file, in order
+  std::function<void(Disc&)> disc;  // the disc after, from the disc before
+  int asideNamesTaken = 0;          // "<file>.bad" up to ".bad<n>" there already
+  bool folder = false;              // a folder (holding one file) in the file's place
+  Disc beside = {};                 // other files there before, in the working directory
+};
+
+void PrintTo(const DamagedFile& c, std::ostream* os) { *os << c.name; }
+
+std::vector<DamagedFile> DamagedFiles() {
   const auto keptAs = [](const std::string& file, const std::string& aside, const Bytes& saved) {
     return [=](Disc& d) {
       d[aside] = d[file];
@@ -161,12 +166,12 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
   const Bytes otherSettings = otherSettingsAt(4);
   const Bytes otherTable = TableWithScores({500, 400});
   const Bytes replay = MakeReplay({});
-  const Case cases[] = {
-      {"settings unreadable", "setting.dat", WordBytes(kStoredSettings), 0000, LeaveSettingsWithOneStep,
+  return {
+      {"SettingsUnreadable", "setting.dat", WordBytes(kStoredSettings), 0000, LeaveSettingsWithOneStep,
        "error: setting.dat could not be read: Permission denied: kept as setting.dat.bad (13)\n",
        keptAs("setting.dat", "setting.dat.bad", kSavedDefaults)},
       // The ship colour read before the end stays, as on any short file.
-      {"settings short", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
+      {"SettingsShort", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
        "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
            std::to_string(kSettingsFileSize) +
            " bytes it "
@@ -176,7 +181,7 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
                   {{&gEffectLevel, 1}, {&gResolution, kResolution1280x960}, {&gShipColor, kShipBlackYellow}})))},
       // Read, set aside, said and saved under its own name: the file beside
       // it, whose name differs only in case, is never read and stays.
-      {"settings short beside another in capitals",
+      {"SettingsShortBesideAnotherInCapitals",
        "setting.dat",
        shortSettings,
        0644,
@@ -193,11 +198,11 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
        {{"SETTING.DAT", otherSettings}}},
       // The file read is the file written, whatever the case of its name
       // (the level steps from its last, 4, to 0).
-      {"settings in capitals alone", "SETTING.DAT", otherSettings, 0644, LeaveSettingsWithOneStep, "",
+      {"SettingsInCapitalsAlone", "SETTING.DAT", otherSettings, 0644, LeaveSettingsWithOneStep, "",
        [=](Disc& d) { d["SETTING.DAT"] = otherSettingsAt(0); }},
       // Bytes kept at an earlier start are not kept twice: the file goes, and
       // the line names where they are.
-      {"settings short as one kept before",
+      {"SettingsShortAsOneKeptBefore",
        "setting.dat",
        shortSettings,
        0644,
@@ -214,7 +219,7 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
        false,
        {{"setting.dat.bad", Cut(WordBytes(kStoredSettings), 30)}, {"setting.dat.bad2", shortSettings}}},
       // No name is left to set it aside under: it stays, and is not saved over.
-      {"settings short, every name aside taken", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
+      {"SettingsShortEveryNameAsideTaken", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
        "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
            std::to_string(kSettingsFileSize) +
            " bytes it "
@@ -223,24 +228,24 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
            "error: Setting ファイルオープンに失敗: setting.dat was not saved: the file there could not be read, and it "
            "is kept as it is (-1)\n",
        [](Disc&) {}, 999},
-      {"bindings unreadable", "button.dat", kCapturedMasks, 0000, StartAStageThenCaptureButtons,
+      {"BindingsUnreadable", "button.dat", kCapturedMasks, 0000, StartAStageThenCaptureButtons,
        "error: button.dat could not be read: Permission denied: kept as button.dat.bad (13)\n",
        keptAs("button.dat", "button.dat.bad", kCapturedMasks)},
-      {"bindings short", "button.dat", Cut(WordBytes({0x200, 0x100, 0x80, 0x40, 0x20, 0x10}), 22), 0644,
+      {"BindingsShort", "button.dat", Cut(WordBytes({0x200, 0x100, 0x80, 0x40, 0x20, 0x10}), 22), 0644,
        StartAStageThenCaptureButtons,
        "error: Zボタン読み込みに失敗: button.dat could not be read: it ends after 22 of the " +
            std::to_string(kButtonFileSize) +
            " bytes it should "
            "hold: kept as button.dat.bad (0)\n",
        keptAs("button.dat", "button.dat.bad", kCapturedMasks)},
-      {"ranking unreadable", "rank.dat", table, 0000, ViewTheRanking,
+      {"RankingUnreadable", "rank.dat", table, 0000, ViewTheRanking,
        "error: rank.dat could not be read: Permission denied: kept as rank.dat.bad (13)\n",
        keptAs("rank.dat", "rank.dat.bad", DefaultTableBytes())},
-      {"ranking short, every name aside taken", "rank.dat", Cut(table, 870), 0644, ViewTheRankingTwice,
+      {"RankingShortEveryNameAsideTaken", "rank.dat", Cut(table, 870), 0644, ViewTheRankingTwice,
        "error: rank.dat could not be read: it ends after 870 of the 880 bytes it should hold: it stays as it is "
        "(it could not be set aside: rank.dat.bad to rank.dat.bad999 are all taken), and no save replaces it (0)\n",
        [](Disc&) {}, 999},
-      {"ranking short beside another in capitals",
+      {"RankingShortBesideAnotherInCapitals",
        "rank.dat",
        Cut(table, 870),
        0644,
@@ -253,101 +258,116 @@ TEST_F(FailedLoadsTest, EachIsSaidOnceAndTheFileIsKept) {
        {{"RANK.DAT", otherTable}}},
       // A folder is taken as missing and stays: the default table is not
       // saved in its place.
-      {"ranking a folder", "rank.dat", Bytes(5, 7), 0644, ViewTheRanking,
+      {"RankingAFolder", "rank.dat", Bytes(5, 7), 0644, ViewTheRanking,
        "error: rank.dat is a folder, not a regular file: taken as missing (-1)\n"
        "error: rank.dat was not saved: rank.dat is a folder, which a save does not replace (21)\n",
        [](Disc&) {}, 0, true},
       // A replay is never saved over: it stays where it is.
-      {"replay unreadable", "REPLAY/KV001.REP", replay, 0000, TryToPlayTheReplayTwice,
+      {"ReplayUnreadable", "REPLAY/KV001.REP", replay, 0000, TryToPlayTheReplayTwice,
        "error: REPLAY/KV001.REP could not be read: Permission denied (13)\n", [](Disc&) {}},
-      {"replay short in its header", "REPLAY/KV001.REP", Cut(replay, 40), 0644, TryToPlayTheReplayTwice,
+      {"ReplayShortInItsHeader", "REPLAY/KV001.REP", Cut(replay, 40), 0644, TryToPlayTheReplayTwice,
        "error: REPLAY/KV001.REP could not be read: it ends after 40 of the 68 bytes it should hold (-1)\n",
        [](Disc&) {}},
       // The header reads, the runs do not: said when A loads it.
-      {"replay short in its runs", "REPLAY/KV001.REP", Cut(replay, 110), 0644, TryToPlayTheReplayTwice,
+      {"ReplayShortInItsRuns", "REPLAY/KV001.REP", Cut(replay, 110), 0644, TryToPlayTheReplayTwice,
        "error: REPLAY/KV001.REP could not be read: it ends after 110 of the 112 bytes it should hold (-1)\n",
        [](Disc&) {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(harness::EnterFreshWorkDir());
-    MakeReplayDir();
-    const std::string path = InWorkDir(c.file);
-    if (c.folder) {
-      std::filesystem::create_directory(path);
-      WriteBytes(path + "/kept", c.bytes);
-    } else {
-      WriteBytes(path, c.bytes);
-      chmod(path.c_str(), c.mode);
-    }
-    for (int n = 1; n <= c.asideNamesTaken; ++n) {
-      WriteBytes(path + ".bad" + (n > 1 ? std::to_string(n) : ""), Bytes(1, 9));
-    }
-    for (const auto& [file, bytes] : c.beside) WriteBytes(InWorkDir(file), bytes);
-    Disc want = FilesOnDisc();
-    c.disc(want);
-    std::string said;
-    {
-      write_faults::WithoutModeOverride asAPlayer;
-      harness::StderrCapture capture;
-      EXPECT_TRUE(harness::BootGame());
-      c.play();
-      said = capture.Text();
-    }
-    const std::string name = std::filesystem::path(c.file).filename().string();
-    EXPECT_EQ(LinesNaming(said, name), c.lines) << said;
-    EXPECT_TRUE(SameFiles(want, FilesOnDisc()));
-    // The file kept, aside or in its place, keeps its mode too.
-    const bool movedAside = c.asideNamesTaken == 0 && std::filesystem::exists(path + ".bad");
-    struct stat info {};
-    EXPECT_EQ(stat((movedAside ? path + ".bad" : path).c_str(), &info), 0);
-    if (!c.folder) {
-      EXPECT_EQ(info.st_mode & 0777, c.mode);
-    }
-    harness::StopGame();
-  }
 }
 
-// A game data file that cannot be read says why in words, as every other
-// failed load does, and is left as it is; the game starts without it.
-TEST_F(FailedLoadsTest, AnUnreadablePackSaysWhy) {
-  struct Case {
-    const char* what;
-    std::optional<size_t> size;  // cut to that size; none: whole
-    mode_t mode;                 // 0: no file at all
-    std::string why;
-    int code;
-  };
-  const Case cases[] = {
-      {"unreadable", std::nullopt, 0200, "Permission denied", 13},
-      {"shorter than its table", 10, 0644, "it ends after 10 of the 2048 bytes it should hold", 0},
-      {"empty", 0, 0644, "it ends after 0 of the 2048 bytes it should hold", 0},
-      {"missing", std::nullopt, 0, "No such file or directory", 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(harness::EnterFreshWorkDir());
-    const std::string path = InWorkDir("KORVAND.DAT");
-    if (c.size) WriteBytes(path, Cut(ReadBytes(path), *c.size));
-    if (c.mode == 0) std::filesystem::remove(path);
+class DamagedFileTest : public FailedLoadsTest, public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(DamagedFileTest, EachIsSaidOnceAndTheFileIsKept) {
+  const DamagedFile& c = GetParam();
+  ASSERT_TRUE(harness::EnterFreshWorkDir());
+  MakeReplayDir();
+  const std::string path = InWorkDir(c.file);
+  if (c.folder) {
+    std::filesystem::create_directory(path);
+    WriteBytes(path + "/kept", c.bytes);
+  } else {
+    WriteBytes(path, c.bytes);
     chmod(path.c_str(), c.mode);
-    const Disc before = FilesOnDisc();
-    std::string said;
-    {
-      write_faults::WithoutModeOverride asAPlayer;
-      harness::StderrCapture capture;
-      EXPECT_TRUE(harness::BootGame());
-      harness::RunFrames(3);
-      said = capture.Text();
-    }
-    EXPECT_EQ(LinesNaming(said, "KORVAND.DAT"), "error: KORVAND.DAT could not be read: " + c.why +
-                                                    " (the game's data file, looked for in the working directory " +
-                                                    harness::WorkDir() + ") (" + std::to_string(c.code) + ")\n")
-        << said;
-    EXPECT_EQ(FilesOnDisc(), before);
-    harness::StopGame();
   }
+  for (int n = 1; n <= c.asideNamesTaken; ++n) {
+    WriteBytes(path + ".bad" + (n > 1 ? std::to_string(n) : ""), Bytes(1, 9));
+  }
+  for (const auto& [file, bytes] : c.beside) WriteBytes(InWorkDir(file), bytes);
+  Disc want = FilesOnDisc();
+  c.disc(want);
+  std::string said;
+  {
+    write_faults::WithoutModeOverride asAPlayer;
+    harness::StderrCapture capture;
+    EXPECT_TRUE(harness::BootGame());
+    c.play();
+    said = capture.Text();
+  }
+  const std::string name = std::filesystem::path(c.file).filename().string();
+  EXPECT_EQ(LinesNaming(said, name), c.lines) << said;
+  EXPECT_TRUE(SameFiles(want, FilesOnDisc()));
+  // The file kept, aside or in its place, keeps its mode too.
+  const bool movedAside = c.asideNamesTaken == 0 && std::filesystem::exists(path + ".bad");
+  struct stat info {};
+  EXPECT_EQ(stat((movedAside ? path + ".bad" : path).c_str(), &info), 0);
+  if (!c.folder) {
+    EXPECT_EQ(info.st_mode & 0777, c.mode);
+  }
+  harness::StopGame();
 }
+
+INSTANTIATE_TEST_SUITE_P(FailedLoads, DamagedFileTest, ::testing::ValuesIn(DamagedFiles()),
+                         [](const ::testing::TestParamInfo<DamagedFile>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A game data file that cannot be read says why in words, as every other
+// failed load does, and is left as it is; the game starts without it. One
+// process a case.
+struct DamagedPack {
+  const char* name;
+  std::optional<size_t> size;  // cut to that size; none: whole
+  mode_t mode;                 // 0: no file at all
+  std::string why;
+  int code;
+};
+
+void PrintTo(const DamagedPack& c, std::ostream* os) { *os << c.name; }
+
+class UnreadablePackTest : public FailedLoadsTest, public ::testing::WithParamInterface<DamagedPack> {};
+
+TEST_P(UnreadablePackTest, AnUnreadablePackSaysWhy) {
+  const DamagedPack& c = GetParam();
+  ASSERT_TRUE(harness::EnterFreshWorkDir());
+  const std::string path = InWorkDir("KORVAND.DAT");
+  if (c.size) WriteBytes(path, Cut(ReadBytes(path), *c.size));
+  if (c.mode == 0) std::filesystem::remove(path);
+  chmod(path.c_str(), c.mode);
+  const Disc before = FilesOnDisc();
+  std::string said;
+  {
+    write_faults::WithoutModeOverride asAPlayer;
+    harness::StderrCapture capture;
+    EXPECT_TRUE(harness::BootGame());
+    harness::RunFrames(3);
+    said = capture.Text();
+  }
+  EXPECT_EQ(LinesNaming(said, "KORVAND.DAT"), "error: KORVAND.DAT could not be read: " + c.why +
+                                                  " (the game's data file, looked for in the working directory " +
+                                                  harness::WorkDir() + ") (" + std::to_string(c.code) + ")\n")
+      << said;
+  EXPECT_EQ(FilesOnDisc(), before);
+  harness::StopGame();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailedLoads, UnreadablePackTest,
+    ::testing::Values(DamagedPack{"Unreadable", std::nullopt, 0200, "Permission denied", 13},
+                      DamagedPack{"ShorterThanItsTable", 10, 0644, "it ends after 10 of the 2048 bytes it should hold",
+                                  0},
+                      DamagedPack{"Empty", 0, 0644, "it ends after 0 of the 2048 bytes it should hold", 0},
+                      DamagedPack{"Missing", std::nullopt, 0, "No such file or directory", 2}),
+    [](const ::testing::TestParamInfo<DamagedPack>& info) { return std::string(info.param.name); });
 
 // What the game does with a file that reads well still holds: a missing
 // settings file, key-bindings file or ranking is a first start, said by
