@@ -58,19 +58,22 @@ class StageFrameTest : public ::testing::Test {
   }
 
   // Starts the game and plays the first stage until the fighter has flown in
-  // and taken control; `drawn`: whether those frames are rendered. False
+  // and taken control, and four frames more. The flight in is not rendered:
+  // every frame of it is cleared and drawn whole, so the picture read is that
+  // of the last frame alone; `drawn`: whether those four are rendered. False
   // when the start-up failed or no fighter is in play.
   static bool FlyIn(int32_t environmentMapping, bool windowed, bool drawn) {
     if (!harness::EnterFreshWorkDir() || !StartIn(windowed)) {
       ADD_FAILURE() << "start-up failed";
       return false;
     }
-    if (!drawn) harness::LogicWithoutDrawing();
+    harness::LogicWithoutDrawing();
     gEnvironmentMapping = environmentMapping;
     gPlayerActor = nullptr;
     harness::EnterScene(kScenePlay, kSceneTitle);
     for (int i = 0; i < 600 && !(gPlayerActor != nullptr && gPlayerActor->step == player_words::kShipPlay); ++i)
       harness::RunFrames(1);
+    if (drawn) harness::DrawAgain();
     harness::RunFrames(4);
     EXPECT_NE(gPlayerActor, nullptr);
     if (gPlayerActor == nullptr) return false;
@@ -218,8 +221,15 @@ TEST_P(AfterimageTest, FadesTheKeptPictureOnEveryDrawnFrame) {
   harness::HoldInput(0);
   for (int i = 0; i < 30 && gSkipColorClear == 0; ++i) harness::RunFrames(1);
   ASSERT_EQ(gSkipColorClear, 1);
-  // Late in the salvo the explosions are gone and their trails remain.
-  harness::RunFrames(130);
+  // Late in the salvo the explosions are gone and their trails remain. A
+  // kept pixel that nothing drew on for 48 fades is so near the overlay's
+  // colour that a fade changes it too little to be counted below: only the
+  // frames of the last 48 fades before the count are rendered.
+  const int rendered = 48 * 60 / frameRate;
+  harness::LogicWithoutDrawing();
+  harness::RunFrames(130 - rendered);
+  harness::DrawAgain();
+  harness::RunFrames(rendered);
 
   std::vector<Picture> drawn;
   for (int frame = 0; frame < 12 && drawn.size() < 4; ++frame) {
