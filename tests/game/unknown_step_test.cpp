@@ -31,8 +31,6 @@
 
 namespace {
 
-using UnknownStepTest = StageBossTest;
-
 // Every type of play and the title's smoke. Each machine is met on a plain
 // actor: the step alone decides. Two check what they follow before their
 // steps and are given it: a beam its live turret, the boss gauge its boss
@@ -75,43 +73,72 @@ INSTANTIATE_TEST_SUITE_P(EveryType, UnknownActorStepTest, ::testing::ValuesIn(St
                            return std::string(info.param->name);
                          });
 
-// The release build goes on past the report, into the step these routines
-// run every frame, which needs a whole scene around it: only the debug
-// build's report is checked.
-TEST_F(UnknownStepTest, ATaskOrSceneStepBeyondTheLastStopsADebugBuildWithAReport) {
+// A task routine or a scene function, named by it.
+struct StepMachine {
+  std::string name;
+  TaskRoutine routine = nullptr;
+  const SceneEntry* scene = nullptr;
+};
+
+void PrintTo(const StepMachine& m, std::ostream* os) { *os << m.name; }
+
+// Every task routine, and every scene of the scene table, so that a scene
+// added there is met here.
+std::vector<StepMachine> TaskAndSceneMachines() {
+#define KORVAN_ROUTINE(routine) StepMachine{#routine, routine}
+  std::vector<StepMachine> machines = {
+      KORVAN_ROUTINE(RunActorTask),           KORVAN_ROUTINE(RunStageDrawTask),
+      KORVAN_ROUTINE(RunPlayCameraTask),      KORVAN_ROUTINE(RunSettingsMenuTask),
+      KORVAN_ROUTINE(RunButtonConfigTask),    KORVAN_ROUTINE(RunTitleMenuTask),
+      KORVAN_ROUTINE(RunTestMenuTask),        KORVAN_ROUTINE(RunXFileViewerCameraTask),
+      KORVAN_ROUTINE(RunXFileViewerMenuTask), KORVAN_ROUTINE(RunLogoTask),
+      KORVAN_ROUTINE(RunTitleShipTask),       KORVAN_ROUTINE(RunSaveReplayTask),
+      KORVAN_ROUTINE(RunRankingShipTask),     KORVAN_ROUTINE(RunReplayBrowserTask),
+      KORVAN_ROUTINE(RunEffectViewerTask),    KORVAN_ROUTINE(RunEffectViewerCameraTask),
+      KORVAN_ROUTINE(RunXFileViewerTask),     KORVAN_ROUTINE(RunScoreTask),
+      KORVAN_ROUTINE(RunScorePopupTask),      KORVAN_ROUTINE(RunDemoLogoTask),
+  };
+#undef KORVAN_ROUTINE
+  for (const SceneEntry& row : gSceneTable) machines.push_back({"Scene" + std::to_string(row.scene), nullptr, &row});
+  return machines;
+}
+
+// One case a machine, so that the cases run side by side: each report is a
+// death test, which starts the program anew. The release build goes on past
+// the report, into the step these routines run every frame, which needs a
+// whole scene around it: only the debug build's report is checked.
+class UnknownStepTest : public StageBossTest, public ::testing::WithParamInterface<StepMachine> {};
+
+TEST_P(UnknownStepTest, ATaskOrSceneStepBeyondTheLastStopsADebugBuildWithAReport) {
 #ifdef NDEBUG
   GTEST_SKIP() << "only a debug build reports an unknown step";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const TaskRoutine routines[] = {
-      RunActorTask,           RunStageDrawTask,     RunPlayCameraTask,   RunSettingsMenuTask,
-      RunButtonConfigTask,    RunTitleMenuTask,     RunTestMenuTask,     RunXFileViewerCameraTask,
-      RunXFileViewerMenuTask, RunLogoTask,          RunTitleShipTask,    RunSaveReplayTask,
-      RunRankingShipTask,     RunReplayBrowserTask, RunEffectViewerTask, RunEffectViewerCameraTask,
-      RunXFileViewerTask,     RunScoreTask,         RunScorePopupTask,   RunDemoLogoTask,
-  };
-  constexpr int kSlot = kTaskSlotCount - 1;
-  Task* task = &gTaskList[kSlot];
-  for (const TaskRoutine routine : routines) {
-    SetTaskAt(routine, kSlot);
+  const StepMachine& machine = GetParam();
+  if (machine.routine != nullptr) {
+    constexpr int kSlot = kTaskSlotCount - 1;
+    Task* task = &gTaskList[kSlot];
+    SetTaskAt(machine.routine, kSlot);
     task->step = 99;
-    EXPECT_DEATH(routine(task), "task " + std::to_string(kSlot) + " is at step 99, which its routine does not know");
+    EXPECT_DEATH(machine.routine(task),
+                 "task " + std::to_string(kSlot) + " is at step 99, which its routine does not know");
+    task->status = kTaskFree;
+    return;
   }
-  task->status = kTaskFree;
-
-  // Every scene of the scene table, so that a scene added there is met here.
   const SceneId running = gCurrentScene;
   const int32_t step = gSceneStep;
-  for (const SceneEntry& row : gSceneTable) {
-    gCurrentScene = row.scene;
-    gSceneStep = 99;
-    const std::string report =
-        "scene " + std::to_string(row.scene) + " is at step 99, which its scene function does not know";
-    EXPECT_DEATH(row.function(), report);
-  }
+  gCurrentScene = machine.scene->scene;
+  gSceneStep = 99;
+  EXPECT_DEATH(machine.scene->function(), "scene " + std::to_string(machine.scene->scene) +
+                                              " is at step 99, which its scene function does not know");
   gCurrentScene = running;
   gSceneStep = step;
 }
+
+// Named by the suite alone, as the optimised build's run of these tests
+// finds them.
+INSTANTIATE_TEST_SUITE_P(, UnknownStepTest, ::testing::ValuesIn(TaskAndSceneMachines()),
+                         [](const ::testing::TestParamInfo<StepMachine>& info) { return info.param.name; });
 
 // A release build reports nothing and leaves: every scene of the table, met
 // at a step it does not know once it runs, goes its way out within the frame,
