@@ -50,7 +50,11 @@ TEST_F(GameOverTest, EndingLinesFadeInThenThePictureThenTheNameEntry) {
   ASSERT_EQ(gSceneStep, kGameOverEnding);
   std::vector<int> alphas;
   std::vector<FrameText> texts;
+  // The lines are judged as queued; only their last frame is rendered, for
+  // the picture to show on a screen cleared of them.
+  harness::LogicWithoutDrawing();
   for (int frame = 1; frame <= 600; ++frame) {
+    if (frame == 600) harness::DrawAgain();
     texts = RunFrameTexts();
     alphas.push_back(gCaptionAlpha);
     ASSERT_EQ(gSceneStep, kGameOverEnding) << frame;
