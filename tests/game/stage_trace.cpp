@@ -244,14 +244,22 @@ const char* TypeNameOfRow(uint32_t row) {
 }
 
 void RecordActors(std::vector<ActorRecord>* actors) {
+  // Each slot's type and its row the last time it was looked up: a slot
+  // keeps its actor for many frames, and the search runs over the table.
+  static const ActorType* rowOf[kActorCount] = {};
+  static uint32_t row[kActorCount] = {};
   actors->clear();
   for (int slot = 0; slot < kActorCount; ++slot) {
     const Actor& a = gActors[slot];
     if (a.state == kActorFree) continue;
+    if (rowOf[slot] != a.type || a.type == nullptr) {
+      rowOf[slot] = a.type;
+      row[slot] = TypeRow(a.type);
+    }
     ActorRecord& r = actors->emplace_back();
     r.slot = slot;
     uint32_t* f = r.field;
-    f[kFieldType] = TypeRow(a.type);
+    f[kFieldType] = row[slot];
     f[kFieldState] = static_cast<uint32_t>(a.state);
     f[kFieldStep] = static_cast<uint32_t>(a.step);
     f[kFieldHitPoints] = static_cast<uint32_t>(a.hitPoints);
