@@ -51,13 +51,30 @@ Vec4 Vec2Transform(const Vec2& v, const Matrix& m) {
   return r;
 }
 
+// Cell by cell, row i of a by column j of b, each summed from the left.
+// Spelled out rather than looped: with every index a constant, the sanitizer
+// build has no index or address arithmetic left to check at run time, and
+// every actor's world matrix is two or three of these a frame.
 Matrix MatrixMultiply(const Matrix& a, const Matrix& b) {
+  const float(&x)[4][4] = a.m;
+  const float(&y)[4][4] = b.m;
   Matrix r;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    }
-  }
+  r.m[0][0] = x[0][0] * y[0][0] + x[0][1] * y[1][0] + x[0][2] * y[2][0] + x[0][3] * y[3][0];
+  r.m[0][1] = x[0][0] * y[0][1] + x[0][1] * y[1][1] + x[0][2] * y[2][1] + x[0][3] * y[3][1];
+  r.m[0][2] = x[0][0] * y[0][2] + x[0][1] * y[1][2] + x[0][2] * y[2][2] + x[0][3] * y[3][2];
+  r.m[0][3] = x[0][0] * y[0][3] + x[0][1] * y[1][3] + x[0][2] * y[2][3] + x[0][3] * y[3][3];
+  r.m[1][0] = x[1][0] * y[0][0] + x[1][1] * y[1][0] + x[1][2] * y[2][0] + x[1][3] * y[3][0];
+  r.m[1][1] = x[1][0] * y[0][1] + x[1][1] * y[1][1] + x[1][2] * y[2][1] + x[1][3] * y[3][1];
+  r.m[1][2] = x[1][0] * y[0][2] + x[1][1] * y[1][2] + x[1][2] * y[2][2] + x[1][3] * y[3][2];
+  r.m[1][3] = x[1][0] * y[0][3] + x[1][1] * y[1][3] + x[1][2] * y[2][3] + x[1][3] * y[3][3];
+  r.m[2][0] = x[2][0] * y[0][0] + x[2][1] * y[1][0] + x[2][2] * y[2][0] + x[2][3] * y[3][0];
+  r.m[2][1] = x[2][0] * y[0][1] + x[2][1] * y[1][1] + x[2][2] * y[2][1] + x[2][3] * y[3][1];
+  r.m[2][2] = x[2][0] * y[0][2] + x[2][1] * y[1][2] + x[2][2] * y[2][2] + x[2][3] * y[3][2];
+  r.m[2][3] = x[2][0] * y[0][3] + x[2][1] * y[1][3] + x[2][2] * y[2][3] + x[2][3] * y[3][3];
+  r.m[3][0] = x[3][0] * y[0][0] + x[3][1] * y[1][0] + x[3][2] * y[2][0] + x[3][3] * y[3][0];
+  r.m[3][1] = x[3][0] * y[0][1] + x[3][1] * y[1][1] + x[3][2] * y[2][1] + x[3][3] * y[3][1];
+  r.m[3][2] = x[3][0] * y[0][2] + x[3][1] * y[1][2] + x[3][2] * y[2][2] + x[3][3] * y[3][2];
+  r.m[3][3] = x[3][0] * y[0][3] + x[3][1] * y[1][3] + x[3][2] * y[2][3] + x[3][3] * y[3][3];
   return r;
 }
 
