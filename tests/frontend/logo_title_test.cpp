@@ -62,9 +62,14 @@ TEST_F(LogoTest, FadesThePictureInAndOutOnceAndLeadsToTheTitle) {
   expected.push_back(-255);
   expected.insert(expected.end(), 122, -255);
 
+  // Only the frames read back are rendered; the others are judged by the
+  // brightness ramp alone.
   std::vector<int> levels;
   std::vector<uint32_t> held, afterwards;
+  harness::LogicWithoutDrawing();
   for (int frame = 1; frame <= 1000 && gCurrentScene == kSceneLogo; ++frame) {
+    const bool read = frame == 150 || frame == 320;
+    if (read) harness::DrawAgain();
     // Input does nothing here, and Esc only raises the request.
     if (frame == 10) {
       harness::QueueInput({ButtonA(), 0, ButtonA()});
@@ -78,6 +83,7 @@ TEST_F(LogoTest, FadesThePictureInAndOutOnceAndLeadsToTheTitle) {
     if (gCurrentScene == kSceneLogo) levels.push_back(RedOffset());
     if (frame == 150) held = harness::ReadPixels();
     if (frame == 320) afterwards = harness::ReadPixels();
+    if (read) harness::LogicWithoutDrawing();
   }
   EXPECT_EQ(levels, std::vector<int>(expected.begin(), expected.end() - 1));
   ASSERT_EQ(gCurrentScene, kSceneTitle);
@@ -317,6 +323,7 @@ TEST_F(TitleTest, EachMenuRowLeadsToItsScene) {
       {0, kScenePlay}, {1, kSceneReplayBrowser}, {2, kSceneRanking}, {3, kSceneSettings}, {4, kSceneButtonConfig}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
+    harness::LogicWithoutDrawing();
     gTitleMenuOpen = 0;
     gTitleMenuCursor = 0;
     EnterTitle(1);
@@ -341,6 +348,7 @@ TEST_F(TitleTest, EachMenuRowLeadsToItsScene) {
   }
 
   // Coming back with the menu open shows it at the row left.
+  harness::LogicWithoutDrawing();
   gTitleMenuOpen = 1;
   gTitleMenuCursor = 3;
   EnterTitle();
@@ -422,7 +430,8 @@ TEST_F(TitleTest, AttractDemoStartsAfterTheIdleTimeOnlyAtThePromptAt640x480) {
 
 TEST_F(TitleTest, APressDuringTheFadeOpensTheMenuAtNormalBrightness) {
   gFrameRate = 15;
-  EnterTitle(1098);  // 19 frames into the fade
+  harness::LogicWithoutDrawing();  // the fade is judged by its ramp
+  EnterTitle(1098);                // 19 frames into the fade
   EXPECT_EQ(gTitleFade, 19 * 8);
   EXPECT_EQ(GreenOffset(), 19 * 8 - 80);
   harness::QueueInput({gButtonMasks.masks[kButtonB]});
