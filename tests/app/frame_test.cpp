@@ -139,6 +139,7 @@ TEST_F(FrameTest, LostDeviceRunsNoSceneUntilItIsReset) {
 }
 
 TEST_F(FrameTest, SceneChangesNamePreviousSceneAndStartAtStepZero) {
+  harness::LogicWithoutDrawing();  // the scenes are judged, no pixel
   for (int i = 0; i < 1000 && gCurrentScene == kSceneLogo; ++i) harness::RunFrames(1);
   EXPECT_EQ(gCurrentScene, kSceneTitle);
   EXPECT_EQ(gPreviousScene, kSceneLogo);

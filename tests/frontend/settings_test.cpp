@@ -432,6 +432,7 @@ TEST_F(SettingsTest, EachRowChangesTheValueItsLabelNamesAndOnlyMusicRepeats) {
 }
 
 TEST_F(SettingsTest, MusicRowsCycleThroughTheCdTracksAndRepeatWhileHeld) {
+  harness::LogicWithoutDrawing();  // the values and their texts are judged, no pixel
   gCdTrackCount = 5;
   gMusicChoice[0] = 8;  // more tracks than the disc has
   gMusicChoice[1] = 3;
