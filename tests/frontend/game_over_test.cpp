@@ -106,6 +106,7 @@ TEST_F(GameOverTest, NextSceneByScoreAndStartStage) {
 }
 
 TEST_F(GameOverTest, ButtonsAndEscSkipTheEndingAndThePicture) {
+  harness::LogicWithoutDrawing();  // the steps are judged, no pixel
   // A during the ending skips to the picture; A again ends it.
   EnterGameOver(3, 100);
   harness::RunFrames(11);
@@ -123,6 +124,7 @@ TEST_F(GameOverTest, ButtonsAndEscSkipTheEndingAndThePicture) {
 
   // An Esc raised before the screen ends both at once and is left raised.
   ASSERT_TRUE(harness::StartGame());
+  harness::LogicWithoutDrawing();
   EnterGameOver(3, 100);
   gEscapeRequest = 1;
   EXPECT_EQ(FramesToLeave(), 4);

@@ -526,6 +526,7 @@ TEST_F(SettingsTest, ScreenModeRebuildsTheDeviceAtOnce) {
 }  // namespace
 
 TEST_F(SettingsTest, LeavingTheWindowedResolutionTurnsTheScreenToFullScreen) {
+  harness::LogicWithoutDrawing();          // the values, the device's mode and the file are judged, no pixel
   for (const bool next : {true, false}) {  // to 1280 by 960 and to 320 by 240
     SCOPED_TRACE(next ? "B" : "A");
     gResolution = kResolution640x480;
