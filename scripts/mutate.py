@@ -416,9 +416,19 @@ def main():
             fields = line.split("\t")
             if fields and fields[0].isdigit():
                 done[int(fields[0])] = fields
+    # The draw follows the sources: once play has changed, an id names
+    # another mutant, and the file's lines are not this tree's.
+    for i, fields in sorted(done.items()):
+        drawn = sites[i] if i < len(sites) else None
+        if drawn is None or fields[1:2] + fields[6:7] != [drawn.place, f"{drawn.old} -> {drawn.new}"]:
+            now = f"{drawn.place} {drawn.old} -> {drawn.new}" if drawn else "nothing"
+            print(f"{out_path}: mutant {i} there is {' '.join(fields[1:2] + fields[6:7])}, this tree draws {now}: "
+                  "it was drawn from another tree (give another --out)", file=sys.stderr)
+            return 1
     todo = [i for i in ids if i not in done]
 
-    workers = [Worker(k, args) for k in range(max(1, min(args.jobs, len(todo) or 1)))]
+    # Nothing left to run touches no copy (another run may be using them).
+    workers = [Worker(k, args) for k in range(min(args.jobs, len(todo)))]
     threads = [threading.Thread(target=w.prepare) for w in workers]
     for t in threads:
         t.start()
@@ -426,7 +436,7 @@ def main():
         t.join()
     if not all(getattr(w, "ready", False) for w in workers):
         return 1
-    excluded = baseline(workers[0]) if args.check_baseline else []
+    excluded = baseline(workers[0]) if args.check_baseline and workers else []
     if excluded:
         print("already failing, left out:", " ".join(excluded), flush=True)
 
