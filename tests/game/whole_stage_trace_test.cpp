@@ -14,7 +14,8 @@
 // the returning bosses of stage 3 keep a share and leave by themselves. The
 // second flies at the nearest enemy and away from it by turns and brings
 // every boss down soon, and its stages are kept in stretches of the clock.
-// The fighter's shield is kept full.
+// The second also flies a stretch of stage 1 in the top view, whose field
+// is laid out apart. The fighter's shield is kept full.
 // KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces anew instead of checking them.
 #include <algorithm>
 #include <cstdint>
@@ -97,6 +98,8 @@ constexpr WearDown kQuickFalls[] = {
 constexpr int32_t kStage1Stretches[] = {0, 2400, 4800, 7200, 8900};
 constexpr int32_t kStage2Stretches[] = {0, 1200, 2400, 3600, 4800, 6000, 7200, 8400, 8900};
 constexpr int32_t kStage3Stretches[] = {0, 1200, 2400, 3600, 4800, 6000, 7200, 8400, 9600, 10800, 12000, 13200, 14300};
+// The top view's stretch of stage 1: the last clock ends it, not the stage.
+constexpr int32_t kTopViewStretches[] = {0, 2400};
 // The clock at which a stretch flies ahead: the fighter has flown in.
 constexpr int32_t kFlyAheadClock = 300;
 
@@ -110,6 +113,11 @@ struct Pilot {
   std::span<const WearDown> wearDowns;
   bool drawsLastBossCharge;
   std::span<const int32_t> stretches[kStageCount];  // none: the stage whole
+  int32_t view = kView3D;
+  // The last clock of a stage's stretches starts the stretch to its report;
+  // when not, it only ends the one before, and a stage without stretches is
+  // not flown.
+  bool toTheReport = true;
 };
 constexpr Pilot kWeaveAndCloseIn = {"", WeaveAndCloseIn, kWearDowns, true, {}};
 // The second pilot flies at the nearest enemy and away from it by turns, so
@@ -117,6 +125,10 @@ constexpr Pilot kWeaveAndCloseIn = {"", WeaveAndCloseIn, kWearDowns, true, {}};
 // they hold their fire too, and charges full salvos in both patterns.
 constexpr Pilot kCloseInAndStandOff = {
     "_hunter", CloseInAndStandOff, kQuickFalls, false, {kStage1Stretches, kStage2Stretches, kStage3Stretches}};
+// The second pilot in the top view, whose field has its own corners and
+// camera, so the fighter's bounds and what counts as well on screen differ.
+constexpr Pilot kCloseInAndStandOffFromAbove = {
+    "_hunter_top", CloseInAndStandOff, kQuickFalls, false, {kTopViewStretches, {}, {}}, kViewTop, false};
 
 struct TraceCase {
   int stage;
@@ -140,6 +152,10 @@ class WholeStageTraceTest : public StageRunTest, public ::testing::WithParamInte
     StageRunTest::SetUp();
     harness::LogicWithoutDrawing();
   }
+  void TearDown() override {
+    StageRunTest::TearDown();
+    gViewMode = kView3D;
+  }
 
   // Plays the stage from its set-up until its report starts, or the case's
   // stretch of it, tracing each frame in `trace`.
@@ -151,6 +167,7 @@ class WholeStageTraceTest : public StageRunTest, public ::testing::WithParamInte
     // As the title's menu starts a game at the start-stage setting.
     gStartStage = c.stage;
     gStageIndex = c.stage;
+    gViewMode = pilot.view;
     harness::EnterScene(kScenePlay, kSceneTitle);
     const int limit = gStageTimeLimits[c.stage] + 600;
     for (int f = 0; f < limit; ++f) {
@@ -251,10 +268,11 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
 
 std::vector<TraceCase> AllCases() {
   std::vector<TraceCase> cases;
-  for (const Pilot* pilot : {&kWeaveAndCloseIn, &kCloseInAndStandOff}) {
+  for (const Pilot* pilot : {&kWeaveAndCloseIn, &kCloseInAndStandOff, &kCloseInAndStandOffFromAbove}) {
     for (int stage = 0; stage < kStageCount; ++stage) {
       const int stretches = static_cast<int>(pilot->stretches[stage].size());
-      for (int i = 0; i < std::max(stretches, 1); ++i) cases.push_back({stage, pilot, i});
+      const int flown = pilot->toTheReport ? std::max(stretches, 1) : stretches - 1;
+      for (int i = 0; i < flown; ++i) cases.push_back({stage, pilot, i});
     }
   }
   return cases;
