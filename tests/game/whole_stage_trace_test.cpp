@@ -94,10 +94,14 @@ constexpr WearDown kQuickFalls[] = {
 // begin: each is played from the stage's set-up, flies ahead to its start
 // once the fighter has flown in and ends where the next begins, the last at
 // the report, so that no one run is long (the busier stages 2 and 3 in
-// shorter stretches).
+// shorter stretches). A generator flown ahead catches up its schedule one
+// row a frame, so a row due at the stretch's start comes in the catch-up
+// whatever its exact age: stage 3's sixth runs on past the row at 7200
+// (small enemies of the first kind let in again), so that it meets it in
+// flight, with the burst of its own catch-up shot down.
 constexpr int32_t kStage1Stretches[] = {0, 2400, 4800, 7200, 8900};
 constexpr int32_t kStage2Stretches[] = {0, 1200, 2400, 3600, 4800, 6000, 7200, 8400, 8900};
-constexpr int32_t kStage3Stretches[] = {0, 1200, 2400, 3600, 4800, 6000, 7200, 8400, 9600, 10800, 12000, 13200, 14300};
+constexpr int32_t kStage3Stretches[] = {0, 1200, 2400, 3600, 4800, 6000, 7300, 8400, 9600, 10800, 12000, 13200, 14300};
 // The top view's stretch of stage 1: the last clock ends it, not the stage.
 constexpr int32_t kTopViewStretches[] = {0, 2400};
 // The clock at which a stretch flies ahead: the fighter has flown in.
