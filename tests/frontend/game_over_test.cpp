@@ -2,6 +2,8 @@
 // cleared run, the picture, the skips, and the scene that follows.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -85,25 +87,36 @@ TEST_F(GameOverTest, EndingLinesFadeInThenThePictureThenTheNameEntry) {
   EXPECT_EQ(gSceneStep, kSceneSetUp);
 }
 
-TEST_F(GameOverTest, NextSceneByScoreAndStartStage) {
-  struct Case {
-    int32_t reached, score, startStage;
-    SceneId next;
-    int frames;  // set-up, the picture's 121 frames, the leave
-  } cases[] = {
-      {0, 1, 0, kSceneNameEntry, 123}, {1, 0, 0, kSceneTitle, 123},    {2, -500, 0, kSceneTitle, 123},
-      {1, 9999, 1, kSceneTitle, 123},  {0, 9999, 2, kSceneTitle, 123}, {3, 0, 0, kSceneTitle, 723},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.reached << " " << c.score << " " << c.startStage);
-    harness::LogicWithoutDrawing();  // counted in frames alone
-    EnterGameOver(c.reached, c.score, c.startStage);
-    EXPECT_EQ(FramesToLeave(), c.frames);
-    EXPECT_EQ(gCurrentScene, c.next);
-    harness::StopGame();
-    ASSERT_TRUE(harness::StartGame());
-  }
+// The results of a run, the scene the screen leads to and the frames it
+// takes: set-up, the picture's 121 frames, the leave. One process a case.
+struct NextScene {
+  int32_t reached, score, startStage;
+  SceneId next;
+  int frames;
+};
+
+void PrintTo(const NextScene& c, std::ostream* os) { *os << c.reached << " " << c.score << " " << c.startStage; }
+
+class NextSceneTest : public GameOverTest, public ::testing::WithParamInterface<NextScene> {};
+
+TEST_P(NextSceneTest, NextSceneByScoreAndStartStage) {
+  const NextScene& c = GetParam();
+  harness::LogicWithoutDrawing();  // counted in frames alone
+  EnterGameOver(c.reached, c.score, c.startStage);
+  EXPECT_EQ(FramesToLeave(), c.frames);
+  EXPECT_EQ(gCurrentScene, c.next);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    GameOver, NextSceneTest,
+    ::testing::Values(NextScene{0, 1, 0, kSceneNameEntry, 123}, NextScene{1, 0, 0, kSceneTitle, 123},
+                      NextScene{2, -500, 0, kSceneTitle, 123}, NextScene{1, 9999, 1, kSceneTitle, 123},
+                      NextScene{0, 9999, 2, kSceneTitle, 123}, NextScene{3, 0, 0, kSceneTitle, 723}),
+    [](const ::testing::TestParamInfo<NextScene>& info) {
+      return "Reached" + std::to_string(info.param.reached) + "Score" +
+             (info.param.score < 0 ? "Minus" + std::to_string(-info.param.score) : std::to_string(info.param.score)) +
+             "StartStage" + std::to_string(info.param.startStage);
+    });
 
 TEST_F(GameOverTest, ButtonsAndEscSkipTheEndingAndThePicture) {
   harness::LogicWithoutDrawing();  // the steps are judged, no pixel

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -315,39 +317,50 @@ TEST_F(TitleTest, MarkerBlinksFifteenFramesOutOfThirtyOne) {
   EXPECT_EQ(shown, expected);
 }
 
-TEST_F(TitleTest, EachMenuRowLeadsToItsScene) {
-  struct Case {
-    int row;
-    SceneId scene;
-  } cases[] = {
-      {0, kScenePlay}, {1, kSceneReplayBrowser}, {2, kSceneRanking}, {3, kSceneSettings}, {4, kSceneButtonConfig}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.row);
-    harness::LogicWithoutDrawing();
-    gTitleMenuOpen = 0;
-    gTitleMenuCursor = 0;
-    EnterTitle(1);
-    harness::QueueInput({ButtonA(), 0});
-    for (int i = 0; i < c.row; ++i) harness::QueueInput({kInputDown, 0});
-    harness::RunFrames(2 + 2 * c.row);
-    ASSERT_EQ(gTitleMenuCursor, c.row);
-    harness::QueueInput({gButtonMasks.masks[kButtonB]});
-    harness::RunFrames(1);
-    EXPECT_EQ(gSceneStep, kTitleLeave);  // leaves on the next frame
-    EXPECT_EQ(gCurrentScene, kSceneTitle);
-    harness::RunFrames(1);
-    EXPECT_EQ(gCurrentScene, c.scene);
-    EXPECT_EQ(gPreviousScene, kSceneTitle);
-    EXPECT_EQ(gSceneStep, kSceneSetUp);
-    EXPECT_EQ(gTitleShip.mesh, nullptr);
-    EXPECT_EQ(gEnvCubeTexture, nullptr);
-    EXPECT_FALSE(gDevice->GetLightEnable(2));
-    EXPECT_FALSE(harness::QuitReceived());
-    harness::StopGame();
-    ASSERT_TRUE(harness::StartGame());
-  }
+// A row of the main menu and the scene it leads to. One process a row.
+struct MenuRow {
+  int row;
+  SceneId scene;
+};
 
-  // Coming back with the menu open shows it at the row left.
+void PrintTo(const MenuRow& c, std::ostream* os) { *os << c.row; }
+
+class MenuRowTest : public TitleTest, public ::testing::WithParamInterface<MenuRow> {};
+
+TEST_P(MenuRowTest, EachMenuRowLeadsToItsScene) {
+  const MenuRow& c = GetParam();
+  harness::LogicWithoutDrawing();
+  gTitleMenuOpen = 0;
+  gTitleMenuCursor = 0;
+  EnterTitle(1);
+  harness::QueueInput({ButtonA(), 0});
+  for (int i = 0; i < c.row; ++i) harness::QueueInput({kInputDown, 0});
+  harness::RunFrames(2 + 2 * c.row);
+  ASSERT_EQ(gTitleMenuCursor, c.row);
+  harness::QueueInput({gButtonMasks.masks[kButtonB]});
+  harness::RunFrames(1);
+  EXPECT_EQ(gSceneStep, kTitleLeave);  // leaves on the next frame
+  EXPECT_EQ(gCurrentScene, kSceneTitle);
+  harness::RunFrames(1);
+  EXPECT_EQ(gCurrentScene, c.scene);
+  EXPECT_EQ(gPreviousScene, kSceneTitle);
+  EXPECT_EQ(gSceneStep, kSceneSetUp);
+  EXPECT_EQ(gTitleShip.mesh, nullptr);
+  EXPECT_EQ(gEnvCubeTexture, nullptr);
+  EXPECT_FALSE(gDevice->GetLightEnable(2));
+  EXPECT_FALSE(harness::QuitReceived());
+}
+
+INSTANTIATE_TEST_SUITE_P(Title, MenuRowTest,
+                         ::testing::Values(MenuRow{0, kScenePlay}, MenuRow{1, kSceneReplayBrowser},
+                                           MenuRow{2, kSceneRanking}, MenuRow{3, kSceneSettings},
+                                           MenuRow{4, kSceneButtonConfig}),
+                         [](const ::testing::TestParamInfo<MenuRow>& info) {
+                           return "Row" + std::to_string(info.param.row);
+                         });
+
+// Coming back with the menu open shows it at the row left.
+TEST_F(TitleTest, AMenuLeftOpenComesBackAtItsRow) {
   harness::LogicWithoutDrawing();
   gTitleMenuOpen = 1;
   gTitleMenuCursor = 3;
