@@ -7,7 +7,13 @@
 // from it; the leak check at exit faults on it ("Tracer caught signal 11").
 // The software renderer's threads make such blocks, so whether a test hits it
 // depends on the memory layout alone.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0:detect_leaks=1:abort_on_error=0"; }
+//
+// handle_sigill=1: the test program's own files stop at undefined behaviour
+// with a trap instead of the checker's report (tests/CMakeLists.txt); the
+// trap is then reported with the place it was hit at.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0:detect_leaks=1:abort_on_error=0:handle_sigill=1";
+}
 extern "C" const char* __lsan_default_options() {
   return "suppressions=" KORVAN_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
 }
