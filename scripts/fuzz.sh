@@ -5,7 +5,10 @@
 #   bash scripts/fuzz.sh                  # every target for 15 s
 #   bash scripts/fuzz.sh 600              # every target for 10 minutes
 #   bash scripts/fuzz.sh 3600 pack replay # only these targets
+#   bash scripts/fuzz.sh --build-only     # builds every target, runs none
 #
+# The build runs as many jobs at once as there are cores, or as KORVAN_JOBS=N
+# asks.
 # Each target keeps the inputs it found worth keeping in build/fuzz/corpus/<target>
 # (so a later run goes on from there) and starts from the generator's seeds in
 # build/fuzz/fuzz-seeds/<target>. An input that crashes, leaks, times out or
@@ -14,6 +17,11 @@
 # finding with build/fuzz/fuzz/fuzz_<target> <file>.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_only=0
+if [[ "${1:-}" == --build-only ]]; then
+  build_only=1
+  shift
+fi
 seconds="${1:-15}"
 shift || true
 targets=("$@")
@@ -24,7 +32,8 @@ targets=("$@")
 build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVAN_FUZZ=ON -DKORVAN_TESTS=OFF -DKORVAN_BENCH=OFF >/dev/null
-cmake --build "$build" --target korvan_fuzz_seed_files $(printf 'fuzz_%s ' "${targets[@]}")
+cmake --build "$build" -j "${KORVAN_JOBS:-$(nproc)}" --target korvan_fuzz_seed_files $(printf 'fuzz_%s ' "${targets[@]}")
+[ $build_only -eq 0 ] || exit 0
 
 mkdir -p "$build/logs"
 pids=()

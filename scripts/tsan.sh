@@ -5,10 +5,12 @@
 # device, the CD reader, the master volume, the clock's timers and the message
 # queue that other threads post to. A race report fails the run (the
 # sanitizer's exit status, tests/sanitizer_options.cpp). Arguments go to the
-# test program.
+# test program; `--build-only` builds and runs nothing. The build runs as
+# many jobs at once as there are cores, or as KORVAN_JOBS=N asks.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/tsan"
+jobs="${KORVAN_JOBS:-$(nproc)}"
 threaded=(
   'SoundLoadThreadTest.*' 'SoundTest.*' 'SoundWithoutPerformance.*' 'GameSound.*'
   'LiveDeviceTest.*' 'CdAudioTest.*' 'MasterVolumeTest.*' 'Mixer.*'
@@ -17,6 +19,7 @@ threaded=(
 )
 filter="$(IFS=:; echo "${threaded[*]}")"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVAN_TSAN=ON -DKORVAN_BENCH=OFF >/dev/null
-cmake --build "$build" --target korvan_tests
+cmake --build "$build" --target korvan_tests -j "$jobs"
+[[ "${1:-}" == --build-only ]] && exit 0
 cd "$build/tests"
 ./korvan_tests --gtest_filter="$filter" "$@"
