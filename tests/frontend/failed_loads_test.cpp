@@ -152,6 +152,13 @@ std::vector<DamagedFile> DamagedFiles() {
     };
   };
   const Bytes shortSettings = Cut(WordBytes(kStoredSettings), 34);  // eight values and half of the ninth
+  const std::string shortSettingsRead =
+      "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
+      std::to_string(kSettingsFileSize) + " bytes it should hold: ";
+  // What leaving the screen saves after a short file: the defaults, the level
+  // one up, and the resolution and ship colour read before the end.
+  const Bytes savedAfterShort = WordBytes(
+      SettingsWords({{&gEffectLevel, 1}, {&gResolution, kResolution1280x960}, {&gShipColor, kShipBlackYellow}}));
   const Bytes table = TableWithScores({900, 800, 700});
   // Brought over from another machine, beside the game's own file.
   // Another player's settings, at an effect level of their own.
@@ -172,13 +179,7 @@ std::vector<DamagedFile> DamagedFiles() {
        keptAs("setting.dat", "setting.dat.bad", kSavedDefaults)},
       // The ship colour read before the end stays, as on any short file.
       {"SettingsShort", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
-       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
-           std::to_string(kSettingsFileSize) +
-           " bytes it "
-           "should hold: kept as setting.dat.bad (0)\n",
-       keptAs("setting.dat", "setting.dat.bad",
-              WordBytes(SettingsWords(
-                  {{&gEffectLevel, 1}, {&gResolution, kResolution1280x960}, {&gShipColor, kShipBlackYellow}})))},
+       shortSettingsRead + "kept as setting.dat.bad (0)\n", keptAs("setting.dat", "setting.dat.bad", savedAfterShort)},
       // Read, set aside, said and saved under its own name: the file beside
       // it, whose name differs only in case, is never read and stays.
       {"SettingsShortBesideAnotherInCapitals",
@@ -186,13 +187,8 @@ std::vector<DamagedFile> DamagedFiles() {
        shortSettings,
        0644,
        LeaveSettingsWithOneStep,
-       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
-           std::to_string(kSettingsFileSize) +
-           " bytes it "
-           "should hold: kept as setting.dat.bad (0)\n",
-       keptAs("setting.dat", "setting.dat.bad",
-              WordBytes(SettingsWords(
-                  {{&gEffectLevel, 1}, {&gResolution, kResolution1280x960}, {&gShipColor, kShipBlackYellow}}))),
+       shortSettingsRead + "kept as setting.dat.bad (0)\n",
+       keptAs("setting.dat", "setting.dat.bad", savedAfterShort),
        0,
        false,
        {{"SETTING.DAT", otherSettings}}},
@@ -207,23 +203,15 @@ std::vector<DamagedFile> DamagedFiles() {
        shortSettings,
        0644,
        LeaveSettingsWithOneStep,
-       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
-           std::to_string(kSettingsFileSize) +
-           " bytes it "
-           "should hold: kept as setting.dat.bad2 (0)\n",
-       [](Disc& d) {
-         d["setting.dat"] = WordBytes(
-             SettingsWords({{&gEffectLevel, 1}, {&gResolution, kResolution1280x960}, {&gShipColor, kShipBlackYellow}}));
-       },
+       shortSettingsRead + "kept as setting.dat.bad2 (0)\n",
+       [=](Disc& d) { d["setting.dat"] = savedAfterShort; },
        0,
        false,
        {{"setting.dat.bad", Cut(WordBytes(kStoredSettings), 30)}, {"setting.dat.bad2", shortSettings}}},
       // No name is left to set it aside under: it stays, and is not saved over.
       {"SettingsShortEveryNameAsideTaken", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
-       "error: Setting ファイルの読み込みに失敗: setting.dat could not be read: it ends after 34 of the " +
-           std::to_string(kSettingsFileSize) +
-           " bytes it "
-           "should hold: it stays as it is (it could not be set aside: setting.dat.bad to setting.dat.bad999 are all "
+       shortSettingsRead +
+           "it stays as it is (it could not be set aside: setting.dat.bad to setting.dat.bad999 are all "
            "taken), and no save replaces it (0)\n"
            "error: Setting ファイルオープンに失敗: setting.dat was not saved: the file there could not be read, and it "
            "is kept as it is (-1)\n",

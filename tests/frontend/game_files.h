@@ -28,20 +28,21 @@ struct SettingsValue {
   int32_t value;
 };
 
+// Where a value stands in setting.dat, by the global that holds it.
+inline int SettingsFieldIndex(const int32_t* field) {
+  for (int i = 0; i < kSettingsFieldCount; ++i) {
+    if (kSettingsFileFields[i].value == field) return i;
+  }
+  ADD_FAILURE() << "not a field of setting.dat";
+  return 0;
+}
+
 // setting.dat's values in file order: each field at its default, then the
 // values given.
 inline std::vector<int32_t> SettingsWords(std::initializer_list<SettingsValue> values = {}) {
   std::vector<int32_t> words;
   for (const SettingsFileField& f : kSettingsFileFields) words.push_back(f.defaultValue);
-  for (const SettingsValue& v : values) {
-    bool found = false;
-    for (int i = 0; i < kSettingsFieldCount; ++i) {
-      if (kSettingsFileFields[i].value != v.field) continue;
-      words[i] = v.value;
-      found = true;
-    }
-    EXPECT_TRUE(found) << "a value that is no field of setting.dat";
-  }
+  for (const SettingsValue& v : values) words[SettingsFieldIndex(v.field)] = v.value;
   return words;
 }
 

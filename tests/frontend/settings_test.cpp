@@ -25,6 +25,7 @@
 namespace {
 
 using records_test::SameFile;
+using records_test::SettingsFieldIndex;
 using records_test::SettingsWords;
 using records_test::WordBytes;
 
@@ -49,15 +50,6 @@ std::vector<int32_t> CurrentSettings() {
 
 void SetSettings(const std::vector<int32_t>& values) {
   for (size_t i = 0; i < values.size() && i < kSettingsFieldCount; ++i) *kSettingsFileFields[i].value = values[i];
-}
-
-// Where a value stands in setting.dat.
-int FieldIndex(const int32_t* field) {
-  for (int i = 0; i < kSettingsFieldCount; ++i) {
-    if (kSettingsFileFields[i].value == field) return i;
-  }
-  ADD_FAILURE() << "not a field of setting.dat";
-  return 0;
 }
 
 const std::vector<int32_t> kDefaults = SettingsWords();
@@ -145,8 +137,8 @@ TEST_F(SettingsTest, LoadsWholeShortMissingAndBadFiles) {
                                                        {&gResolution, kResolution320x240},
                                                        {&gShipColor, kShipGreenOrange},
                                                        {&gViewMode, kViewTop}});
-  const size_t beforeResolution = 4 * FieldIndex(&gResolution);
-  const size_t halfOfTheField = 4 * FieldIndex(&gViewMode) + 2;
+  const size_t beforeResolution = 4 * SettingsFieldIndex(&gResolution);
+  const size_t halfOfTheField = 4 * SettingsFieldIndex(&gViewMode) + 2;
   struct Case {
     const char* name;
     std::vector<int32_t> file;  // empty: no file
@@ -274,7 +266,7 @@ TEST_F(SettingsTest, LeavingWithCOrEscWritesTheValuesAndNothingElseDoes) {
     EXPECT_NE(gCurrentScene, kSceneSettings);
     EXPECT_EQ(gTitleMenuOpen, 1);
     std::vector<int32_t> want = stored;
-    want[FieldIndex(&gEffectLevel)] = 2;
+    want[SettingsFieldIndex(&gEffectLevel)] = 2;
     size_t bytes = 0;
     EXPECT_TRUE(HoldsSettings(ReadWords("setting.dat", nullptr, &bytes), want));
     EXPECT_EQ(bytes, 4u * kSettingsFieldCount);
@@ -410,8 +402,8 @@ TEST_F(SettingsTest, EachRowChangesTheValueItsLabelNamesAndOnlyMusicRepeats) {
     const std::vector<std::string> shown = ValueTexts(row, true);
     Press(kB);
     std::vector<int32_t> want = before;
-    want[FieldIndex(r.field)] = *r.field;
-    EXPECT_NE(*r.field, before[FieldIndex(r.field)]) << "B changes the row's value";
+    want[SettingsFieldIndex(r.field)] = *r.field;
+    EXPECT_NE(*r.field, before[SettingsFieldIndex(r.field)]) << "B changes the row's value";
     EXPECT_EQ(CurrentSettings(), want) << "and no other";
     EXPECT_NE(ValueTexts(row, true), shown) << "the row shows the change";
     int steps = 0;
@@ -549,7 +541,7 @@ TEST_F(SettingsTest, LeavingTheWindowedResolutionTurnsTheScreenToFullScreen) {
     harness::RunFrames(1);
     const std::vector<int32_t> file = ReadWords("setting.dat");
     ASSERT_EQ(file.size(), static_cast<size_t>(kSettingsFieldCount));
-    EXPECT_EQ(file[FieldIndex(&gWindowed)], 0);
+    EXPECT_EQ(file[SettingsFieldIndex(&gWindowed)], 0);
     // The next start reads what the screen showed.
     LoadSettings();
     EXPECT_EQ(gWindowed, 0);
