@@ -3,8 +3,8 @@
 // the number of random draws and the live actors after every frame. A change
 // that alters one bit of a logic frame shows here as the first frame that
 // differs. Drawing never feeds back into play: each stage runs with the logic
-// alone, and again once for each sixth of its frames, up to the end of that
-// sixth, drawing it and running the frames before it with the logic alone.
+// alone, and again once for each part of its frames, up to the end of that
+// part, drawing it and running the frames before it with the logic alone.
 // Every run repeats the kept trace as far as it goes. The drawn runs go side
 // by side, and together they draw every frame.
 // KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces anew (from the runs of the
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +28,15 @@
 namespace {
 
 constexpr int kFramesPerStage = 2400;
-constexpr int kDrawnParts = 6;
+// Where each stage's drawn parts begin and end. A part runs the frames
+// before it first, and a drawn frame costs more as the field fills, so the
+// later parts are shorter: each takes about as long as another (stage 2's
+// frames are the busiest, so it has more parts).
+constexpr int kStage1Parts[] = {0, 740, 1090, 1430, 1710, 2170, kFramesPerStage};
+constexpr int kStage2Parts[] = {0, 750, 1130, 1440, 1640, 1840, 2140, 2270, kFramesPerStage};
+constexpr int kStage3Parts[] = {0, 690, 1040, 1550, 1850, 2200, kFramesPerStage};
+constexpr std::span<const int> kDrawnParts[kStageCount] = {kStage1Parts, kStage2Parts, kStage3Parts};
+int DrawnPartCount(int stage) { return static_cast<int>(kDrawnParts[stage].size()) - 1; }
 constexpr int kLogicOnly = -1;
 
 std::string TracePath(int stage) { return kept_trace::PathOf("stage" + std::to_string(stage + 1) + ".txt"); }
@@ -61,7 +70,7 @@ struct GoldenCase {
 std::string CaseName(const GoldenCase& c) {
   const std::string stage = "Stage" + std::to_string(c.stage + 1);
   if (c.drawnPart == kLogicOnly) return stage + "LogicOnly";
-  return stage + "Drawn" + std::to_string(c.drawnPart + 1) + "of" + std::to_string(kDrawnParts);
+  return stage + "Drawn" + std::to_string(c.drawnPart + 1) + "of" + std::to_string(DrawnPartCount(c.stage));
 }
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << CaseName(c); }
 
@@ -96,8 +105,8 @@ TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
   const int part = GetParam().drawnPart;
   const bool writing = kept_trace::Writing();
   if (writing && part != kLogicOnly) GTEST_SKIP() << "the traces are written from the logic alone";
-  const int drawFrom = part == kLogicOnly ? kFramesPerStage : part * kFramesPerStage / kDrawnParts;
-  const int end = part == kLogicOnly ? kFramesPerStage : (part + 1) * kFramesPerStage / kDrawnParts;
+  const int drawFrom = part == kLogicOnly ? kFramesPerStage : kDrawnParts[stage][part];
+  const int end = part == kLogicOnly ? kFramesPerStage : kDrawnParts[stage][part + 1];
   const std::vector<std::string> run = RunStage(stage, drawFrom, end);
   const std::string path = TracePath(stage);
 
@@ -126,7 +135,7 @@ TEST_P(GoldenRunTest, TheStageRepeatsTheKeptTraceFrameByFrame) {
 std::vector<GoldenCase> AllCases() {
   std::vector<GoldenCase> cases;
   for (int stage = 0; stage < kStageCount; ++stage) {
-    for (int part = 0; part < kDrawnParts; ++part) cases.push_back({stage, part});
+    for (int part = 0; part < DrawnPartCount(stage); ++part) cases.push_back({stage, part});
     cases.push_back({stage, kLogicOnly});
   }
   return cases;

@@ -36,6 +36,7 @@
 #include "game/collision.h"
 #include "game/play_results.h"
 #include "game/play_scene.h"
+#include "game/stage_script.h"
 #include "tests/game/kept_trace.h"
 #include "tests/game/stage_run_helpers.h"
 #include "tests/game/stage_trace.h"
@@ -119,11 +120,35 @@ struct Pilot {
   std::span<const int32_t> stretches[kStageCount];  // none: the stage whole
   int32_t view = kView3D;
   // The last clock of a stage's stretches starts the stretch to its report;
-  // when not, it only ends the one before, and a stage without stretches is
-  // not flown.
+  // when not, it only ends the one before.
   bool toTheReport = true;
+  // A stage without stretches is flown whole; when not, it is not flown.
+  bool wholeStages = true;
+  // The same flight in stretches: under the sanitizers, a stage it flies in
+  // stretches is held by them alone.
+  const Pilot* inStretches = nullptr;
 };
-constexpr Pilot kWeaveAndCloseIn = {"", WeaveAndCloseIn, kWearDowns, true, {}};
+// The first pilot's stages 2 and 3 also in stretches of about the same
+// work: in stage 2 the waves before mid-boss 2, then it and the serpent; in
+// stage 3 the battleship and the returning stage-1 boss, the serpent's
+// return, and the last waves and the last boss. Under the sanitizers these
+// stages whole take longest of all the runs, so there their stretches hold
+// them, and the optimised build holds them whole (.ci/run).
+constexpr int32_t kFirstPilotStage2Stretches[] = {0, 4800};
+constexpr int32_t kFirstPilotStage3Stretches[] = {0, 7300, 12000};
+constexpr Pilot kWeaveAndCloseInInStretches = {
+    .traces = "",
+    .steer = WeaveAndCloseIn,
+    .wearDowns = kWearDowns,
+    .drawsLastBossCharge = true,
+    .stretches = {{}, kFirstPilotStage2Stretches, kFirstPilotStage3Stretches},
+    .wholeStages = false};
+constexpr Pilot kWeaveAndCloseIn = {.traces = "",
+                                    .steer = WeaveAndCloseIn,
+                                    .wearDowns = kWearDowns,
+                                    .drawsLastBossCharge = true,
+                                    .stretches = {},
+                                    .inStretches = &kWeaveAndCloseInInStretches};
 // The second pilot flies at the nearest enemy and away from it by turns, so
 // that enemies meet the fighter at every range, inside the ranges at which
 // they hold their fire too, and charges full salvos in both patterns.
@@ -132,7 +157,7 @@ constexpr Pilot kCloseInAndStandOff = {
 // The second pilot in the top view, whose field has its own corners and
 // camera, so the fighter's bounds and what counts as well on screen differ.
 constexpr Pilot kCloseInAndStandOffFromAbove = {
-    "_hunter_top", CloseInAndStandOff, kQuickFalls, false, {kTopViewStretches, {}, {}}, kViewTop, false};
+    "_hunter_top", CloseInAndStandOff, kQuickFalls, false, {kTopViewStretches, {}, {}}, kViewTop, false, false};
 
 struct TraceCase {
   int stage;
@@ -140,6 +165,40 @@ struct TraceCase {
   int stretch;  // of the pilot's stretches of the stage, if it has any
 };
 bool Whole(const TraceCase& c) { return c.pilot->stretches[c.stage].empty(); }
+// The clock at which the case's run begins, and at which it ends (-1: at the
+// report).
+int32_t From(const TraceCase& c) { return Whole(c) ? 0 : c.pilot->stretches[c.stage][c.stretch]; }
+int32_t Until(const TraceCase& c) {
+  const std::span<const int32_t> stretches = c.pilot->stretches[c.stage];
+  return Whole(c) || c.stretch + 1 == static_cast<int>(stretches.size()) ? -1 : stretches[c.stretch + 1];
+}
+// A stage whole that the sanitizer build holds in the same flight's
+// stretches instead.
+bool HeldInStretches(const TraceCase& c) {
+  return Whole(c) && c.pilot->inStretches != nullptr && !c.pilot->inStretches->stretches[c.stage].empty();
+}
+
+// Whether the case's run meets `fighter`, one of its stage's: a boss when
+// the script's row that brings it falls in the run, a set piece of the wave
+// generators when the run starts the stage.
+bool Meets(const TraceCase& c, const ActorType* fighter) {
+  for (const StageEvent* e = StageScriptFor(c.stage); e->frame != -1; ++e) {
+    if (e->type == fighter) return e->frame >= From(c) && (Until(c) < 0 || e->frame < Until(c));
+  }
+  return From(c) == 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderSanitizers = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderSanitizers = true;
+#else
+constexpr bool kUnderSanitizers = false;
+#endif
+#else
+constexpr bool kUnderSanitizers = false;
+#endif
 // A case by its name, in the test's name and where gtest shows its value:
 // Stage1 holds whole_stage1.txt, Stage3_hunter_2 whole_stage3_hunter_2.txt.
 std::string Suffix(const TraceCase& c) {
@@ -165,9 +224,8 @@ class WholeStageTraceTest : public StageRunTest, public ::testing::WithParamInte
   // stretch of it, tracing each frame in `trace`.
   void RunStage(const TraceCase& c, stage_trace::Run* trace) {
     const Pilot& pilot = *c.pilot;
-    const std::span<const int32_t> stretches = pilot.stretches[c.stage];
-    const int32_t from = Whole(c) ? 0 : stretches[c.stretch];
-    until = Whole(c) || c.stretch + 1 == static_cast<int>(stretches.size()) ? -1 : stretches[c.stretch + 1];
+    const int32_t from = From(c);
+    until = Until(c);
     // As the title's menu starts a game at the start-stage setting.
     gStartStage = c.stage;
     gStageIndex = c.stage;
@@ -233,7 +291,7 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
   stage_trace::Run trace = writing ? stage_trace::Run() : stage_trace::Run(std::move(kept), why);
   RunStage(GetParam(), &trace);
 
-  // The run reached what it is kept for: every boss of the stage fought, the
+  // The run reached what it is kept for: every boss it meets fought, the
   // stage boss fell, and the report started (a stretch before the last: its
   // end was reached). Which fighters come and what the last boss does hang
   // on the random stream: their checks say where the run's draws left the
@@ -241,11 +299,10 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
   const TraceCase& c = GetParam();
   const std::string where =
       "stage " + std::to_string(stage + 1) + (Whole(c) ? "" : ", stretch " + std::to_string(c.stretch + 1));
-  if (Whole(c)) {
-    for (const ActorType* t : Fighters(stage)) {
-      EXPECT_NE(std::find(fought.begin(), fought.end(), t), fought.end())
-          << where << ": " << t->name << " never fought " << trace.RandomStreamNote();
-    }
+  for (const ActorType* t : Fighters(stage)) {
+    if (!Meets(c, t)) continue;
+    EXPECT_NE(std::find(fought.begin(), fought.end(), t), fought.end())
+        << where << ": " << t->name << " never fought " << trace.RandomStreamNote();
   }
   EXPECT_EQ(gStageIndex, stage);
   if (until < 0) {
@@ -256,8 +313,9 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
   }
   // The last boss's fight shows its charge and the hold's cruise back after
   // one; a fight without them would let either change unseen.
-  if (GetParam().pilot->drawsLastBossCharge &&
-      std::find(Fighters(stage).begin(), Fighters(stage).end(), &LastBossType) != Fighters(stage).end()) {
+  if (c.pilot->drawsLastBossCharge &&
+      std::find(Fighters(stage).begin(), Fighters(stage).end(), &LastBossType) != Fighters(stage).end() &&
+      Meets(c, &LastBossType)) {
     EXPECT_GT(lastBossCharges, 0) << where << ": the last boss never charged " << trace.RandomStreamNote();
     EXPECT_GT(lastBossFarHolds, 0) << where << ": the last boss never held beyond 100 units "
                                    << trace.RandomStreamNote();
@@ -272,11 +330,17 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
 
 std::vector<TraceCase> AllCases() {
   std::vector<TraceCase> cases;
-  for (const Pilot* pilot : {&kWeaveAndCloseIn, &kCloseInAndStandOff, &kCloseInAndStandOffFromAbove}) {
+  for (const Pilot* pilot :
+       {&kWeaveAndCloseIn, &kWeaveAndCloseInInStretches, &kCloseInAndStandOff, &kCloseInAndStandOffFromAbove}) {
     for (int stage = 0; stage < kStageCount; ++stage) {
       const int stretches = static_cast<int>(pilot->stretches[stage].size());
-      const int flown = pilot->toTheReport ? std::max(stretches, 1) : stretches - 1;
-      for (int i = 0; i < flown; ++i) cases.push_back({stage, pilot, i});
+      if (stretches == 0 && !pilot->wholeStages) continue;
+      const int flown = stretches == 0 ? 1 : pilot->toTheReport ? stretches : stretches - 1;
+      for (int i = 0; i < flown; ++i) {
+        const TraceCase c = {stage, pilot, i};
+        if (kUnderSanitizers && HeldInStretches(c) && !kept_trace::Writing()) continue;
+        cases.push_back(c);
+      }
     }
   }
   return cases;
