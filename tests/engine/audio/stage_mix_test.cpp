@@ -94,9 +94,9 @@ class StageMixTest : public harness::GameTest {
   void SetUp() override {
     harness::GameTest::SetUp();
     gStartStage = 0;
-    // A quarter of the frames drawn, and the device renders none: the sound
-    // comes from the logic frames, which run as they always do.
-    gFrameRate = 15;
+    // One frame a second drawn, and the device renders none: the sound comes
+    // from the logic frames, which run as they always do.
+    gFrameRate = 1;
     harness::LogicWithoutDrawing();
   }
   void TearDown() override {
