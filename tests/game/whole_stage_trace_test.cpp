@@ -14,6 +14,8 @@
 // the returning bosses of stage 3 keep a share and leave by themselves. The
 // second flies at the nearest enemy and away from it by turns and brings
 // every boss down soon, and its stages are kept in stretches of the clock.
+// The first pilot's stages 2 and 3 are kept in stretches too, which the
+// sanitizer build holds instead of those stages whole.
 // The second also flies a stretch of stage 1 in the top view, whose field
 // is laid out apart. The fighter's shield is kept full.
 // KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces anew instead of checking them.
