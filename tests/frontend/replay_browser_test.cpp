@@ -166,7 +166,12 @@ TEST_F(ReplayBrowserTest, AGoodLoadHandsTheFileToPlay) {
   EXPECT_EQ(gCurrentScene, kScenePlay);
 }
 
-TEST_F(ReplayBrowserTest, BackFromAPlaybackTheSettingsBeforeItReturn) {
+// Whatever the verdict of a playback, the player's own settings come back
+// with it (an aborted one: below, with the masks).
+class BackFromAPlaybackTest : public ReplayBrowserTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(BackFromAPlaybackTest, TheSettingsBeforeItReturn) {
+  const int32_t verdict = GetParam();
   ReplayContents s;
   s.resolution = 0;
   s.shipColor = 1;
@@ -186,7 +191,7 @@ TEST_F(ReplayBrowserTest, BackFromAPlaybackTheSettingsBeforeItReturn) {
 
   // What the play scene hands back at the end of the playback.
   gReplayPlayback = 0;
-  gReplayResult = kReplayResultMismatch;
+  gReplayResult = verdict;
   SetDefaultButtonMasks();
   harness::EnterScene(kSceneReplayBrowser, kScenePlay);
   harness::RunFrames(2);
@@ -196,11 +201,16 @@ TEST_F(ReplayBrowserTest, BackFromAPlaybackTheSettingsBeforeItReturn) {
   EXPECT_NE(gDevice, nullptr);
   EXPECT_EQ(gSceneStep, kBrowserBrowse);
   EXPECT_EQ(gReplayBrowser.cursor, 1);  // the same position, with its verdict
-  EXPECT_EQ(gReplayResult, kReplayResultMismatch);
+  EXPECT_EQ(gReplayResult, verdict);
   Press(kC);
   EXPECT_EQ(gCurrentScene, kSceneTitle);
   EXPECT_EQ(gTitleMenuOpen, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Verdicts, BackFromAPlaybackTest, ::testing::Values(kReplayResultMatch, kReplayResultMismatch),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return info.param == kReplayResultMatch ? std::string("Match") : std::string("Mismatch");
+                         });
 
 // A replay whose header leaves A, B and C without a bit plays with the
 // default masks, and whatever the end of its playback (a failed load, or a
