@@ -213,12 +213,12 @@ inline const Actor* NearestEnemy() {
 // each stretch of 480 frames the fighter flies straight at the nearest enemy
 // (boss or not), through the ranges at which enemies hold their fire and
 // into contact; on the second half it flies away from it and stands off at
-// the far side of the field. It holds A for a full charge once a stretch and
-// turns the bombs' angle with B every other stretch, so that full salvos
-// fall in both patterns; the fighter fires by itself between.
-inline InputWord CloseInAndStandOff(int f) {
+// the far side of the field. It holds A for a full charge on the frames
+// `charging` says and turns the bombs' angle with B every other stretch, so
+// that full salvos fall in both patterns; the fighter fires by itself between.
+inline InputWord CloseInAndStandOffCharging(int f, bool charging) {
   InputWord buttons = 0;
-  if (f % 480 >= 120 && f % 480 < 240) buttons |= gButtonMasks.masks[kButtonA];
+  if (charging) buttons |= gButtonMasks.masks[kButtonA];
   if (f % 960 == 400) buttons |= gButtonMasks.masks[kButtonB];
   const bool flying = gPlayerActor != nullptr && gPlayerActor->state == kActorLive;
   const Actor* enemy = flying ? NearestEnemy() : nullptr;
@@ -226,5 +226,8 @@ inline InputWord CloseInAndStandOff(int f) {
   const Vec3 d = enemy->position - gPlayerActor->position;
   return buttons | Toward(f % 480 < 240 ? d : Vec3{-d.x, -d.y, -d.z}, 0.0f);
 }
+
+// The second pilot as it flies its kept runs: one full charge a stretch.
+inline InputWord CloseInAndStandOff(int f) { return CloseInAndStandOffCharging(f, f % 480 >= 120 && f % 480 < 240); }
 
 }  // namespace stage_run

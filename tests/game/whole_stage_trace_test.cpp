@@ -17,7 +17,8 @@
 // The first pilot's stages 2 and 3 are kept in stretches too, which the
 // sanitizer build holds instead of those stages whole.
 // The second also flies a stretch of stage 1 in the top view, whose field
-// is laid out apart. The fighter's shield is kept full.
+// is laid out apart, and one of stage 2 charging its salvos twice as often.
+// The fighter's shield is kept full.
 // KORVAN_WRITE_GOLDEN_RUNS=1 writes the traces anew instead of checking them.
 #include <algorithm>
 #include <cstdint>
@@ -160,6 +161,22 @@ constexpr Pilot kCloseInAndStandOff = {
 // camera, so the fighter's bounds and what counts as well on screen differ.
 constexpr Pilot kCloseInAndStandOffFromAbove = {
     "_hunter_top", CloseInAndStandOff, kQuickFalls, false, {kTopViewStretches, {}, {}}, kViewTop, false, false};
+
+// The second pilot charging a full salvo twice a stretch, over the waves of
+// stage 2 before mid-boss 2. A ground vehicle goes down past the floor only
+// when a blast above it destroys it and throws it down, as a full salvo's
+// bursting among the flying enemies does; here such a blast leaves a small
+// enemy of the third kind, going down, as the only enemy nearer the fighter
+// than a helicopter of the second kind as it tries to fire (clock 5320).
+InputWord CloseInAndStandOffChargingTwice(int f) { return CloseInAndStandOffCharging(f, f % 240 < 120); }
+constexpr int32_t kSalvoStretches[] = {4380, 5400};
+constexpr Pilot kCloseInAndStandOffChargingTwice = {.traces = "_hunter_salvos",
+                                                    .steer = CloseInAndStandOffChargingTwice,
+                                                    .wearDowns = kQuickFalls,
+                                                    .drawsLastBossCharge = false,
+                                                    .stretches = {{}, kSalvoStretches, {}},
+                                                    .toTheReport = false,
+                                                    .wholeStages = false};
 
 struct TraceCase {
   int stage;
@@ -332,8 +349,8 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
 
 std::vector<TraceCase> AllCases() {
   std::vector<TraceCase> cases;
-  for (const Pilot* pilot :
-       {&kWeaveAndCloseIn, &kWeaveAndCloseInInStretches, &kCloseInAndStandOff, &kCloseInAndStandOffFromAbove}) {
+  for (const Pilot* pilot : {&kWeaveAndCloseIn, &kWeaveAndCloseInInStretches, &kCloseInAndStandOff,
+                             &kCloseInAndStandOffFromAbove, &kCloseInAndStandOffChargingTwice}) {
     for (int stage = 0; stage < kStageCount; ++stage) {
       const int stretches = static_cast<int>(pilot->stretches[stage].size());
       if (stretches == 0 && !pilot->wholeStages) continue;
