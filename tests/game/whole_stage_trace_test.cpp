@@ -197,10 +197,12 @@ bool HeldInStretches(const TraceCase& c) {
   return Whole(c) && c.pilot->inStretches != nullptr && !c.pilot->inStretches->stretches[c.stage].empty();
 }
 
-// Whether the case's run meets `fighter`, one of its stage's: a boss when
-// the script's row that brings it falls in the run, a set piece of the wave
-// generators when the run starts the stage.
+// Whether the case's run meets `fighter`: one of its stage's, and a boss
+// whose script row falls in the run, or a set piece of the wave generators
+// when the run starts the stage.
 bool Meets(const TraceCase& c, const ActorType* fighter) {
+  const std::vector<const ActorType*>& fighters = Fighters(c.stage);
+  if (std::find(fighters.begin(), fighters.end(), fighter) == fighters.end()) return false;
   for (const StageEvent* e = StageScriptFor(c.stage); e->frame != -1; ++e) {
     if (e->type == fighter) return e->frame >= From(c) && (Until(c) < 0 || e->frame < Until(c));
   }
@@ -332,9 +334,7 @@ TEST_P(WholeStageTraceTest, TheStageToItsBossesEndRepeatsTheKeptTrace) {
   }
   // The last boss's fight shows its charge and the hold's cruise back after
   // one; a fight without them would let either change unseen.
-  if (c.pilot->drawsLastBossCharge &&
-      std::find(Fighters(stage).begin(), Fighters(stage).end(), &LastBossType) != Fighters(stage).end() &&
-      Meets(c, &LastBossType)) {
+  if (c.pilot->drawsLastBossCharge && Meets(c, &LastBossType)) {
     EXPECT_GT(lastBossCharges, 0) << where << ": the last boss never charged " << trace.RandomStreamNote();
     EXPECT_GT(lastBossFarHolds, 0) << where << ": the last boss never held beyond 100 units "
                                    << trace.RandomStreamNote();
