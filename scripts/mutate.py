@@ -36,6 +36,9 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+# The compiler cache, where the machine has one: with it, putting a mutated
+# file back costs no compile. No script installs it, so the run goes without.
+CCACHE = shutil.which("ccache")
 
 # The tests of play: the suites of tests/game and the attract demo's. The
 # drawn golden runs are left out: they repeat the trace of their logic-only
@@ -258,7 +261,9 @@ class Worker:
             for target in self.src.rglob("*"):
                 if target.is_file() and str(target.relative_to(self.src)) not in kept:
                     target.unlink()
-        env = dict(os.environ, CMAKE_C_COMPILER_LAUNCHER="ccache", CMAKE_CXX_COMPILER_LAUNCHER="ccache")
+        env = dict(os.environ)
+        if CCACHE:
+            env.update(CMAKE_C_COMPILER_LAUNCHER=CCACHE, CMAKE_CXX_COMPILER_LAUNCHER=CCACHE)
         if not (self.build / "build.ninja").exists():
             subprocess.run(["cmake", "-S", str(self.src), "-B", str(self.build), "-G", "Ninja",
                             "-DCMAKE_BUILD_TYPE=Release"], check=True, env=env, stdout=subprocess.DEVNULL)
@@ -429,6 +434,8 @@ def main():
 
     # Nothing left to run touches no copy (another run may be using them).
     workers = [Worker(k, args) for k in range(min(args.jobs, len(todo)))]
+    if workers and not CCACHE:
+        print("ccache is not installed: each mutated file is compiled again when it is put back", flush=True)
     threads = [threading.Thread(target=w.prepare) for w in workers]
     for t in threads:
         t.start()
