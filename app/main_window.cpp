@@ -1,5 +1,6 @@
 // The main window, its window procedure and the cursor.
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "engine/audio/cd_audio.h"
@@ -49,21 +50,34 @@ void OnEscapeDown() {
 
 plat::Cursor* gArrowCursor = nullptr;
 
+// The session's lock stands for one game window on the desktop; the data
+// folder's keeps two copies from saving over one folder's files, whatever
+// session or machine each runs in. Either held elsewhere ends this copy; one
+// that cannot be had is said, a line for each, and the game starts without it.
 int IsFirstInstance() {
-  std::string problem;
-  switch (plat::AcquireInstanceLock(kWindowClassName, &problem)) {
-    case plat::kLockHeldElsewhere:
-      ReportError("Korvandrake is already running: this copy ends", 0);
-      return 0;
-    case plat::kLockUnusable: {
-      const std::string message = "the lock against a second copy, " + plat::InstanceLockPath(kWindowClassName) +
-                                  ", cannot be used (" + problem + "): the game starts without it";
-      ReportError(message.c_str(), -1);
-      return 1;
+  struct Lock {
+    plat::InstanceLockResult (*acquire)(const char* className, std::string* problem);
+    std::string path;
+  };
+  const Lock locks[] = {{plat::AcquireInstanceLock, plat::InstanceLockPath(kWindowClassName)},
+                        {plat::AcquireDataFolderLock, plat::DataFolderLockName(kWindowClassName)}};
+  std::vector<std::string> unusable;
+  for (const Lock& lock : locks) {
+    std::string problem;
+    switch (lock.acquire(kWindowClassName, &problem)) {
+      case plat::kLockHeldElsewhere:
+        ReportError("Korvandrake is already running: this copy ends", 0);
+        return 0;
+      case plat::kLockUnusable:
+        unusable.push_back("the lock against a second copy, " + lock.path + ", cannot be used (" + problem +
+                           "): the game starts without it");
+        break;
+      default:
+        break;
     }
-    default:
-      return 1;
   }
+  for (const std::string& line : unusable) ReportError(line.c_str(), -1);
+  return 1;
 }
 
 void ComputeOuterWindowSize() {

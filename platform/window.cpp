@@ -13,8 +13,10 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/sdl_internal.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -47,9 +49,50 @@ Uint32 gMessageEventType = static_cast<Uint32>(-1);
 
 // ---- instance lock ----
 
-std::map<std::string, int>& HeldLocks() {
-  static std::map<std::string, int> locks;  // path -> descriptor, kept open for life
+// The lock files this process holds, by device and inode (a file reached
+// again by another name, or in a folder since removed, is still the one
+// held): their descriptors are kept open for life.
+std::map<std::pair<dev_t, ino_t>, int>& HeldLocks() {
+  static std::map<std::pair<dev_t, ino_t>, int> locks;
   return locks;
+}
+
+constexpr int kLockFileFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+
+// Takes the lock on the file just opened (fd, or -1 with errno saying why),
+// or says why it cannot be had.
+InstanceLockResult HoldLockFile(int fd, std::string* problem) {
+  if (fd < 0) {
+    *problem = std::strerror(errno);
+    return kLockUnusable;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    *problem = S_ISREG(info.st_mode) ? "another user's file" : "not a regular file";
+    close(fd);
+    return kLockUnusable;
+  }
+  const std::pair<dev_t, ino_t> file(info.st_dev, info.st_ino);
+  if (HeldLocks().count(file) != 0) {  // this process holds it already
+    close(fd);
+    return kLockTaken;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) return kLockHeldElsewhere;
+    *problem = std::strerror(error);
+    return kLockUnusable;
+  }
+  HeldLocks()[file] = fd;
+  return kLockTaken;
+}
+
+// The lock's file name: the window class with no slash or space.
+std::string LockFileName(const char* className) {
+  std::string name;
+  for (const char* c = className; *c != '\0'; ++c) name += (*c == '/' || *c == ' ') ? '_' : *c;
+  return name;
 }
 
 // ---- events ----
@@ -169,7 +212,7 @@ std::string InstanceLockPath(const char* className) {
   const bool ownDir = dir != nullptr && dir[0] != '\0';
   std::string path = ownDir ? dir : "/tmp";
   path += '/';
-  for (const char* c = className; *c != '\0'; ++c) path += (*c == '/' || *c == ' ') ? '_' : *c;
+  path += LockFileName(className);
   if (!ownDir) {
     char uid[24];
     std::snprintf(uid, sizeof uid, "-%lu", static_cast<unsigned long>(getuid()));
@@ -180,28 +223,21 @@ std::string InstanceLockPath(const char* className) {
 }
 
 InstanceLockResult AcquireInstanceLock(const char* className, std::string* problem) {
-  std::string path = InstanceLockPath(className);
-  if (HeldLocks().count(path) != 0) return kLockTaken;  // this process holds it already
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    *problem = std::strerror(errno);
-    return kLockUnusable;
-  }
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-    *problem = S_ISREG(info.st_mode) ? "another user's file" : "not a regular file";
-    close(fd);
-    return kLockUnusable;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  return HoldLockFile(open(InstanceLockPath(className).c_str(), kLockFileFlags, 0600), problem);
+}
+
+std::string DataFolderLockName(const char* className) { return LockFileName(className) + ".lock"; }
+
+InstanceLockResult AcquireDataFolderLock(const char* className, std::string* problem) {
+  const int folder = OpenFolder("");
+  int fd = -1;
+  if (folder >= 0) {
+    fd = openat(folder, DataFolderLockName(className).c_str(), kLockFileFlags, 0600);
     const int error = errno;
-    close(fd);
-    if (error == EWOULDBLOCK) return kLockHeldElsewhere;
-    *problem = std::strerror(error);
-    return kLockUnusable;
+    close(folder);
+    errno = error;
   }
-  HeldLocks()[path] = fd;
-  return kLockTaken;
+  return HoldLockFile(fd, problem);
 }
 
 // ---- Window ----

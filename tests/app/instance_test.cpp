@@ -1,8 +1,12 @@
-// One running copy of the game at a time: a second start while another
-// process holds the instance lock ends at once, without a window, and says
-// so. A lock file that is not the user's own is not used.
+// One running copy of the game at a time on a data folder: a second start
+// while another process holds either instance lock (the session's or the
+// data folder's) ends at once, without a window, and says so. A lock file
+// that is not the user's own is not used, and the game starts without it.
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,133 +15,288 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/app.h"
 #include "platform/window.h"
+#include "tests/harness/headless.h"
 #include "tests/harness/stderr_capture.h"
+#include "tests/platform/write_faults.h"
 
 namespace {
 
-class InstanceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/korvan-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    hadOld_ = old != nullptr;
-    if (hadOld_) old_ = old;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadOld_) {
-      setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-    std::filesystem::remove_all(dir_);
-  }
+constexpr const char* kAlreadyRunning = "error: Korvandrake is already running: this copy ends (0)\n";
 
-  // A child process that holds the lock until told to go.
-  pid_t StartHolder(int* release) {
-    std::string path = plat::InstanceLockPath("Korvand Window");
-    EXPECT_EQ(path, dir_ + "/Korvand_Window.lock");
-    int ready[2], go[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(go), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(go[1]);
-      close(ready[0]);
-      int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
-      char ok = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 1 : 0;
-      (void)!write(ready[1], &ok, 1);
-      char byte;
-      (void)!read(go[0], &byte, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(go[0]);
-    char ok = 0;
-    EXPECT_EQ(read(ready[0], &ok, 1), 1);
-    EXPECT_EQ(ok, 1);
-    close(ready[0]);
-    *release = go[1];
-    return pid;
-  }
+std::string Unusable(const std::string& path, const std::string& problem) {
+  return "error: the lock against a second copy, " + path + ", cannot be used (" + problem +
+         "): the game starts without it (-1)\n";
+}
 
-  static void StopHolder(pid_t pid, int release) {
-    close(release);
+// Everything read from fd until its writers close it.
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+void SetRuntimeDir(const char* dir) {
+  if (dir != nullptr) {
+    setenv("XDG_RUNTIME_DIR", dir, 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+}
+
+// A copy of the game in a process of its own, started in `folder` (the
+// working directory when empty) with XDG_RUNTIME_DIR as given (unset when
+// null). It runs the instance check, or the whole start-up when `startUp`,
+// and then holds its locks until it is stopped. Said() is what came of it:
+// the value returned, " and a window" when one was made, ": " and what it
+// wrote to standard error.
+class Copy {
+ public:
+  explicit Copy(const char* runtimeDir, const std::string& folder = "", bool startUp = false) {
+    int report[2];
+    if (pipe(report) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(report[0]);
+      SetRuntimeDir(runtimeDir);
+      std::string said = "no such folder";
+      if (folder.empty() || chdir(folder.c_str()) == 0) {
+        harness::StderrCapture capture;
+        const int result = startUp ? RunStartup() : IsFirstInstance();
+        said = std::to_string(result) + (gWindow != nullptr ? " and a window" : "") + ": " + capture.Text();
+      }
+      (void)!write(report[1], said.data(), said.size());
+      close(report[1]);
+      for (;;) pause();
+    }
+    close(report[1]);
+    said_ = ReadAll(report[0]);  // once it has taken its locks or ended
+    close(report[0]);
+  }
+  ~Copy() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(pid_, &status, 0);
   }
+  Copy(const Copy&) = delete;
+  Copy& operator=(const Copy&) = delete;
 
-  std::string dir_;
-  std::string old_;
-  bool hadOld_ = false;
+  const std::string& Said() const { return said_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string said_;
 };
 
-TEST_F(InstanceTest, SecondStartEndsAtOnceWhileAnotherHoldsTheLock) {
-  int release = -1;
-  pid_t holder = StartHolder(&release);
-  harness::StderrCapture capture;
-  EXPECT_EQ(RunStartup(), 0);
-  EXPECT_EQ(gWindow, nullptr);  // no window, no box: it ended before both
-  EXPECT_EQ(capture.Text(), "error: Korvandrake is already running: this copy ends (0)\n");
-  StopHolder(holder, release);
-  EXPECT_EQ(IsFirstInstance(), 1);  // the holder is gone
-  EXPECT_EQ(IsFirstInstance(), 1);  // and this process keeps the lock
-  // Now another process is refused.
-  pid_t pid = fork();
+// A process that holds a lock of its own making on the file at `path` until
+// it is stopped, as another user's copy of the game would hold its file.
+class Holder {
+ public:
+  explicit Holder(const std::string& path) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+      const char ok = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 1 : 0;
+      (void)!write(ready[1], &ok, 1);
+      close(ready[1]);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    EXPECT_EQ(ReadAll(ready[0]), std::string(1, 1)) << "the holder has " << path;
+    close(ready[0]);
+  }
+  ~Holder() { Stop(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Whether a process of its own can take a lock on the file at `path` now.
+bool AnotherProcessCanLock(const std::string& path) {
+  const pid_t pid = fork();
   if (pid == 0) {
-    int fd = open(plat::InstanceLockPath("Korvand Window").c_str(), O_RDWR);
-    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 ? 0 : 1);
+    const int fd = open(path.c_str(), O_RDWR);
+    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
   }
   int status = -1;
   waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Another user's file (or anything but a regular file) under the lock's name
-// is left alone: the game starts without a lock and says why.
-TEST_F(InstanceTest, ALockFileThisUserDoesNotOwnIsNotUsed) {
-  const std::string path = plat::InstanceLockPath("Korvand Window");
+// Each test in the harness's fresh working directory, the data folder, with
+// a private runtime directory in it.
+class InstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness::EnterFreshWorkDir());
+    runtimeDir_ = harness::WorkDir() + "/run";
+    sessionLock_ = plat::InstanceLockPath("Korvand Window");
+    ASSERT_EQ(sessionLock_, runtimeDir_ + "/Korvand_Window.lock");
+    ASSERT_EQ(plat::DataFolderLockName("Korvand Window"), "Korvand_Window.lock");
+  }
+  void TearDown() override { harness::StopGame(); }
+
+  std::string runtimeDir_;
+  std::string sessionLock_;
+  const std::string dataLock_ = "Korvand_Window.lock";
+};
+
+TEST_F(InstanceTest, SecondStartEndsAtOnceWhileAnotherHoldsTheLock) {
+  {
+    Holder holder(sessionLock_);
+    harness::StderrCapture capture;
+    EXPECT_EQ(RunStartup(), 0);
+    EXPECT_EQ(gWindow, nullptr);  // no window, no box: it ended before both
+    EXPECT_EQ(capture.Text(), kAlreadyRunning);
+  }
+  EXPECT_EQ(IsFirstInstance(), 1);  // the holder is gone
+  EXPECT_EQ(IsFirstInstance(), 1);  // and this process keeps both locks
+  // Now another process is refused either.
+  EXPECT_FALSE(AnotherProcessCanLock(sessionLock_));
+  EXPECT_FALSE(AnotherProcessCanLock(dataLock_));
+}
+
+// A copy started on the same data folder from another session, another
+// machine over a shared home or with no runtime directory at all ends at
+// once, before any window; a copy on another folder with a session of its
+// own starts.
+TEST_F(InstanceTest, ASecondCopyOnTheSameDataFolderEndsWhateverItsRuntimeDirectory) {
+  const std::string otherRun = harness::WorkDir() + "/run2";
+  const std::string elsewhere = harness::WorkDir() + "/elsewhere";
+  ASSERT_TRUE(std::filesystem::create_directory(otherRun));
+  ASSERT_TRUE(std::filesystem::create_directory(elsewhere));
+  Copy first(runtimeDir_.c_str());
+  ASSERT_EQ(first.Said(), "1: ");
   struct Case {
     const char* what;
-    bool folder;
-    uid_t owner;
-    const char* problem;
+    const char* runtimeDir;
+    std::string folder;
+    bool ends;
   };
   const Case cases[] = {
-      {"a folder", true, getuid(), "Is a directory"},
-      {"another user's file", false, getuid() + 1, "another user's file"},  // last: it may be skipped
+      {"the same runtime directory", runtimeDir_.c_str(), "", true},
+      {"another runtime directory", otherRun.c_str(), "", true},
+      {"no runtime directory", nullptr, "", true},
+      {"an empty runtime directory", "", "", true},
+      {"another data folder", otherRun.c_str(), elsewhere, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(path);
-    if (c.folder) {
-      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-    } else {
+    // A copy that would start runs the check alone: no game is opened in a
+    // child of the test.
+    Copy second(c.runtimeDir, c.folder, c.ends);
+    EXPECT_EQ(second.Said(), c.ends ? std::string("0: ") + kAlreadyRunning : "1: ");
+  }
+}
+
+// Another user's file, a folder or a read-only data folder in the way of a
+// lock leaves the game without that lock: it starts, and says so, a line for
+// each lock it lacks.
+TEST_F(InstanceTest, ALockFileThisUserDoesNotOwnIsNotUsed) {
+  enum Fault { kNone, kFolder, kAnotherUsersFile, kReadOnlyFolder };
+  struct Case {
+    const char* what;
+    Fault session;
+    Fault data;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a folder for the session's", kFolder, kNone, "1: " + Unusable(sessionLock_, "Is a directory")},
+      {"a folder for the data folder's", kNone, kFolder, "1: " + Unusable(dataLock_, "Is a directory")},
+      {"a read-only data folder", kNone, kReadOnlyFolder, "1: " + Unusable(dataLock_, "Permission denied")},
+      // Last: they may be skipped.
+      {"another user's file for the session's", kAnotherUsersFile, kNone,
+       "1: " + Unusable(sessionLock_, "another user's file")},
+      {"another user's file for the data folder's", kNone, kAnotherUsersFile,
+       "1: " + Unusable(dataLock_, "another user's file")},
+      {"another user's file for both", kAnotherUsersFile, kAnotherUsersFile,
+       "1: " + Unusable(sessionLock_, "another user's file") + Unusable(dataLock_, "another user's file")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<Holder> holders[2];
+    const std::pair<Fault, std::string> locks[] = {{c.session, sessionLock_}, {c.data, dataLock_}};
+    for (size_t i = 0; i < 2; ++i) {
+      const auto& [fault, path] = locks[i];
+      std::filesystem::remove_all(path);
+      if (fault == kFolder) {
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+      }
+      if (fault != kAnotherUsersFile) continue;
       close(open(path.c_str(), O_RDWR | O_CREAT, 0600));
       // Only root can give a file away; anyone else meets such a file only
       // when another user made it.
-      if (chown(path.c_str(), c.owner, static_cast<gid_t>(-1)) != 0) GTEST_SKIP() << "cannot give a file away";
+      if (chown(path.c_str(), getuid() + 1, static_cast<gid_t>(-1)) != 0) {
+        GTEST_SKIP() << "cannot give a file away";
+      }
+      holders[i].emplace(path);  // the other user's copy holds it: this one starts all the same
     }
-    // The other user's copy holds its lock, or the file is simply there: this
-    // copy starts either way, in a child so that its lock (or none) goes with it.
-    int release = -1;
-    pid_t holder = c.folder ? -1 : StartHolder(&release);
-    harness::StderrCapture capture;
-    pid_t pid = fork();
-    if (pid == 0) _exit(IsFirstInstance() == 1 ? 0 : 1);
-    int status = -1;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(capture.Text(), "error: the lock against a second copy, " + path + ", cannot be used (" + c.problem +
-                                  "): the game starts without it (-1)\n");
-    if (holder > 0) StopHolder(holder, release);
+    std::optional<write_faults::ReadOnlyFolder> readOnly;
+    if (c.data == kReadOnlyFolder) readOnly.emplace(harness::WorkDir());
+    // In a child, so that its locks (or none) go with it.
+    EXPECT_EQ(Copy(runtimeDir_.c_str()).Said(), c.said);
+    readOnly.reset();
+    for (const auto& [fault, path] : locks) std::filesystem::remove_all(path);
   }
+}
+
+// With no runtime directory the session's lock is a file in the shared /tmp,
+// which another user may have made first: the game then starts without it,
+// and still no second copy runs on the same data folder. It runs in a
+// process with a /tmp of its own where it can have one, so that no other
+// program meets the file given away.
+TEST_F(InstanceTest, AnotherUsersLockFileInTmpLetsNoSecondCopyRunOnTheFolder) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t sandbox = fork();
+  if (sandbox == 0) {
+    close(report[0]);
+    const bool ownTmp = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                        mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0;
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string path = plat::InstanceLockPath("Korvand Window");
+    std::string said = "skip";
+    close(open(path.c_str(), O_RDWR | O_CREAT, 0600));
+    if (chown(path.c_str(), getuid() + 1, static_cast<gid_t>(-1)) == 0) {
+      Copy first(nullptr);
+      Copy second(nullptr, "", true);
+      said = path + "\n" + first.Said() + second.Said();
+    }
+    if (!ownTmp) unlink(path.c_str());
+    (void)!write(report[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(report[1]);
+  const std::string said = ReadAll(report[0]);
+  close(report[0]);
+  int status = -1;
+  waitpid(sandbox, &status, 0);
+  if (said == "skip") GTEST_SKIP() << "cannot give a file away";
+  const std::string path = "/tmp/Korvand_Window-" + std::to_string(getuid()) + ".lock";
+  EXPECT_EQ(said, path + "\n" + "1: " + Unusable(path, "another user's file") + "0: " + kAlreadyRunning);
 }
 
 TEST_F(InstanceTest, WithoutARuntimeDirectoryTheLockCarriesTheUserId) {

@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "frontend/ranking.h"
+#include "platform/window.h"
 #include "tests/harness/harness.h"
 
 namespace records_test {
@@ -54,14 +55,15 @@ inline std::string GetText(const Bytes& b, size_t at, size_t size) {
   return std::string(p, strnlen(p, size));
 }
 
-// Every file under the working directory but the sound system's own, by path
-// (a link as where it leads), with its bytes.
+// Every file under the working directory but the sound system's own and the
+// lock against a second copy, by path (a link as where it leads), with its
+// bytes.
 inline std::map<std::string, Bytes> FilesOnDisc() {
   std::map<std::string, Bytes> files;
   const std::filesystem::path root = harness::WorkDir();
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::string path = std::filesystem::relative(entry.path(), root).string();
-    if (path.rfind("run", 0) == 0) continue;
+    if (path.rfind("run", 0) == 0 || path == plat::DataFolderLockName("Korvand Window")) continue;
     if (entry.is_symlink()) {
       const std::string to = std::filesystem::read_symlink(entry.path()).string();
       files[path] = Bytes(to.begin(), to.end());
