@@ -154,18 +154,63 @@ ssize_t ReadAt(int fd, char* out, size_t size, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
+// Opens the regular file under the name in the folder (AT_FDCWD: the working
+// directory) for reading. Nothing is opened for reading before it is known to
+// be a regular file, since opening a device may act on it and a FIFO would
+// wait for a writer: the name is first opened as a path alone (which runs no
+// driver's open and waits on nothing), that descriptor is looked at, and only a
+// regular file is opened again through it, the same file whatever the name
+// leads to by then. Without /proc to reopen it through, the name is opened
+// again, without blocking, and must lead to the same file. A file of another
+// user is not opened when `ownOnly`. *info is what stands there (st_mode 0
+// when nothing does); -1 when nothing is opened, with errno saying why (EPERM
+// for what is no regular file, or another user's).
+int OpenRegularFile(int folder, const std::string& name, bool followLink, struct stat* info, bool ownOnly) {
+  *info = {};
+  const int nofollow = followLink ? 0 : O_NOFOLLOW;
+  const int looked = openat(folder, name.c_str(), O_PATH | O_CLOEXEC | nofollow);
+  if (looked < 0) return -1;
+  struct stat seen {};
+  if (fstat(looked, &seen) != 0 || !S_ISREG(seen.st_mode) || (ownOnly && seen.st_uid != geteuid())) {
+    const int error = seen.st_mode == 0 ? errno : EPERM;
+    close(looked);
+    *info = seen;
+    errno = error;
+    return -1;
+  }
+  *info = seen;
+  const std::string again = "/proc/self/fd/" + std::to_string(looked);
+  int fd = open(again.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int error = errno;
+  if (fd < 0 && error == ENOENT) {
+    // No /proc: the name again, opened without waiting, and only kept when
+    // it is still the file looked at.
+    fd = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | nofollow);
+    error = errno;
+    struct stat opened {};
+    const int flags = fd < 0 ? -1 : fcntl(fd, F_GETFL);
+    if (fd >= 0 && (fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino ||
+                    flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+      close(fd);
+      fd = -1;
+      error = ENOENT;  // the file looked at is no longer under the name
+      if (!S_ISREG(opened.st_mode) && opened.st_mode != 0) *info = opened;
+    }
+  }
+  close(looked);
+  errno = error;
+  return fd;
+}
+
 // Whether the open regular file and the regular file of that name in the
 // folder hold the same bytes. Only a file that reads whole is compared.
 bool HoldsTheSameBytes(int file, int folder, const std::string& name) {
   struct stat mine {};
   struct stat theirs {};
-  if (fstatat(folder, name.c_str(), &theirs, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(theirs.st_mode) ||
-      fstat(file, &mine) != 0 || mine.st_size != theirs.st_size) {
-    return false;
-  }
-  const int other = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fstat(file, &mine) != 0) return false;
+  const int other = OpenRegularFile(folder, name, false, &theirs, false);
   if (other < 0) return false;
-  bool same = true;
+  bool same = mine.st_size == theirs.st_size;
   char a[4096], b[4096];
   for (off_t at = 0; same;) {
     const ssize_t gotA = ReadAt(file, a, sizeof a, at);
@@ -176,6 +221,11 @@ bool HoldsTheSameBytes(int file, int folder, const std::string& name) {
   }
   close(other);
   return same;
+}
+
+// "<leaf><suffix>", "<leaf><suffix>2", ...
+std::string AsideName(const std::string& leaf, const char* suffix, int number) {
+  return leaf + suffix + (number > 1 ? std::to_string(number) : "");
 }
 
 }  // namespace
@@ -218,20 +268,15 @@ std::string StripDirectories(const char* name) {
 std::FILE* OpenFileForRead(const char* gameName) { return OpenPathForRead(ResolvePath(gameName)); }
 
 std::FILE* OpenPathForRead(const std::string& path) {
-  // Without O_NONBLOCK the open of a FIFO waits for a writer; the flag is
-  // cleared again once the file is known to be a regular one.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   struct stat info {};
-  // A socket, or a device with nothing behind it, does not open at all.
-  if (fd < 0 && !(errno == ENXIO && stat(path.c_str(), &info) == 0)) return nullptr;
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (fd >= 0) close(fd);
+  const int fd = OpenRegularFile(AT_FDCWD, path, true, &info, false);
+  if (fd < 0) {
+    if (info.st_mode == 0 || S_ISREG(info.st_mode)) return nullptr;  // errno says why
     ReportFileProblem(path + " is " + DescribeFileType(info.st_mode) + ", not a regular file: taken as missing", -1);
     errno = 0;  // said: nothing is left to say about it
     return nullptr;
   }
-  const int flags = fcntl(fd, F_GETFL);
-  std::FILE* file = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "rb");
+  std::FILE* file = fdopen(fd, "rb");
   if (file == nullptr) close(fd);
   return file;
 }
@@ -266,16 +311,13 @@ std::string SetFileAside(const std::string& path, const char* suffix) {
   std::string leaf;
   const int folder = OpenFolderOf(path, &leaf);
   if (folder < 0) return "";
-  struct stat info;
-  int error = fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : errno;
+  struct stat info {};
   // Only a regular file is opened to be compared: opening a device may act on it.
-  const int file = error == EEXIST && S_ISREG(info.st_mode)
-                       ? openat(folder, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
-                       : -1;
+  const int file = OpenRegularFile(folder, leaf, false, &info, false);
+  int error = info.st_mode != 0 ? EEXIST : errno;
   std::string kept;
   for (int number = 1; error == EEXIST && kept.empty() && number <= kMostFilesAside; ++number) {
-    std::string aside = leaf + suffix;
-    if (number > 1) aside += std::to_string(number);
+    const std::string aside = AsideName(leaf, suffix, number);
     struct stat now {};
     if (file >= 0 && HoldsTheSameBytes(file, folder, aside)) {
       // Its bytes are kept already: the file itself goes, unless another

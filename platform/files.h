@@ -32,9 +32,11 @@ std::vector<std::string> ListFiles(const char* gamePattern);
 std::string StripDirectories(const char* name);
 
 // Opens an existing file for binary reading; null when it cannot be opened.
-// Only a regular file is opened: a folder, a FIFO, a device or a socket of
-// that name is refused without waiting on it (a FIFO would block the open),
-// said through the report hook and otherwise treated as a missing file.
+// Only a regular file is opened, and nothing is opened before it is known to
+// be one: a folder, a FIFO, a device or a socket of that name is refused
+// without being opened (a FIFO would wait for a writer, a device may act on
+// an open), said through the report hook and otherwise treated as a missing
+// file.
 std::FILE* OpenFileForRead(const char* gameName);
 // The same for a path on disc, taken as it is.
 std::FILE* OpenPathForRead(const std::string& path);

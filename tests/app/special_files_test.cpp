@@ -3,6 +3,7 @@
 // missing file and says which it refused.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +62,41 @@ class FifoRescuer {
   std::thread thread_;
 };
 
+// Waits in a blocking open of the FIFO for writing, which only an open of it
+// for reading ends: whether the game opened it at all (even without waiting
+// on it) shows in whether the wait has ended.
+class FifoWitness {
+ public:
+  explicit FifoWitness(std::string fifo) : fifo_(std::move(fifo)), thread_([this] { Run(); }) {
+    // Starts the game only once the open waits.
+    for (int i = 0; i < 500 && !Waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~FifoWitness() {
+    const int reader = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);  // ends the wait
+    thread_.join();
+    if (reader >= 0) close(reader);
+  }
+  bool Waiting() const {
+    const pid_t task = task_;
+    std::ifstream in("/proc/self/task/" + std::to_string(task) + "/syscall");
+    long call = -1;
+    return task != 0 && !opened_ && (in >> call) && call == SYS_openat;
+  }
+  bool Opened() const { return opened_; }
+
+ private:
+  void Run() {
+    task_ = static_cast<pid_t>(syscall(SYS_gettid));
+    const int fd = open(fifo_.c_str(), O_WRONLY);
+    opened_ = true;
+    if (fd >= 0) close(fd);
+  }
+  std::string fifo_;
+  std::atomic<pid_t> task_{0};
+  std::atomic<bool> opened_{false};
+  std::thread thread_;
+};
+
 TEST(SpecialFilesTest, FifosInPlaceOfTheGamesFilesAreTakenAsMissing) {
   ASSERT_TRUE(harness::EnterFreshWorkDir());
   const std::vector<std::string> names = {"setting.dat", "button.dat", "KORVAND.DAT", "rank.dat"};
@@ -71,7 +109,15 @@ TEST(SpecialFilesTest, FifosInPlaceOfTheGamesFilesAreTakenAsMissing) {
   }
   std::string text;
   bool rescued = false;
+  std::vector<std::string> opened;
   {
+    // Not one of them is opened, the pack's neither: what stands under a
+    // name is looked at before anything opens it.
+    std::vector<std::unique_ptr<FifoWitness>> witnesses;
+    for (const std::string& fifo : fifos) {
+      witnesses.push_back(std::make_unique<FifoWitness>(fifo));
+      ASSERT_TRUE(witnesses.back()->Waiting()) << fifo;
+    }
     harness::StderrCapture capture;
     FifoRescuer rescuer(fifos);
     EXPECT_TRUE(harness::BootGame());
@@ -82,8 +128,12 @@ TEST(SpecialFilesTest, FifosInPlaceOfTheGamesFilesAreTakenAsMissing) {
     harness::RunFrames(2);
     rescued = rescuer.Rescued();
     text = capture.Text();
+    for (size_t i = 0; i < fifos.size(); ++i) {
+      if (witnesses[i]->Opened()) opened.push_back(names[i]);
+    }
   }
   EXPECT_FALSE(rescued) << "the game waited in the open of a FIFO";
+  EXPECT_EQ(opened, std::vector<std::string>{});
   for (const std::string& name : names) {
     EXPECT_NE(text.find("error: " + name + " is a FIFO, not a regular file: taken as missing (-1)\n"),
               std::string::npos)
