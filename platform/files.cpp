@@ -202,13 +202,15 @@ int OpenRegularFile(int folder, const std::string& name, bool followLink, struct
   return fd;
 }
 
-// Whether the open regular file and the regular file of that name in the
-// folder hold the same bytes. Only a file that reads whole is compared.
+// Whether the open regular file's bytes are kept under that name in the
+// folder: in a regular file of the player's own (another user's, even a
+// link to the same bytes, is theirs to change or remove) that reads whole
+// and holds the same bytes.
 bool HoldsTheSameBytes(int file, int folder, const std::string& name) {
   struct stat mine {};
   struct stat theirs {};
   if (fstat(file, &mine) != 0) return false;
-  const int other = OpenRegularFile(folder, name, false, &theirs, false);
+  const int other = OpenRegularFile(folder, name, false, &theirs, true);
   if (other < 0) return false;
   bool same = mine.st_size == theirs.st_size;
   char a[4096], b[4096];
@@ -316,22 +318,27 @@ std::string SetFileAside(const std::string& path, const char* suffix) {
   const int file = OpenRegularFile(folder, leaf, false, &info, false);
   int error = info.st_mode != 0 ? EEXIST : errno;
   std::string kept;
+  // Its bytes kept under any of the names already, whatever names are free
+  // before that one, are not kept again: the file itself goes, unless
+  // another one took its name meanwhile.
+  for (int number = 1; file >= 0 && error == EEXIST && kept.empty() && number <= kMostFilesAside; ++number) {
+    const std::string aside = AsideName(leaf, suffix, number);
+    if (!HoldsTheSameBytes(file, folder, aside)) continue;
+    struct stat now {};
+    const bool same = fstatat(folder, leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == info.st_ino &&
+                      now.st_dev == info.st_dev;
+    if (!same) {
+      error = ENOENT;  // gone meanwhile
+    } else if (unlinkat(folder, leaf.c_str(), 0) == 0) {
+      kept = aside;
+    } else {
+      error = errno;
+    }
+  }
+  // Else it moves to the first free name.
   for (int number = 1; error == EEXIST && kept.empty() && number <= kMostFilesAside; ++number) {
     const std::string aside = AsideName(leaf, suffix, number);
-    struct stat now {};
-    if (file >= 0 && HoldsTheSameBytes(file, folder, aside)) {
-      // Its bytes are kept already: the file itself goes, unless another
-      // one took its name meanwhile.
-      const bool same = fstatat(folder, leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == info.st_ino &&
-                        now.st_dev == info.st_dev;
-      if (!same) {
-        error = ENOENT;  // gone meanwhile
-      } else if (unlinkat(folder, leaf.c_str(), 0) == 0) {
-        kept = aside;
-      } else {
-        error = errno;
-      }
-    } else if (MoveWithoutReplacing(folder, leaf, aside)) {
+    if (MoveWithoutReplacing(folder, leaf, aside)) {
       kept = aside;
     } else {
       error = errno;  // EEXIST: that name is taken, the next one is tried

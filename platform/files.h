@@ -56,15 +56,17 @@ bool FileExists(const char* gameName);
 bool IsSymbolicLink(const char* gameName);
 // The names SetFileAside tries for one file.
 constexpr int kMostFilesAside = 999;
-// Keeps whatever stands at the path on disc (taken as it is) under the first
-// of "<name><suffix>", "<name><suffix>2", ... "<name><suffix>999" in the same
-// folder that either holds the same bytes already, in which case the file
-// itself is removed, or is free, in which case it is moved there: a move
-// never replaces anything, not even a file made under that name meanwhile.
-// The path on disc where its bytes are kept; empty when nothing was moved,
-// with errno ENOENT when there was nothing to move, EEXIST when every name is
-// taken, else why it could not be moved. A file that cannot be read is not
-// compared, and takes a free name.
+// Keeps whatever stands at the path on disc (taken as it is) under one of
+// "<name><suffix>", "<name><suffix>2", ... "<name><suffix>999" in the same
+// folder. When any of them, whatever names are free before it, holds the same
+// bytes already, in a regular file of the player's own, the file itself is
+// removed: another user's file (a link to the same bytes too) does not count,
+// and nothing but a regular file is opened to be compared. Else it is moved to
+// the first free name: a move never replaces anything, not even a file made
+// under that name meanwhile. The path on disc where its bytes are kept; empty
+// when nothing was moved, with errno ENOENT when there was nothing to move,
+// EEXIST when every name is taken, else why it could not be moved. A file
+// that cannot be read is not compared, and takes a free name.
 std::string SetFileAside(const std::string& path, const char* suffix);
 
 // Whatever the game changes on disc is reached through folders that are not

@@ -50,8 +50,9 @@ void ReportUnreadFile(const char* gameName, const std::string& why, int code, co
 // The same for a file that a later save would replace (the settings, the key
 // bindings, the ranking): before the game goes on without it, the file is
 // set aside under "<name>.bad" (".bad2", ... ".bad999", none written over;
-// bytes kept under one of them already are not kept twice, see
-// plat::SetFileAside), and the line ends with where it is kept:
+// bytes kept under any of them already, in a file of the player's own, are
+// not kept twice, whatever names are free before it: see plat::SetFileAside),
+// and the line ends with where it is kept:
 //   "error: Yボタン読み込みに失敗: button.dat could not be read: it ends after 20 of the 32 bytes it
 //    should hold: kept as button.dat.bad (0)"
 // A file that cannot be moved stays as it is, and the line says why: for

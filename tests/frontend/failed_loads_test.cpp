@@ -5,6 +5,7 @@
 // a later save would replace is first kept beside it, and nothing else on
 // disc changes.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -29,6 +30,9 @@ namespace {
 
 using namespace records_test;
 using Disc = std::map<std::string, Bytes>;
+
+// Not the user the tests run as.
+constexpr uid_t kAnotherUser = 4242;
 
 Bytes Cut(Bytes bytes, size_t size) {
   bytes.resize(size);
@@ -135,11 +139,12 @@ struct DamagedFile {
   Bytes bytes;
   mode_t mode;
   std::function<void()> play;
-  std::string lines;                // every line that names the file, in order
-  std::function<void(Disc&)> disc;  // the disc after, from the disc before
-  int asideNamesTaken = 0;          // "<file>.bad" up to ".bad<n>" there already
-  bool folder = false;              // a folder (holding one file) in the file's place
-  Disc beside = {};                 // other files there before, in the working directory
+  std::string lines;                 // every line that names the file, in order
+  std::function<void(Disc&)> disc;   // the disc after, from the disc before
+  int asideNamesTaken = 0;           // "<file>.bad" up to ".bad<n>" there already
+  bool folder = false;               // a folder (holding one file) in the file's place
+  Disc beside = {};                  // other files there before, in the working directory
+  const char* othersLink = nullptr;  // made a hard link to another user's file of the file's bytes
 };
 
 void PrintTo(const DamagedFile& c, std::ostream* os) { *os << c.name; }
@@ -208,6 +213,30 @@ std::vector<DamagedFile> DamagedFiles() {
        0,
        false,
        {{"setting.dat.bad", Cut(WordBytes(kStoredSettings), 30)}, {"setting.dat.bad2", shortSettings}}},
+      // Whatever names are free before the one that holds its bytes.
+      {"SettingsShortAsOneKeptBeforeAfterAFreeName",
+       "setting.dat",
+       shortSettings,
+       0644,
+       LeaveSettingsWithOneStep,
+       shortSettingsRead + "kept as setting.dat.bad2 (0)\n",
+       [=](Disc& d) { d["setting.dat"] = savedAfterShort; },
+       0,
+       false,
+       {{"setting.dat.bad2", shortSettings}}},
+      // Another user's file is theirs to change or remove: a link to it that
+      // holds the same bytes does not keep them, a copy of the player's own does.
+      {"SettingsShortBesideALinkToAnotherUsersCopy",
+       "setting.dat",
+       shortSettings,
+       0644,
+       LeaveSettingsWithOneStep,
+       shortSettingsRead + "kept as setting.dat.bad2 (0)\n",
+       keptAs("setting.dat", "setting.dat.bad2", savedAfterShort),
+       0,
+       false,
+       {},
+       "setting.dat.bad"},
       // No name is left to set it aside under: it stays, and is not saved over.
       {"SettingsShortEveryNameAsideTaken", "setting.dat", shortSettings, 0644, LeaveSettingsWithOneStep,
        shortSettingsRead +
@@ -281,6 +310,12 @@ TEST_P(DamagedFileTest, EachIsSaidOnceAndTheFileIsKept) {
     WriteBytes(path + ".bad" + (n > 1 ? std::to_string(n) : ""), Bytes(1, 9));
   }
   for (const auto& [file, bytes] : c.beside) WriteBytes(InWorkDir(file), bytes);
+  if (c.othersLink != nullptr) {
+    const std::string theirs = InWorkDir("theirs.dat");
+    WriteBytes(theirs, c.bytes);
+    if (chown(theirs.c_str(), kAnotherUser, kAnotherUser) != 0) GTEST_SKIP() << "no other user's file can be made";
+    ASSERT_EQ(link(theirs.c_str(), InWorkDir(c.othersLink).c_str()), 0);
+  }
   Disc want = FilesOnDisc();
   c.disc(want);
   std::string said;
@@ -295,9 +330,11 @@ TEST_P(DamagedFileTest, EachIsSaidOnceAndTheFileIsKept) {
   EXPECT_EQ(LinesNaming(said, name), c.lines) << said;
   EXPECT_TRUE(SameFiles(want, FilesOnDisc()));
   // The file kept, aside or in its place, keeps its mode too.
-  const bool movedAside = c.asideNamesTaken == 0 && std::filesystem::exists(path + ".bad");
+  const size_t keptAs = c.lines.find(": kept as ");
+  const std::string kept =
+      keptAs == std::string::npos ? c.file : c.lines.substr(keptAs + 10, c.lines.find(" (", keptAs) - keptAs - 10);
   struct stat info {};
-  EXPECT_EQ(stat((movedAside ? path + ".bad" : path).c_str(), &info), 0);
+  EXPECT_EQ(stat(InWorkDir(kept).c_str(), &info), 0) << kept;
   if (!c.folder) {
     EXPECT_EQ(info.st_mode & 0777, c.mode);
   }

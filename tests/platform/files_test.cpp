@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -45,6 +46,11 @@ class FilesTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
   static void Touch(const char* path) { std::ofstream(path) << "x"; }
+  static void Put(const char* path, const std::string& bytes) { std::ofstream(path) << bytes; }
+  static std::string ReadText(const char* path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   fs::path dir_, old_;
 };
@@ -171,13 +177,8 @@ TEST_F(FilesTest, AFileSetAsideTakesTheFirstFreeNameBesideIt) {
 // that holds anything else, or that cannot be read to be compared, takes the
 // first free name.
 TEST_F(FilesTest, BytesSetAsideOnceAreNotKeptTwice) {
-  const auto put = [](const char* path, const std::string& bytes) { std::ofstream(path) << bytes; };
-  const auto read = [](const char* path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  put("Replay/kv001.rep.old", "first");
-  put("Replay/kv001.rep.old2", "second");
+  Put("Replay/kv001.rep.old", "first");
+  Put("Replay/kv001.rep.old2", "second");
   struct Case {
     const char* bytes;
     mode_t mode;
@@ -189,15 +190,75 @@ TEST_F(FilesTest, BytesSetAsideOnceAreNotKeptTwice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    put("Replay/kv001.rep", c.bytes);
+    Put("Replay/kv001.rep", c.bytes);
     chmod("Replay/kv001.rep", c.mode);
     EXPECT_EQ(plat::SetFileAside("Replay/kv001.rep", ".old"), c.keptAs);
     EXPECT_FALSE(fs::exists("Replay/kv001.rep"));
-    EXPECT_EQ(read(c.keptAs), c.bytes);
+    EXPECT_EQ(ReadText(c.keptAs), c.bytes);
   }
-  EXPECT_EQ(read("Replay/kv001.rep.old"), "first");
-  EXPECT_EQ(read("Replay/kv001.rep.old2"), "second");
+  EXPECT_EQ(ReadText("Replay/kv001.rep.old"), "first");
+  EXPECT_EQ(ReadText("Replay/kv001.rep.old2"), "second");
   EXPECT_FALSE(fs::exists("Replay/kv001.rep.old5"));
+}
+
+// Bytes count as kept under any of the names, whatever names are free before
+// it, but only in a regular file of the player's own: another user's file
+// (a link to the same bytes too) is theirs to change or remove, and what is
+// no regular file is not opened to be compared. What does not count leaves
+// the file to take the first free name.
+TEST_F(FilesTest, BytesAreKeptOnlyInThePlayersOwnRegularFileUnderAnyName) {
+  constexpr uid_t kAnotherUser = 4242;
+  Put("theirs", "damaged");
+  if (chown("theirs", kAnotherUser, kAnotherUser) != 0) GTEST_SKIP() << "no other user's file can be made";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;  // what stands under ".old" and ".old2" before
+    const char* keptAs;
+    const char* firstName;  // what ".old" holds after, "" when nothing is there
+  } cases[] = {
+      {"a later name holds them", [] { Put("Replay/kv001.rep.old2", "damaged"); }, "Replay/kv001.rep.old2", ""},
+      {"a link to another user's copy", [] { link("theirs", "Replay/kv001.rep.old"); }, "Replay/kv001.rep.old2",
+       "damaged"},
+      {"another user's copy, then the player's own",
+       [] {
+         link("theirs", "Replay/kv001.rep.old");
+         Put("Replay/kv001.rep.old2", "damaged");
+       },
+       "Replay/kv001.rep.old2", "damaged"},
+      {"a symbolic link to a copy",
+       [] {
+         Put("mine", "damaged");
+         symlink("../mine", "Replay/kv001.rep.old");
+       },
+       "Replay/kv001.rep.old2", ""},
+      {"a FIFO, then a copy",
+       [] {
+         mkfifo("Replay/kv001.rep.old", 0600);
+         Put("Replay/kv001.rep.old2", "damaged");
+       },
+       "Replay/kv001.rep.old2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"Replay/kv001.rep.old", "Replay/kv001.rep.old2", "Replay/kv001.rep.old3"}) {
+      fs::remove(name);
+    }
+    Put("Replay/kv001.rep", "damaged");
+    c.arrange();
+    EXPECT_EQ(plat::SetFileAside("Replay/kv001.rep", ".old"), c.keptAs);
+    EXPECT_FALSE(fs::exists("Replay/kv001.rep"));
+    EXPECT_EQ(ReadText(c.keptAs), "damaged");
+    struct stat kept {};
+    ASSERT_EQ(lstat(c.keptAs, &kept), 0);
+    EXPECT_EQ(kept.st_uid, geteuid());
+    EXPECT_EQ(fs::is_regular_file(fs::symlink_status("Replay/kv001.rep.old")) ? ReadText("Replay/kv001.rep.old") : "",
+              c.firstName);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("Replay/kv001.rep.old3")));
+  }
+  struct stat theirs {};
+  ASSERT_EQ(stat("theirs", &theirs), 0);
+  EXPECT_EQ(theirs.st_uid, kAnotherUser);
+  EXPECT_EQ(ReadText("theirs"), "damaged");
 }
 
 // Nothing the game changes on disc is reached through a folder that is a
