@@ -3,9 +3,11 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace plat {
@@ -41,8 +43,10 @@ class LoadQueue {
     std::packaged_task<void()> task(std::move(job));
     std::future<void> done = task.get_future();
     std::lock_guard<std::mutex> control(control_);
-    if (exiting_) {
-      // The exit handlers are running: no thread starts now.
+    // Once the exit handlers are running no thread starts; where none can be
+    // made the job runs here, as the thread would have run it: the queue is
+    // empty whenever the thread is not running.
+    if (exiting_ || !StartWorker()) {
       task();
       return done;
     }
@@ -51,7 +55,6 @@ class LoadQueue {
       jobs_.push_back(std::move(task));
     }
     wake_.notify_one();
-    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
     return done;
   }
 
@@ -68,6 +71,24 @@ class LoadQueue {
     std::lock_guard<std::mutex> control(control_);
     StopWorker();
     exiting_ = true;
+  }
+
+  // Starts the thread unless it is running; false when the system makes no
+  // more threads (a limit on the user's processes, say), which is said once.
+  // control_ held.
+  bool StartWorker() {
+    if (worker_.joinable()) return true;
+    try {
+      worker_ = std::thread([this] { Work(); });
+    } catch (const std::system_error& error) {
+      if (!refused_) {
+        std::fprintf(stderr, "audio: no thread to load sounds on (%s): they load as they are asked for\n",
+                     error.code().message().c_str());
+      }
+      refused_ = true;
+      return false;
+    }
+    return true;
   }
 
   // Runs what is queued, then joins the thread. control_ held.
@@ -96,10 +117,11 @@ class LoadQueue {
     }
   }
 
-  std::mutex control_;  // starting and stopping the thread; guards the three below
+  std::mutex control_;  // starting and stopping the thread; guards the four below
   std::thread worker_;
   int holders_ = 0;
   bool exiting_ = false;
+  bool refused_ = false;  // a thread could not be made
 
   std::mutex mutex_;  // guards the two below
   std::deque<std::packaged_task<void()>> jobs_;

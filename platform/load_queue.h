@@ -12,7 +12,8 @@
 // the process forks and when the process exits, each time after the jobs
 // queued have run: a forked copy finds every load finished and no lock held
 // by a thread it does not have, and no thread of ours is left running while
-// an ending process is torn down.
+// an ending process is torn down. Where no thread can be made, a job runs on
+// the thread that queues it, before QueueSoundLoad returns.
 #pragma once
 
 #include <functional>
