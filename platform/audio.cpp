@@ -118,12 +118,10 @@ class Performance::State : public AudioSource {
   State() { voices_.reserve(kVoiceCapacity); }
   ~State() override { ReleaseSynth(); }
 
-  // The sound font takes a good part of a second to load: it loads on a
-  // thread of its own, and a song waits for it before it starts. A missing
-  // font fails here at once.
+  // The sound font takes a good part of a second to load: it loads on the
+  // load queue, and a song waits for it before it starts. A missing font
+  // fails here at once.
   bool EnsureSynth() {
-    // While the font loads, synth_ is the load queue's to write: only the
-    // future is looked at until it has been waited for.
     if (synthLoading_.valid() || synth_ != nullptr) return true;
     std::FILE* font = std::fopen(kSoundFontPath, "rb");
     if (font == nullptr) {
@@ -140,8 +138,14 @@ class Performance::State : public AudioSource {
     return true;
   }
 
+  // Waits for the font's load and hands the synth it made to the mixer.
   void WaitSynth() {
-    if (synthLoading_.valid()) synthLoading_.get();
+    if (!synthLoading_.valid()) return;
+    synthLoading_.get();
+    std::lock_guard<std::mutex> lock(MixerLock());
+    settings_ = loaded_.settings;
+    synth_ = loaded_.synth;
+    loaded_ = {};
   }
 
   static void ReportMissingFont() { std::fprintf(stderr, "audio: cannot load the sound font %s\n", kSoundFontPath); }
@@ -161,7 +165,8 @@ class Performance::State : public AudioSource {
     return settings;
   }
 
-  // Runs on the load queue; takes over `settings`.
+  // Runs on the load queue; takes over `settings`. What it makes stays in
+  // loaded_ until WaitSynth takes it.
   void LoadSynth(fluid_settings_t* settings) {
     // The font's samples load in parallel when OpenMP may use every core;
     // one thread loads them sooner on a busy machine and starts no others.
@@ -176,9 +181,7 @@ class Performance::State : public AudioSource {
       ReportMissingFont();
       return;
     }
-    std::lock_guard<std::mutex> lock(MixerLock());
-    settings_ = settings;
-    synth_ = synth;
+    loaded_ = {settings, synth};
   }
 
   void ReleaseSynth() {
@@ -380,9 +383,17 @@ class Performance::State : public AudioSource {
     }
   }
 
+  // The synth the songs play on: written by the window thread with the mixer
+  // lock held, so the window thread reads it without.
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
-  std::future<void> synthLoading_;  // window thread only
+  // The font's load, until WaitSynth has waited on it (window thread only),
+  // and what the load makes, the load queue's until then.
+  std::future<void> synthLoading_;
+  struct LoadedSynth {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+  } loaded_;
   std::vector<Voice> voices_;
   Song song_;
   Segment* pending_ = nullptr;

@@ -14,6 +14,12 @@
 // by a thread it does not have, and no thread of ours is left running while
 // an ending process is torn down. Where no thread can be made, a job runs on
 // the thread that queues it, before QueueSoundLoad returns.
+//
+// So a job takes none of the game's locks (the mixer's or any other): the
+// thread that forks, or that queues the job, may hold one while the job has
+// to finish. A job works on what it was given and keeps its result to itself
+// until the future has been waited on; whoever waited then publishes it
+// under the locks it needs.
 #pragma once
 
 #include <functional>
