@@ -1,18 +1,31 @@
 // The thread that sounds load on, seen from outside: the threads of this
 // process are read from /proc/self/task while waves load through the real
-// loader and the real engine.
+// loader and the real engine, and forked copies load and play sounds where
+// no thread can be made or where a fork meets a load still queued.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/sound.h"
 #include "platform/audio.h"
+#include "platform/mixer.h"
 #include "tests/engine/audio/sound_fixtures.h"
 #include "tests/platform/task_list.h"
 
@@ -34,6 +47,143 @@ Segments LoadBurst(plat::Loader& loader, int count) {
   Segments segments;
   for (int i = 0; i < count; ++i) segments.emplace_back(loader.LoadSegmentFromMemory(wave.data(), wave.size()));
   return segments;
+}
+
+// How a copy of the test program that runs one test's sounds exits (it
+// _exits: no leak check runs in it).
+enum CopyStatus {
+  kCopyHeard = 0,
+  kCopyLimitNotSet = 2,
+  kCopyThreadMade = 3,
+  kCopyNoAudio = 4,
+  kCopyWaveWrong = 5,
+  kCopySongSilent = 6,
+  kCopyForkFailed = 7,
+  kCopyNotStarted = 127,
+};
+
+constexpr const char* kCopyVariable = "KORVAN_SOUND_LOAD_COPY";
+constexpr int kCopySeconds = 30;
+
+// Waits up to `seconds` for `child`, which is killed if it takes longer: a
+// copy that hangs fails the test instead of stopping the run.
+int WaitWithDeadline(pid_t child, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << "the copy did not end in " << seconds << " s";
+      return status;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
+}
+
+constexpr int kAudible = 200;
+constexpr int16_t kWaveLevel = 8000;
+
+// Runs `copy` in a fresh copy of the test program started for the test that
+// calls this, in a scratch directory holding a wave (mono at half the mix
+// rate: its load resamples it) and a song of one note; the copy's exit
+// status. A fresh program has one thread, whatever the tests before left
+// running: the thread checker starts no thread in a copy forked from a
+// process of many. In the copy this runs `copy` and exits with what it
+// returns; an alarm ends a copy that hangs.
+int StatusOfCopy(int (*copy)() noexcept) {
+  if (std::getenv(kCopyVariable) != nullptr) {
+    alarm(kCopySeconds);
+    _exit(copy());
+  }
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  soundtest::ScratchDirectory dir(test->name());
+  soundtest::WriteFile(gSoundNames[kSoundBang01a], soundtest::MakeWave(2000, kWaveLevel, 22050));
+  soundtest::WriteFile(gSoundNames[kSoundStage1Song], soundtest::MakeSong(500000, 1920, {{0, 960, 60}}));
+
+  std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  std::string program = "/proc/self/exe";
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  std::vector<std::string> variables{std::string(kCopyVariable) + "=1"};
+  for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return kCopyNotStarted << 8;
+  if (child == 0) {
+    const int quiet = open("/dev/null", O_WRONLY);  // the copy's test report
+    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+    execve(argv[0], argv, envp.data());
+    _exit(kCopyNotStarted);
+  }
+  return WaitWithDeadline(child, 2 * kCopySeconds);
+}
+
+// Plays the wave and the song loaded into their slots; what was heard.
+int PlayWaveAndSong() {
+  PlaySoundEffect(kSoundBang01a);
+  // Two thousand frames at half the mix rate last four thousand.
+  const std::vector<int16_t> wave = soundtest::RenderLeft(5000);
+  if (std::abs(wave[2000] - kWaveLevel) > kWaveLevel / 100 || soundtest::Peak(wave, 4100, 5000) != 0) {
+    return kCopyWaveWrong;
+  }
+  PlayMusic(kSoundStage1Song);
+  if (soundtest::Peak(soundtest::RenderLeft(8000), 0, 8000) <= kAudible) return kCopySongSilent;
+  return kCopyHeard;
+}
+
+int LoadWaveAndSong() {
+  if (OpenAudio() != 1 || LoadSoundSlot(kSoundBang01a, gSoundNames[kSoundBang01a]) != 1 ||
+      LoadSoundSlot(kSoundStage1Song, gSoundNames[kSoundStage1Song]) != 1) {
+    return kCopyNoAudio;
+  }
+  return kCopyHeard;
+}
+
+void* ProbeThread(void*) { return nullptr; }
+
+// As a user who may start no more processes or threads, the wave and the
+// sound font load, and both play. An exception ends the copy as it would end
+// the game, not in the test's handler.
+int LoadAndPlayWithoutThreads() noexcept {
+  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+    return kCopyLimitNotSet;
+  }
+  const rlimit one{1, 1};
+  if (setrlimit(RLIMIT_NPROC, &one) != 0) return kCopyLimitNotSet;
+  pthread_t probe;
+  const int made = pthread_create(&probe, nullptr, ProbeThread, nullptr);
+  if (made == 0) pthread_join(probe, nullptr);
+  if (made != EAGAIN) return kCopyThreadMade;
+
+  if (LoadWaveAndSong() != kCopyHeard) return kCopyNoAudio;
+  const int heard = PlayWaveAndSong();
+  CloseAudio();
+  return heard;
+}
+
+// The font queued, a fork while the forking thread holds the mixer lock (the
+// font's load must not need it): the fork returns, and the forked copy plays
+// the font without waiting for anything.
+int ForkWithTheMixerLockedAndTheFontQueued() noexcept {
+  if (LoadWaveAndSong() != kCopyHeard) return kCopyNoAudio;
+  std::unique_lock<std::mutex> mixer(plat::MixerLock());
+  std::fflush(nullptr);
+  const pid_t copy = fork();
+  if (copy < 0) return kCopyForkFailed;
+  if (copy == 0) {
+    alarm(kCopySeconds);
+    mixer.unlock();  // the copy's one thread holds it
+    _exit(PlayWaveAndSong());
+  }
+  mixer.unlock();
+  int status = 0;
+  if (waitpid(copy, &status, 0) != copy) return kCopyForkFailed;
+  CloseAudio();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : kCopyForkFailed;
 }
 
 // True when every segment loaded and converted to a second at the mix rate.
@@ -105,6 +255,22 @@ TEST(SoundLoadThreadTest, AForkInTheMiddleOfABurstFindsItsLoadsFinished) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_TRUE(AllConverted(segments));
   EXPECT_TRUE(AllConverted(LoadBurst(loader, 2)));
+}
+
+// Where the system makes no thread (a limit on the user's processes), sounds
+// load on the thread that asks for them: the game goes on, and every sound
+// is there.
+TEST(SoundLoadThreadTest, WhereNoThreadCanBeMadeSoundsLoadWhereTheyAreAskedFor) {
+  const int status = StatusOfCopy(LoadAndPlayWithoutThreads);
+  ASSERT_TRUE(WIFEXITED(status)) << "the copy ended on signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kCopyHeard);
+}
+
+// A fork never waits on a load that needs a lock the forking thread holds.
+TEST(SoundLoadThreadTest, AForkWithTheMixerLockedAndTheFontQueuedReturnsWithTheFontLoaded) {
+  const int status = StatusOfCopy(ForkWithTheMixerLockedAndTheFontQueued);
+  ASSERT_TRUE(WIFEXITED(status)) << "the copy ended on signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kCopyHeard);
 }
 
 }  // namespace
