@@ -12,7 +12,7 @@
 void InstallAppServices() {
   gRecreateDeviceHook = RebuildDevice;
   gUpdateMainWindowHook = RefreshMainWindow;
-  plat::SetFileReportHook(ReportError);
+  plat::SetFileReportHook(ReportRefusedFile);
 }
 
 int RunStartup() {

@@ -152,8 +152,9 @@ bool OpenPackFile() {
   EmptyDirectory(gTextureDirectory);
   EmptyDirectory(gModelDirectory);
   EmptyDirectory(gSoundDirectory);
-  if (!gPackStream->IsOpen()) {
-    // Without it the game runs on with blank pictures and no sound: say why.
+  if (!gPackStream->IsOpen() && !gPackStream->OpenFailure().empty()) {
+    // Without it the game runs on with blank pictures and no sound: say why
+    // (what is no regular file the open said, in one line).
     std::error_code ignored;
     ReportUnreadFile("KORVAND.DAT",
                      gPackStream->OpenFailure() + " (the game's data file, looked for in the working directory " +

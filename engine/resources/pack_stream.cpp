@@ -53,8 +53,8 @@ PackStream::PackStream(const char* path) {
   errno = 0;
   file = path ? plat::OpenPathForRead(path) : nullptr;
   if (!file) {
-    // No error: what stands there is no regular file, as the open said.
-    openFailure_ = errno != 0 ? std::strerror(errno) : "it is not a regular file";
+    // No error: what stands there is no regular file, which the open said.
+    if (errno != 0) openFailure_ = std::strerror(errno);
     return;
   }
   uint8_t table[kPackSectorSize];

@@ -67,7 +67,8 @@ class PackStream {
 
   bool IsOpen() const { return file != nullptr; }
   // Why the file did not open, in words ("Permission denied", "it ends
-  // after 10 of the 2048 bytes it should hold"); empty when it did.
+  // after 10 of the 2048 bytes it should hold"); empty when it did, and when
+  // what stands there is no regular file, which the open said already.
   const std::string& OpenFailure() const { return openFailure_; }
   // The path the stream was opened with, as its lines name it.
   const std::string& Name() const { return name_; }

@@ -171,9 +171,18 @@ std::string DescribeChangeFailure(const char* gameName, int error, const char* c
 // path (the working directory and the path in it), so that no save goes over
 // them.
 std::vector<std::string> gFilesKeptAsTheyAre;
-// The failed loads said this run that left their file in place, by full
-// path and line.
-std::vector<std::string> gUnreadFilesSaid;
+// The lines about files said this run, each with the working directory or
+// the file's full path, that are said once.
+std::vector<std::string> gFileLinesSaid;
+
+// False when the line (with where it applies) was said already this run.
+bool FirstTimeSaid(std::string said) {
+  for (const std::string& before : gFileLinesSaid) {
+    if (before == said) return false;
+  }
+  gFileLinesSaid.push_back(std::move(said));
+  return true;
+}
 
 std::string FullPath(const char* gameName) { return WorkingDirectory() + "/" + SavePathOnDisc(gameName); }
 
@@ -207,6 +216,10 @@ void ReportError(const char* message, int code) {
   std::fflush(stderr);
 }
 
+void ReportRefusedFile(const char* message, int code) {
+  if (FirstTimeSaid(WorkingDirectory() + ": " + message)) ReportError(message, code);
+}
+
 void ReportUnsavedFile(const char* gameName, int error, const char* gameText) {
   ReportUnsaved(gameName, error, gameText, DescribeChangeFailure(gameName, error, "a save"));
 }
@@ -237,11 +250,7 @@ void ReportUndeletedFile(const char* gameName, int error) {
 
 void ReportUnreadFile(const char* gameName, const std::string& why, int code, const char* gameText) {
   const std::string line = UnreadLine(gameName, why, gameText);
-  std::string said = FullPath(gameName) + ": " + line;
-  for (const std::string& before : gUnreadFilesSaid) {
-    if (before == said) return;
-  }
-  gUnreadFilesSaid.push_back(std::move(said));
+  if (!FirstTimeSaid(FullPath(gameName) + ": " + line)) return;
   ReportError(line.c_str(), code);
 }
 

@@ -15,6 +15,12 @@ class AtomicFile;
 // The message goes out on one line whatever it holds: each control
 // character in it (a line break too) is written as a visible escape.
 void ReportError(const char* message, int code);
+// What the platform's file services refused (plat::SetFileReportHook points
+// here), said as ReportError says it, once a run: a file met the same way
+// again (the key bindings read at start-up, after the Button screen and after
+// the demo) is said the first time alone, and a different problem with it
+// later is said too.
+void ReportRefusedFile(const char* message, int code);
 
 // Every save that does not happen is said alike, in one line: the file's path
 // on disc, that it was not saved and why (`error`, the errno of the failed

@@ -149,4 +149,100 @@ TEST(SpecialFilesTest, FifosInPlaceOfTheGamesFilesAreTakenAsMissing) {
   harness::StopGame();
 }
 
+// A file that is no regular file, met again and again in one run, is said
+// once: the pack at start-up, the key bindings at start-up, on the Button
+// screen (read back after the capture, whose save is refused and said) and
+// at the end of the attract demo; met another way later, it is said again.
+// One process a case.
+struct SpecialFile {
+  const char* name;
+  const char* file;
+  bool folder;  // else a FIFO
+  std::string lines;
+  bool folderBeforeTheDemo = false;  // the FIFO is made a folder after the Button screen
+};
+
+void PrintTo(const SpecialFile& c, std::ostream* os) { *os << c.name; }
+
+const std::string kNoModels =
+    "error: model\\myship.x and every other model cannot be loaded: KORVAND.DAT gave no model archive (-1)\n";
+
+class SpecialFileRunTest : public ::testing::TestWithParam<SpecialFile> {};
+
+// The Button screen, buttons 1 to 8 captured.
+void CaptureButtons() {
+  harness::EnterScene(kSceneButtonConfig, kSceneTitle);
+  harness::RunFrames(2);
+  for (int i = 0; i < 8; ++i) {
+    harness::QueueInput({static_cast<InputWord>(1 << i)});
+    harness::RunFrames(2);
+  }
+  ASSERT_NE(gCurrentScene, kSceneButtonConfig);
+}
+
+// The attract demo from the title, left by a button after a second.
+void WatchTheDemo() {
+  harness::LogicWithoutDrawing();
+  harness::EnterScene(kSceneDemoPlay, kSceneTitle);
+  harness::RunFrames(60);
+  ASSERT_EQ(gCurrentScene, kSceneDemoPlay);
+  harness::QueueInput({1});
+  for (int i = 0; i < 200 && gCurrentScene == kSceneDemoPlay; ++i) harness::RunFrames(1);
+  ASSERT_NE(gCurrentScene, kSceneDemoPlay);
+}
+
+TEST_P(SpecialFileRunTest, IsSaidOnceARun) {
+  const SpecialFile& c = GetParam();
+  ASSERT_TRUE(harness::EnterFreshWorkDir());
+  const std::string path = harness::WorkDir() + "/" + c.file;
+  fs::remove(path);
+  if (c.folder) {
+    ASSERT_TRUE(fs::create_directory(path));
+  } else {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  }
+  std::string text;
+  {
+    harness::StderrCapture capture;
+    EXPECT_TRUE(harness::BootGame());
+    CaptureButtons();
+    if (c.folderBeforeTheDemo) {
+      fs::remove(path);
+      EXPECT_TRUE(fs::create_directory(path));
+    }
+    WatchTheDemo();
+    text = capture.Text();
+  }
+  EXPECT_EQ(text, c.lines);
+  const bool folder = c.folder || c.folderBeforeTheDemo;
+  EXPECT_EQ(fs::status(path).type(), folder ? fs::file_type::directory : fs::file_type::fifo);
+  harness::StopGame();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpecialFiles, SpecialFileRunTest,
+    ::testing::Values(
+        // Without the pack no model loads, which the model cache says once.
+        SpecialFile{"PackAFifo", "KORVAND.DAT", false,
+                    "error: KORVAND.DAT is a FIFO, not a regular file: taken as missing (-1)\n" + kNoModels},
+        SpecialFile{"PackAFolder", "KORVAND.DAT", true,
+                    "error: KORVAND.DAT is a folder, not a regular file: taken as missing (-1)\n" + kNoModels},
+        SpecialFile{"BindingsAFifo", "button.dat", false,
+                    "error: button.dat is a FIFO, not a regular file: taken as missing (-1)\n"
+                    "error: ボタン変更ファイルオープンに失敗: button.dat was not saved: button.dat is a FIFO, which a "
+                    "save does not replace (17)\n"},
+        SpecialFile{
+            "BindingsAFolder", "button.dat", true,
+            "error: button.dat is a folder, not a regular file: taken as missing (-1)\n"
+            "error: ボタン変更ファイルオープンに失敗: button.dat was not saved: button.dat is a folder, which a "
+            "save does not replace (21)\n"},
+        // Met another way, it is said again.
+        SpecialFile{"BindingsAFifoThenAFolder", "button.dat", false,
+                    "error: button.dat is a FIFO, not a regular file: taken as missing (-1)\n"
+                    "error: ボタン変更ファイルオープンに失敗: button.dat was not saved: button.dat is a FIFO, which a "
+                    "save does not replace (17)\n"
+                    "error: button.dat is a folder, not a regular file: taken as missing (-1)\n",
+                    true}),
+    [](const ::testing::TestParamInfo<SpecialFile>& info) { return std::string(info.param.name); });
+
 }  // namespace

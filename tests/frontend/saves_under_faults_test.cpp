@@ -443,8 +443,9 @@ TEST_F(SavesUnderFaultsTest, AFileLeftByAnotherUserStopsNoSave) {
 // socket) is met one way by every save, as a player who is not root makes
 // it: the save is refused in one line that names it and what it is, after
 // the game's own text, and it stays as it was (a load before took it as
-// missing, in a line of its own). Tried again, the same is said and nothing
-// changes.
+// missing, in a line of its own). Tried again, the save is refused and said
+// again, the load's line (the same file met the same way) is not, and
+// nothing changes.
 TEST_F(SavesUnderFaultsTest, ANameTakenByWhatIsNoRegularFileIsRefusedInOneLine) {
   struct Kind {
     const char* words;
@@ -482,19 +483,20 @@ TEST_F(SavesUnderFaultsTest, ANameTakenByWhatIsNoRegularFileIsRefusedInOneLine) 
         ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         close(fd);
       }
-      const std::string load =
-          "error: " + std::string(c.file) + " is " + kind.words + ", not a regular file: taken as missing (-1)\n";
-      std::string lines = c.loadsBefore ? load : "";
-      if (std::string(c.file) == "rank.dat") {  // the name entry saves the table it starts from, then the name
-        lines += "error: rank.dat was not saved: rank.dat is " + std::string(kind.words) +
-                 ", which a save does not replace (" + std::to_string(kind.code) + ")\n";
-      }
-      lines += "error: " + std::string(c.openText) + c.file + " was not saved: " + c.file + " is " + kind.words +
-               ", which a save does not replace (" + std::to_string(kind.code) + ")\n";
-      if (c.loadsAfter) lines += load;
       const std::map<std::string, Bytes> before = FilesOnDisc();
       for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
+        const std::string load = attempt == 1 ? "error: " + std::string(c.file) + " is " + kind.words +
+                                                    ", not a regular file: taken as missing (-1)\n"
+                                              : "";
+        std::string lines = c.loadsBefore ? load : "";
+        if (std::string(c.file) == "rank.dat") {  // the name entry saves the table it starts from, then the name
+          lines += "error: rank.dat was not saved: rank.dat is " + std::string(kind.words) +
+                   ", which a save does not replace (" + std::to_string(kind.code) + ")\n";
+        }
+        lines += "error: " + std::string(c.openText) + c.file + " was not saved: " + c.file + " is " + kind.words +
+                 ", which a save does not replace (" + std::to_string(kind.code) + ")\n";
+        if (c.loadsAfter) lines += load;
         std::string said;
         {
           write_faults::AsOrdinaryUser user;
