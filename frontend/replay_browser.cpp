@@ -426,7 +426,8 @@ ReplayStatus ReadReplayHeader(int entry) {
 
 void ListReplayFiles() {
   gReplayCount = 0;
-  for (const std::string& name : plat::ListFiles(".\\REPLAY\\*.REP")) {
+  const std::string pattern = ReplayFilePath("*.REP");
+  for (const std::string& name : plat::ListFiles(pattern.c_str())) {
     if (gReplayCount >= kReplayListCapacity) break;
     // A name that does not fit the entry could not be opened again, and one
     // holding a folder separator or ".." would lead out of the folder.

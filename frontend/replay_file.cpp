@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/demo_stream.h"
 #include "engine/input/input.h"
 #include "engine/system/error_hook.h"
 #include "platform/files.h"
@@ -68,7 +69,7 @@ int DecodeInputRuns() {
 
 int FindNextReplayName() {
   int next = 1;
-  for (const std::string& name : plat::ListFiles(".\\REPLAY\\*.REP")) {
+  for (const std::string& name : plat::ListFiles(ReplayFilePath("*.REP").c_str())) {
     if (name.compare(0, 2, "KV") != 0) continue;
     char digits[4] = {};
     name.copy(digits, 3, 2);
@@ -87,7 +88,7 @@ int FindNextReplayName() {
 }
 
 void ReportNoReplayNameLeft() {
-  const std::string folder = plat::ResolvePath(".\\REPLAY");
+  const std::string folder = plat::ResolvePath(kReplayFolder);
   ReportError((folder + ": no replay name is left up to KV999.REP: the replay was not saved").c_str(),
               kHighestReplayNumber);
 }
@@ -133,7 +134,7 @@ int WriteReplayFile() {
   return 1;
 }
 
-std::string ReplayFilePath(const char* name) { return std::string(".\\REPLAY\\") + name; }
+std::string ReplayFilePath(const char* name) { return std::string(kReplayFolder) + name; }
 
 void TerminateReplayTexts(ReplayHeader* header) {
   header->playerName[sizeof header->playerName - 1] = '\0';

@@ -56,7 +56,7 @@ int WriteReplayFile();
 // Says that no replay name is left up to KV999.REP.
 void ReportNoReplayNameLeft();
 
-// ".\REPLAY\" and the file name.
+// The replay folder (kReplayFolder, ".\REPLAY\") and the file name.
 std::string ReplayFilePath(const char* name);
 
 // Reads the start marker and the header of an open replay file: 0, -1 for a

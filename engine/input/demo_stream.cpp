@@ -1,6 +1,8 @@
 // The demo input stream.
 #include "engine/input/demo_stream.h"
 
+#include <string>
+
 #include "engine/input/input.h"
 #include "engine/resources/pack_stream.h"
 #include "engine/system/error_hook.h"
@@ -13,10 +15,10 @@ int32_t gDemoBytesLeft = 0;
 
 namespace {
 
-// The recording goes to a temporary file, renamed over replay\demo.rpl only
-// when the stream is closed with every word written.
+// The recording goes to a temporary file, renamed over demo.rpl only when
+// the stream is closed with every word written.
 plat::AtomicFile gDemoRecording;
-constexpr char kRecordingFile[] = "replay\\demo.rpl";
+const std::string kRecordingFile = std::string(kReplayFolder) + "demo.rpl";
 
 void FreeDemoBuffer() {
   delete[] reinterpret_cast<uint8_t*>(gDemoBuffer);
@@ -30,9 +32,9 @@ void FreeDemoBuffer() {
 void OpenDemoStream() {
   switch (gDemoMode) {
     case kDemoRecording:
-      if (gDemoRecording.IsOpen()) CommitSave(gDemoRecording, kRecordingFile);
+      if (gDemoRecording.IsOpen()) CommitSave(gDemoRecording, kRecordingFile.c_str());
       gDemoFile = nullptr;
-      if (OpenSave(gDemoRecording, kRecordingFile, "録画データファイルオープンに失敗"))
+      if (OpenSave(gDemoRecording, kRecordingFile.c_str(), "録画データファイルオープンに失敗"))
         gDemoFile = gDemoRecording.Stream();
       break;
     case kDemoPlayback: {
@@ -55,7 +57,7 @@ void CloseDemoStream() {
   if (gDemoMode == kDemoPlayback) {
     FreeDemoBuffer();
   } else if (gDemoMode == kDemoRecording && gDemoFile != nullptr) {
-    CommitSave(gDemoRecording, kRecordingFile);
+    CommitSave(gDemoRecording, kRecordingFile.c_str());
     gDemoFile = nullptr;
   }
   gDemoMode = kDemoOff;
@@ -81,6 +83,6 @@ void WriteDemoInput(const int* word) {
   if (std::fwrite(bytes, sizeof bytes, 1, gDemoFile) == 1) return;
   // The recording is lost at its first failed write: said once, and no
   // later frame tries again.
-  CommitSave(gDemoRecording, kRecordingFile, "録画データ書き込みに失敗");
+  CommitSave(gDemoRecording, kRecordingFile.c_str(), "録画データ書き込みに失敗");
   gDemoFile = nullptr;
 }

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/device.h"
+#include "engine/input/demo_stream.h"
 #include "engine/input/input.h"
 #include "frontend/ranking.h"
 #include "frontend/replay_browser.h"
@@ -311,6 +314,57 @@ TEST_F(ReplayBrowserTest, ALinkedFolderOrFileIsNotListed) {
   EnterBrowser();
   ASSERT_EQ(gReplayCount, 1);
   EXPECT_EQ(ListedName(0), "KV002.REP");
+}
+
+// With a REPLAY and a replay folder side by side, the game keeps to the one
+// that its name for the folder finds: a replay saved, the demo recording and
+// the browser's list are all in REPLAY, and replay stays as it was.
+TEST_F(ReplayBrowserTest, BesideAFolderOfAnotherCaseTheGameKeepsToOne) {
+  harness::LogicWithoutDrawing();  // judged by the files alone
+  MakeReplayDir();
+  const std::string other = InWorkDir("replay");
+  ASSERT_TRUE(std::filesystem::create_directory(other));
+  harness::StderrCapture capture;
+  std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), 0x10);
+  harness::EnterScene(kSceneSaveReplay, kSceneNameEntry);
+  harness::RunFrames(2);
+  Press(kA);
+  Press(kC);
+  ASSERT_EQ(gCurrentScene, kSceneTitle);
+
+  harness::EnterScene(kSceneDemoRecord, kSceneTestMenu);
+  std::vector<int32_t> recorded;
+  for (int frame = 0; frame < 400 && gCurrentScene == kSceneDemoRecord; ++frame) {
+    if (frame == 30) harness::PressEscape();
+    harness::QueueInput({frame % 2 == 0 ? kInputLeft : kInputUp});
+    const bool recording = gDemoMode == kDemoRecording;
+    harness::RunFrames(1);
+    if (recording) recorded.push_back(gInputHeld);
+  }
+  harness::ReleaseEscape();
+  gEscapeRequest = 0;
+  ASSERT_NE(gCurrentScene, kSceneDemoRecord);
+
+  EnterBrowser();
+  ASSERT_EQ(gReplayCount, 1);
+  EXPECT_EQ(ListedName(0), "KV001.REP");
+  EXPECT_EQ(ListedStatus(0), kReplayOk);
+  EXPECT_EQ(capture.Text(), "");
+  const Bytes saved = ReadBytes(ReplayDir() + "/KV001.REP");
+  ASSERT_EQ(saved.size(), 124u);
+  EXPECT_EQ(GetText(saved, 0, 12), "_REPLAYDATA");
+  Bytes after(saved.begin() + 68, saved.end());  // the default masks, one run over the record
+  Bytes want;
+  for (int i = 0; i < 8; ++i) AppendInt(want, 1 << i);
+  for (int32_t word : {2, 0x10, kReplayInputCount}) AppendInt(want, word);
+  want.resize(want.size() + 12, 0);
+  PutText(want, want.size() - 12, "_REPLAY_END");
+  EXPECT_EQ(after, want);
+  Bytes words;
+  for (int32_t word : recorded) AppendInt(words, word);
+  ASSERT_GE(recorded.size(), 30u);
+  EXPECT_EQ(ReadBytes(ReplayDir() + "/demo.rpl"), words);
+  EXPECT_TRUE(std::filesystem::is_empty(other));
 }
 
 // A file name holds whatever bytes the folder gives it: when one reaches an

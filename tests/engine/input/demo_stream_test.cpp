@@ -88,7 +88,6 @@ TEST_F(DemoGameTest, ShippedStreamIsTheKeptInputEndingOnTheWordThatHoldsABC) {
 
 TEST_F(DemoGameTest, RecordingWritesOneWordPerLogicFrameOfTheStage) {
   harness::LogicWithoutDrawing();  // the words written alone
-  ASSERT_EQ(mkdir(WorkFile("replay").c_str(), 0755), 0);
   harness::EnterScene(kSceneDemoRecord, kSceneTestMenu);
   const InputWord pattern[3] = {kInputLeft, kInputRight | kInputUp, kInputDown};
   std::vector<int32_t> written;
@@ -103,8 +102,8 @@ TEST_F(DemoGameTest, RecordingWritesOneWordPerLogicFrameOfTheStage) {
   ASSERT_NE(gCurrentScene, kSceneDemoRecord);
   EXPECT_EQ(gDemoMode, kDemoOff);
   EXPECT_GE(written.size(), 299u);
-  EXPECT_EQ(ReadWords("replay\\demo.rpl"), std::vector<int32_t>()) << "the name is a path, not a file name";
-  EXPECT_EQ(ReadWords("replay/demo.rpl"), written);
+  EXPECT_EQ(ReadWords("REPLAY\\demo.rpl"), std::vector<int32_t>()) << "the name is a path, not a file name";
+  EXPECT_EQ(ReadWords("REPLAY/demo.rpl"), written);
   gEscapeRequest = 0;
 }
 
