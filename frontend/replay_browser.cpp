@@ -427,6 +427,8 @@ ReplayStatus ReadReplayHeader(int entry) {
 void ListReplayFiles() {
   gReplayCount = 0;
   const std::string pattern = ReplayFilePath("*.REP");
+  // A folder reached through a link lists nothing: the empty list says why.
+  if (!plat::FindLinkedFolder(pattern.c_str()).empty()) ReportUnlistedFiles(pattern.c_str(), ELOOP);
   for (const std::string& name : plat::ListFiles(pattern.c_str())) {
     if (gReplayCount >= kReplayListCapacity) break;
     // A name that does not fit the entry could not be opened again, and one

@@ -153,8 +153,8 @@ std::string ReadPathOnDisc(const char* gameName) {
   return ToUtf8(path.c_str());
 }
 
-// Why a save or a delete (`change`) failed, in words: a folder on the way
-// that is a link is named, and so is a file that is one.
+// Why a save, a delete or a listing (`change`) failed, in words: a folder on
+// the way that is a link is named, and so is a file that is one.
 std::string DescribeChangeFailure(const char* gameName, int error, const char* change) {
   if (error == ELOOP) {
     const std::string path = SavePathOnDisc(gameName);
@@ -246,6 +246,12 @@ void ReportUndeletedFile(const char* gameName, int error) {
   const std::string line =
       PathOnDisc(gameName) + " was not deleted: " + DescribeChangeFailure(gameName, error, "a delete");
   ReportError(line.c_str(), error);
+}
+
+void ReportUnlistedFiles(const char* gamePattern, int error) {
+  const std::string line =
+      PathOnDisc(gamePattern) + " was not listed: " + DescribeChangeFailure(gamePattern, error, "a listing");
+  if (FirstTimeSaid(WorkingDirectory() + ": " + line)) ReportError(line.c_str(), error);
 }
 
 void ReportUnreadFile(const char* gameName, const std::string& why, int code, const char* gameText) {

@@ -45,6 +45,10 @@ bool CommitSave(plat::AtomicFile& file, const char* gameName, const char* writeT
 // A file that could not be removed, said as a lost save is:
 //   "error: REPLAY/KV001.REP was not deleted: Permission denied (13)"
 void ReportUndeletedFile(const char* gameName, int error);
+// Files of a game pattern that could not be listed (`error`, as when a
+// folder on the way is a link), said as a lost save is, once a run:
+//   "error: REPLAY/*.REP was not listed: the folder REPLAY is a symbolic link, which a listing does not follow (40)"
+void ReportUnlistedFiles(const char* gamePattern, int error);
 
 // Every load that finds a file it cannot read whole is said alike, in one
 // line: the game's own text for that failure when there is one, the file's

@@ -297,16 +297,27 @@ TEST_F(ReplayBrowserTest, NamesThatLeadOutOfTheFolderAreLeftOut) {
 }
 
 // Files reached through a link are not listed: not a REPLAY folder that is a
-// link to another, nor a link among the replays. Nothing through them can
-// then be read or deleted.
+// link to another, which the browser says in one line at its first visit
+// alone, nor a link among the replays. Nothing through them can then be read
+// or deleted.
 TEST_F(ReplayBrowserTest, ALinkedFolderOrFileIsNotListed) {
   const std::string elsewhere = InWorkDir("elsewhere");
   std::filesystem::create_directory(elsewhere);
   WriteBytes(elsewhere + "/KV001.REP", MakeReplay({}));
   std::filesystem::remove_all(ReplayDir());
   std::filesystem::create_directory_symlink("elsewhere", ReplayDir());
-  EnterBrowser();
-  EXPECT_EQ(gReplayCount, 0);
+  {
+    harness::StderrCapture capture;
+    for (int visit = 0; visit < 2; ++visit) {
+      EnterBrowser();
+      EXPECT_EQ(gReplayCount, 0);
+      Press(kC);
+      ASSERT_EQ(gCurrentScene, kSceneTitle);
+    }
+    EXPECT_EQ(capture.Text(),
+              "error: REPLAY/*.REP was not listed: the folder REPLAY is a symbolic link, which a listing does not "
+              "follow (40)\n");
+  }
 
   std::filesystem::remove(ReplayDir());
   PutReplay("KV002.REP", MakeReplay({}));
