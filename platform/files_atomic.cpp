@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -122,6 +123,54 @@ bool CanBeLinked(int fd) {
 // Errors by which a file system or a kernel says it makes no unnamed files.
 bool MeansNoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
+// An advisory lock (flock) on an open file: the save that writes a temporary
+// file holds one on it from its making to its commit, and a save that clears
+// temporary files away removes only one it could lock, so that no copy of
+// the game removes one that another copy is writing.
+enum class Lock {
+  kHeld,
+  kHeldElsewhere,  // by another open of the file: a copy of the game that writes or removes it
+  kRefused,        // the file system keeps no such locks (ENOLCK, EOPNOTSUPP, ...)
+};
+
+Lock LockAlone(int fd) {
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? Lock::kHeldElsewhere : Lock::kRefused;
+  }
+  return Lock::kHeld;
+}
+
+// Whether the name in the folder still names the open file (nobody removed
+// it, nor put another file under it, since it was opened).
+bool StillNamedSo(int folder, const char* name, int fd) {
+  struct stat named, opened;
+  return fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Makes a file under a temporary name of the target's where nothing stands,
+// locked: the descriptor, with the name in *name, else -1 with errno saying
+// why (EEXIST when every name tried was taken).
+int MakeNamedTemporary(int folder, const std::string& target, std::string* name) {
+  for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+    *name = TemporaryNameFor(target);
+    const int fd = openat(folder, name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      if (errno != EEXIST) return -1;
+      continue;
+    }
+    // Another copy's save of this file may clear it away between its making
+    // and its locking: the name is then given up for a new one. One held by
+    // a copy that clears it away is left to that copy, which removes it.
+    const Lock lock = LockAlone(fd);
+    if (lock == Lock::kRefused || (lock == Lock::kHeld && StillNamedSo(folder, name->c_str(), fd))) return fd;
+    close(fd);
+    errno = EEXIST;
+  }
+  return -1;
+}
+
 }  // namespace
 
 // The temporary file's descriptor behind the stream.
@@ -196,12 +245,10 @@ bool AtomicFile::OpenTemporary(const std::string& folderPath) {
     }
     // A folder that takes no file at all says so here already.
     if (fd < 0 && !MeansNoUnnamedFiles(errno)) return false;
+    // Locked as a named one is, for the name it may take at the commit.
+    if (fd >= 0) LockAlone(fd);
   }
-  for (int attempt = 0; fd < 0 && attempt < kTemporaryNameTries; ++attempt) {
-    temporary_ = TemporaryNameFor(target_);
-    fd = openat(folder_, temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  if (fd < 0) fd = MakeNamedTemporary(folder_, target_, &temporary_);
   if (fd < 0) {
     unmade_ = folderPath + temporary_;
     temporary_.clear();
@@ -236,12 +283,20 @@ void AtomicFile::RemoveLeftTemporaries() {
     if (IsTemporaryName(entry->d_name, stem)) left.emplace_back(entry->d_name);
   }
   closedir(listing);
+  const auto isOwnFile = [](const struct stat& info) { return S_ISREG(info.st_mode) && info.st_uid == geteuid(); };
   for (const std::string& name : left) {
     struct stat info;
-    if (fstatat(folder_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-        info.st_uid == geteuid()) {
+    if (fstatat(folder_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !isOwnFile(info)) continue;
+    // Opened for writing, as a file system that keeps the locks on its
+    // server (NFS) grants this lock on such a file alone; never through a
+    // link, and without waiting on a FIFO put there meanwhile.
+    const int file = openat(folder_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) continue;
+    if (fstat(file, &info) == 0 && isOwnFile(info) && LockAlone(file) == Lock::kHeld &&
+        StillNamedSo(folder_, name.c_str(), file)) {
       unlinkat(folder_, name.c_str(), 0);
     }
+    close(file);
   }
 }
 
@@ -358,10 +413,11 @@ void AtomicFile::Abandon() {
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
   if (sink_ != nullptr) {
+    // Removed while its lock is held, so that the name removed is its own.
+    if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
     if (sink_->fd >= 0) close(sink_->fd);
     delete sink_;
     sink_ = nullptr;
-    if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
   }
   temporary_.clear();
   CloseFolder();

@@ -9,6 +9,13 @@
 // save leaves nothing behind; a named temporary file that one cut short left
 // is removed by the next save of that file.
 //
+// More than one copy of the game may save in the same folder at once (two
+// sessions, two machines over one home folder). A save holds an advisory
+// lock (flock) on its temporary file from its making to its commit, and the
+// next save removes only the temporary files no one holds: never one that
+// another copy is writing. Where the file system keeps no such locks, no
+// temporary file can be told from a live one, and none is removed there.
+//
 // A save never goes through a symbolic link: not through a folder on the way
 // (see OpenFolder in platform/files.h), nor through the target itself, which
 // is refused when it is a link (ELOOP). Nor does it replace anything else
@@ -45,13 +52,14 @@ class AtomicFile {
   // Creates the temporary file for the file of that game name (its folder
   // must exist), after removing the temporary files that earlier saves of it
   // left when they were cut short (the user's own regular files under its
-  // temporary names; only one copy of the game runs for each user, so none
-  // of them is being written). False, with errno saying why, when it cannot
-  // be created: ELOOP when a folder on the way to it or, for a file to
-  // replace, the file itself is a symbolic link, which a save never follows;
-  // EISDIR for a file to replace that is a folder and EEXIST for one that is
-  // a FIFO, a device or a socket (see RefusedKind). The file goes under its
-  // name exactly as given, never over a case variant of it (ResolveSavePath).
+  // temporary names that no save holds locked; one is opened to be locked
+  // only when it is such a file, never through a link). False, with errno
+  // saying why, when it cannot be created: ELOOP when a folder on the way to
+  // it or, for a file to replace, the file itself is a symbolic link, which a
+  // save never follows; EISDIR for a file to replace that is a folder and
+  // EEXIST for one that is a FIFO, a device or a socket (see RefusedKind).
+  // The file goes under its name exactly as given, never over a case variant
+  // of it (ResolveSavePath).
   bool Open(const char* gameName);
   bool IsOpen() const { return stream_ != nullptr; }
   // Where the bytes go: an unbuffered stream, so a failed write shows in the

@@ -25,6 +25,7 @@
 
 #include "engine/input/demo_stream.h"
 #include "engine/input/input.h"
+#include "engine/system/error_hook.h"
 #include "engine/system/frame_state.h"
 #include "frontend/ranking.h"
 #include "frontend/replay_file.h"
@@ -380,6 +381,87 @@ TEST_F(SavesUnderFaultsTest, EveryFailedSaveIsSaidInOneLineAndChangesNothingOnDi
       std::filesystem::remove(path);
     }
   }
+}
+
+// Two copies of the game save the settings at once where the file system
+// makes no unnamed temporary files: the first, in a process of its own, is
+// held in the middle of its writes while the second saves from its screen.
+// Neither save touches the other's temporary file: both land whole, in
+// turn, without a word, and leave none behind.
+int gHoldPipes[2] = {-1, -1};  // to the parent, from the parent
+
+bool HoldAtSeventhWrite(int writeNumber, size_t) {
+  if (writeNumber != 7) return true;
+  char word = 'h';
+  if (write(gHoldPipes[0], &word, 1) != 1 || read(gHoldPipes[1], &word, 1) != 1) _exit(201);
+  return true;
+}
+
+TEST_F(SavesUnderFaultsTest, TwoCopiesSavingTheSettingsAtOnceBothSave) {
+  gEffectLevel = 0;
+  Bytes firsts;
+  {
+    std::FILE* scratch = std::tmpfile();
+    ASSERT_NE(scratch, nullptr);
+    WriteSettingsFile(scratch);
+    std::rewind(scratch);
+    for (int c; (c = std::fgetc(scratch)) != EOF;) firsts.push_back(static_cast<uint8_t>(c));
+    std::fclose(scratch);
+  }
+  ASSERT_EQ(firsts.size(), kSettingsFileSize);
+  char said[] = "/tmp/korvan-first-copy-XXXXXX";
+  const int saidFd = mkstemp(said);
+  ASSERT_GE(saidFd, 0);
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  plat::SetNamedTemporariesOnly(true);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The first copy: the settings save as its screen makes it, what it
+    // says going to the file.
+    dup2(saidFd, 2);
+    gHoldPipes[0] = toParent[1];
+    gHoldPipes[1] = toChild[0];
+    plat::SetAtomicWriteHook(&HoldAtSeventhWrite);
+    plat::AtomicFile file;
+    if (!OpenSave(file, "setting.dat", "Setting ファイルオープンに失敗")) _exit(1);
+    WriteSettingsFile(file.Stream());
+    _exit(CommitSave(file, "setting.dat", "Setting ファイル書き込みに失敗") ? 0 : 2);
+  }
+  close(saidFd);
+  close(toParent[1]);
+  close(toChild[0]);
+  char word = 0;
+  ASSERT_EQ(read(toParent[0], &word, 1), 1);
+  const std::string firstsTemporary = WithoutRandomNames(write_faults::TemporaryFilesIn(harness::WorkDir()));
+  EXPECT_EQ(firstsTemporary, harness::WorkDir() + "/setting.dat.<random>.tmp ");
+  std::string secondSaid;
+  {
+    harness::StderrCapture capture;
+    gEffectLevel = 2;
+    PlayerSave("setting.dat")();
+    secondSaid = capture.Text();
+  }
+  EXPECT_EQ(secondSaid, "");
+  const Bytes seconds = ReadBytes(InWorkDir("setting.dat"));
+  ASSERT_EQ(seconds.size(), kSettingsFileSize);
+  EXPECT_EQ(GetInt(seconds, 0), 3);
+  EXPECT_EQ(WithoutRandomNames(write_faults::TemporaryFilesIn(harness::WorkDir())), firstsTemporary)
+      << "the first copy's temporary file is left to it";
+  ASSERT_EQ(write(toChild[1], &word, 1), 1);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(toParent[0]);
+  close(toChild[1]);
+  plat::SetNamedTemporariesOnly(false);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Bytes firstSaid = ReadBytes(said);
+  std::remove(said);
+  EXPECT_EQ(std::string(firstSaid.begin(), firstSaid.end()), "");
+  EXPECT_EQ(ReadBytes(InWorkDir("setting.dat")), firsts);
+  EXPECT_EQ(write_faults::TemporaryFilesIn(harness::WorkDir()), "");
 }
 
 // A temporary file of an earlier kind ("rank.dat.tmp") or of any name left

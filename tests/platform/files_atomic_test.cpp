@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -236,6 +237,71 @@ TEST_F(AtomicFileTest, ATargetWithTheLongestNameSaves) {
     EXPECT_TRUE(plat::WriteFileAtomically(("Replay\\" + name).c_str(), named ? "2" : "1", 1)) << named;
     plat::SetNamedTemporariesOnly(false);
     EXPECT_EQ(Read(("Replay/" + name).c_str()), named ? "2" : "1");
+    EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
+  }
+}
+
+// Two copies of the game save the settings at once, each in a process of
+// its own, where the file system makes no unnamed temporary files (and where
+// it does): the second copy's save leaves the first one's temporary file
+// alone, and both land whole in turn. A copy that dies mid-save holds no
+// lock any more, and the next save removes what it left.
+TEST_F(AtomicFileTest, TwoCopiesSavingOneFileAtOnceBothSave) {
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named temporary files" : "unnamed temporary files");
+    Put("setting.dat", "old");
+    plat::SetNamedTemporariesOnly(named);
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The first copy: opens its save, writes half and waits for the word
+      // to write the rest and commit. Its exit status is the errno of a
+      // failure, 0 when it saved.
+      plat::AtomicFile file;
+      if (!file.Open("setting.dat")) _exit(errno != 0 ? errno : 200);
+      std::fputs("first copy's ", file.Stream());
+      char word = 'h';
+      if (write(toParent[1], &word, 1) != 1 || read(toChild[0], &word, 1) != 1) _exit(201);
+      std::fputs("settings", file.Stream());
+      _exit(file.Commit() ? 0 : errno != 0 ? errno : 202);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    char word = 0;
+    ASSERT_EQ(read(toParent[0], &word, 1), 1);
+    const std::string firstsTemporary = write_faults::TemporaryFilesIn(".");
+    EXPECT_EQ(firstsTemporary != "", named);
+    EXPECT_TRUE(plat::WriteFileAtomically("setting.dat", "second copy's", 13));
+    EXPECT_EQ(Read("setting.dat"), "second copy's");
+    EXPECT_EQ(write_faults::TemporaryFilesIn("."), firstsTemporary) << "the first copy's file is left to it";
+    ASSERT_EQ(write(toChild[1], &word, 1), 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(toParent[0]);
+    close(toChild[1]);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the first copy's save failed with that errno";
+    EXPECT_EQ(Read("setting.dat"), "first copy's settings");
+    EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
+
+    // A copy that dies between its writes.
+    const pid_t dying = fork();
+    ASSERT_GE(dying, 0);
+    if (dying == 0) {
+      plat::AtomicFile file;
+      if (!file.Open("setting.dat")) _exit(1);
+      std::fputs("never saved", file.Stream());
+      _exit(0);
+    }
+    ASSERT_EQ(waitpid(dying, &status, 0), dying);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(write_faults::TemporaryFilesIn(".") != "", named);
+    EXPECT_TRUE(plat::WriteFileAtomically("setting.dat", "saved again", 11));
+    plat::SetNamedTemporariesOnly(false);
+    EXPECT_EQ(Read("setting.dat"), "saved again");
     EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
   }
 }
