@@ -320,8 +320,8 @@ bool AtomicFile::PutInPlace() {
     } else {
       return false;
     }
-    // Nor with links: the file is written anew under its name.
-    return MeansNoLinks(errno) && WriteInPlace();
+    // Nor with links: the whole file is renamed onto the name while it is free.
+    return MeansNoLinks(errno) && RenameOntoFreeName();
   }
   // The target may have become a link, or something else that is no
   // regular file, since it was opened.
@@ -348,30 +348,53 @@ bool AtomicFile::PutInPlace() {
   return true;
 }
 
-bool AtomicFile::WriteInPlace() {
-  const int out = openat(folder_, target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (out < 0) return false;  // EEXIST when the name is taken
-  // The bytes are read through the descriptor from here on: the temporary
-  // file's name goes first, so that a save cut short leaves no temporary.
-  if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
-  temporary_.clear();
-  int error = 0;
-  std::vector<char> buffer(size_t{1} << 16);
-  for (off_t at = 0; error == 0;) {
-    const ssize_t n = pread(sink_->fd, buffer.data(), buffer.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    if (WriteCounted(out, buffer.data(), static_cast<size_t>(n), &error) < static_cast<size_t>(n)) break;
-    at += n;
+bool AtomicFile::RenameOntoFreeName() {
+  // An unnamed file, which cannot take a name without a link, is copied
+  // whole into a named one first.
+  if (temporary_.empty()) {
+    const int named = MakeNamedTemporary(folder_, target_, &temporary_);
+    if (named < 0) {
+      temporary_.clear();
+      return false;
+    }
+    int error = 0;
+    std::vector<char> buffer(size_t{1} << 16);
+    for (off_t at = 0; error == 0;) {
+      const ssize_t n = pread(sink_->fd, buffer.data(), buffer.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error = errno;
+      if (n <= 0) break;
+      if (WriteCounted(named, buffer.data(), static_cast<size_t>(n), &error) < static_cast<size_t>(n)) break;
+      at += n;
+    }
+    if (error == 0 && fsync(named) != 0) error = errno;
+    close(sink_->fd);
+    sink_->fd = named;
+    if (error != 0) {
+      errno = error;
+      return false;
+    }
   }
-  if (error == 0 && fsync(out) != 0) error = errno;
-  if (close(out) != 0 && error == 0) error = errno;
+  // Every copy of the game holds the folder's lock from the look at the name
+  // to the rename, so none puts a file under it in between; where the file
+  // system keeps no locks on folders it goes on without.
+  while (flock(folder_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  int error = 0;
+  struct stat standing;
+  if (fstatat(folder_, target_.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0) {
+    error = EEXIST;
+  } else if (errno != ENOENT) {
+    error = errno;
+  } else if (renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) {
+    error = errno;
+  }
+  flock(folder_, LOCK_UN);
   if (error != 0) {
-    unlinkat(folder_, target_.c_str(), 0);  // the part it made, which no one else can have
     errno = error;
     return false;
   }
+  temporary_.clear();
   return true;
 }
 

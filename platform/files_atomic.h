@@ -67,14 +67,17 @@ class AtomicFile {
   std::FILE* Stream() const { return stream_; }
   // Flushes the bytes to the disc and puts the file under the target's name.
   // A new file goes where nothing stands by a rename that does not replace,
-  // else by a link, else, on a file system that has neither, by writing its
-  // bytes anew under a name made only where nothing stands (a copy that
-  // fails part-way is removed; one cut short stays, part-written, as the
-  // only file it leaves). A file to replace is refused as at Open when
-  // it has become a link or anything else that is no regular file.
-  // False, with the temporary file removed, the target untouched and errno
-  // saying why (the first failure), when any write failed or any of these
-  // steps does; the file is then closed. A new file whose name is taken is
+  // else by a link, else, on a file system that has neither, by a rename
+  // made once the name is found free, with the folder locked (flock) from
+  // the look to the rename so that no other copy of the game takes the name
+  // in between (without that lock where the file system keeps none on
+  // folders). All its bytes are on the disc before it takes the name, so a
+  // save cut short at any moment leaves under that name nothing or the whole
+  // file, and at most its temporary file. A file to replace is refused as
+  // at Open when it has become a link or anything else that is no regular
+  // file. False, with the temporary file removed, the target untouched and
+  // errno saying why (the first failure), when any write failed or any of
+  // these steps does; the file is then closed. A new file whose name is taken is
   // the one exception: false with EEXIST and the file kept open, to be
   // committed under another name (Retarget) or abandoned.
   bool Commit();
@@ -100,7 +103,7 @@ class AtomicFile {
   bool MayReplace(mode_t mode);
   void RemoveLeftTemporaries();
   bool PutInPlace();
-  bool WriteInPlace();
+  bool RenameOntoFreeName();
   void CloseFolder();
   Target kind_;
   std::FILE* stream_ = nullptr;

@@ -185,10 +185,10 @@ TEST_F(SaveReplayTest, ANameTakenBeforeOrWhileThePlayerTypesIsNeverWrittenOver) 
 
 // Where the file system has neither hard links nor a rename that does not
 // replace (some FUSE and network mounts, reached here through the platform's
-// seam), a replay is written anew under a name made only where nothing
-// stands: it saves whole, a name taken while the player typed still passes
-// it on, and a write that fails, to its temporary file or under its own
-// name, leaves nothing in the folder and is said in one line.
+// seam), a replay is renamed whole onto a name found free: it saves whole, a
+// name taken while the player typed still passes it on, and a write that
+// fails, the first or the last, leaves nothing in the folder and is said in
+// one line.
 TEST_F(SaveReplayTest, AReplaySavesWhereTheFileSystemHasNoLinks) {
   struct Case {
     const char* what;
@@ -202,8 +202,8 @@ TEST_F(SaveReplayTest, AReplaySavesWhereTheFileSystemHasNoLinks) {
       {"a free name", false, 0, "KV001.REP", ""},
       {"a name taken while the player typed", true, 0, "KV002.REP", ""},
       {"a full disc at the temporary file", false, 3, nullptr, full},
-      // The thirteen writes of the temporary file, then the one under the name.
-      {"a full disc under the replay's name", false, 14, nullptr, full},
+      // The last of the thirteen writes of the temporary file.
+      {"a full disc at the replay's last write", false, 13, nullptr, full},
   };
   const Bytes saved = SavedReplay("ZED");
   for (const Case& c : cases) {

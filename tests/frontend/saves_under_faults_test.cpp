@@ -632,10 +632,9 @@ TEST_F(SavesUnderFaultsTest, ANameTakenWhileTheDemoRecordsIsNotReplaced) {
 // A child process saves the ranking or a replay and is killed while the save
 // is under way; the parent finds the old file whole (or still no replay). An
 // unnamed temporary file leaves nothing; a named one (where the file system
-// makes no unnamed ones) stays, until the next save of that file removes it.
-// Where the file system has no links either (reached through the seam), a
-// replay killed while it is written under its own name leaves that part and
-// no temporary file. The next save lands whole and leaves nothing.
+// makes no unnamed ones) stays, until the next save of that file removes it,
+// as it does where the file system has no links either (reached through the
+// seam). The next save lands whole and leaves nothing.
 int gStoppedPipe = -1;
 int gStopAt = 1;  // the write the child stops at
 
@@ -673,8 +672,8 @@ TEST(KilledSaveTest, AKilledSaveLeavesTheOldFileWholeAndTheNextOneLeavesNothing)
       {"the ranking, named", false, kNamed, 1, {"rank.dat.<random>.tmp"}, {}},
       {"a replay, unnamed", true, kUnnamed, 1, {}, {"KV001.REP"}},
       {"a replay, named", true, kNamed, 1, {"KV001.REP.<random>.tmp"}, {"KV001.REP"}},
-      // The thirteen writes of the temporary file, then the one under the name.
-      {"a replay without links", true, kWithoutLinks, 14, {"KV001.REP"}, {"KV001.REP", "KV002.REP"}},
+      // The last of the thirteen writes of the temporary file.
+      {"a replay without links", true, kWithoutLinks, 13, {"KV001.REP.<random>.tmp"}, {"KV001.REP"}},
   };
   char pattern[] = "/tmp/korvan-killed-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -722,9 +721,6 @@ TEST(KilledSaveTest, AKilledSaveLeavesTheOldFileWholeAndTheNextOneLeavesNothing)
     if (!c.replay) here.insert(here.end(), c.leftInFolder.begin(), c.leftInFolder.end());
     EXPECT_EQ(NamesIn("."), here);
     EXPECT_EQ(NamesIn("REPLAY"), c.replay ? c.leftInFolder : Names{});
-    if (c.way == kWithoutLinks) {
-      EXPECT_EQ(ReadBytes("REPLAY/KV001.REP"), Bytes{}) << "its first write under its name never came";
-    }
 
     gRankTable.rows[0].score = 123;
     EXPECT_EQ(save(c.replay), 1);
@@ -738,6 +734,77 @@ TEST(KilledSaveTest, AKilledSaveLeavesTheOldFileWholeAndTheNextOneLeavesNothing)
     plat::SetWithoutLinks(false);
     EXPECT_EQ(write_faults::TemporaryFilesIn("."), "");
   }
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+}
+
+// Where the file system has neither links nor a rename that does not
+// replace (reached through the seam), a replay save is cut short at each of
+// its writes in turn by the end of its process: no replay name ever holds a
+// part of it, the replay saved before keeps its bytes, and the next save
+// removes what the dead one left and lands whole without a word.
+int gEndAt = 1;  // the write the child's process ends at
+
+bool EndProcess(int writeNumber, size_t) {
+  if (writeNumber >= gEndAt) _exit(7);
+  return true;
+}
+
+TEST(KilledSaveTest, AReplayCutAtAnyWriteWithoutLinksLeavesNoPartUnderAReplayName) {
+  char pattern[] = "/tmp/korvan-cut-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern, old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  std::filesystem::create_directory("REPLAY");
+  gSaveReplayHeader = {};
+  const auto save = [] { return FindNextReplayName() != 0 ? WriteReplayFile() : 0; };
+  std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), 0x20);
+  ASSERT_EQ(save(), 1);
+  const Bytes earlier = ReadBytes("REPLAY/KV001.REP");
+  std::fill(std::begin(gReplayInputs), std::end(gReplayInputs), 0x10);
+  ASSERT_EQ(save(), 1);
+  const Bytes replay = ReadBytes("REPLAY/KV002.REP");
+  ASSERT_EQ(replay.size(), 124u);
+  ASSERT_NE(replay, earlier);
+  std::filesystem::remove("REPLAY/KV002.REP");
+
+  plat::SetWithoutLinks(true);
+  int cuts = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("the process ends at write " + std::to_string(n));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      gEndAt = n;
+      plat::SetAtomicWriteHook(&EndProcess);
+      _exit(save() == 1 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(ReadBytes("REPLAY/KV001.REP"), earlier);
+    if (WEXITSTATUS(status) == 0) {  // the save made fewer writes: it ran whole
+      EXPECT_EQ(NamesIn("REPLAY"), (std::vector<std::string>{"KV001.REP", "KV002.REP"}));
+      EXPECT_EQ(ReadBytes("REPLAY/KV002.REP"), replay);
+      break;
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 7);
+    ++cuts;
+    EXPECT_EQ(NamesIn("REPLAY"), (std::vector<std::string>{"KV001.REP", "KV002.REP.<random>.tmp"}));
+    std::string said;
+    {
+      harness::StderrCapture capture;
+      EXPECT_EQ(save(), 1);
+      said = capture.Text();
+    }
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(NamesIn("REPLAY"), (std::vector<std::string>{"KV001.REP", "KV002.REP"}));
+    EXPECT_EQ(ReadBytes("REPLAY/KV002.REP"), replay);
+    EXPECT_EQ(ReadBytes("REPLAY/KV001.REP"), earlier);
+    std::filesystem::remove("REPLAY/KV002.REP");
+  }
+  plat::SetWithoutLinks(false);
+  EXPECT_EQ(cuts, 13) << "every write of the replay was cut at";
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
 }
