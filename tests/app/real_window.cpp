@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +39,10 @@ bool OnPath(const char* program) {
 
 // Runs a program with its output discarded; the child's id.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid != 0) return pid;
+  EndWithParent(parent, SIGTERM);
   int null = open("/dev/null", O_RDWR);
   dup2(null, 0);
   dup2(null, 1);
@@ -84,6 +87,10 @@ void QuitVideo() {
 
 bool XvfbInstalled() { return OnPath("Xvfb"); }
 
+void EndWithParent(pid_t parent, int number) {
+  if (prctl(PR_SET_PDEATHSIG, static_cast<unsigned long>(number)) != 0 || getppid() != parent) _exit(127);
+}
+
 bool XServer::Start(int width, int height, bool windowManager) {
   Stop();
   error.clear();
@@ -93,8 +100,11 @@ bool XServer::Start(int width, int height, bool windowManager) {
     int ready[2];
     if (pipe(ready) != 0) break;
     // Xvfb writes its display number to the pipe once it accepts clients.
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+      // SIGTERM, for the server to take its lock file away.
+      EndWithParent(parent, SIGTERM);
       close(ready[0]);
       int null = open("/dev/null", O_RDWR);
       dup2(null, 0);

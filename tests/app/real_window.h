@@ -10,6 +10,12 @@ namespace realwindow {
 
 bool XvfbInstalled();
 
+// In a child just forked from `parent`, before its exec: the kernel sends it
+// signal `number` when the parent goes, so that a test program killed (by
+// its time limit, say) leaves nothing of its own running. Ends the child at
+// once when the parent has gone already.
+void EndWithParent(pid_t parent, int number);
+
 class XServer {
  public:
   ~XServer() { Stop(); }
