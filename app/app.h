@@ -24,12 +24,14 @@ void InstallAppServices();
 
 // ---- Operations ------------------------------------------------------------
 
-// The whole program: start-up, message loop, shutdown. Returns the exit code.
+// The whole program: SIGTERM and SIGINT taken as requests to end
+// (plat::CatchEndRequests), start-up, message loop, shutdown. Returns the
+// exit code.
 int RunGame();
 
 // Start-up steps up to and including showing the window; 0 when start-up
-// failed (the failure's box has been shown). `RunShutdown` undoes a start-up
-// that returned 1.
+// failed (the failure's box has been shown) or a request to end came before
+// the window was made. `RunShutdown` undoes a start-up that returned 1.
 int RunStartup();
 int RunMessageLoop();  // returns the quit message's code
 void RunShutdown();

@@ -19,6 +19,9 @@ int RunStartup() {
   InstallAppServices();
   if (IsFirstInstance() == 0) return 0;
   LoadSettings();
+  // A request to end before there is a window ends the start-up here; one
+  // that comes later closes the window from the message loop.
+  if (plat::EndRequested()) return 0;
   if (CreateMainWindow() == 0) {
     plat::ShowMessageBox(nullptr, "ウィンドウの初期化に失敗しました");
     return 0;
@@ -77,6 +80,7 @@ void RunShutdown() {
 }
 
 int RunGame() {
+  plat::CatchEndRequests();
   if (RunStartup() == 0) return 0;
   int exitCode = RunMessageLoop();
   RunShutdown();

@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +113,29 @@ void CloseFromWindowSystem(Window* window) {
   if (window != nullptr) RequestClose(window);
 }
 
+// A request to end (SIGTERM, SIGINT, SDL's quit) that has come in and not
+// been taken yet. Set from the signal handler, which may run on any thread:
+// a lock-free atomic is safe there and across threads.
+std::atomic<int> gEndRequest{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// How long a wait sleeps at most before it looks for a request to end: the
+// handler cannot wake SDL's wait itself.
+constexpr int kEndCheckMs = 10;
+
+void NoteEndRequest(int) { gEndRequest.store(1); }
+
+// The request becomes the main window's close, as the window system's own
+// close does; before there is a window, the quit itself.
+void TakeEndRequest() {
+  if (gEndRequest.exchange(0) == 0) return;
+  if (gMainWindow != nullptr) {
+    RequestClose(gMainWindow);
+  } else {
+    Enqueue(nullptr, kMsgQuit, 0, 0);
+  }
+}
+
 void ConvertWindowEvent(const SDL_WindowEvent& event) {
   ForgetWindowPixelSize();
   Window* window = WindowFromId(event.windowID);
@@ -169,7 +195,7 @@ void ConvertEvent(const SDL_Event& event) {
       Enqueue(window, kMsgSetCursor, 0, 0);
       break;
     }
-    case SDL_QUIT: CloseFromWindowSystem(gMainWindow); break;
+    case SDL_QUIT: gEndRequest.store(1); break;
     case SDL_SYSWMEVENT: ForgetSizeOnConfigure(event.syswm); break;
     default: break;
   }
@@ -177,9 +203,11 @@ void ConvertEvent(const SDL_Event& event) {
 }
 
 void PumpEvents() {
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) ConvertEvent(event);
+  if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) ConvertEvent(event);
+  }
+  TakeEndRequest();
 }
 
 void ApplyCursor() {
@@ -297,9 +325,11 @@ void CloseWindow(Window* window) {
   ForgetWindowPixelSize();
   delete window;
   gQueue.clear();
-  // Messages still on their way (a quit among them) belong to this window's
-  // life and must not reach a window opened later in the same process.
+  // Messages still on their way (a quit or a request to end among them)
+  // belong to this window's life and must not reach a window opened later in
+  // the same process.
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  gEndRequest.store(0);
 }
 
 Window* GetMainWindow() { return gMainWindow; }
@@ -486,18 +516,20 @@ bool WaitMessageUntil(Message* out, uint32_t clockMs) {
     return false;
   }
   for (uint64_t left = NsUntilClockReads(clockMs); left != 0; left = NsUntilClockReads(clockMs)) {
-    // SDL waits in whole milliseconds; the last fraction is slept exactly.
-    if (left < kNsPerMs || SDL_WasInit(SDL_INIT_EVENTS) == 0) {
-      SleepNs(left);
-      continue;
-    }
-    // Posted messages are SDL events too, so they end the wait as well.
+    const uint64_t slice = std::min<uint64_t>(left, kEndCheckMs * kNsPerMs);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(left / kNsPerMs)) != 0) {
+    if (slice < kNsPerMs || SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+      // SDL waits in whole milliseconds; the last fraction is slept exactly.
+      SleepNs(slice);
+      TakeEndRequest();
+    } else if (SDL_WaitEventTimeout(&event, static_cast<int>(slice / kNsPerMs)) != 0) {
+      // Posted messages are SDL events too, so they end the wait as well.
       ConvertEvent(event);
       PumpEvents();
-      if (TakeQueued(out, true)) return true;
+    } else {
+      TakeEndRequest();
     }
+    if (TakeQueued(out, true)) return true;
   }
   return false;
 }
@@ -506,13 +538,12 @@ uint64_t CountQueuePolls() { return gQueuePolls; }
 
 void WaitMessage(Message* out) {
   while (!PeekMessage(out, true)) {
-    SDL_Event event;
-    if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_WaitEvent(&event)) {
-      ConvertEvent(event);
-    } else {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
       *out = Message{nullptr, kMsgQuit, 0, 0};  // nothing can arrive any more
       return;
     }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kEndCheckMs) != 0) ConvertEvent(event);
   }
 }
 
@@ -525,6 +556,27 @@ intptr_t DefaultWindowProc(const Message& message) {
   (void)message;
   return 0;
 }
+
+// ---- Requests to end ----
+
+void CatchEndRequests() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int number : {SIGTERM, SIGINT}) {
+    struct sigaction action {};
+    if (sigaction(number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action = {};
+    action.sa_handler = NoteEndRequest;
+    sigemptyset(&action.sa_mask);
+    // The game's reads and writes go on where the signal finds them.
+    action.sa_flags = SA_RESTART;
+    if (sigaction(number, &action, nullptr) == 0) sigaddset(&held, number);
+  }
+  sigprocmask(SIG_UNBLOCK, &held, nullptr);
+}
+
+bool EndRequested() { return gEndRequest.load() != 0; }
 
 // ---- Boxes ----
 

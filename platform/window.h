@@ -150,6 +150,20 @@ uint64_t CountQueuePolls();
 intptr_t DispatchMessage(const Message& message);
 intptr_t DefaultWindowProc(const Message& message);
 
+// ---- Requests to end -----------------------------------------------------------
+
+// From now on SIGTERM and SIGINT are requests to end, as closing the window
+// is: every peek and wait of the queue turns a request that has come in into
+// the main window's close (once, as RequestClose), or into a quit message
+// with code 0 while there is no main window; a wait sees it within 10 ms.
+// SDL's own handlers are not installed, so this comes before SDL starts. A
+// signal the process was started with ignored stays ignored; one it was
+// started with blocked is let through, so that a request sent before the
+// handler was in place is taken as the first thing it sees.
+void CatchEndRequests();
+// Whether a request to end has come in that no peek or wait has taken yet.
+bool EndRequested();
+
 // ---- Boxes ---------------------------------------------------------------------
 
 // A warning box with no caption, owned by the window (may be null). The text
