@@ -2,6 +2,7 @@
 // given screen size, with or without a window manager (openbox), runs the
 // game there and compares the window's picture as the X server holds it with
 // the back buffer the game drew. Skipped only where Xvfb is not installed.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,13 +123,16 @@ class RealWindowTest : public ::testing::Test {
 
   // Runs a check in a child process, which starts and stops its own X
   // server and game: the video driver, the GL library and the threads the
-  // X display brings stay out of this process and the next test's.
+  // X display brings stay out of this process and the next test's. The
+  // child goes with this process, should it be killed first.
   template <typename Check>
   void InChild(Check check) {
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      realwindow::EndWithParent(parent, SIGKILL);
       check();
       if (started_) harness::StopGame();
       server_.Stop();
