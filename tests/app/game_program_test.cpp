@@ -85,11 +85,13 @@ class GameProcess {
     waitpid(pid_, nullptr, 0);
   }
 
-  // Starts the game with SIGTERM and SIGINT at their default actions and,
-  // with `holdEndSignals`, blocked from the start, so that one sent at once
-  // waits, pending, until the game lets it through. Returns once the game's
-  // program has replaced the child (or false when it could not start).
-  bool Start(const std::string& display, const std::string& errors, bool holdEndSignals) {
+  // Starts the game with SIGTERM and SIGINT at their default actions. A
+  // signal `sentAtFork` (0: none) is sent to the child as soon as it is
+  // forked, before the game's program runs: blocked in the child from its
+  // fork on, it waits in the kernel until the game lets it through. Returns
+  // once the game's program has replaced the child (false when it could not
+  // start).
+  bool Start(const std::string& display, const std::string& errors, int sentAtFork) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -107,6 +109,11 @@ class GameProcess {
     const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int started[2];
     if (fd < 0 || pipe2(started, O_CLOEXEC) != 0) return false;
+    sigset_t ends, before;
+    sigemptyset(&ends);
+    sigaddset(&ends, SIGTERM);
+    sigaddset(&ends, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &ends, &before);
     std::fflush(nullptr);
     const pid_t parent = getpid();
     pid_ = fork();
@@ -117,16 +124,14 @@ class GameProcess {
       standard.sa_handler = SIG_DFL;
       sigaction(SIGTERM, &standard, nullptr);
       sigaction(SIGINT, &standard, nullptr);
-      sigset_t ends;
-      sigemptyset(&ends);
-      sigaddset(&ends, SIGTERM);
-      sigaddset(&ends, SIGINT);
-      sigprocmask(holdEndSignals ? SIG_BLOCK : SIG_UNBLOCK, &ends, nullptr);
+      if (sentAtFork == 0) sigprocmask(SIG_UNBLOCK, &ends, nullptr);
       execle(KORVAN_GAME_PROGRAM, KORVAN_GAME_PROGRAM, static_cast<char*>(nullptr), envp.data());
       const char failed = 1;
       (void)!write(started[1], &failed, 1);
       _exit(127);
     }
+    if (pid_ > 0 && sentAtFork != 0) kill(pid_, sentAtFork);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     close(fd);
     close(started[1]);
     // The pipe closes with the exec; a byte says the exec failed.
@@ -152,7 +157,7 @@ class GameProcess {
 };
 
 enum class Moment {
-  kAtExec,       // the instant the game's program runs, before it can catch anything
+  kAtFork,       // as soon as the game's process is forked, before its program runs
   kWindowShown,  // as soon as the window is mapped
   kRunning,      // two seconds after that
 };
@@ -179,9 +184,9 @@ std::string ReadText(const std::string& path) {
 }
 
 // A request to end sent at the case's moment ends the game as closing its
-// window does. One sent at the instant of the exec is held by the kernel
-// until the game's handler takes it, which ends the start-up before any
-// window is made.
+// window does. One sent as the process is forked is held by the kernel
+// until the game's handler is in place and takes it, which ends the
+// start-up before any window is made.
 TEST_P(GameProgramTest, ARequestToEndEndsTheGameWithStatusZero) {
   const EndCase& c = GetParam();
   realwindow::XServer server;
@@ -192,11 +197,11 @@ TEST_P(GameProgramTest, ARequestToEndEndsTheGameWithStatusZero) {
   ASSERT_TRUE(harness::WriteScreenMode(1));
   const std::string errors = harness::WorkDir() + "/stderr.txt";
   GameProcess game;
-  ASSERT_TRUE(game.Start(server.display, errors, c.moment == Moment::kAtExec));
+  ASSERT_TRUE(game.Start(server.display, errors, c.moment == Moment::kAtFork ? c.signal : 0));
   int status = 0;
   bool ended = false;
   bool shown = false;
-  if (c.moment != Moment::kAtExec) {
+  if (c.moment != Moment::kAtFork) {
     // A loaded machine may start the game slowly.
     const auto deadline = Clock::now() + std::chrono::seconds(90);
     while (!shown && !ended && Clock::now() < deadline) {
@@ -208,11 +213,11 @@ TEST_P(GameProgramTest, ARequestToEndEndsTheGameWithStatusZero) {
                                  : std::string("the game's window never appeared"));
     if (c.moment == Moment::kRunning) usleep(2000000);
   }
-  game.Send(c.signal);
+  if (c.moment != Moment::kAtFork) game.Send(c.signal);
   const auto deadline = Clock::now() + std::chrono::seconds(60);
   while (!ended && Clock::now() < deadline) {
     ended = game.Ended(&status);
-    if (!ended && c.moment == Moment::kAtExec) shown = shown || watch.WindowShown();
+    if (!ended && c.moment == Moment::kAtFork) shown = shown || watch.WindowShown();
     if (!ended) usleep(20000);
   }
   const std::string text = ReadText(errors);
@@ -221,14 +226,14 @@ TEST_P(GameProgramTest, ARequestToEndEndsTheGameWithStatusZero) {
       << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                               : "status " + std::to_string(WEXITSTATUS(status)));
   EXPECT_EQ(text, "");
-  if (c.moment == Moment::kAtExec) {
+  if (c.moment == Moment::kAtFork) {
     EXPECT_FALSE(shown) << "the start-up went on to make the window";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, GameProgramTest,
-                         ::testing::Values(EndCase{"SigtermAtExec", SIGTERM, Moment::kAtExec},
-                                           EndCase{"SigintAtExec", SIGINT, Moment::kAtExec},
+                         ::testing::Values(EndCase{"SigtermAtFork", SIGTERM, Moment::kAtFork},
+                                           EndCase{"SigintAtFork", SIGINT, Moment::kAtFork},
                                            EndCase{"SigtermAsTheWindowAppears", SIGTERM, Moment::kWindowShown},
                                            EndCase{"SigtermWhileItRuns", SIGTERM, Moment::kRunning}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
