@@ -251,7 +251,7 @@ void ReportUndeletedFile(const char* gameName, int error) {
 void ReportUnlistedFiles(const char* gamePattern, int error) {
   const std::string line =
       PathOnDisc(gamePattern) + " was not listed: " + DescribeChangeFailure(gamePattern, error, "a listing");
-  if (FirstTimeSaid(WorkingDirectory() + ": " + line)) ReportError(line.c_str(), error);
+  ReportRefusedFile(line.c_str(), error);
 }
 
 void ReportUnreadFile(const char* gameName, const std::string& why, int code, const char* gameText) {
