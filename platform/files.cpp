@@ -154,54 +154,6 @@ ssize_t ReadAt(int fd, char* out, size_t size, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
-// Opens the regular file under the name in the folder (AT_FDCWD: the working
-// directory) for reading. Nothing is opened for reading before it is known to
-// be a regular file, since opening a device may act on it and a FIFO would
-// wait for a writer: the name is first opened as a path alone (which runs no
-// driver's open and waits on nothing), that descriptor is looked at, and only a
-// regular file is opened again through it, the same file whatever the name
-// leads to by then. Without /proc to reopen it through, the name is opened
-// again, without blocking, and must lead to the same file. A file of another
-// user is not opened when `ownOnly`. *info is what stands there (st_mode 0
-// when nothing does); -1 when nothing is opened, with errno saying why (EPERM
-// for what is no regular file, or another user's).
-int OpenRegularFile(int folder, const std::string& name, bool followLink, struct stat* info, bool ownOnly) {
-  *info = {};
-  const int nofollow = followLink ? 0 : O_NOFOLLOW;
-  const int looked = openat(folder, name.c_str(), O_PATH | O_CLOEXEC | nofollow);
-  if (looked < 0) return -1;
-  struct stat seen {};
-  if (fstat(looked, &seen) != 0 || !S_ISREG(seen.st_mode) || (ownOnly && seen.st_uid != geteuid())) {
-    const int error = seen.st_mode == 0 ? errno : EPERM;
-    close(looked);
-    *info = seen;
-    errno = error;
-    return -1;
-  }
-  *info = seen;
-  const std::string again = "/proc/self/fd/" + std::to_string(looked);
-  int fd = open(again.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  int error = errno;
-  if (fd < 0 && error == ENOENT) {
-    // No /proc: the name again, opened without waiting, and only kept when
-    // it is still the file looked at.
-    fd = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | nofollow);
-    error = errno;
-    struct stat opened {};
-    const int flags = fd < 0 ? -1 : fcntl(fd, F_GETFL);
-    if (fd >= 0 && (fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino ||
-                    flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
-      close(fd);
-      fd = -1;
-      error = ENOENT;  // the file looked at is no longer under the name
-      if (!S_ISREG(opened.st_mode) && opened.st_mode != 0) *info = opened;
-    }
-  }
-  close(looked);
-  errno = error;
-  return fd;
-}
-
 // Whether the open regular file's bytes are kept under that name in the
 // folder: in a regular file of the player's own (another user's, even a
 // link to the same bytes, is theirs to change or remove) that reads whole
@@ -210,7 +162,7 @@ bool HoldsTheSameBytes(int file, int folder, const std::string& name) {
   struct stat mine {};
   struct stat theirs {};
   if (fstat(file, &mine) != 0) return false;
-  const int other = OpenRegularFile(folder, name, false, &theirs, true);
+  const int other = OpenRegularFile(folder, name, O_RDONLY, false, true, &theirs);
   if (other < 0) return false;
   bool same = mine.st_size == theirs.st_size;
   char a[4096], b[4096];
@@ -267,11 +219,48 @@ std::string StripDirectories(const char* name) {
   return base;
 }
 
+int OpenRegularFile(int folder, const std::string& name, int access, bool followLink, bool ownOnly, struct stat* info) {
+  *info = {};
+  const int nofollow = followLink ? 0 : O_NOFOLLOW;
+  const int looked = openat(folder, name.c_str(), O_PATH | O_CLOEXEC | nofollow);
+  if (looked < 0) return -1;
+  struct stat seen {};
+  if (fstat(looked, &seen) != 0 || !S_ISREG(seen.st_mode) || (ownOnly && seen.st_uid != geteuid())) {
+    const int error = seen.st_mode == 0 ? errno : EPERM;
+    close(looked);
+    *info = seen;
+    errno = error;
+    return -1;
+  }
+  *info = seen;
+  const std::string again = "/proc/self/fd/" + std::to_string(looked);
+  int fd = open(again.c_str(), access | O_CLOEXEC | O_NOCTTY);
+  int error = errno;
+  if (fd < 0 && error == ENOENT) {
+    // No /proc: the name again, opened without waiting, and only kept when
+    // it is still the file looked at.
+    fd = openat(folder, name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | nofollow);
+    error = errno;
+    struct stat opened {};
+    const int flags = fd < 0 ? -1 : fcntl(fd, F_GETFL);
+    if (fd >= 0 && (fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino ||
+                    flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+      close(fd);
+      fd = -1;
+      error = ENOENT;  // the file looked at is no longer under the name
+      if (!S_ISREG(opened.st_mode) && opened.st_mode != 0) *info = opened;
+    }
+  }
+  close(looked);
+  errno = error;
+  return fd;
+}
+
 std::FILE* OpenFileForRead(const char* gameName) { return OpenPathForRead(ResolvePath(gameName)); }
 
 std::FILE* OpenPathForRead(const std::string& path) {
   struct stat info {};
-  const int fd = OpenRegularFile(AT_FDCWD, path, true, &info, false);
+  const int fd = OpenRegularFile(AT_FDCWD, path, O_RDONLY, true, false, &info);
   if (fd < 0) {
     if (info.st_mode == 0 || S_ISREG(info.st_mode)) return nullptr;  // errno says why
     ReportFileProblem(path + " is " + DescribeFileType(info.st_mode) + ", not a regular file: taken as missing", -1);
@@ -315,7 +304,7 @@ std::string SetFileAside(const std::string& path, const char* suffix) {
   if (folder < 0) return "";
   struct stat info {};
   // Only a regular file is opened to be compared: opening a device may act on it.
-  const int file = OpenRegularFile(folder, leaf, false, &info, false);
+  const int file = OpenRegularFile(folder, leaf, O_RDONLY, false, false, &info);
   int error = info.st_mode != 0 ? EEXIST : errno;
   std::string kept;
   // Its bytes kept under any of the names already, whatever names are free

@@ -5,6 +5,7 @@
 // the components that do not exist yet.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -40,6 +41,20 @@ std::string StripDirectories(const char* name);
 std::FILE* OpenFileForRead(const char* gameName);
 // The same for a path on disc, taken as it is.
 std::FILE* OpenPathForRead(const std::string& path);
+// Opens the regular file under the name in the folder (AT_FDCWD: the working
+// directory, a path relative to it or absolute), `access` being O_RDONLY or
+// O_RDWR. Nothing is opened before it is known to be a regular file, since
+// opening a device may act on it and a FIFO would wait: the name is first
+// opened as a path alone (which runs no driver's open and waits on nothing),
+// that descriptor is looked at, and only a regular file is opened again
+// through it, the same file whatever the name leads to by then. Without /proc
+// to reopen it through, the name is opened again, without blocking, and must
+// lead to the same file. A symbolic link is followed only when `followLink`;
+// a file of another user is not opened when `ownOnly`. *info is what stands
+// there (st_mode 0 when nothing does). The descriptor, or -1 when nothing is
+// opened, with errno saying why (EPERM for what is no regular file, or
+// another user's).
+int OpenRegularFile(int folder, const std::string& name, int access, bool followLink, bool ownOnly, struct stat* info);
 // What a file of that mode is, for a line about one that is no regular file:
 // "a folder", "a FIFO", "a device", "a socket".
 const char* DescribeFileType(mode_t mode);

@@ -283,17 +283,14 @@ void AtomicFile::RemoveLeftTemporaries() {
     if (IsTemporaryName(entry->d_name, stem)) left.emplace_back(entry->d_name);
   }
   closedir(listing);
-  const auto isOwnFile = [](const struct stat& info) { return S_ISREG(info.st_mode) && info.st_uid == geteuid(); };
   for (const std::string& name : left) {
+    // Only the user's own regular file, never through a link; opened for
+    // writing, as a file system that keeps the locks on its server (NFS)
+    // grants this lock on such a file alone.
     struct stat info;
-    if (fstatat(folder_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !isOwnFile(info)) continue;
-    // Opened for writing, as a file system that keeps the locks on its
-    // server (NFS) grants this lock on such a file alone; never through a
-    // link, and without waiting on a FIFO put there meanwhile.
-    const int file = openat(folder_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int file = OpenRegularFile(folder_, name, O_RDWR, false, true, &info);
     if (file < 0) continue;
-    if (fstat(file, &info) == 0 && isOwnFile(info) && LockAlone(file) == Lock::kHeld &&
-        StillNamedSo(folder_, name.c_str(), file)) {
+    if (LockAlone(file) == Lock::kHeld && StillNamedSo(folder_, name.c_str(), file)) {
       unlinkat(folder_, name.c_str(), 0);
     }
     close(file);
