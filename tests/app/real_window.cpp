@@ -9,12 +9,18 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+// Last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+
+extern char** environ;
 
 namespace realwindow {
 namespace {
@@ -77,6 +83,11 @@ std::string Output(const std::string& command) {
   pclose(p);
   return out;
 }
+
+// SDL makes and drops windows of its own while it starts: one may go between
+// the listing of the windows and the look at it. Xlib's own handler would
+// end the test program there, the game still running.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // Video is kept up between windows; it has to go for another driver.
 void QuitVideo() {
@@ -185,6 +196,115 @@ void UseDisplay(const std::string& display) {
   QuitVideo();
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("DISPLAY", display.c_str(), 1);
+}
+
+DisplayWatch::DisplayWatch(const std::string& display) {
+  XSetErrorHandler(IgnoreXError);
+  x_ = XOpenDisplay(display.c_str());
+}
+
+DisplayWatch::~DisplayWatch() {
+  if (x_ != nullptr) XCloseDisplay(x_);
+}
+
+bool DisplayWatch::WindowShown() {
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  bool shown = false;
+  if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && !shown; ++i) {
+      XWindowAttributes attributes;
+      shown = XGetWindowAttributes(x_, children[i], &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+    if (children != nullptr) XFree(children);
+  }
+  return shown;
+}
+
+GameProcess::~GameProcess() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool GameProcess::Start(const std::string& display, const std::string& errors, const GameStart& how) {
+  std::vector<std::string> given = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+  given.insert(given.end(), how.env.begin(), how.env.end());
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  auto overridden = [&](const std::string& name) {
+    for (const std::string& g : given) {
+      if (nameOf(g) == name) return true;
+    }
+    for (const std::string& u : how.unset) {
+      if (u == name) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!overridden(nameOf(*e))) env.emplace_back(*e);
+  }
+  // The last given value of a name holds.
+  for (size_t i = 0; i < given.size(); ++i) {
+    bool later = false;
+    for (size_t j = i + 1; j < given.size() && !later; ++j) later = nameOf(given[j]) == nameOf(given[i]);
+    bool dropped = false;
+    for (const std::string& u : how.unset) dropped = dropped || u == nameOf(given[i]);
+    if (!later && !dropped) env.push_back(given[i]);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int started[2];
+  if (fd < 0 || pipe2(started, O_CLOEXEC) != 0) return false;
+  sigset_t ends, before;
+  sigemptyset(&ends);
+  sigaddset(&ends, SIGTERM);
+  sigaddset(&ends, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &ends, &before);
+  std::fflush(nullptr);
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    EndWithParent(parent, SIGKILL);
+    dup2(fd, 2);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigaction(SIGTERM, &standard, nullptr);
+    sigaction(SIGINT, &standard, nullptr);
+    if (how.sentAtFork == 0) sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+    char failed = 1;
+    if (how.beforeExec && !how.beforeExec()) {
+      (void)!write(started[1], &failed, 1);
+      _exit(126);
+    }
+    execle(KORVAN_GAME_PROGRAM, KORVAN_GAME_PROGRAM, static_cast<char*>(nullptr), envp.data());
+    (void)!write(started[1], &failed, 1);
+    _exit(127);
+  }
+  if (pid_ > 0 && how.sentAtFork != 0) kill(pid_, how.sentAtFork);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  close(fd);
+  close(started[1]);
+  // The pipe closes with the exec; a byte says the exec failed.
+  char failed = 0;
+  ssize_t got = 0;
+  while ((got = read(started[0], &failed, 1)) < 0 && errno == EINTR) {
+  }
+  close(started[0]);
+  return pid_ > 0 && got == 0;
+}
+
+bool GameProcess::Ended(int* status) {
+  if (pid_ <= 0 || waitpid(pid_, status, WNOHANG) != pid_) return false;
+  pid_ = -1;
+  return true;
+}
+
+void GameProcess::Send(int number) const {
+  if (pid_ > 0) kill(pid_, number);
 }
 
 }  // namespace realwindow

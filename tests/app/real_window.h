@@ -4,7 +4,12 @@
 #pragma once
 
 #include <sys/types.h>
+
+#include <functional>
 #include <string>
+#include <vector>
+
+struct _XDisplay;  // Xlib's display, kept out of the headers that include this
 
 namespace realwindow {
 
@@ -37,5 +42,65 @@ class XServer {
 // stays there for the rest of the process: the tests run the game in a
 // child process of their own (see RealWindowTest).
 void UseDisplay(const std::string& display);
+
+// One connection to an X server, kept for a test, to see what it shows.
+class DisplayWatch {
+ public:
+  explicit DisplayWatch(const std::string& display);
+  DisplayWatch(const DisplayWatch&) = delete;
+  DisplayWatch& operator=(const DisplayWatch&) = delete;
+  ~DisplayWatch();
+  bool Open() const { return x_ != nullptr; }
+  // Whether any window on the screen is mapped.
+  bool WindowShown();
+
+ private:
+  _XDisplay* x_ = nullptr;
+};
+
+// How the game's program is started.
+struct GameStart {
+  // NAME=value entries over the test's own environment and over the ones
+  // given first (DISPLAY, SDL_VIDEODRIVER=x11, SDL_AUDIODRIVER=dummy); the
+  // last value of a name holds. The names in `unset` are left out.
+  std::vector<std::string> env;
+  std::vector<std::string> unset;
+  // A signal (0: none) sent to the child as soon as it is forked, before
+  // the game's program runs: blocked in the child from its fork on, it
+  // waits in the kernel until the game lets it through.
+  int sentAtFork = 0;
+  // Run in the child between its fork and its exec (setuid, setrlimit):
+  // calls that are safe after a fork only. False ends the child with 126.
+  std::function<bool()> beforeExec;
+};
+
+// The game's process, in an X server's display, its standard error in a
+// file. Ended (SIGKILL) and reaped when the guard goes, on every way out of
+// the test; the kernel kills it as well should the test program die first.
+class GameProcess {
+ public:
+  GameProcess() = default;
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+  ~GameProcess();
+
+  // Starts the game with SIGTERM and SIGINT at their default actions.
+  // Returns once the game's program has replaced the child (false when it
+  // could not start).
+  bool Start(const std::string& display, const std::string& errors, const GameStart& how);
+  bool Start(const std::string& display, const std::string& errors, int sentAtFork) {
+    GameStart how;
+    how.sentAtFork = sentAtFork;
+    return Start(display, errors, how);
+  }
+
+  // Reaps the game if it has ended: true then, with its wait status.
+  bool Ended(int* status);
+  void Send(int number) const;
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 }  // namespace realwindow
