@@ -19,6 +19,7 @@ const char* DescribeFileType(mode_t mode) {
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
   return "a special file";
 }
 
@@ -254,6 +255,27 @@ int OpenRegularFile(int folder, const std::string& name, int access, bool follow
   close(looked);
   errno = error;
   return fd;
+}
+
+int OpenOwnFileToLock(int folder, const std::string& name, struct stat* info) {
+  // A name that is free when looked at may be taken before it is made, and
+  // one seen taken may be removed before it is opened: a few rounds settle
+  // it unless the folder is in constant change.
+  for (int round = 0; round < 8; ++round) {
+    int fd = OpenRegularFile(folder, name, O_RDWR, false, true, info);
+    if (fd >= 0 || errno != ENOENT || info->st_mode != 0) return fd;
+    // Nothing stands there: a new file, which O_EXCL makes and nothing else.
+    fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0) {
+      if (fstat(fd, info) == 0) return fd;
+      const int error = errno;
+      close(fd);
+      errno = error;
+      return -1;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;  // errno: EEXIST
 }
 
 std::FILE* OpenFileForRead(const char* gameName) { return OpenPathForRead(ResolvePath(gameName)); }

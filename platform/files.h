@@ -55,8 +55,12 @@ std::FILE* OpenPathForRead(const std::string& path);
 // opened, with errno saying why (EPERM for what is no regular file, or
 // another user's).
 int OpenRegularFile(int folder, const std::string& name, int access, bool followLink, bool ownOnly, struct stat* info);
+// The player's own regular file under the name, opened read-write for a
+// lock on it, or a new one (mode 0600) when nothing stands there. What is no
+// regular file, or another user's, is looked at and not opened, as above.
+int OpenOwnFileToLock(int folder, const std::string& name, struct stat* info);
 // What a file of that mode is, for a line about one that is no regular file:
-// "a folder", "a FIFO", "a device", "a socket".
+// "a folder", "a FIFO", "a device", "a socket", "a symbolic link".
 const char* DescribeFileType(mode_t mode);
 // Files are written through platform/files_atomic.h, never in place.
 // Removes the file (a link itself, not what it points to); false, with errno

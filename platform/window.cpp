@@ -60,19 +60,19 @@ std::map<std::pair<dev_t, ino_t>, int>& HeldLocks() {
   return locks;
 }
 
-constexpr int kLockFileFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
-
-// Takes the lock on the file just opened (fd, or -1 with errno saying why),
-// or says why it cannot be had.
-InstanceLockResult HoldLockFile(int fd, std::string* problem) {
-  if (fd < 0) {
-    *problem = std::strerror(errno);
-    return kLockUnusable;
-  }
+// Opens the lock file under the name in the folder and takes the lock on
+// it, or says why it cannot be had. What stands there is looked at before
+// it is opened: only the user's own regular file is, or a new one.
+InstanceLockResult HoldLockFile(int folder, const std::string& name, std::string* problem) {
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-    *problem = S_ISREG(info.st_mode) ? "another user's file" : "not a regular file";
-    close(fd);
+  const int fd = OpenOwnFileToLock(folder, name, &info);
+  if (fd < 0) {
+    if (info.st_mode == 0) {
+      *problem = std::strerror(errno);
+    } else {
+      *problem = S_ISREG(info.st_mode) ? "another user's file"
+                                       : std::string(DescribeFileType(info.st_mode)) + ", not a regular file";
+    }
     return kLockUnusable;
   }
   const std::pair<dev_t, ino_t> file(info.st_dev, info.st_ino);
@@ -251,21 +251,20 @@ std::string InstanceLockPath(const char* className) {
 }
 
 InstanceLockResult AcquireInstanceLock(const char* className, std::string* problem) {
-  return HoldLockFile(open(InstanceLockPath(className).c_str(), kLockFileFlags, 0600), problem);
+  return HoldLockFile(AT_FDCWD, InstanceLockPath(className), problem);
 }
 
 std::string DataFolderLockName(const char* className) { return LockFileName(className) + ".lock"; }
 
 InstanceLockResult AcquireDataFolderLock(const char* className, std::string* problem) {
   const int folder = OpenFolder("");
-  int fd = -1;
-  if (folder >= 0) {
-    fd = openat(folder, DataFolderLockName(className).c_str(), kLockFileFlags, 0600);
-    const int error = errno;
-    close(folder);
-    errno = error;
+  if (folder < 0) {
+    *problem = std::strerror(errno);
+    return kLockUnusable;
   }
-  return HoldLockFile(fd, problem);
+  const InstanceLockResult result = HoldLockFile(folder, DataFolderLockName(className), problem);
+  close(folder);
+  return result;
 }
 
 // ---- Window ----

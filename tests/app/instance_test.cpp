@@ -1,13 +1,16 @@
 // One running copy of the game at a time on a data folder: a second start
 // while another process holds either instance lock (the session's or the
-// data folder's) ends at once, without a window, and says so. A lock file
-// that is not the user's own is not used, and the game starts without it.
+// data folder's) ends at once, without a window, and says so. What stands
+// under a lock's name and is not the user's own regular file is looked at,
+// not opened, and not used: the game starts without that lock.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,8 +218,36 @@ TEST_F(InstanceTest, ASecondCopyOnTheSameDataFolderEndsWhateverItsRuntimeDirecto
 // Another user's file, a folder or a read-only data folder in the way of a
 // lock leaves the game without that lock: it starts, and says so, a line for
 // each lock it lacks.
+// Whether anything opened the file at `path` (a FIFO's wait released, a
+// device's driver run) since the watch began: inotify says so for every
+// open but one that only names a path.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& path) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_DONT_FOLLOW) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+  bool Watching() const { return fd_ >= 0; }
+  bool Opened() const {
+    alignas(inotify_event) char buffer[4096];
+    return read(fd_, buffer, sizeof buffer) > 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 TEST_F(InstanceTest, ALockFileThisUserDoesNotOwnIsNotUsed) {
-  enum Fault { kNone, kFolder, kAnotherUsersFile, kReadOnlyFolder };
+  // kLink: a symbolic link to a FIFO.
+  enum Fault { kNone, kFolder, kFifo, kDevice, kLink, kAnotherUsersFile, kReadOnlyFolder };
   struct Case {
     const char* what;
     Fault session;
@@ -224,8 +255,16 @@ TEST_F(InstanceTest, ALockFileThisUserDoesNotOwnIsNotUsed) {
     std::string said;
   };
   const Case cases[] = {
-      {"a folder for the session's", kFolder, kNone, "1: " + Unusable(sessionLock_, "Is a directory")},
-      {"a folder for the data folder's", kNone, kFolder, "1: " + Unusable(dataLock_, "Is a directory")},
+      {"a folder for the session's", kFolder, kNone, "1: " + Unusable(sessionLock_, "a folder, not a regular file")},
+      {"a folder for the data folder's", kNone, kFolder, "1: " + Unusable(dataLock_, "a folder, not a regular file")},
+      {"a FIFO for the session's", kFifo, kNone, "1: " + Unusable(sessionLock_, "a FIFO, not a regular file")},
+      {"a FIFO for the data folder's", kNone, kFifo, "1: " + Unusable(dataLock_, "a FIFO, not a regular file")},
+      {"a link to a FIFO for both", kLink, kLink,
+       "1: " + Unusable(sessionLock_, "a symbolic link, not a regular file") +
+           Unusable(dataLock_, "a symbolic link, not a regular file")},
+      {"a device for both", kDevice, kDevice,
+       "1: " + Unusable(sessionLock_, "a device, not a regular file") +
+           Unusable(dataLock_, "a device, not a regular file")},
       {"a read-only data folder", kNone, kReadOnlyFolder, "1: " + Unusable(dataLock_, "Permission denied")},
       // Last: they may be skipped.
       {"another user's file for the session's", kAnotherUsersFile, kNone,
@@ -238,12 +277,30 @@ TEST_F(InstanceTest, ALockFileThisUserDoesNotOwnIsNotUsed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::optional<Holder> holders[2];
+    std::optional<OpenWatch> watches[2];
     const std::pair<Fault, std::string> locks[] = {{c.session, sessionLock_}, {c.data, dataLock_}};
     for (size_t i = 0; i < 2; ++i) {
       const auto& [fault, path] = locks[i];
       std::filesystem::remove_all(path);
+      const std::string fifo = path + ".fifo";
+      std::filesystem::remove_all(fifo);
       if (fault == kFolder) {
         ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+      }
+      if (fault == kFifo) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      }
+      if (fault == kLink) {
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ASSERT_EQ(symlink(fifo.c_str(), path.c_str()), 0);
+      }
+      // The null device's numbers: opening it does nothing, but it is opened.
+      if (fault == kDevice && mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "cannot make a device node";
+      }
+      if (fault == kFifo || fault == kLink || fault == kDevice) {
+        watches[i].emplace(fault == kLink ? fifo : path);
+        ASSERT_TRUE(watches[i]->Watching());
       }
       if (fault != kAnotherUsersFile) continue;
       close(open(path.c_str(), O_RDWR | O_CREAT, 0600));
@@ -259,7 +316,15 @@ TEST_F(InstanceTest, ALockFileThisUserDoesNotOwnIsNotUsed) {
     // In a child, so that its locks (or none) go with it.
     EXPECT_EQ(Copy(runtimeDir_.c_str()).Said(), c.said);
     readOnly.reset();
-    for (const auto& [fault, path] : locks) std::filesystem::remove_all(path);
+    for (size_t i = 0; i < 2; ++i) {
+      if (watches[i].has_value()) {
+        EXPECT_FALSE(watches[i]->Opened()) << locks[i].second << " was opened in " << c.what;
+      }
+    }
+    for (const auto& [fault, path] : locks) {
+      std::filesystem::remove_all(path);
+      std::filesystem::remove_all(path + ".fifo");
+    }
   }
 }
 
