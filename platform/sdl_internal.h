@@ -13,6 +13,10 @@ SDL_Window* SdlMainWindow();
 // rasteriser runs, when the user has not chosen one (LP_NUM_THREADS).
 void ChooseRasteriserThreads();
 
+// Starts SDL's video, once: false when it cannot start, or when it found no
+// display and no driver was named (SDL_GetError says why then).
+bool StartVideo();
+
 // Drops the window size the present keeps (video_fit.cpp): called when the
 // window system reports the window configured, created or destroyed.
 void ForgetWindowPixelSize();

@@ -217,7 +217,7 @@ void ChooseRasteriserThreads() {
 
 GraphicsSystem* GraphicsSystem::Create() {
   if (gFaults.failCreate) return nullptr;
-  if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!StartVideo()) {
     std::fprintf(stderr, "video: %s\n", SDL_GetError());
     return nullptr;
   }

@@ -217,6 +217,9 @@ void ApplyCursor() {
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// Why no window can be shown, when video found no display to start on.
+std::string gNoDisplay;
+
 bool IsHeadless() {
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
   if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
@@ -229,6 +232,37 @@ bool IsHeadless() {
 }  // namespace
 
 SDL_Window* SdlMainWindow() { return gMainWindow != nullptr ? gMainWindow->sdl : nullptr; }
+
+bool StartVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  ChooseRasteriserThreads();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Where no display answers, SDL goes on to a driver that shows nothing,
+  // unless one was named: the game would play on unseen, and never end.
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // or SDL_VIDEODRIVER
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((named == nullptr || named[0] == '\0') && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+       std::strcmp(driver, "evdev") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (x != nullptr && x[0] != '\0') {
+      gNoDisplay = std::string("the display ") + x + " does not answer";
+    } else if (wayland != nullptr && wayland[0] != '\0') {
+      gNoDisplay = std::string("the display ") + wayland + " does not answer";
+    } else {
+      gNoDisplay = "DISPLAY is not set";
+    }
+    SDL_SetError("no display to show the game on (%s)", gNoDisplay.c_str());
+    return false;
+  }
+  gNoDisplay.clear();
+  // Video, and the GL library with it, stay up once started, so that a
+  // later window in the same process finds the same driver.
+  SDL_GL_LoadLibrary(nullptr);
+  return true;
+}
 
 // ---- Single instance ----
 
@@ -272,14 +306,7 @@ InstanceLockResult AcquireDataFolderLock(const char* className, std::string* pro
 Window* OpenWindow(const char* className, const char* title, int outerWidth, int outerHeight, WindowProc proc) {
   (void)className;
   if (gMainWindow != nullptr || proc == nullptr) return nullptr;
-  // Video stays up once started, so that a later window in the same process
-  // finds the same driver.
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-    ChooseRasteriserThreads();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-    // Likewise the GL library, which closing a window would otherwise unload.
-    SDL_GL_LoadLibrary(nullptr);
-  }
+  if (!StartVideo()) return nullptr;
   gMessageEventType = SDL_RegisterEvents(1);
   // The device draws with OpenGL 2.1, into its own framebuffer object or,
   // when the window shows the back buffer as it is, into the window, which
@@ -580,9 +607,13 @@ bool EndRequested() { return gEndRequest.load() != 0; }
 // ---- Boxes ----
 
 void ShowMessageBox(Window* owner, const char* text) {
-  std::fprintf(stderr, "%s\n", text);
+  if (gNoDisplay.empty()) {
+    std::fprintf(stderr, "%s\n", text);
+  } else {
+    std::fprintf(stderr, "%s (no display to show it on: %s)\n", text, gNoDisplay.c_str());
+  }
   std::fflush(stderr);
-  if (IsHeadless()) return;
+  if (IsHeadless() || !gNoDisplay.empty()) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "", text, owner != nullptr ? owner->sdl : nullptr);
 }
 

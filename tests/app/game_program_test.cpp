@@ -112,3 +112,46 @@ INSTANTIATE_TEST_SUITE_P(Moments, GameProgramTest,
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// With no display to show the game on and no video driver named, the game
+// ends as when its window cannot be made, and says why in the line of the
+// box it cannot show.
+TEST(GameProgramNoDisplayTest, TheGameSaysSoInOneLineAndEnds) {
+  // A display number no server serves.
+  int unserved = 1990;
+  while (access(("/tmp/.X11-unix/X" + std::to_string(unserved)).c_str(), F_OK) == 0) ++unserved;
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"no DISPLAY", {}, "ウィンドウの初期化に失敗しました (no display to show it on: DISPLAY is not set)\n"},
+      {"a display no server serves",
+       {"DISPLAY=:" + std::to_string(unserved)},
+       "ウィンドウの初期化に失敗しました (no display to show it on: the display :" + std::to_string(unserved) +
+           " does not answer)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(harness::EnterFreshWorkDir());
+    realwindow::GameStart how;
+    how.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    if (c.env.empty()) how.unset.push_back("DISPLAY");
+    how.env = c.env;  // XDG_RUNTIME_DIR is the work folder's, or Wayland's library says a line of its own
+    const std::string errors = harness::WorkDir() + "/stderr.txt";
+    GameProcess game;
+    ASSERT_TRUE(game.Start("", errors, how));
+    int status = 0;
+    bool ended = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!ended && Clock::now() < deadline) {
+      ended = game.Ended(&status);
+      if (!ended) usleep(20000);
+    }
+    ASSERT_TRUE(ended) << "the game still runs a minute after its start";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(ReadText(errors), c.said);
+    harness::StopGame();
+  }
+}
