@@ -10,7 +10,9 @@ namespace plat {
 SDL_Window* SdlMainWindow();
 
 // Before the GL library loads: the number of threads Mesa's software
-// rasteriser runs, when the user has not chosen one (LP_NUM_THREADS).
+// rasteriser runs (LP_NUM_THREADS), when the user has not chosen one, and
+// at most as many as the system lets the process start now beside the
+// game's own threads, the user's choice too.
 void ChooseRasteriserThreads();
 
 // Starts SDL's video, once: false when it cannot start, or when it found no

@@ -1,0 +1,155 @@
+// The game's own program run by a user who may start only a few processes
+// and threads (a limit on the user's processes, as `prlimit --nproc` sets):
+// it shows its window, says in one line each what goes on without its
+// thread, and ends with status 0 on SIGTERM, leaving nothing of that user
+// running. Each case runs as a user of its own that no account has, so that
+// nothing else counts against its limit, not even another case run beside it.
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/real_window.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The user of a case is this plus the case's limit.
+constexpr uid_t kFirstUser = 65500;
+
+constexpr const char* kLoaderLine =
+    "audio: no thread to load sounds on (Resource temporarily unavailable): they load as they are asked for\n";
+
+struct LimitCase {
+  const char* name;
+  int processes;       // RLIMIT_NPROC: the game's first thread and this many less one
+  const char* errors;  // standard error, whole
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The processes that run as `user` (any of their user ids), by id.
+std::vector<pid_t> ProcessesOf(uid_t user) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream status(entry.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("Uid:", 0) != 0) continue;
+      std::istringstream ids(line.substr(4));
+      uid_t id = 0;
+      bool theirs = false;
+      while (ids >> id) theirs = theirs || id == user;
+      if (theirs) found.push_back(static_cast<pid_t>(std::atoi(name.c_str())));
+      break;
+    }
+  }
+  return found;
+}
+
+// Gives the tree to `user`, so that the game can write its files there.
+bool GiveTree(const std::string& root, uid_t user) {
+  std::error_code error;
+  if (lchown(root.c_str(), user, user) != 0) return false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+    if (lchown(entry.path().c_str(), user, user) != 0) return false;
+  }
+  return !error;
+}
+
+class ThreadLimitTest : public ::testing::TestWithParam<LimitCase> {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run the game as another user with a limit of its own";
+    if (!realwindow::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  }
+  void TearDown() override { harness::StopGame(); }  // the working directory
+};
+
+TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
+  const LimitCase& c = GetParam();
+  const uid_t user = kFirstUser + static_cast<uid_t>(c.processes);
+  ASSERT_EQ(ProcessesOf(user), std::vector<pid_t>{}) << "user " << user << " runs processes already";
+  realwindow::XServer server;
+  ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
+  realwindow::DisplayWatch watch(server.display);
+  ASSERT_TRUE(watch.Open());
+  ASSERT_TRUE(harness::EnterFreshWorkDir());
+  ASSERT_TRUE(harness::WriteScreenMode(1));
+  ASSERT_TRUE(GiveTree(harness::WorkDir(), user));
+  const std::string errors = harness::WorkDir() + "/stderr.txt";
+
+  realwindow::GameStart how;
+  // The leak check at exit stops the program's threads from a thread of its
+  // own, which the limit does not let it make: the sanitizer build's game
+  // then ends with the check's failure instead of its own status.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  how.env = {"HOME=" + harness::WorkDir(),
+             "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"};
+  how.unset = {"LP_NUM_THREADS", "XDG_CACHE_HOME"};
+  const rlimit limit{static_cast<rlim_t>(c.processes), static_cast<rlim_t>(c.processes)};
+  how.beforeExec = [user, limit] {
+    return setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0 && setrlimit(RLIMIT_NPROC, &limit) == 0;
+  };
+  realwindow::GameProcess game;
+  ASSERT_TRUE(game.Start(server.display, errors, how));
+
+  int status = 0;
+  bool ended = false;
+  bool shown = false;
+  // A loaded machine may start the game slowly.
+  auto deadline = Clock::now() + std::chrono::seconds(90);
+  while (!shown && !ended && Clock::now() < deadline) {
+    shown = watch.WindowShown();
+    ended = !shown && game.Ended(&status);
+    if (!shown) usleep(2000);
+  }
+  ASSERT_TRUE(shown) << (ended ? "the game ended before its window appeared, status " + std::to_string(status)
+                               : std::string("the game's window never appeared"))
+                     << "\n"
+                     << ReadText(errors);
+  game.Send(SIGTERM);
+  deadline = Clock::now() + std::chrono::seconds(60);
+  while (!ended && Clock::now() < deadline) {
+    ended = game.Ended(&status);
+    if (!ended) usleep(20000);
+  }
+  const std::string text = ReadText(errors);
+  ASSERT_TRUE(ended) << "the game still runs a minute after the request\n" << text;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                              : "status " + std::to_string(WEXITSTATUS(status)));
+  EXPECT_EQ(text, c.errors);
+  EXPECT_EQ(ProcessesOf(user), std::vector<pid_t>{});
+}
+
+// No thread beside the first, one, and three: the rasteriser draws on the
+// game's own thread in each, and what is left goes to the sound loader first
+// (it starts with the first sound), then to the timers.
+INSTANTIATE_TEST_SUITE_P(Limits, ThreadLimitTest,
+                         ::testing::Values(LimitCase{"OneProcess", 1, kLoaderLine}, LimitCase{"TwoProcesses", 2, ""},
+                                           LimitCase{"FourProcesses", 4, ""}),
+                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
