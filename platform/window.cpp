@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <new>
 #include <utility>
 
 #include "platform/clock.h"
@@ -119,11 +123,105 @@ void CloseFromWindowSystem(Window* window) {
 std::atomic<int> gEndRequest{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// Whether a signal has asked the game to end at all, taken or not: from
+// then on no box is shown.
+std::atomic<int> gEndAsked{0};
+
 // How long a wait sleeps at most before it looks for a request to end: the
 // handler cannot wake SDL's wait itself.
 constexpr int kEndCheckMs = 10;
 
-void NoteEndRequest(int) { gEndRequest.store(1); }
+// SDL shows a box in a process of its own, forked from the thread that asks
+// for it, and waits for that process to end, through any signal; where it
+// cannot fork it shows the box in this process. The box's process would be
+// a copy of the game with the game's handler and both lock files open, so
+// while a box is on show the fork is watched: the forked process sets
+// itself up as the box's alone (SetUpBoxProcess) and says its id through a
+// page shared with the game, and a request to end that comes in meanwhile
+// ends the box's process, so that the box returns and the game ends.
+struct BoxShare {
+  std::atomic<pid_t> process;  // the box's process once set up, else 0
+  std::atomic<int> ended;      // a request to end has come in since the box was asked for
+};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+BoxShare* gBoxShare = nullptr;  // null where no shared page could be made
+// A box is on show, asked for by thread gBoxThread of process gBoxGame
+// (both set before this is).
+std::atomic<int> gBoxShown{0};
+pid_t gBoxGame = 0;
+pthread_t gBoxThread{};
+
+void NoteEndRequest(int);
+
+// Async-signal-safe, from the handler.
+void EndShownBox() {
+  if (gBoxShown.load() == 0) return;
+  // A process forked from the game a moment ago, before its set-up: it ends.
+  if (getpid() != gBoxGame) _exit(1);
+  if (gBoxShare != nullptr) {
+    gBoxShare->ended.store(1);
+    const pid_t box = gBoxShare->process.load();
+    if (box > 0) {
+      kill(box, SIGKILL);
+      return;
+    }
+  }
+  // No process of the box's is known: SDL shows the box here, where
+  // nothing can end its wait (it could not fork), or has not forked yet (a
+  // process it forks now sees `ended` and goes). Either way the main thread
+  // is in the box, so nothing of the game's is being written or saved (saves
+  // are the main thread's), and the game's boxes say why its start-up
+  // failed, after which it ends: it ends here as it would then, with 0.
+  _exit(0);
+}
+
+// In every process forked while a box is on show, before fork returns
+// there: async-signal-safe calls only. A fork from another thread is not
+// the box's.
+void SetUpBoxProcess() {
+  if (gBoxShown.load() == 0 || pthread_equal(pthread_self(), gBoxThread) == 0) return;
+  // A request to end ends the box's process as it ends any other.
+  sigset_t ends;
+  sigemptyset(&ends);
+  for (const int number : {SIGTERM, SIGINT}) {
+    struct sigaction action {};
+    if (sigaction(number, nullptr, &action) != 0 || action.sa_handler != NoteEndRequest) continue;
+    action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+    sigaddset(&ends, number);
+  }
+  sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+  // It goes with the game, however the game ends, even before this line.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != gBoxGame) _exit(1);
+  // The locks belong to the open files, which the fork shares: closed here,
+  // they stay the game's alone (unlocking would take them from the game).
+  for (const auto& held : HeldLocks()) close(held.second);
+  if (gBoxShare != nullptr) {
+    gBoxShare->process.store(getpid());
+    if (gBoxShare->ended.load() != 0) _exit(1);
+  }
+  gBoxShown.store(0);  // a process this one forks is not a box's
+}
+
+// Made ready at the first box: false where the forks cannot be watched.
+bool WatchBoxForks() {
+  static const bool ready = [] {
+    void* page = mmap(nullptr, sizeof(BoxShare), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page != MAP_FAILED) gBoxShare = new (page) BoxShare{};
+    return pthread_atfork(nullptr, nullptr, SetUpBoxProcess) == 0;
+  }();
+  return ready;
+}
+
+void NoteEndRequest(int) {
+  gEndRequest.store(1);
+  gEndAsked.store(1);
+  EndShownBox();
+}
 
 // The request becomes the main window's close, as the window system's own
 // close does; before there is a window, the quit itself.
@@ -613,8 +711,21 @@ void ShowMessageBox(Window* owner, const char* text) {
     std::fprintf(stderr, "%s (no display to show it on: %s)\n", text, gNoDisplay.c_str());
   }
   std::fflush(stderr);
-  if (IsHeadless() || !gNoDisplay.empty()) return;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "", text, owner != nullptr ? owner->sdl : nullptr);
+  // No box without a display, none once a request to end has come in, and
+  // none whose process could not be watched (it could keep the locks).
+  if (IsHeadless() || !gNoDisplay.empty() || gEndAsked.load() != 0 || !WatchBoxForks()) return;
+  if (gBoxShare != nullptr) {
+    gBoxShare->process.store(0);
+    gBoxShare->ended.store(0);
+  }
+  gBoxGame = getpid();
+  gBoxThread = pthread_self();
+  gBoxShown.store(1);
+  // Again, for a request that came in just before the watch began.
+  if (gEndAsked.load() == 0) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "", text, owner != nullptr ? owner->sdl : nullptr);
+  }
+  gBoxShown.store(0);
 }
 
 }  // namespace plat

@@ -159,7 +159,8 @@ intptr_t DefaultWindowProc(const Message& message);
 // SDL's own handlers are not installed, so this comes before SDL starts. A
 // signal the process was started with ignored stays ignored; one it was
 // started with blocked is let through, so that a request sent before the
-// handler was in place is taken as the first thing it sees.
+// handler was in place is taken as the first thing it sees. A request that
+// comes in while a box is up ends the box first (see ShowMessageBox).
 void CatchEndRequests();
 // Whether a request to end has come in that no peek or wait has taken yet.
 bool EndRequested();
@@ -167,7 +168,14 @@ bool EndRequested();
 // ---- Boxes ---------------------------------------------------------------------
 
 // A warning box with no caption, owned by the window (may be null). The text
-// also goes to standard error; without a display only that is done.
+// also goes to standard error; without a display only that is done, and so
+// it is once a request to end has come in. A request to end while the box is
+// up ends the box, which then returns, and the request waits for the next
+// peek or wait as any other; where the box is shown in this process (no
+// process could be made for it) the request ends the game at once, with
+// status 0. The box's own process holds none of the locks, ends with the
+// game however the game ends, and ends on a request to end sent to it, as
+// if the box were closed.
 void ShowMessageBox(Window* owner, const char* text);
 
 }  // namespace plat
