@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 namespace plat {
@@ -48,6 +49,16 @@ Uint32 OnSdlTimer(Uint32 interval, void* param) {
   TimerCallback callback = timer.callback.load();
   if (callback != nullptr) callback(timer.user.load());
   return interval;
+}
+
+// SDL's timers run on a thread of their own, made with the first; where the
+// system makes no more threads (a limit on the user's processes, say), no
+// timer starts, which is said once a run. gTimerMutex held.
+void ReportNoTimerThread() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "clock: no thread to run timers on (%s): they do not run\n", SDL_GetError());
 }
 
 }  // namespace
@@ -110,12 +121,16 @@ uint32_t StartPeriodicTimer(uint32_t periodMs, TimerCallback callback, void* use
   intptr_t slot = 0;
   while (slot < kTimerSlots && gTimers[slot].inUse.load()) ++slot;
   if (slot == kTimerSlots) return 0;
-  if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0) return 0;
+  if (SDL_InitSubSystem(SDL_INIT_TIMER) != 0) {
+    ReportNoTimerThread();
+    return 0;
+  }
   PeriodicTimer& timer = gTimers[slot];
   timer.user.store(user);
   timer.callback.store(callback);
   timer.sdlId = SDL_AddTimer(periodMs, OnSdlTimer, reinterpret_cast<void*>(slot));
   if (timer.sdlId == 0) {
+    ReportNoTimerThread();
     timer.callback.store(nullptr);
     SDL_QuitSubSystem(SDL_INIT_TIMER);
     return 0;

@@ -43,7 +43,8 @@ void UseSystemDate();
 using TimerCallback = void (*)(void* user);
 
 // Calls callback every periodMs on the timer thread until stopped. Returns an
-// id, or 0 when the timer cannot be started.
+// id, or 0 when the timer cannot be started: where the system makes no
+// thread for the timers, that is said in one line, once a run.
 uint32_t StartPeriodicTimer(uint32_t periodMs, TimerCallback callback, void* user);
 void StopPeriodicTimer(uint32_t id);
 

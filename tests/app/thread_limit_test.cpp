@@ -30,8 +30,14 @@ using Clock = std::chrono::steady_clock;
 // The user of a case is this plus the case's limit.
 constexpr uid_t kFirstUser = 65500;
 
-constexpr const char* kLoaderLine =
-    "audio: no thread to load sounds on (Resource temporarily unavailable): they load as they are asked for\n";
+// What each part that goes without its thread says: the sounds load on the
+// thread that asks for them, and the timers do not run (the debug overlay's
+// frame rate stays at 0).
+constexpr const char* kTimerLine =
+    "clock: no thread to run timers on (Not enough resources to create thread): they do not run\n";
+constexpr const char* kBothLines =
+    "audio: no thread to load sounds on (Resource temporarily unavailable): they load as they are asked for\n"
+    "clock: no thread to run timers on (Not enough resources to create thread): they do not run\n";
 
 struct LimitCase {
   const char* name;
@@ -148,8 +154,8 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
 // game's own thread in each, and what is left goes to the sound loader first
 // (it starts with the first sound), then to the timers.
 INSTANTIATE_TEST_SUITE_P(Limits, ThreadLimitTest,
-                         ::testing::Values(LimitCase{"OneProcess", 1, kLoaderLine}, LimitCase{"TwoProcesses", 2, ""},
-                                           LimitCase{"FourProcesses", 4, ""}),
+                         ::testing::Values(LimitCase{"OneProcess", 1, kBothLines},
+                                           LimitCase{"TwoProcesses", 2, kTimerLine}, LimitCase{"FourProcesses", 4, ""}),
                          [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
