@@ -44,7 +44,9 @@ using realwindow::GameStart;
 constexpr char kNoGl[] = "video: OpenGL 2.1 with framebuffer objects is needed\n";
 constexpr char kResolutionBox[] = "解像度が対応していません。強制終了します。\n";
 constexpr char kDirectXBox[] = "DirectX の初期化に失敗しました\n";
-constexpr uid_t kOtherUser = 65534;
+// A user of this test's alone: its limit counts every process of the user,
+// so no other test (nor the system's "nobody") may run as it meanwhile.
+constexpr uid_t kOtherUser = 65490;
 
 enum class End {
   kSignalToTheGame,  // `signal` to the game

@@ -149,7 +149,10 @@ void* ProbeThread(void*) { return nullptr; }
 // sound font load, and both play. An exception ends the copy as it would end
 // the game, not in the test's handler.
 int LoadAndPlayWithoutThreads() noexcept {
-  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+  // A user of this test's alone: the limit counts every process of the user,
+  // so no other test (nor the system's "nobody") may run as it meanwhile.
+  constexpr uid_t kUser = 65491;
+  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0)) {
     return kCopyLimitNotSet;
   }
   const rlimit one{1, 1};
