@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -148,6 +149,29 @@ struct CdDevice::Player : AudioSource {
   }
 };
 
+namespace {
+
+// Starts the thread that reads ahead of a device; false when the system
+// makes no more threads (a limit on the user's processes, say), which is
+// said once a run: the disc is then not played, as reading it in the audio
+// callback would hold up every other sound at each seek.
+bool StartReader(CdDevice::Player* player) {
+  static bool refused = false;
+  try {
+    player->reader = std::thread([player] { player->ReaderLoop(); });
+  } catch (const std::system_error& error) {
+    if (!refused) {
+      std::fprintf(stderr, "cd: no thread to read the disc on (%s): the CD stays silent\n",
+                   error.code().message().c_str());
+    }
+    refused = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CdDevice* CdDevice::Open(const char* source) {
   cdio_log_set_handler(QuietLog);
   CdIo_t* cdio = nullptr;
@@ -182,7 +206,12 @@ CdDevice* CdDevice::Open(const char* source) {
     for (const Track& t : player->tracks) player->haveDisc = player->haveDisc && t.start != CDIO_INVALID_LSN;
   }
   player->readerThread = MixerHasDevice();
-  if (player->readerThread) player->reader = std::thread([player] { player->ReaderLoop(); });
+  if (player->readerThread && !StartReader(player)) {
+    delete player;
+    StopMixer();
+    cdio_destroy(cdio);
+    return nullptr;
+  }
   AddAudioSource(player);
   return new CdDevice(player);
 }

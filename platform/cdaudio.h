@@ -18,7 +18,9 @@ enum class CdTimeFormat {
 class CdDevice {
  public:
   // `source`: a drive's device name or a .cue file; nullptr for the system's
-  // default drive. nullptr when there is no such drive or image.
+  // default drive. nullptr when there is no such drive or image, and when
+  // the system makes no thread to read it ahead of the sound device (said
+  // once a run).
   static CdDevice* Open(const char* source);
   ~CdDevice();
   CdDevice(const CdDevice&) = delete;

@@ -90,7 +90,12 @@ bool StartMixer() {
     SDL_AudioSpec have{};
     gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (gDevice == 0) {
-      std::fprintf(stderr, "audio: no output device: %s\n", SDL_GetError());
+      // Once a run: the CD player's start tries again after the sounds'.
+      // Where the system makes no more threads, SDL says it could not make
+      // the device's.
+      static bool said = false;
+      if (!said) std::fprintf(stderr, "audio: no output device: %s\n", SDL_GetError());
+      said = true;
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }

@@ -6,6 +6,7 @@
 // nothing else counts against its limit, not even another case run beside it.
 #include <grp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 
 #include "tests/app/real_window.h"
 #include "tests/harness/harness.h"
+#include "tests/platform/user_processes.h"
 
 namespace {
 
@@ -52,28 +54,6 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// The processes that run as `user` (any of their user ids), by id.
-std::vector<pid_t> ProcessesOf(uid_t user) {
-  std::vector<pid_t> found;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream status(entry.path() / "status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("Uid:", 0) != 0) continue;
-      std::istringstream ids(line.substr(4));
-      uid_t id = 0;
-      bool theirs = false;
-      while (ids >> id) theirs = theirs || id == user;
-      if (theirs) found.push_back(static_cast<pid_t>(std::atoi(name.c_str())));
-      break;
-    }
-  }
-  return found;
-}
-
 // Gives the tree to `user`, so that the game can write its files there.
 bool GiveTree(const std::string& root, uid_t user) {
   std::error_code error;
@@ -96,7 +76,7 @@ class ThreadLimitTest : public ::testing::TestWithParam<LimitCase> {
 TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
   const LimitCase& c = GetParam();
   const uid_t user = kFirstUser + static_cast<uid_t>(c.processes);
-  ASSERT_EQ(ProcessesOf(user), std::vector<pid_t>{}) << "user " << user << " runs processes already";
+  ASSERT_EQ(tasks::ProcessesOf(user), std::vector<pid_t>{}) << "user " << user << " runs processes already";
   realwindow::XServer server;
   ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
   realwindow::DisplayWatch watch(server.display);
@@ -115,8 +95,12 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
              "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"};
   how.unset = {"LP_NUM_THREADS", "XDG_CACHE_HOME"};
   const rlimit limit{static_cast<rlim_t>(c.processes), static_cast<rlim_t>(c.processes)};
-  how.beforeExec = [user, limit] {
-    return setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0 && setrlimit(RLIMIT_NPROC, &limit) == 0;
+  // A change of user drops the signal that ends the game with the test
+  // program: it is asked for again.
+  const pid_t parent = getpid();
+  how.beforeExec = [user, limit, parent] {
+    return setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0 &&
+           setrlimit(RLIMIT_NPROC, &limit) == 0 && prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
   };
   realwindow::GameProcess game;
   ASSERT_TRUE(game.Start(server.display, errors, how));
@@ -147,7 +131,7 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
       << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                               : "status " + std::to_string(WEXITSTATUS(status)));
   EXPECT_EQ(text, c.errors);
-  EXPECT_EQ(ProcessesOf(user), std::vector<pid_t>{});
+  EXPECT_EQ(tasks::ProcessesOf(user), std::vector<pid_t>{});
 }
 
 // No thread beside the first, one, and three: the rasteriser draws on the

@@ -3,14 +3,31 @@
 // ends.
 #include "engine/audio/cd_audio.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
+#include "engine/audio/sound.h"
 #include "platform/window.h"
 #include "tests/engine/audio/sound_fixtures.h"
+#include "tests/platform/task_list.h"
+#include "tests/platform/user_processes.h"
 
 namespace {
 
@@ -113,5 +130,142 @@ TEST(CdAudioWithoutDrive, TheDeviceDoesNotOpenAndPlayingDoesNothing) {
   SetCdAudioSource(nullptr);
   gCurrentCdTrack = 0;
 }
+
+// ---- The CD and the sound device with no thread to run on ---------------------
+
+// The user of a case is this plus the case's threads: a user that no account
+// has, for that case alone, so that nothing else counts against its limit,
+// not even another case run beside it.
+constexpr uid_t kFirstCdUser = 65510;
+constexpr const char* kCopyVariable = "KORVAN_CD_THREAD_COPY";
+constexpr int kCopySeconds = 30;
+
+// How the copy that opens the sounds and the disc ends (it _exits: no leak
+// check runs in it, which would need a thread of its own).
+enum CopyStatus {
+  kCopyAsExpected = 0,
+  kCopyLimitNotSet = 2,
+  kCopyCdOpened = 3,
+  kCopyNotStarted = 127,
+};
+
+struct RoomCase {
+  const char* name;
+  int threads;         // how many more threads the copy may start
+  const char* errors;  // the copy's standard error, whole
+};
+
+void DropSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
+// As a user who may start `threads` more threads, the sounds open on SDL's
+// disk driver, whose device takes a thread, then the disc. An exception ends
+// the copy as it would end the game, not in the test's handler.
+int OpenSoundsAndDisc(uid_t user, int threads) noexcept {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  SDL_LogSetOutputFunction(DropSdlLog, nullptr);  // the disk driver's notices
+  // The thread checker starts a thread of its own with the first one the
+  // program starts: one started and gone here leaves it in the count below.
+  pid_t first = 0;
+  std::thread([&first] { first = gettid(); }).join();
+  while (tasks::Threads().count(first) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // A change of user drops the signal that ends the copy with the test
+  // program: it is asked for again.
+  const pid_t parent = getppid();
+  if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) return kCopyLimitNotSet;
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) return kCopyLimitNotSet;
+  const auto most = static_cast<rlim_t>(tasks::Threads().size() + static_cast<size_t>(threads));
+  const rlimit limit{most, most};
+  if (setrlimit(RLIMIT_NPROC, &limit) != 0) return kCopyLimitNotSet;
+  OpenAudio();
+  SetCdAudioSource("disc.cue");
+  const int opened = OpenCdAudio();
+  // The CD is then as no CD at all: no tracks, nothing plays.
+  const bool silent = opened == 0 && gCdOpen == 0 && gCdTrackCount == 0 && PlayCdTrack(1) == 1;
+  CloseCdAudio();
+  CloseAudio();
+  return silent ? kCopyAsExpected : kCopyCdOpened;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CdAudioWithoutThreads : public testing::TestWithParam<RoomCase> {};
+
+// Each runs in a fresh copy of the test program (whatever threads the tests
+// before left running, it has its first alone), started for this case; its
+// standard error goes to a file. Neither ends the copy, the CD is silent,
+// and what could not run is said once.
+TEST_P(CdAudioWithoutThreads, TheCdIsSilentAndWhyIsSaidOnce) {
+  const RoomCase& c = GetParam();
+  const uid_t user = kFirstCdUser + static_cast<uid_t>(c.threads);
+  if (std::getenv(kCopyVariable) != nullptr) {
+    alarm(kCopySeconds);  // a copy that hangs ends
+    _exit(OpenSoundsAndDisc(user, c.threads));
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "only root can open the disc as another user with a limit of its own";
+  ASSERT_EQ(tasks::ProcessesOf(user), std::vector<pid_t>{}) << "user " << user << " runs processes already";
+  soundtest::ScratchDirectory dir(std::string("CdWithoutThreads") + c.name);
+  WriteDiscImage();
+  const std::string errors = (dir.Path() / "stderr.txt").string();
+
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  std::string program = "/proc/self/exe";
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  std::vector<std::string> variables{std::string(kCopyVariable) + "=1"};
+  for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int said = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(quiet, 0);
+  ASSERT_GE(said, 0);
+  std::fflush(nullptr);
+  const pid_t copy = fork();
+  if (copy == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    dup2(quiet, STDOUT_FILENO);  // the copy's test report
+    dup2(said, STDERR_FILENO);
+    execve(argv[0], argv, envp.data());
+    _exit(kCopyNotStarted);
+  }
+  close(quiet);
+  close(said);
+  ASSERT_GT(copy, 0);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * kCopySeconds);
+  while (waitpid(copy, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(copy, SIGKILL);
+      waitpid(copy, &status, 0);
+      FAIL() << "the copy did not end in " << 2 * kCopySeconds << " s";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::string text = ReadText(errors);
+  ASSERT_TRUE(WIFEXITED(status)) << "the copy ended on signal " << WTERMSIG(status) << "\n" << text;
+  EXPECT_EQ(WEXITSTATUS(status), kCopyAsExpected);
+  EXPECT_EQ(text, c.errors);
+  EXPECT_EQ(tasks::ProcessesOf(user), std::vector<pid_t>{});
+}
+
+// Room for the device's thread alone: the sounds play and the disc's reader
+// has none. No room at all: the sounds have no device, and the CD, which
+// would play through it, tries it again without a second line.
+INSTANTIATE_TEST_SUITE_P(
+    Room, CdAudioWithoutThreads,
+    testing::Values(
+        RoomCase{"ForTheDeviceAlone", 1,
+                 "cd: no thread to read the disc on (Resource temporarily unavailable): the CD stays silent\n"},
+        RoomCase{"ForNoThread", 0,
+                 "audio: no output device: Couldn't create audio thread\n"
+                 "error: DirectMusicPerformance8の初期化に失敗 (-1)\n"}),
+    [](const testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
