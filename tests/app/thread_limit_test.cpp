@@ -29,7 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The user of a case is this plus the case's limit.
+// The user of a case is this plus the case's number.
 constexpr uid_t kFirstUser = 65500;
 
 // What each part that goes without its thread says: the sounds load on the
@@ -43,8 +43,10 @@ constexpr const char* kBothLines =
 
 struct LimitCase {
   const char* name;
-  int processes;       // RLIMIT_NPROC: the game's first thread and this many less one
-  const char* errors;  // standard error, whole
+  int number;               // of the case, for a user of its own
+  int processes;            // RLIMIT_NPROC: the game's first thread and this many less one
+  const char* rasterAsked;  // LP_NUM_THREADS as the user set it; null: not set
+  const char* errors;       // standard error, whole
 };
 
 std::string ReadText(const std::string& path) {
@@ -75,7 +77,7 @@ class ThreadLimitTest : public ::testing::TestWithParam<LimitCase> {
 
 TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
   const LimitCase& c = GetParam();
-  const uid_t user = kFirstUser + static_cast<uid_t>(c.processes);
+  const uid_t user = kFirstUser + static_cast<uid_t>(c.number);
   ASSERT_EQ(tasks::ProcessesOf(user), std::vector<pid_t>{}) << "user " << user << " runs processes already";
   realwindow::XServer server;
   ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
@@ -93,7 +95,12 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   how.env = {"HOME=" + harness::WorkDir(),
              "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"};
-  how.unset = {"LP_NUM_THREADS", "XDG_CACHE_HOME"};
+  how.unset = {"XDG_CACHE_HOME"};
+  if (c.rasterAsked != nullptr) {
+    how.env.push_back(std::string("LP_NUM_THREADS=") + c.rasterAsked);
+  } else {
+    how.unset.push_back("LP_NUM_THREADS");  // the test program's own
+  }
   const rlimit limit{static_cast<rlim_t>(c.processes), static_cast<rlim_t>(c.processes)};
   // A change of user drops the signal that ends the game with the test
   // program: it is asked for again.
@@ -136,10 +143,16 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
 
 // No thread beside the first, one, and three: the rasteriser draws on the
 // game's own thread in each, and what is left goes to the sound loader first
-// (it starts with the first sound), then to the timers.
-INSTANTIATE_TEST_SUITE_P(Limits, ThreadLimitTest,
-                         ::testing::Values(LimitCase{"OneProcess", 1, kBothLines},
-                                           LimitCase{"TwoProcesses", 2, kTimerLine}, LimitCase{"FourProcesses", 4, ""}),
-                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+// (it starts with the first sound), then to the timers. A number of raster
+// threads the user asked for is lowered alike.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ThreadLimitTest,
+    ::testing::Values(LimitCase{"OneProcess", 1, 1, nullptr, kBothLines},
+                      LimitCase{"TwoProcesses", 2, 2, nullptr, kTimerLine},
+                      LimitCase{"FourProcesses", 3, 4, nullptr, ""},
+                      LimitCase{"FourProcessesAndEightRasterThreadsAsked", 4, 4, "8",
+                                "video: LP_NUM_THREADS asks for 8 raster threads, more than can be made: the "
+                                "software rasteriser draws on the game's own thread\n"}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
