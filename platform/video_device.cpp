@@ -27,6 +27,16 @@ GraphicsTestFaults gFaults;
 uint32_t gNextContextSerial = 1;
 bool gDrawWorkSkipped = false;
 
+// The device is asked for twice in a row at start-up (hardware, then
+// software vertex processing) over the same GL: why the GL will not do is
+// said the first time, and again only when it is something else.
+void SayWhyNoDevice(const std::string& line) {
+  static std::string said;
+  if (line == said) return;
+  said = line;
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // Render states the device knows: default value and how it treats them.
 enum StatePolicy : uint8_t {
   kPolicyApplied,  // drawn as set
@@ -375,13 +385,13 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
-    std::fprintf(stderr, "video: no GL context: %s\n", SDL_GetError());
+    SayWhyNoDevice(std::string("video: no GL context: ") + SDL_GetError());
     return nullptr;
   }
   SDL_GL_MakeCurrent(window, context);
   bool hasFbo = epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_framebuffer_object");
   if (epoxy_gl_version() < 21 || !hasFbo) {
-    std::fprintf(stderr, "video: OpenGL 2.1 with framebuffer objects is needed\n");
+    SayWhyNoDevice("video: OpenGL 2.1 with framebuffer objects is needed");
     SDL_GL_DeleteContext(context);
     return nullptr;
   }

@@ -196,8 +196,8 @@ class MessageBoxTest : public ::testing::TestWithParam<BoxCase> {
   // box is asked for) is shown, by a process other than those in `seen`
   // unless the box is in the game's: that process, or 0 for the game's.
   // Fails when the game ended first or no box came.
-  ::testing::AssertionResult WaitForBox(GameProcess& game, BoxWatch& watch, const std::string& errors,
-                                        const char* line, const std::vector<pid_t>& seen, pid_t* box) {
+  ::testing::AssertionResult WaitForBox(GameProcess& game, BoxWatch& watch, const std::string& errors, const char* line,
+                                        const std::vector<pid_t>& seen, pid_t* box) {
     *box = 0;
     int status = 0;
     bool ended = false;
@@ -271,7 +271,7 @@ TEST_P(MessageBoxTest, AnEndWhileABoxIsUpEndsTheGameAndItsBoxAndLeavesNoLock) {
   } else {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
   }
-  EXPECT_EQ(ReadText(errors), std::string(kNoGl) + kNoGl + kResolutionBox + (c.secondBoxLine ? kDirectXBox : ""));
+  EXPECT_EQ(ReadText(errors), std::string(kNoGl) + kResolutionBox + (c.secondBoxLine ? kDirectXBox : ""));
   for (const pid_t pid : leftovers.pids) {
     EXPECT_TRUE(WaitFor([&] { return Gone(pid); }, 60)) << "the box's process " << pid << " still runs";
   }
@@ -283,7 +283,7 @@ TEST_P(MessageBoxTest, AnEndWhileABoxIsUpEndsTheGameAndItsBoxAndLeavesNoLock) {
   pid_t nextBox = 0;
   EXPECT_TRUE(WaitForBox(next, boxes, nextErrors, kResolutionBox, leftovers.pids, &nextBox));
   if (nextBox != 0) leftovers.pids.push_back(nextBox);
-  EXPECT_EQ(ReadText(nextErrors), std::string(kNoGl) + kNoGl + kResolutionBox);
+  EXPECT_EQ(ReadText(nextErrors), std::string(kNoGl) + kResolutionBox);
 }
 
 INSTANTIATE_TEST_SUITE_P(
