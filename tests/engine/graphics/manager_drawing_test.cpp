@@ -189,6 +189,9 @@ class WorldDrawTest : public DrawFixture {
                           MatrixPerspectiveFovRH(1.0471976f, 640.0f / 480.0f, 1.0f, 1000.0f));
     gDevice->SetRenderState(plat::kRsLighting, 0);
     gBillboardDrawCount = 0;
+    // Every billboard each frame: settings a test before loaded may have
+    // left the effect level at one that draws half of them a frame.
+    gEffectLevel = 0;
   }
   void TearDown() override {
     gCameraEye = savedEye_;
