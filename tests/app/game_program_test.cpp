@@ -12,11 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,9 +20,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using realwindow::DisplayWatch;
 using realwindow::GameProcess;
+using realwindow::ReadText;
 
 enum class Moment {
   kAtFork,       // as soon as the game's process is forked, before its program runs
@@ -49,13 +44,6 @@ class GameProgramTest : public ::testing::TestWithParam<EndCase> {
   void TearDown() override { harness::StopGame(); }  // the working directory
 };
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A request to end sent at the case's moment ends the game as closing its
 // window does. One sent as the process is forked is held by the kernel
 // until the game's handler is in place and takes it, which ends the
@@ -76,28 +64,20 @@ TEST_P(GameProgramTest, ARequestToEndEndsTheGameWithStatusZero) {
   bool shown = false;
   if (c.moment != Moment::kAtFork) {
     // A loaded machine may start the game slowly.
-    const auto deadline = Clock::now() + std::chrono::seconds(90);
-    while (!shown && !ended && Clock::now() < deadline) {
-      shown = watch.WindowShown();
-      ended = !shown && game.Ended(&status);
-      if (!shown) usleep(2000);
-    }
-    ASSERT_TRUE(shown) << (ended ? "the game ended before its window appeared, status " + std::to_string(status)
-                                 : std::string("the game's window never appeared"));
+    ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
+    shown = true;
     if (c.moment == Moment::kRunning) usleep(2000000);
   }
   if (c.moment != Moment::kAtFork) game.Send(c.signal);
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (!ended && Clock::now() < deadline) {
-    ended = game.Ended(&status);
-    if (!ended && c.moment == Moment::kAtFork) shown = shown || watch.WindowShown();
-    if (!ended) usleep(20000);
-  }
+  ended = realwindow::WaitFor(
+      [&] {
+        if (c.moment == Moment::kAtFork) shown = shown || watch.WindowShown();
+        return game.Ended(&status);
+      },
+      60);
   const std::string text = ReadText(errors);
   ASSERT_TRUE(ended) << "the game still runs a minute after the request\n" << text;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                              : "status " + std::to_string(WEXITSTATUS(status)));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
   EXPECT_EQ(text, "");
   if (c.moment == Moment::kAtFork) {
     EXPECT_FALSE(shown) << "the start-up went on to make the window";
@@ -143,14 +123,8 @@ TEST(GameProgramNoDisplayTest, TheGameSaysSoInOneLineAndEnds) {
     GameProcess game;
     ASSERT_TRUE(game.Start("", errors, how));
     int status = 0;
-    bool ended = false;
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!ended && Clock::now() < deadline) {
-      ended = game.Ended(&status);
-      if (!ended) usleep(20000);
-    }
-    ASSERT_TRUE(ended) << "the game still runs a minute after its start";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_TRUE(game.WaitForEnd(&status, 60)) << "the game still runs a minute after its start";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
     EXPECT_EQ(ReadText(errors), c.said);
     harness::StopGame();
   }

@@ -8,10 +8,8 @@
 // the same box. Whatever the verdict, the test ends every process it made or
 // that the game left behind (the test takes the game's orphans as its own).
 #include <dirent.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,34 +17,26 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/app/real_window.h"
 #include "tests/harness/harness.h"
-
-// Last: its macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
+#include "tests/platform/user_processes.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using realwindow::DescribeStatus;
 using realwindow::DisplayWatch;
 using realwindow::GameProcess;
 using realwindow::GameStart;
+using realwindow::ReadText;
+using realwindow::WaitFor;
 
 constexpr char kNoGl[] = "video: OpenGL 2.1 with framebuffer objects is needed\n";
 constexpr char kResolutionBox[] = "解像度が対応していません。強制終了します。\n";
 constexpr char kDirectXBox[] = "DirectX の初期化に失敗しました\n";
-// A user of this test's alone: its limit counts every process of the user,
-// so no other test (nor the system's "nobody") may run as it meanwhile.
-constexpr uid_t kOtherUser = 65490;
 
 enum class End {
   kSignalToTheGame,  // `signal` to the game
@@ -63,13 +53,6 @@ struct BoxCase {
   int killedBy;  // 0: the game exits with status 0
   bool secondBoxLine;
 };
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The processes the game has made (threads aside).
 std::vector<pid_t> Children(pid_t pid) {
@@ -96,51 +79,6 @@ bool Gone(pid_t pid) {
   return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// SDL maps windows of its own, and the game's, as it starts: the box is
-// the window shown without a name (its caption is empty).
-class BoxWatch {
- public:
-  explicit BoxWatch(const std::string& display) {
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a window may go while it is looked at
-    x_ = XOpenDisplay(display.c_str());
-  }
-  BoxWatch(const BoxWatch&) = delete;
-  BoxWatch& operator=(const BoxWatch&) = delete;
-  ~BoxWatch() {
-    if (x_ != nullptr) XCloseDisplay(x_);
-  }
-  bool Open() const { return x_ != nullptr; }
-  bool BoxShown() {
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    bool shown = false;
-    if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count) != 0) {
-      for (unsigned int i = 0; i < count && !shown; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(x_, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
-        char* name = nullptr;
-        shown = XFetchName(x_, children[i], &name) == 0 || name == nullptr || name[0] == '\0';
-        if (name != nullptr) XFree(name);
-      }
-      if (children != nullptr) XFree(children);
-    }
-    return shown;
-  }
-
- private:
-  Display* x_ = nullptr;
-};
-
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    usleep(20000);
-  }
-  return true;
-}
-
 // The boxes' processes met, killed and reaped at the end of the test if
 // they are still there: declared before the games, it goes after them.
 class Leftovers {
@@ -159,11 +97,6 @@ class Leftovers {
   std::vector<pid_t> pids;
 };
 
-std::string Describe(int status) {
-  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(WEXITSTATUS(status));
-}
-
 class MessageBoxTest : public ::testing::TestWithParam<BoxCase> {
  protected:
   void SetUp() override {
@@ -177,17 +110,13 @@ class MessageBoxTest : public ::testing::TestWithParam<BoxCase> {
     harness::StopGame();  // the working directory
   }
 
-  GameStart How() const {
+  GameStart How(uid_t user) const {
     GameStart how;
     how.env = {"MESA_GL_VERSION_OVERRIDE=2.0"};
     if (GetParam().boxInTheGame) {
       // No thread either: the rasteriser draws on the calling one.
       how.env.emplace_back("LP_NUM_THREADS=0");
-      how.beforeExec = [] {
-        const rlimit none{1, 1};
-        return setgroups(0, nullptr) == 0 && setgid(kOtherUser) == 0 && setuid(kOtherUser) == 0 &&
-               setrlimit(RLIMIT_NPROC, &none) == 0;
-      };
+      how.beforeExec = realwindow::AsUserWithLimit(user, 1);
     }
     return how;
   }
@@ -196,8 +125,8 @@ class MessageBoxTest : public ::testing::TestWithParam<BoxCase> {
   // box is asked for) is shown, by a process other than those in `seen`
   // unless the box is in the game's: that process, or 0 for the game's.
   // Fails when the game ended first or no box came.
-  ::testing::AssertionResult WaitForBox(GameProcess& game, BoxWatch& watch, const std::string& errors, const char* line,
-                                        const std::vector<pid_t>& seen, pid_t* box) {
+  ::testing::AssertionResult WaitForBox(GameProcess& game, DisplayWatch& watch, const std::string& errors,
+                                        const char* line, const std::vector<pid_t>& seen, pid_t* box) {
     *box = 0;
     int status = 0;
     bool ended = false;
@@ -213,10 +142,11 @@ class MessageBoxTest : public ::testing::TestWithParam<BoxCase> {
             }
             if (*box == 0) return false;
           }
-          return watch.BoxShown();
+          return watch.UnnamedWindowShown();
         },
         90);
-    if (ended) return ::testing::AssertionFailure() << "the game ended before its box appeared, " << Describe(status);
+    if (ended)
+      return ::testing::AssertionFailure() << "the game ended before its box appeared, " << DescribeStatus(status);
     if (!shown) return ::testing::AssertionFailure() << "no box appeared";
     return ::testing::AssertionSuccess();
   }
@@ -228,23 +158,24 @@ TEST_P(MessageBoxTest, AnEndWhileABoxIsUpEndsTheGameAndItsBoxAndLeavesNoLock) {
   realwindow::XServer server;
   ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
   DisplayWatch watch(server.display);
-  BoxWatch boxes(server.display);
+  // SDL maps windows of its own, and the game's, as it starts: the box is
+  // the window shown without a name (its caption is empty).
+  DisplayWatch boxes(server.display);
   ASSERT_TRUE(watch.Open() && boxes.Open());
   ASSERT_TRUE(harness::EnterFreshWorkDir());
   ASSERT_TRUE(harness::WriteScreenMode(1));
+  const tasks::OwnUser own;  // for the game with its box in it
   if (c.boxInTheGame) {
     // The working and runtime folders (the data set, the settings, the
     // locks) are the other user's.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(harness::WorkDir())) {
-      ASSERT_EQ(lchown(entry.path().c_str(), kOtherUser, kOtherUser), 0) << entry.path();
-    }
-    ASSERT_EQ(lchown(harness::WorkDir().c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_NE(own.Id(), 0u) << "no user id is free for the test";
+    ASSERT_TRUE(realwindow::GiveTree(harness::WorkDir(), own.Id()));
   }
   const std::string errors = harness::WorkDir() + "/stderr.txt";
   const std::string nextErrors = harness::WorkDir() + "/next-stderr.txt";
   Leftovers leftovers;
   GameProcess game;
-  ASSERT_TRUE(game.Start(server.display, errors, How()));
+  ASSERT_TRUE(game.Start(server.display, errors, How(own.Id())));
 
   pid_t box = 0;
   ASSERT_TRUE(WaitForBox(game, boxes, errors, kResolutionBox, leftovers.pids, &box)) << ReadText(errors);
@@ -267,9 +198,9 @@ TEST_P(MessageBoxTest, AnEndWhileABoxIsUpEndsTheGameAndItsBoxAndLeavesNoLock) {
   const bool ended = WaitFor([&] { return game.Ended(&status); }, 60);
   ASSERT_TRUE(ended) << "the game still runs a minute after its end\n" << ReadText(errors);
   if (c.killedBy != 0) {
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.killedBy) << Describe(status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.killedBy) << DescribeStatus(status);
   } else {
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
   }
   EXPECT_EQ(ReadText(errors), std::string(kNoGl) + kResolutionBox + (c.secondBoxLine ? kDirectXBox : ""));
   for (const pid_t pid : leftovers.pids) {
@@ -279,7 +210,7 @@ TEST_P(MessageBoxTest, AnEndWhileABoxIsUpEndsTheGameAndItsBoxAndLeavesNoLock) {
 
   // The next copy is not refused: it reaches the same box.
   GameProcess next;
-  ASSERT_TRUE(next.Start(server.display, nextErrors, How()));
+  ASSERT_TRUE(next.Start(server.display, nextErrors, How(own.Id())));
   pid_t nextBox = 0;
   EXPECT_TRUE(WaitForBox(next, boxes, nextErrors, kResolutionBox, leftovers.pids, &nextBox));
   if (nextBox != 0) leftovers.pids.push_back(nextBox);

@@ -1,6 +1,7 @@
 #include "tests/app/real_window.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 // Last: its macros (None, Bool, Status) would break the headers above.
@@ -207,7 +210,11 @@ DisplayWatch::~DisplayWatch() {
   if (x_ != nullptr) XCloseDisplay(x_);
 }
 
-bool DisplayWatch::WindowShown() {
+bool DisplayWatch::WindowShown() { return Shown(false); }
+
+bool DisplayWatch::UnnamedWindowShown() { return Shown(true); }
+
+bool DisplayWatch::Shown(bool unnamedOnly) {
   ::Window root = 0, parent = 0;
   ::Window* children = nullptr;
   unsigned int count = 0;
@@ -215,11 +222,34 @@ bool DisplayWatch::WindowShown() {
   if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count) != 0) {
     for (unsigned int i = 0; i < count && !shown; ++i) {
       XWindowAttributes attributes;
-      shown = XGetWindowAttributes(x_, children[i], &attributes) != 0 && attributes.map_state == IsViewable;
+      if (XGetWindowAttributes(x_, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+      shown = true;
+      if (!unnamedOnly) break;
+      char* name = nullptr;
+      shown = XFetchName(x_, children[i], &name) == 0 || name == nullptr || name[0] == '\0';
+      if (name != nullptr) XFree(name);
     }
     if (children != nullptr) XFree(children);
   }
   return shown;
+}
+
+std::function<bool()> AsUserWithLimit(uid_t user, rlim_t processes) {
+  const pid_t parent = getpid();
+  return [user, processes, parent] {
+    const rlimit limit{processes, processes};
+    return setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0 &&
+           setrlimit(RLIMIT_NPROC, &limit) == 0 && prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
+  };
+}
+
+bool GiveTree(const std::string& root, uid_t user) {
+  std::error_code error;
+  if (lchown(root.c_str(), user, user) != 0) return false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+    if (lchown(entry.path().c_str(), user, user) != 0) return false;
+  }
+  return !error;
 }
 
 GameProcess::~GameProcess() {
@@ -303,8 +333,51 @@ bool GameProcess::Ended(int* status) {
   return true;
 }
 
+bool GameProcess::WaitForEnd(int* status, int seconds) {
+  return WaitFor([&] { return Ended(status); }, seconds);
+}
+
 void GameProcess::Send(int number) const {
   if (pid_ > 0) kill(pid_, number);
+}
+
+::testing::AssertionResult WaitForWindow(GameProcess& game, DisplayWatch& watch, const std::string& errors, int* status,
+                                         bool* ended, int seconds) {
+  *ended = false;
+  const bool shown = WaitFor(
+      [&] {
+        if (watch.WindowShown()) return true;
+        *ended = game.Ended(status);
+        return *ended;
+      },
+      seconds);
+  if (shown && !*ended) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << (*ended
+                                               ? "the game ended before its window appeared, " + DescribeStatus(*status)
+                                               : std::string("the game's window never appeared"))
+                                       << "\n"
+                                       << ReadText(errors);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string DescribeStatus(int status) {
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(WEXITSTATUS(status));
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(5000);
+  }
+  return true;
 }
 
 }  // namespace realwindow

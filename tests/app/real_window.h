@@ -3,7 +3,10 @@
 // its own; and the switch of the game's video from headless to that display.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -53,8 +56,12 @@ class DisplayWatch {
   bool Open() const { return x_ != nullptr; }
   // Whether any window on the screen is mapped.
   bool WindowShown();
+  // Whether a window without a name is mapped: SDL's message boxes have
+  // none, where the game's window and SDL's own windows have one.
+  bool UnnamedWindowShown();
 
  private:
+  bool Shown(bool unnamedOnly);
   _XDisplay* x_ = nullptr;
 };
 
@@ -73,6 +80,13 @@ struct GameStart {
   // calls that are safe after a fork only. False ends the child with 126.
   std::function<bool()> beforeExec;
 };
+
+// For GameStart::beforeExec: the game runs as `user` (with no groups), who
+// may run `processes` processes and threads in all, and still ends with the
+// test program (a change of user drops that signal, so it is asked again).
+std::function<bool()> AsUserWithLimit(uid_t user, rlim_t processes);
+// Gives the folder and all in it to `user`, for a game run as that user.
+bool GiveTree(const std::string& root, uid_t user);
 
 // The game's process, in an X server's display, its standard error in a
 // file. Ended (SIGKILL) and reaped when the guard goes, on every way out of
@@ -96,11 +110,26 @@ class GameProcess {
 
   // Reaps the game if it has ended: true then, with its wait status.
   bool Ended(int* status);
+  // Waits `seconds` at most for the game to end: whether it did.
+  bool WaitForEnd(int* status, int seconds);
   void Send(int number) const;
   pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
 };
+
+// Waits `seconds` at most until a window is shown on the watched screen, or
+// the game has ended (*ended then, with its status): ASSERT it, for a
+// failure that says which and what the game wrote to `errors`.
+::testing::AssertionResult WaitForWindow(GameProcess& game, DisplayWatch& watch, const std::string& errors, int* status,
+                                         bool* ended, int seconds);
+
+// A file's text (empty when it cannot be read): what a game wrote.
+std::string ReadText(const std::string& path);
+// A wait status as a failure says it: "status N" or "killed by signal N".
+std::string DescribeStatus(int status);
+// Asks `done` every 5 ms until it holds, `seconds` at most: whether it did.
+bool WaitFor(const std::function<bool()>& done, int seconds);
 
 }  // namespace realwindow

@@ -4,20 +4,14 @@
 // thread, and ends with status 0 on SIGTERM, leaving nothing of that user
 // running. Each case runs as a user of its own that no account has, so that
 // nothing else counts against its limit, not even another case run beside it.
-#include <grp.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,11 +20,6 @@
 #include "tests/platform/user_processes.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The user of a case is this plus the case's number.
-constexpr uid_t kFirstUser = 65500;
 
 // What each part that goes without its thread says: the sounds load on the
 // thread that asks for them, and the timers do not run (the debug overlay's
@@ -43,28 +32,10 @@ constexpr const char* kBothLines =
 
 struct LimitCase {
   const char* name;
-  int number;               // of the case, for a user of its own
   int processes;            // RLIMIT_NPROC: the game's first thread and this many less one
   const char* rasterAsked;  // LP_NUM_THREADS as the user set it; null: not set
   const char* errors;       // standard error, whole
 };
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Gives the tree to `user`, so that the game can write its files there.
-bool GiveTree(const std::string& root, uid_t user) {
-  std::error_code error;
-  if (lchown(root.c_str(), user, user) != 0) return false;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
-    if (lchown(entry.path().c_str(), user, user) != 0) return false;
-  }
-  return !error;
-}
 
 class ThreadLimitTest : public ::testing::TestWithParam<LimitCase> {
  protected:
@@ -77,15 +48,16 @@ class ThreadLimitTest : public ::testing::TestWithParam<LimitCase> {
 
 TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
   const LimitCase& c = GetParam();
-  const uid_t user = kFirstUser + static_cast<uid_t>(c.number);
-  ASSERT_EQ(tasks::ProcessesOf(user), std::vector<pid_t>{}) << "user " << user << " runs processes already";
+  const tasks::OwnUser own;
+  const uid_t user = own.Id();
+  ASSERT_NE(user, 0u) << "no user id is free for the test";
   realwindow::XServer server;
   ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
   realwindow::DisplayWatch watch(server.display);
   ASSERT_TRUE(watch.Open());
   ASSERT_TRUE(harness::EnterFreshWorkDir());
   ASSERT_TRUE(harness::WriteScreenMode(1));
-  ASSERT_TRUE(GiveTree(harness::WorkDir(), user));
+  ASSERT_TRUE(realwindow::GiveTree(harness::WorkDir(), user));
   const std::string errors = harness::WorkDir() + "/stderr.txt";
 
   realwindow::GameStart how;
@@ -101,42 +73,19 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
   } else {
     how.unset.push_back("LP_NUM_THREADS");  // the test program's own
   }
-  const rlimit limit{static_cast<rlim_t>(c.processes), static_cast<rlim_t>(c.processes)};
-  // A change of user drops the signal that ends the game with the test
-  // program: it is asked for again.
-  const pid_t parent = getpid();
-  how.beforeExec = [user, limit, parent] {
-    return setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0 &&
-           setrlimit(RLIMIT_NPROC, &limit) == 0 && prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
-  };
+  how.beforeExec = realwindow::AsUserWithLimit(user, static_cast<rlim_t>(c.processes));
   realwindow::GameProcess game;
   ASSERT_TRUE(game.Start(server.display, errors, how));
 
   int status = 0;
   bool ended = false;
-  bool shown = false;
   // A loaded machine may start the game slowly.
-  auto deadline = Clock::now() + std::chrono::seconds(90);
-  while (!shown && !ended && Clock::now() < deadline) {
-    shown = watch.WindowShown();
-    ended = !shown && game.Ended(&status);
-    if (!shown) usleep(2000);
-  }
-  ASSERT_TRUE(shown) << (ended ? "the game ended before its window appeared, status " + std::to_string(status)
-                               : std::string("the game's window never appeared"))
-                     << "\n"
-                     << ReadText(errors);
+  ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
   game.Send(SIGTERM);
-  deadline = Clock::now() + std::chrono::seconds(60);
-  while (!ended && Clock::now() < deadline) {
-    ended = game.Ended(&status);
-    if (!ended) usleep(20000);
-  }
-  const std::string text = ReadText(errors);
+  ended = game.WaitForEnd(&status, 60);
+  const std::string text = realwindow::ReadText(errors);
   ASSERT_TRUE(ended) << "the game still runs a minute after the request\n" << text;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                              : "status " + std::to_string(WEXITSTATUS(status)));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
   EXPECT_EQ(text, c.errors);
   EXPECT_EQ(tasks::ProcessesOf(user), std::vector<pid_t>{});
 }
@@ -147,10 +96,9 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
 // threads the user asked for is lowered alike.
 INSTANTIATE_TEST_SUITE_P(
     Limits, ThreadLimitTest,
-    ::testing::Values(LimitCase{"OneProcess", 1, 1, nullptr, kBothLines},
-                      LimitCase{"TwoProcesses", 2, 2, nullptr, kTimerLine},
-                      LimitCase{"FourProcesses", 3, 4, nullptr, ""},
-                      LimitCase{"FourProcessesAndEightRasterThreadsAsked", 4, 4, "8",
+    ::testing::Values(LimitCase{"OneProcess", 1, nullptr, kBothLines},
+                      LimitCase{"TwoProcesses", 2, nullptr, kTimerLine}, LimitCase{"FourProcesses", 4, nullptr, ""},
+                      LimitCase{"FourProcessesAndEightRasterThreadsAsked", 4, "8",
                                 "video: LP_NUM_THREADS asks for 8 raster threads, more than can be made: the "
                                 "software rasteriser draws on the game's own thread\n"}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });

@@ -28,6 +28,7 @@
 #include "platform/mixer.h"
 #include "tests/engine/audio/sound_fixtures.h"
 #include "tests/platform/task_list.h"
+#include "tests/platform/user_processes.h"
 
 namespace {
 
@@ -65,61 +66,29 @@ enum CopyStatus {
 constexpr const char* kCopyVariable = "KORVAN_SOUND_LOAD_COPY";
 constexpr int kCopySeconds = 30;
 
-// Waits up to `seconds` for `child`, which is killed if it takes longer: a
-// copy that hangs fails the test instead of stopping the run.
-int WaitWithDeadline(pid_t child, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      ADD_FAILURE() << "the copy did not end in " << seconds << " s";
-      return status;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return status;
-}
-
 constexpr int kAudible = 200;
 constexpr int16_t kWaveLevel = 8000;
 
 // Runs `copy` in a fresh copy of the test program started for the test that
 // calls this, in a scratch directory holding a wave (mono at half the mix
-// rate: its load resamples it) and a song of one note; the copy's exit
-// status. A fresh program has one thread, whatever the tests before left
-// running: the thread checker starts no thread in a copy forked from a
-// process of many. In the copy this runs `copy` and exits with what it
-// returns; an alarm ends a copy that hangs.
+// rate: its load resamples it) and a song of one note; the copy's wait
+// status. In the copy this runs `copy` and exits with what it returns; an
+// alarm ends a copy that hangs.
 int StatusOfCopy(int (*copy)() noexcept) {
   if (std::getenv(kCopyVariable) != nullptr) {
     alarm(kCopySeconds);
     _exit(copy());
   }
+  // For a copy run by root as a user of its own, which the setting names.
+  const tasks::OwnUser own;
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   soundtest::ScratchDirectory dir(test->name());
   soundtest::WriteFile(gSoundNames[kSoundBang01a], soundtest::MakeWave(2000, kWaveLevel, 22050));
   soundtest::WriteFile(gSoundNames[kSoundStage1Song], soundtest::MakeSong(500000, 1920, {{0, 960, 60}}));
 
-  std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-  std::string program = "/proc/self/exe";
-  char* argv[] = {program.data(), filter.data(), nullptr};
-  std::vector<std::string> variables{std::string(kCopyVariable) + "=1"};
-  for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return kCopyNotStarted << 8;
-  if (child == 0) {
-    const int quiet = open("/dev/null", O_WRONLY);  // the copy's test report
-    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
-    execve(argv[0], argv, envp.data());
-    _exit(kCopyNotStarted);
-  }
-  return WaitWithDeadline(child, 2 * kCopySeconds);
+  const int status =
+      soundtest::RunThisTestInCopy(std::string(kCopyVariable) + "=" + std::to_string(own.Id()), "", 2 * kCopySeconds);
+  return status < 0 ? kCopyNotStarted << 8 : status;
 }
 
 // Plays the wave and the song loaded into their slots; what was heard.
@@ -149,10 +118,10 @@ void* ProbeThread(void*) { return nullptr; }
 // sound font load, and both play. An exception ends the copy as it would end
 // the game, not in the test's handler.
 int LoadAndPlayWithoutThreads() noexcept {
-  // A user of this test's alone: the limit counts every process of the user,
-  // so no other test (nor the system's "nobody") may run as it meanwhile.
-  constexpr uid_t kUser = 65491;
-  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0)) {
+  // The limit counts every process of the user: root runs the copy as a
+  // user of its own (see StatusOfCopy).
+  const auto user = static_cast<uid_t>(std::strtoul(std::getenv(kCopyVariable), nullptr, 10));
+  if (geteuid() == 0 && (user == 0 || setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
     return kCopyLimitNotSet;
   }
   const rlimit one{1, 1};

@@ -136,7 +136,6 @@ TEST(CdAudioWithoutDrive, TheDeviceDoesNotOpenAndPlayingDoesNothing) {
 // The user of a case is this plus the case's threads: a user that no account
 // has, for that case alone, so that nothing else counts against its limit,
 // not even another case run beside it.
-constexpr uid_t kFirstCdUser = 65510;
 constexpr const char* kCopyVariable = "KORVAN_CD_THREAD_COPY";
 constexpr int kCopySeconds = 30;
 
@@ -202,52 +201,22 @@ class CdAudioWithoutThreads : public testing::TestWithParam<RoomCase> {};
 // and what could not run is said once.
 TEST_P(CdAudioWithoutThreads, TheCdIsSilentAndWhyIsSaidOnce) {
   const RoomCase& c = GetParam();
-  const uid_t user = kFirstCdUser + static_cast<uid_t>(c.threads);
-  if (std::getenv(kCopyVariable) != nullptr) {
+  // The copy runs as the user its setting names.
+  if (const char* copy = std::getenv(kCopyVariable); copy != nullptr) {
     alarm(kCopySeconds);  // a copy that hangs ends
-    _exit(OpenSoundsAndDisc(user, c.threads));
+    _exit(OpenSoundsAndDisc(static_cast<uid_t>(std::strtoul(copy, nullptr, 10)), c.threads));
   }
   if (geteuid() != 0) GTEST_SKIP() << "only root can open the disc as another user with a limit of its own";
-  ASSERT_EQ(tasks::ProcessesOf(user), std::vector<pid_t>{}) << "user " << user << " runs processes already";
+  const tasks::OwnUser own;
+  const uid_t user = own.Id();
+  ASSERT_NE(user, 0u) << "no user id is free for the test";
   soundtest::ScratchDirectory dir(std::string("CdWithoutThreads") + c.name);
   WriteDiscImage();
   const std::string errors = (dir.Path() / "stderr.txt").string();
 
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-  std::string program = "/proc/self/exe";
-  char* argv[] = {program.data(), filter.data(), nullptr};
-  std::vector<std::string> variables{std::string(kCopyVariable) + "=1"};
-  for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const int said = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(quiet, 0);
-  ASSERT_GE(said, 0);
-  std::fflush(nullptr);
-  const pid_t copy = fork();
-  if (copy == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    dup2(quiet, STDOUT_FILENO);  // the copy's test report
-    dup2(said, STDERR_FILENO);
-    execve(argv[0], argv, envp.data());
-    _exit(kCopyNotStarted);
-  }
-  close(quiet);
-  close(said);
-  ASSERT_GT(copy, 0);
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * kCopySeconds);
-  while (waitpid(copy, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(copy, SIGKILL);
-      waitpid(copy, &status, 0);
-      FAIL() << "the copy did not end in " << 2 * kCopySeconds << " s";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const int status =
+      soundtest::RunThisTestInCopy(std::string(kCopyVariable) + "=" + std::to_string(user), errors, 2 * kCopySeconds);
+  ASSERT_NE(status, -1) << "the copy could not start";
   const std::string text = ReadText(errors);
   ASSERT_TRUE(WIFEXITED(status)) << "the copy ended on signal " << WTERMSIG(status) << "\n" << text;
   EXPECT_EQ(WEXITSTATUS(status), kCopyAsExpected);

@@ -1,10 +1,18 @@
 #include "tests/engine/audio/sound_fixtures.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/mixer.h"
 
@@ -182,6 +190,49 @@ long FirstLoud(const std::vector<int16_t>& samples, size_t from, int threshold) 
     if (std::abs(static_cast<int>(samples[i])) > threshold) return static_cast<long>(i);
   }
   return -1;
+}
+
+int RunThisTestInCopy(const std::string& setting, const std::string& errors, int seconds) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  std::string program = "/proc/self/exe";
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  std::vector<std::string> variables{setting};
+  for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& entry : variables) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int said = errors.empty() ? -1 : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (quiet < 0 || (!errors.empty() && said < 0)) {
+    if (quiet >= 0) close(quiet);
+    return -1;
+  }
+  std::fflush(nullptr);
+  const pid_t parent = getpid();
+  const pid_t copy = fork();
+  if (copy == 0) {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    dup2(quiet, STDOUT_FILENO);  // the copy's test report
+    if (said >= 0) dup2(said, STDERR_FILENO);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  close(quiet);
+  if (said >= 0) close(said);
+  if (copy < 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (waitpid(copy, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(copy, SIGKILL);
+      waitpid(copy, &status, 0);
+      ADD_FAILURE() << "the copy did not end in " << seconds << " s";
+      return status;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
 }
 
 }  // namespace soundtest

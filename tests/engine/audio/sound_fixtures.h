@@ -50,6 +50,17 @@ class ScratchDirectory {
 std::vector<int16_t> RenderStereo(int frames);
 std::vector<int16_t> RenderLeft(int frames);
 
+// Runs the current test again in a fresh copy of the test program, with
+// `setting` (NAME=value) in its environment, for the test to see that it is
+// the copy and what it is to do,
+// its report to nowhere and its standard error to the file `errors` (the
+// test program's own when empty). The copy ends with the test program; one
+// that has not ended in `seconds` is killed, which fails the test. Its wait
+// status, or -1 when it could not start. A fresh program has one thread,
+// whatever the tests before left running: the thread checker starts no
+// thread in a copy forked from a process of many.
+int RunThisTestInCopy(const std::string& setting, const std::string& errors, int seconds);
+
 // Largest absolute sample in [from, to).
 int Peak(const std::vector<int16_t>& samples, size_t from, size_t to);
 // First index at or after `from` whose sample is louder than `threshold`, or -1.
