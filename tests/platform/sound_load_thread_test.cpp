@@ -53,7 +53,7 @@ Segments LoadBurst(plat::Loader& loader, int count) {
 // How a copy of the test program that runs one test's sounds exits (it
 // _exits: no leak check runs in it).
 enum CopyStatus {
-  kCopyHeard = 0,
+  kCopyHeard = 1,  // not 0, which a copy that ran no test ends with
   kCopyLimitNotSet = 2,
   kCopyThreadMade = 3,
   kCopyNoAudio = 4,

@@ -142,7 +142,7 @@ constexpr int kCopySeconds = 30;
 // How the copy that opens the sounds and the disc ends (it _exits: no leak
 // check runs in it, which would need a thread of its own).
 enum CopyStatus {
-  kCopyAsExpected = 0,
+  kCopyAsExpected = 1,  // not 0, which a copy that ran no test ends with
   kCopyLimitNotSet = 2,
   kCopyCdOpened = 3,
   kCopyNotStarted = 127,

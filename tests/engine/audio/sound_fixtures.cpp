@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/mixer.h"
@@ -198,7 +199,11 @@ int RunThisTestInCopy(const std::string& setting, const std::string& errors, int
   std::string program = "/proc/self/exe";
   char* argv[] = {program.data(), filter.data(), nullptr};
   std::vector<std::string> variables{setting};
-  for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+  // Not the test framework's own settings: a copy started from one shard of
+  // a sharded run would take its one test for another shard's and run none.
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "GTEST_", 6) != 0) variables.emplace_back(*entry);
+  }
   std::vector<char*> envp;
   for (std::string& entry : variables) envp.push_back(entry.data());
   envp.push_back(nullptr);

@@ -50,7 +50,9 @@ class ScratchDirectory {
 std::vector<int16_t> RenderStereo(int frames);
 std::vector<int16_t> RenderLeft(int frames);
 
-// Runs the current test again in a fresh copy of the test program, with
+// Runs the current test again in a fresh copy of the test program (whose
+// own code for what it found is best not 0: a copy that ran no test at all
+// ends with 0), with
 // `setting` (NAME=value) in its environment, for the test to see that it is
 // the copy and what it is to do,
 // its report to nowhere and its standard error to the file `errors` (the
