@@ -259,30 +259,21 @@ GameProcess::~GameProcess() {
 }
 
 bool GameProcess::Start(const std::string& display, const std::string& errors, const GameStart& how) {
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  auto drop = [&](std::vector<std::string>* env, const std::string& name) {
+    std::erase_if(*env, [&](const std::string& entry) { return nameOf(entry) == name; });
+  };
+  // The test's own environment, each value given over it in turn (the last
+  // one of a name holds), and then the names unset left out.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   std::vector<std::string> given = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
   given.insert(given.end(), how.env.begin(), how.env.end());
-  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-  auto overridden = [&](const std::string& name) {
-    for (const std::string& g : given) {
-      if (nameOf(g) == name) return true;
-    }
-    for (const std::string& u : how.unset) {
-      if (u == name) return true;
-    }
-    return false;
-  };
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (!overridden(nameOf(*e))) env.emplace_back(*e);
+  for (const std::string& entry : given) {
+    drop(&env, nameOf(entry));
+    env.push_back(entry);
   }
-  // The last given value of a name holds.
-  for (size_t i = 0; i < given.size(); ++i) {
-    bool later = false;
-    for (size_t j = i + 1; j < given.size() && !later; ++j) later = nameOf(given[j]) == nameOf(given[i]);
-    bool dropped = false;
-    for (const std::string& u : how.unset) dropped = dropped || u == nameOf(given[i]);
-    if (!later && !dropped) env.push_back(given[i]);
-  }
+  for (const std::string& name : how.unset) drop(&env, name);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
