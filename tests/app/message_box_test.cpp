@@ -110,13 +110,13 @@ class MessageBoxTest : public ::testing::TestWithParam<BoxCase> {
     harness::StopGame();  // the working directory
   }
 
-  GameStart How(uid_t user) const {
+  GameStart How(const realwindow::GameAsUser& asUser) const {
     GameStart how;
     how.env = {"MESA_GL_VERSION_OVERRIDE=2.0"};
     if (GetParam().boxInTheGame) {
       // No thread either: the rasteriser draws on the calling one.
       how.env.emplace_back("LP_NUM_THREADS=0");
-      how.beforeExec = realwindow::AsUserWithLimit(user, 1);
+      asUser.Apply(1, &how);
     }
     return how;
   }
@@ -165,17 +165,18 @@ TEST_P(MessageBoxTest, AnEndWhileABoxIsUpEndsTheGameAndItsBoxAndLeavesNoLock) {
   ASSERT_TRUE(harness::EnterFreshWorkDir());
   ASSERT_TRUE(harness::WriteScreenMode(1));
   const tasks::OwnUser own;  // for the game with its box in it
+  realwindow::GameAsUser asUser;
   if (c.boxInTheGame) {
     // The working and runtime folders (the data set, the settings, the
-    // locks) are the other user's.
+    // locks) are the other user's, and the program a copy that user reaches.
     ASSERT_NE(own.Id(), 0u) << "no user id is free for the test";
-    ASSERT_TRUE(realwindow::GiveTree(harness::WorkDir(), own.Id()));
+    ASSERT_TRUE(asUser.Prepare(own.Id(), harness::WorkDir())) << asUser.error;
   }
   const std::string errors = harness::WorkDir() + "/stderr.txt";
   const std::string nextErrors = harness::WorkDir() + "/next-stderr.txt";
   Leftovers leftovers;
   GameProcess game;
-  ASSERT_TRUE(game.Start(server.display, errors, How(own.Id())));
+  ASSERT_TRUE(game.Start(server.display, errors, How(asUser)));
 
   pid_t box = 0;
   ASSERT_TRUE(WaitForBox(game, boxes, errors, kResolutionBox, leftovers.pids, &box)) << ReadText(errors);
@@ -210,7 +211,7 @@ TEST_P(MessageBoxTest, AnEndWhileABoxIsUpEndsTheGameAndItsBoxAndLeavesNoLock) {
 
   // The next copy is not refused: it reaches the same box.
   GameProcess next;
-  ASSERT_TRUE(next.Start(server.display, nextErrors, How(own.Id())));
+  ASSERT_TRUE(next.Start(server.display, nextErrors, How(asUser)));
   pid_t nextBox = 0;
   EXPECT_TRUE(WaitForBox(next, boxes, nextErrors, kResolutionBox, leftovers.pids, &nextBox));
   if (nextBox != 0) leftovers.pids.push_back(nextBox);

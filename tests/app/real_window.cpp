@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -95,6 +97,49 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 // Video is kept up between windows; it has to go for another driver.
 void QuitVideo() {
   while (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// In the game's child, when a step before its program runs has failed: the
+// test reads errno, then the step's name, from the pipe that the exec would
+// have closed. Calls that are safe after a fork only.
+[[noreturn]] void FailBeforeExec(int pipe, const char* step, int status) {
+  const int number = errno;
+  char message[128];
+  std::memcpy(message, &number, sizeof number);
+  const size_t length = std::min(std::strlen(step), sizeof message - sizeof number);
+  std::memcpy(message + sizeof number, step, length);
+  (void)!write(pipe, message, sizeof number + length);
+  _exit(status);
+}
+
+// For GameStart::beforeExec: the game runs as `user` (with no groups), who
+// may run `processes` processes and threads in all, and still ends with the
+// test program (a change of user drops that signal, so it is asked again).
+std::function<const char*()> AsUserWithLimit(uid_t user, rlim_t processes) {
+  const pid_t parent = getpid();
+  return [user, processes, parent]() -> const char* {
+    const rlimit limit{processes, processes};
+    if (setgroups(0, nullptr) != 0) return "setgroups";
+    if (setgid(user) != 0) return "setgid";
+    if (setuid(user) != 0) return "setuid";
+    if (setrlimit(RLIMIT_NPROC, &limit) != 0) return "setrlimit(RLIMIT_NPROC)";
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return "prctl(PR_SET_PDEATHSIG)";
+    if (getppid() != parent) {
+      errno = ESRCH;
+      return "the test program ended";
+    }
+    return nullptr;
+  };
+}
+
+// Gives the folder and all in it to `user`, for a game run as that user.
+bool GiveTree(const std::string& root, uid_t user) {
+  std::error_code error;
+  if (lchown(root.c_str(), user, user) != 0) return false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+    if (lchown(entry.path().c_str(), user, user) != 0) return false;
+  }
+  return !error;
 }
 
 }  // namespace
@@ -234,22 +279,64 @@ bool DisplayWatch::Shown(bool unnamedOnly) {
   return shown;
 }
 
-std::function<bool()> AsUserWithLimit(uid_t user, rlim_t processes) {
-  const pid_t parent = getpid();
-  return [user, processes, parent] {
-    const rlimit limit{processes, processes};
-    return setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0 &&
-           setrlimit(RLIMIT_NPROC, &limit) == 0 && prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
-  };
+GameAsUser::~GameAsUser() {
+  if (folder_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
 }
 
-bool GiveTree(const std::string& root, uid_t user) {
-  std::error_code error;
-  if (lchown(root.c_str(), user, user) != 0) return false;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
-    if (lchown(entry.path().c_str(), user, user) != 0) return false;
+bool GameAsUser::Prepare(uid_t user, const std::string& workDir) {
+  namespace fs = std::filesystem;
+  user_ = user;
+  // The user owns the working folder, and must enter each folder above it
+  // as any other user would.
+  for (fs::path above = fs::path(workDir).parent_path(); !above.empty(); above = above.parent_path()) {
+    struct stat folder {};
+    if (stat(above.c_str(), &folder) != 0 || (folder.st_mode & S_IXOTH) == 0) {
+      error = "the working folder " + workDir + " lies in " + above.string() + ", which user " + std::to_string(user) +
+              " cannot enter";
+      return false;
+    }
+    if (above == above.root_path()) break;
   }
-  return !error;
+  if (!GiveTree(workDir, user)) {
+    error = "the working folder " + workDir + " could not be given to user " + std::to_string(user) + ": " +
+            std::strerror(errno);
+    return false;
+  }
+  char pattern[] = "/tmp/korvan-game-XXXXXX";
+  if (mkdtemp(pattern) == nullptr || chmod(pattern, 0755) != 0) {
+    error = std::string("no folder for the game's copy: ") + std::strerror(errno);
+    return false;
+  }
+  folder_ = pattern;
+  // The modes are set, not copied: a checkout made under umask 077 has
+  // files only their owner reads.
+  const struct {
+    const char* from;
+    fs::perms mode;
+  } copies[] = {{KORVAN_GAME_PROGRAM, fs::perms(0755)}, {KORVAN_SOURCE_DIR "/tests/lsan.supp", fs::perms(0644)}};
+  for (const auto& copy : copies) {
+    const fs::path to = folder_ / fs::path(copy.from).filename();
+    std::error_code failed;
+    fs::copy_file(copy.from, to, failed);
+    if (!failed) fs::permissions(to, copy.mode, failed);
+    if (failed) {
+      error = std::string("could not copy ") + copy.from + " to " + folder_ + ": " + failed.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+void GameAsUser::Apply(rlim_t processes, GameStart* how) const {
+  how->program = folder_ + "/" + std::filesystem::path(KORVAN_GAME_PROGRAM).filename().string();
+  how->beforeExec = AsUserWithLimit(user_, processes);
+  // The built-in suppressions' file is the checkout's; options given in the
+  // environment hold over the built-in ones, and the last of a name holds.
+  const char* given = std::getenv("LSAN_OPTIONS");
+  how->env.push_back("LSAN_OPTIONS=" + std::string(given != nullptr ? given : "") + ":suppressions=" + folder_ +
+                     "/lsan.supp");
 }
 
 GameProcess::~GameProcess() {
@@ -258,7 +345,9 @@ GameProcess::~GameProcess() {
   waitpid(pid_, nullptr, 0);
 }
 
-bool GameProcess::Start(const std::string& display, const std::string& errors, const GameStart& how) {
+::testing::AssertionResult GameProcess::Start(const std::string& display, const std::string& errors,
+                                              const GameStart& how) {
+  const std::string program = how.program.empty() ? KORVAN_GAME_PROGRAM : how.program;
   auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   auto drop = [&](std::vector<std::string>* env, const std::string& name) {
     std::erase_if(*env, [&](const std::string& entry) { return nameOf(entry) == name; });
@@ -278,8 +367,13 @@ bool GameProcess::Start(const std::string& display, const std::string& errors, c
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return ::testing::AssertionFailure() << "could not open " << errors << ": " << std::strerror(errno);
   int started[2];
-  if (fd < 0 || pipe2(started, O_CLOEXEC) != 0) return false;
+  if (pipe2(started, O_CLOEXEC) != 0) {
+    const int number = errno;
+    close(fd);
+    return ::testing::AssertionFailure() << "no pipe to the game's process: " << std::strerror(number);
+  }
   sigset_t ends, before;
   sigemptyset(&ends);
   sigaddset(&ends, SIGTERM);
@@ -296,26 +390,34 @@ bool GameProcess::Start(const std::string& display, const std::string& errors, c
     sigaction(SIGTERM, &standard, nullptr);
     sigaction(SIGINT, &standard, nullptr);
     if (how.sentAtFork == 0) sigprocmask(SIG_UNBLOCK, &ends, nullptr);
-    char failed = 1;
-    if (how.beforeExec && !how.beforeExec()) {
-      (void)!write(started[1], &failed, 1);
-      _exit(126);
+    if (how.beforeExec) {
+      if (const char* step = how.beforeExec()) FailBeforeExec(started[1], step, 126);
     }
-    execle(KORVAN_GAME_PROGRAM, KORVAN_GAME_PROGRAM, static_cast<char*>(nullptr), envp.data());
-    (void)!write(started[1], &failed, 1);
-    _exit(127);
+    execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), envp.data());
+    FailBeforeExec(started[1], "execve", 127);
   }
+  const int forkError = errno;
   if (pid_ > 0 && how.sentAtFork != 0) kill(pid_, how.sentAtFork);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   close(fd);
   close(started[1]);
-  // The pipe closes with the exec; a byte says the exec failed.
-  char failed = 0;
-  ssize_t got = 0;
-  while ((got = read(started[0], &failed, 1)) < 0 && errno == EINTR) {
+  // The pipe closes with the exec; anything on it says what failed.
+  std::string message;
+  while (pid_ > 0) {
+    char buffer[128];
+    const ssize_t got = read(started[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    message.append(buffer, static_cast<size_t>(got));
   }
   close(started[0]);
-  return pid_ > 0 && got == 0;
+  if (pid_ < 0) return ::testing::AssertionFailure() << "could not fork for the game: " << std::strerror(forkError);
+  if (message.empty()) return ::testing::AssertionSuccess();
+  int number = 0;
+  if (message.size() >= sizeof number) std::memcpy(&number, message.data(), sizeof number);
+  const std::string step = message.size() >= sizeof number ? message.substr(sizeof number) : "an unknown step";
+  return ::testing::AssertionFailure() << "the game's program " << program << " did not start: " << step << ": "
+                                       << std::strerror(number);
 }
 
 bool GameProcess::Ended(int* status) {

@@ -77,16 +77,41 @@ struct GameStart {
   // waits in the kernel until the game lets it through.
   int sentAtFork = 0;
   // Run in the child between its fork and its exec (setuid, setrlimit):
-  // calls that are safe after a fork only. False ends the child with 126.
-  std::function<bool()> beforeExec;
+  // calls that are safe after a fork only. Null when all went; else the
+  // name of the call that failed, with errno as it left it, and the child
+  // ends with 126.
+  std::function<const char*()> beforeExec;
+  // The program run; empty: the build's game (KORVAN_GAME_PROGRAM).
+  std::string program;
 };
 
-// For GameStart::beforeExec: the game runs as `user` (with no groups), who
-// may run `processes` processes and threads in all, and still ends with the
-// test program (a change of user drops that signal, so it is asked again).
-std::function<bool()> AsUserWithLimit(uid_t user, rlim_t processes);
-// Gives the folder and all in it to `user`, for a game run as that user.
-bool GiveTree(const std::string& root, uid_t user);
+// The game run as a user of the test's own, who may have no way into the
+// checkout (one under /root, which only root enters): the game's program,
+// and the leak suppressions its sanitizer build reads for the leak check at
+// exit (it fails without them), copied to a folder of their own that every
+// user reaches, and the working folder given to that user. The copies go
+// with the object.
+class GameAsUser {
+ public:
+  GameAsUser() = default;
+  GameAsUser(const GameAsUser&) = delete;
+  GameAsUser& operator=(const GameAsUser&) = delete;
+  ~GameAsUser();
+
+  // False with the reason in `error`.
+  bool Prepare(uid_t user, const std::string& workDir);
+  // Starts the copy as the user (with no groups), who may run `processes`
+  // processes and threads in all, and still ends with the test program:
+  // sets how->program and how->beforeExec, and adds the copied suppressions
+  // to how->env (after the entries there).
+  void Apply(rlim_t processes, GameStart* how) const;
+
+  std::string error;
+
+ private:
+  uid_t user_ = 0;
+  std::string folder_;
+};
 
 // The game's process, in an X server's display, its standard error in a
 // file. Ended (SIGKILL) and reaped when the guard goes, on every way out of
@@ -99,10 +124,10 @@ class GameProcess {
   ~GameProcess();
 
   // Starts the game with SIGTERM and SIGINT at their default actions.
-  // Returns once the game's program has replaced the child (false when it
-  // could not start).
-  bool Start(const std::string& display, const std::string& errors, const GameStart& how);
-  bool Start(const std::string& display, const std::string& errors, int sentAtFork) {
+  // Returns once the game's program has replaced the child: a failure
+  // when it could not start, saying which step failed and why.
+  ::testing::AssertionResult Start(const std::string& display, const std::string& errors, const GameStart& how);
+  ::testing::AssertionResult Start(const std::string& display, const std::string& errors, int sentAtFork) {
     GameStart how;
     how.sentAtFork = sentAtFork;
     return Start(display, errors, how);

@@ -57,7 +57,8 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
   ASSERT_TRUE(watch.Open());
   ASSERT_TRUE(harness::EnterFreshWorkDir());
   ASSERT_TRUE(harness::WriteScreenMode(1));
-  ASSERT_TRUE(realwindow::GiveTree(harness::WorkDir(), user));
+  realwindow::GameAsUser asUser;
+  ASSERT_TRUE(asUser.Prepare(user, harness::WorkDir())) << asUser.error;
   const std::string errors = harness::WorkDir() + "/stderr.txt";
 
   realwindow::GameStart how;
@@ -73,7 +74,7 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
   } else {
     how.unset.push_back("LP_NUM_THREADS");  // the test program's own
   }
-  how.beforeExec = realwindow::AsUserWithLimit(user, static_cast<rlim_t>(c.processes));
+  asUser.Apply(static_cast<rlim_t>(c.processes), &how);
   realwindow::GameProcess game;
   ASSERT_TRUE(game.Start(server.display, errors, how));
 
