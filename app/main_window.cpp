@@ -8,6 +8,7 @@
 #include "engine/system/error_hook.h"
 #include "frontend/settings.h"
 #include "platform/input.h"
+#include "platform/instance_lock.h"
 #include "platform/window.h"
 
 namespace {

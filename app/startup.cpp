@@ -7,6 +7,7 @@
 #include "engine/system/error_hook.h"
 #include "frontend/settings.h"
 #include "platform/files.h"
+#include "platform/end_requests.h"
 #include "platform/window.h"
 
 void InstallAppServices() {

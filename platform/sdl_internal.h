@@ -1,13 +1,19 @@
-// Platform-internal: the SDL objects that several platform modules share.
-// Only platform/*.cpp include this header.
+// Platform-internal: what several platform modules share, the SDL objects
+// among it. Only platform/*.cpp include this header.
 #pragma once
 
 #include <SDL.h>
 
+#include <string>
+
 namespace plat {
+
+struct Window;
 
 // The main window (created with SDL_WINDOW_OPENGL); null before it exists.
 SDL_Window* SdlMainWindow();
+// A window's SDL window; null for none.
+SDL_Window* SdlWindowOf(Window* window);
 
 // Before the GL library loads: the number of threads Mesa's software
 // rasteriser runs (LP_NUM_THREADS), when the user has not chosen one, and
@@ -22,5 +28,23 @@ bool StartVideo();
 // Drops the window size the present keeps (video_fit.cpp): called when the
 // window system reports the window configured, created or destroyed.
 void ForgetWindowPixelSize();
+
+// Whether video shows nothing (an offscreen or dummy driver, or no display
+// named at all), and why no display could be started on: empty while one
+// was, or none was tried (window.cpp).
+bool VideoIsHeadless();
+const std::string& WhyNoDisplay();
+
+// The request to end that has come in and not been taken (end_requests.cpp):
+// taken (true when there was one), made by SDL's quit, and dropped with the
+// window it was for.
+bool TakeEndRequestFlag();
+void NoteQuitEvent();
+void DropEndRequest();
+
+// In a process forked from the game: closes the lock files' descriptors,
+// without unlocking them, which would take the locks from the game
+// (instance_lock.cpp). Async-signal-safe.
+void CloseHeldLocks();
 
 }  // namespace plat

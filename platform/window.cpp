@@ -2,28 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <map>
-#include <new>
-#include <utility>
+#include <string>
 
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/sdl_internal.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -54,54 +40,6 @@ std::deque<Message> gQueue;  // window thread only
 uint64_t gQueuePolls = 0;    // window thread only
 Uint32 gMessageEventType = static_cast<Uint32>(-1);
 
-// ---- instance lock ----
-
-// The lock files this process holds, by device and inode (a file reached
-// again by another name, or in a folder since removed, is still the one
-// held): their descriptors are kept open for life.
-std::map<std::pair<dev_t, ino_t>, int>& HeldLocks() {
-  static std::map<std::pair<dev_t, ino_t>, int> locks;
-  return locks;
-}
-
-// Opens the lock file under the name in the folder and takes the lock on
-// it, or says why it cannot be had. What stands there is looked at before
-// it is opened: only the user's own regular file is, or a new one.
-InstanceLockResult HoldLockFile(int folder, const std::string& name, std::string* problem) {
-  struct stat info {};
-  const int fd = OpenOwnFileToLock(folder, name, &info);
-  if (fd < 0) {
-    if (info.st_mode == 0) {
-      *problem = std::strerror(errno);
-    } else {
-      *problem = S_ISREG(info.st_mode) ? "another user's file"
-                                       : std::string(DescribeFileType(info.st_mode)) + ", not a regular file";
-    }
-    return kLockUnusable;
-  }
-  const std::pair<dev_t, ino_t> file(info.st_dev, info.st_ino);
-  if (HeldLocks().count(file) != 0) {  // this process holds it already
-    close(fd);
-    return kLockTaken;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    close(fd);
-    if (error == EWOULDBLOCK) return kLockHeldElsewhere;
-    *problem = std::strerror(error);
-    return kLockUnusable;
-  }
-  HeldLocks()[file] = fd;
-  return kLockTaken;
-}
-
-// The lock's file name: the window class with no slash or space.
-std::string LockFileName(const char* className) {
-  std::string name;
-  for (const char* c = className; *c != '\0'; ++c) name += (*c == '/' || *c == ' ') ? '_' : *c;
-  return name;
-}
-
 // ---- events ----
 
 Window* WindowFromId(Uint32 id) {
@@ -117,116 +55,14 @@ void CloseFromWindowSystem(Window* window) {
   if (window != nullptr) RequestClose(window);
 }
 
-// A request to end (SIGTERM, SIGINT, SDL's quit) that has come in and not
-// been taken yet. Set from the signal handler, which may run on any thread:
-// a lock-free atomic is safe there and across threads.
-std::atomic<int> gEndRequest{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-// Whether a signal has asked the game to end at all, taken or not: from
-// then on no box is shown.
-std::atomic<int> gEndAsked{0};
-
 // How long a wait sleeps at most before it looks for a request to end: the
 // handler cannot wake SDL's wait itself.
 constexpr int kEndCheckMs = 10;
 
-// SDL shows a box in a process of its own, forked from the thread that asks
-// for it, and waits for that process to end, through any signal; where it
-// cannot fork it shows the box in this process. The box's process would be
-// a copy of the game with the game's handler and both lock files open, so
-// while a box is on show the fork is watched: the forked process sets
-// itself up as the box's alone (SetUpBoxProcess) and says its id through a
-// page shared with the game, and a request to end that comes in meanwhile
-// ends the box's process, so that the box returns and the game ends.
-struct BoxShare {
-  std::atomic<pid_t> process;  // the box's process once set up, else 0
-  std::atomic<int> ended;      // a request to end has come in since the box was asked for
-};
-static_assert(std::atomic<pid_t>::is_always_lock_free);
-
-BoxShare* gBoxShare = nullptr;  // null where no shared page could be made
-// A box is on show, asked for by thread gBoxThread of process gBoxGame
-// (both set before this is).
-std::atomic<int> gBoxShown{0};
-pid_t gBoxGame = 0;
-pthread_t gBoxThread{};
-
-void NoteEndRequest(int);
-
-// Async-signal-safe, from the handler.
-void EndShownBox() {
-  if (gBoxShown.load() == 0) return;
-  // A process forked from the game a moment ago, before its set-up: it ends.
-  if (getpid() != gBoxGame) _exit(1);
-  if (gBoxShare != nullptr) {
-    gBoxShare->ended.store(1);
-    const pid_t box = gBoxShare->process.load();
-    if (box > 0) {
-      kill(box, SIGKILL);
-      return;
-    }
-  }
-  // No process of the box's is known: SDL shows the box here, where
-  // nothing can end its wait (it could not fork), or has not forked yet (a
-  // process it forks now sees `ended` and goes). Either way the main thread
-  // is in the box, so nothing of the game's is being written or saved (saves
-  // are the main thread's), and the game's boxes say why its start-up
-  // failed, after which it ends: it ends here as it would then, with 0.
-  _exit(0);
-}
-
-// In every process forked while a box is on show, before fork returns
-// there: async-signal-safe calls only. A fork from another thread is not
-// the box's.
-void SetUpBoxProcess() {
-  if (gBoxShown.load() == 0 || pthread_equal(pthread_self(), gBoxThread) == 0) return;
-  // A request to end ends the box's process as it ends any other.
-  sigset_t ends;
-  sigemptyset(&ends);
-  for (const int number : {SIGTERM, SIGINT}) {
-    struct sigaction action {};
-    if (sigaction(number, nullptr, &action) != 0 || action.sa_handler != NoteEndRequest) continue;
-    action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(number, &action, nullptr);
-    sigaddset(&ends, number);
-  }
-  sigprocmask(SIG_UNBLOCK, &ends, nullptr);
-  // It goes with the game, however the game ends, even before this line.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != gBoxGame) _exit(1);
-  // The locks belong to the open files, which the fork shares: closed here,
-  // they stay the game's alone (unlocking would take them from the game).
-  for (const auto& held : HeldLocks()) close(held.second);
-  if (gBoxShare != nullptr) {
-    gBoxShare->process.store(getpid());
-    if (gBoxShare->ended.load() != 0) _exit(1);
-  }
-  gBoxShown.store(0);  // a process this one forks is not a box's
-}
-
-// Made ready at the first box: false where the forks cannot be watched.
-bool WatchBoxForks() {
-  static const bool ready = [] {
-    void* page = mmap(nullptr, sizeof(BoxShare), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (page != MAP_FAILED) gBoxShare = new (page) BoxShare{};
-    return pthread_atfork(nullptr, nullptr, SetUpBoxProcess) == 0;
-  }();
-  return ready;
-}
-
-void NoteEndRequest(int) {
-  gEndRequest.store(1);
-  gEndAsked.store(1);
-  EndShownBox();
-}
-
 // The request becomes the main window's close, as the window system's own
 // close does; before there is a window, the quit itself.
 void TakeEndRequest() {
-  if (gEndRequest.exchange(0) == 0) return;
+  if (!TakeEndRequestFlag()) return;
   if (gMainWindow != nullptr) {
     RequestClose(gMainWindow);
   } else {
@@ -293,7 +129,7 @@ void ConvertEvent(const SDL_Event& event) {
       Enqueue(window, kMsgSetCursor, 0, 0);
       break;
     }
-    case SDL_QUIT: gEndRequest.store(1); break;
+    case SDL_QUIT: NoteQuitEvent(); break;
     case SDL_SYSWMEVENT: ForgetSizeOnConfigure(event.syswm); break;
     default: break;
   }
@@ -318,7 +154,9 @@ void ApplyCursor() {
 // Why no window can be shown, when video found no display to start on.
 std::string gNoDisplay;
 
-bool IsHeadless() {
+}  // namespace
+
+bool VideoIsHeadless() {
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
   if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
   if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
@@ -327,9 +165,10 @@ bool IsHeadless() {
   return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
 }
 
-}  // namespace
+const std::string& WhyNoDisplay() { return gNoDisplay; }
 
 SDL_Window* SdlMainWindow() { return gMainWindow != nullptr ? gMainWindow->sdl : nullptr; }
+SDL_Window* SdlWindowOf(Window* window) { return window != nullptr ? window->sdl : nullptr; }
 
 bool StartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
@@ -360,43 +199,6 @@ bool StartVideo() {
   // later window in the same process finds the same driver.
   SDL_GL_LoadLibrary(nullptr);
   return true;
-}
-
-// ---- Single instance ----
-
-std::string InstanceLockPath(const char* className) {
-  // The lock is the user's own: in the user's runtime directory, or else in
-  // the shared temporary folder under a name that carries the user id, so
-  // that another user's game never stops this one.
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  const bool ownDir = dir != nullptr && dir[0] != '\0';
-  std::string path = ownDir ? dir : "/tmp";
-  path += '/';
-  path += LockFileName(className);
-  if (!ownDir) {
-    char uid[24];
-    std::snprintf(uid, sizeof uid, "-%lu", static_cast<unsigned long>(getuid()));
-    path += uid;
-  }
-  path += ".lock";
-  return path;
-}
-
-InstanceLockResult AcquireInstanceLock(const char* className, std::string* problem) {
-  return HoldLockFile(AT_FDCWD, InstanceLockPath(className), problem);
-}
-
-std::string DataFolderLockName(const char* className) { return LockFileName(className) + ".lock"; }
-
-InstanceLockResult AcquireDataFolderLock(const char* className, std::string* problem) {
-  const int folder = OpenFolder("");
-  if (folder < 0) {
-    *problem = std::strerror(errno);
-    return kLockUnusable;
-  }
-  const InstanceLockResult result = HoldLockFile(folder, DataFolderLockName(className), problem);
-  close(folder);
-  return result;
 }
 
 // ---- Window ----
@@ -453,7 +255,7 @@ void CloseWindow(Window* window) {
   // belong to this window's life and must not reach a window opened later in
   // the same process.
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  gEndRequest.store(0);
+  DropEndRequest();
 }
 
 Window* GetMainWindow() { return gMainWindow; }
@@ -679,53 +481,6 @@ intptr_t DispatchMessage(const Message& message) {
 intptr_t DefaultWindowProc(const Message& message) {
   (void)message;
   return 0;
-}
-
-// ---- Requests to end ----
-
-void CatchEndRequests() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int number : {SIGTERM, SIGINT}) {
-    struct sigaction action {};
-    if (sigaction(number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
-    action = {};
-    action.sa_handler = NoteEndRequest;
-    sigemptyset(&action.sa_mask);
-    // The game's reads and writes go on where the signal finds them.
-    action.sa_flags = SA_RESTART;
-    if (sigaction(number, &action, nullptr) == 0) sigaddset(&held, number);
-  }
-  sigprocmask(SIG_UNBLOCK, &held, nullptr);
-}
-
-bool EndRequested() { return gEndRequest.load() != 0; }
-
-// ---- Boxes ----
-
-void ShowMessageBox(Window* owner, const char* text) {
-  if (gNoDisplay.empty()) {
-    std::fprintf(stderr, "%s\n", text);
-  } else {
-    std::fprintf(stderr, "%s (no display to show it on: %s)\n", text, gNoDisplay.c_str());
-  }
-  std::fflush(stderr);
-  // No box without a display, none once a request to end has come in, and
-  // none whose process could not be watched (it could keep the locks).
-  if (IsHeadless() || !gNoDisplay.empty() || gEndAsked.load() != 0 || !WatchBoxForks()) return;
-  if (gBoxShare != nullptr) {
-    gBoxShare->process.store(0);
-    gBoxShare->ended.store(0);
-  }
-  gBoxGame = getpid();
-  gBoxThread = pthread_self();
-  gBoxShown.store(1);
-  // Again, for a request that came in just before the watch began.
-  if (gEndAsked.load() == 0) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "", text, owner != nullptr ? owner->sdl : nullptr);
-  }
-  gBoxShown.store(0);
 }
 
 }  // namespace plat

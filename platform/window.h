@@ -57,39 +57,6 @@ struct Message {
 
 using WindowProc = intptr_t (*)(const Message& message);
 
-// ---- Single instance ---------------------------------------------------------
-//
-// Two advisory locks (flock) keep a second copy of the game from running,
-// each on a file named after the window class and held for the life of the
-// process:
-// - the session's, in the user's runtime directory (XDG_RUNTIME_DIR), or
-//   else in /tmp with the user id in its name: a second copy on the same
-//   desktop meets it;
-// - the data folder's, in the working directory, where every save goes: a
-//   copy started on the same folder from another session, or from another
-//   machine over a shared home, meets it (over NFS flock is taken as a lock
-//   of the file, which is why it is a file opened for writing and not the
-//   folder).
-// Only a regular file that this user owns serves as a lock, so that another
-// user who made a file of that name cannot stop the game; such a file in the
-// shared /tmp cannot switch the check off either, as the data folder's lock
-// still holds. A lock that cannot be had at all (another user's file, a
-// read-only folder) is left out; `problem` then says why.
-
-enum InstanceLockResult {
-  kLockTaken,          // this process holds the lock
-  kLockHeldElsewhere,  // another process holds it: the game is running already
-  kLockUnusable,       // no lock of the user's own can be had there
-};
-
-// The session's lock, and the path of its file.
-InstanceLockResult AcquireInstanceLock(const char* className, std::string* problem);
-std::string InstanceLockPath(const char* className);
-// The data folder's lock, and the name of its file in the working directory,
-// which is opened from there without following a link.
-InstanceLockResult AcquireDataFolderLock(const char* className, std::string* problem);
-std::string DataFolderLockName(const char* className);
-
 // ---- Window --------------------------------------------------------------------
 
 // Opens the window hidden, with an OpenGL-capable surface whose client area
@@ -149,33 +116,5 @@ bool WaitMessageUntil(Message* out, uint32_t clockMs);
 uint64_t CountQueuePolls();
 intptr_t DispatchMessage(const Message& message);
 intptr_t DefaultWindowProc(const Message& message);
-
-// ---- Requests to end -----------------------------------------------------------
-
-// From now on SIGTERM and SIGINT are requests to end, as closing the window
-// is: every peek and wait of the queue turns a request that has come in into
-// the main window's close (once, as RequestClose), or into a quit message
-// with code 0 while there is no main window; a wait sees it within 10 ms.
-// SDL's own handlers are not installed, so this comes before SDL starts. A
-// signal the process was started with ignored stays ignored; one it was
-// started with blocked is let through, so that a request sent before the
-// handler was in place is taken as the first thing it sees. A request that
-// comes in while a box is up ends the box first (see ShowMessageBox).
-void CatchEndRequests();
-// Whether a request to end has come in that no peek or wait has taken yet.
-bool EndRequested();
-
-// ---- Boxes ---------------------------------------------------------------------
-
-// A warning box with no caption, owned by the window (may be null). The text
-// also goes to standard error; without a display only that is done, and so
-// it is once a request to end has come in. A request to end while the box is
-// up ends the box, which then returns, and the request waits for the next
-// peek or wait as any other; where the box is shown in this process (no
-// process could be made for it) the request ends the game at once, with
-// status 0. The box's own process holds none of the locks, ends with the
-// game however the game ends, and ends on a request to end sent to it, as
-// if the box were closed.
-void ShowMessageBox(Window* owner, const char* text);
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include "engine/system/settings_values.h"
 #include "platform/image.h"
 #include "platform/maths.h"
+#include "platform/end_requests.h"
 #include "platform/window.h"
 
 plat::GraphicsSystem* gGraphicsSystem = nullptr;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/escape.h"
 #include "platform/files.h"
 #include "platform/files_atomic.h"
 
@@ -73,30 +74,6 @@ std::string ToUtf8(const char* message) {
     }
   }
   iconv_close(cd);
-  return out;
-}
-
-// A message may carry names from disc: a control character (a line break,
-// ESC, BEL) would reach the terminal and act there, so each one is written as
-// a visible escape instead, "\x1b" for the C0 ones and DEL, "\u009b" for the
-// C1 ones (two bytes in UTF-8). The text is well-formed UTF-8 here.
-std::string EscapeControls(const std::string& text) {
-  std::string out;
-  char escape[8];
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if (c < 0x20 || c == 0x7F) {
-      std::snprintf(escape, sizeof escape, "\\x%02x", c);
-      out += escape;
-    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      std::snprintf(escape, sizeof escape, "\\u%04x", next);
-      out += escape;
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
   return out;
 }
 
@@ -212,7 +189,9 @@ std::string DescribeSaveFailure(const plat::AtomicFile& file, const char* gameNa
 }  // namespace
 
 void ReportError(const char* message, int code) {
-  std::fprintf(stderr, "error: %s (%d)\n", EscapeControls(ToUtf8(message)).c_str(), code);
+  // A message may carry names from disc, whose control characters would act
+  // on the terminal.
+  std::fprintf(stderr, "error: %s (%d)\n", plat::EscapeControls(ToUtf8(message)).c_str(), code);
   std::fflush(stderr);
 }
 

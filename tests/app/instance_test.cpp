@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "platform/instance_lock.h"
 #include "platform/window.h"
 #include "tests/harness/headless.h"
 #include "tests/harness/stderr_capture.h"

@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "frontend/ranking.h"
+#include "platform/instance_lock.h"
 #include "platform/window.h"
 #include "tests/harness/harness.h"
 
