@@ -7,7 +7,9 @@
 // game and its X server.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -88,10 +90,98 @@ INSTANTIATE_TEST_SUITE_P(Moments, GameProgramTest,
                          ::testing::Values(EndCase{"SigtermAtFork", SIGTERM, Moment::kAtFork},
                                            EndCase{"SigintAtFork", SIGINT, Moment::kAtFork},
                                            EndCase{"SigtermAsTheWindowAppears", SIGTERM, Moment::kWindowShown},
-                                           EndCase{"SigtermWhileItRuns", SIGTERM, Moment::kRunning}),
+                                           EndCase{"SigtermWhileItRuns", SIGTERM, Moment::kRunning},
+                                           EndCase{"SighupWhileItRuns", SIGHUP, Moment::kRunning}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// Whether the game's locks are free: the data folder's, which is the
+// session's too here (the runtime folder is the working one).
+bool LocksFree() {
+  const int fd = open((harness::WorkDir() + "/Korvand_Window.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return free;
+}
+
+double SecondsSince(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
 }  // namespace
+
+// An X server that stops answering (hung, or a forwarded display that
+// stalls) holds the game's main thread in a call that never returns, in
+// play or in the start-up's connection: a request to end still ends the
+// game, a few seconds on, in a line that says so, with no lock left held.
+TEST(GameProgramStalledDisplayTest, ARequestToEndEndsTheGameWhenTheServerStopsAnswering) {
+  if (!realwindow::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  const std::string said =
+      "the game was asked to end 6 s ago and has not ended: it ends now, leaving undone what it was doing\n";
+  for (const bool inPlay : {true, false}) {
+    SCOPED_TRACE(inPlay ? "in play" : "from the start");
+    realwindow::XServer server;
+    ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
+    ASSERT_TRUE(harness::EnterFreshWorkDir());
+    ASSERT_TRUE(harness::WriteScreenMode(1));
+    const std::string errors = harness::WorkDir() + "/stderr.txt";
+    GameProcess game;
+    int status = 0;
+    if (inPlay) {
+      DisplayWatch watch(server.display);
+      ASSERT_TRUE(watch.Open());
+      ASSERT_TRUE(game.Start(server.display, errors, 0));
+      bool ended = false;
+      ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
+      usleep(500000);
+    }
+    server.Pause(true);
+    if (!inPlay) {
+      ASSERT_TRUE(game.Start(server.display, errors, 0));
+      usleep(1500000);
+    }
+    timespec asked{};
+    clock_gettime(CLOCK_MONOTONIC, &asked);
+    game.Send(SIGTERM);
+    const bool ended = game.WaitForEnd(&status, 30);
+    const double seconds = SecondsSince(asked);
+    server.Pause(false);
+    ASSERT_TRUE(ended) << "the game still runs 30 s after the request\n" << ReadText(errors);
+    EXPECT_LT(seconds, 10.0) << "the game ended that long after the request";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
+    EXPECT_EQ(ReadText(errors), said);
+    EXPECT_TRUE(LocksFree());
+    harness::StopGame();
+  }
+}
+
+// A hang-up the game was started with ignored (nohup) stays ignored.
+TEST(GameProgramNohupTest, AHangUpIgnoredFromTheStartIsNoRequestToEnd) {
+  if (!realwindow::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  realwindow::XServer server;
+  ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
+  DisplayWatch watch(server.display);
+  ASSERT_TRUE(watch.Open());
+  ASSERT_TRUE(harness::EnterFreshWorkDir());
+  ASSERT_TRUE(harness::WriteScreenMode(1));
+  const std::string errors = harness::WorkDir() + "/stderr.txt";
+  realwindow::GameStart how;
+  how.beforeExec = [] { return signal(SIGHUP, SIG_IGN) != SIG_ERR; };
+  GameProcess game;
+  ASSERT_TRUE(game.Start(server.display, errors, how));
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
+  game.Send(SIGHUP);
+  EXPECT_FALSE(game.WaitForEnd(&status, 2)) << "the hang-up ended the game: " << realwindow::DescribeStatus(status);
+  game.Send(SIGTERM);
+  ASSERT_TRUE(game.WaitForEnd(&status, 60)) << ReadText(errors);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
+  EXPECT_EQ(ReadText(errors), "");
+  harness::StopGame();
+}
 
 // With no display to show the game on and no video driver named, the game
 // ends as when its window cannot be made, and says why in the line of the

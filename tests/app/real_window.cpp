@@ -68,6 +68,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 
 void Kill(pid_t* pid) {
   if (*pid <= 0) return;
+  kill(*pid, SIGCONT);  // a server stopped by the test takes its SIGTERM
   kill(*pid, SIGTERM);
   int status = 0;
   for (int i = 0; i < 200 && waitpid(*pid, &status, WNOHANG) == 0; ++i) usleep(10000);
@@ -227,6 +228,10 @@ bool XServer::Start(int width, int height, bool windowManager) {
   }
   error = "the window manager did not start";
   return false;
+}
+
+void XServer::Pause(bool paused) {
+  if (server_ > 0) kill(server_, paused ? SIGSTOP : SIGCONT);
 }
 
 void XServer::Stop() {

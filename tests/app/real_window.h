@@ -31,6 +31,9 @@ class XServer {
   // reason in `error` when that failed.
   bool Start(int width, int height, bool windowManager);
   void Stop();
+  // Stops the server where it stands (SIGSTOP), as a hung or stalled one
+  // is: its clients' calls wait for replies that do not come. False goes on.
+  void Pause(bool paused);
 
   std::string display;  // ":N"
   std::string error;
