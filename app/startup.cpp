@@ -24,7 +24,7 @@ int RunStartup() {
   // that comes later closes the window from the message loop.
   if (plat::EndRequested()) return 0;
   if (CreateMainWindow() == 0) {
-    plat::ShowMessageBox(nullptr, "ウィンドウの初期化に失敗しました");
+    plat::ShowMessageBox(nullptr, "ウィンドウの初期化に失敗しました", plat::WhyNoWindow());
     return 0;
   }
   // Without sound, input devices, mixer or CD the game still runs.

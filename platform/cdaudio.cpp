@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/escape.h"
 #include "platform/mixer.h"
 #include "platform/window.h"
 
@@ -27,7 +28,7 @@ constexpr int kSectorsPerRead = 16;
 constexpr size_t kReadAheadFrames = kMixRate;  // a second ahead of the callback
 
 void QuietLog(cdio_log_level_t level, const char* message) {
-  if (level >= CDIO_LOG_ERROR) std::fprintf(stderr, "cd: %s\n", message);
+  if (level >= CDIO_LOG_ERROR) std::fprintf(stderr, "cd: %s\n", EscapeControls(message).c_str());
 }
 
 struct Track {

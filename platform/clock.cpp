@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/escape.h"
+
 namespace plat {
 namespace {
 
@@ -58,7 +60,7 @@ void ReportNoTimerThread() {
   static bool said = false;
   if (said) return;
   said = true;
-  std::fprintf(stderr, "clock: no thread to run timers on (%s): they do not run\n", SDL_GetError());
+  std::fprintf(stderr, "clock: no thread to run timers on (%s): they do not run\n", EscapeControls(SDL_GetError()).c_str());
 }
 
 }  // namespace

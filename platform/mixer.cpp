@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/escape.h"
+
 namespace plat {
 
 namespace {
@@ -94,7 +96,7 @@ bool StartMixer() {
       // Where the system makes no more threads, SDL says it could not make
       // the device's.
       static bool said = false;
-      if (!said) std::fprintf(stderr, "audio: no output device: %s\n", SDL_GetError());
+      if (!said) std::fprintf(stderr, "audio: no output device: %s\n", EscapeControls(SDL_GetError()).c_str());
       said = true;
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/escape.h"
 #include "platform/video_internal.h"
 
 namespace plat {
@@ -321,7 +322,7 @@ void ChooseRasteriserThreads() {
 GraphicsSystem* GraphicsSystem::Create() {
   if (gFaults.failCreate) return nullptr;
   if (!StartVideo()) {
-    std::fprintf(stderr, "video: %s\n", SDL_GetError());
+    std::fprintf(stderr, "video: %s\n", EscapeControls(SDL_GetError()).c_str());
     return nullptr;
   }
   return new GraphicsSystem();
@@ -385,7 +386,7 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
-    SayWhyNoDevice(std::string("video: no GL context: ") + SDL_GetError());
+    SayWhyNoDevice("video: no GL context: " + EscapeControls(SDL_GetError()));
     return nullptr;
   }
   SDL_GL_MakeCurrent(window, context);

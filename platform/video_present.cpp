@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/escape.h"
 #include "platform/video_internal.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -53,7 +54,7 @@ GLuint CompileShader(GLenum kind, const char* source) {
   if (!ok) {
     char log[512] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "video: present shader: %s\n", log);
+    std::fprintf(stderr, "video: present shader: %s\n", EscapeControls(log).c_str());
     glDeleteShader(shader);
     return 0;
   }

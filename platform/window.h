@@ -60,8 +60,11 @@ using WindowProc = intptr_t (*)(const Message& message);
 // ---- Window --------------------------------------------------------------------
 
 // Opens the window hidden, with an OpenGL-capable surface whose client area
-// is the outer size less the frame metrics. Null on failure.
+// is the outer size less the frame metrics. Null on failure; WhyNoWindow then
+// says why in SDL's words, or is empty where no display was found (which
+// the box's line says, see ShowMessageBox).
 Window* OpenWindow(const char* className, const char* title, int outerWidth, int outerHeight, WindowProc proc);
+const char* WhyNoWindow();
 void CloseWindow(Window* window);
 Window* GetMainWindow();  // the first window opened and not closed, or null
 

@@ -8,13 +8,19 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/real_window.h"
@@ -183,31 +189,93 @@ TEST(GameProgramNohupTest, AHangUpIgnoredFromTheStartIsNoRequestToEnd) {
   harness::StopGame();
 }
 
-// With no display to show the game on and no video driver named, the game
-// ends as when its window cannot be made, and says why in the line of the
-// box it cannot show.
+// A display that listens and shuts every client out (as a server does a
+// client without its cookie), on an abstract socket where Xlib looks first, numbered from 2090 on.
+class RefusingDisplay {
+ public:
+  RefusingDisplay() {
+    for (int n = 2090; n < 2190 && fd_ < 0; ++n) {
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (access(path.c_str(), F_OK) == 0) continue;
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path + 1, path.data(), path.size());
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+      if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(fd, 8) == 0) {
+        fd_ = fd;
+        name = ":" + std::to_string(n);
+      } else {
+        close(fd);
+      }
+    }
+    if (fd_ >= 0) {
+      doorman_ = std::thread([this] {
+        for (;;) {
+          const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+          if (client < 0) return;  // shut down
+          close(client);
+        }
+      });
+    }
+  }
+  ~RefusingDisplay() {
+    if (fd_ < 0) return;
+    shutdown(fd_, SHUT_RDWR);
+    doorman_.join();
+    close(fd_);
+  }
+  RefusingDisplay(const RefusingDisplay&) = delete;
+  RefusingDisplay& operator=(const RefusingDisplay&) = delete;
+
+  std::string name;  // empty where none could be set up
+
+ private:
+  int fd_ = -1;
+  std::thread doorman_;
+};
+
+// Where no window can be made the game ends, and says why in the line of
+// the box: with no display to show the game on and no video driver named,
+// that there is none, and what its name points at (what it quotes written
+// as escapes); with a driver named that cannot start, SDL's reason.
 TEST(GameProgramNoDisplayTest, TheGameSaysSoInOneLineAndEnds) {
-  // A display number no server serves.
+  // A display number no server serves (below the refusing one's).
   int unserved = 1990;
   while (access(("/tmp/.X11-unix/X" + std::to_string(unserved)).c_str(), F_OK) == 0) ++unserved;
+  RefusingDisplay refusing;
+  ASSERT_FALSE(refusing.name.empty()) << "no socket for a display that refuses";
   struct Case {
     const char* what;
     std::vector<std::string> env;
     std::string said;
   };
+  const std::string failed = "ウィンドウの初期化に失敗しました";
   const Case cases[] = {
-      {"no DISPLAY", {}, "ウィンドウの初期化に失敗しました (no display to show it on: DISPLAY is not set)\n"},
+      {"no DISPLAY", {}, failed + " (no display to show it on: DISPLAY is not set)\n"},
       {"a display no server serves",
        {"DISPLAY=:" + std::to_string(unserved)},
-       "ウィンドウの初期化に失敗しました (no display to show it on: the display :" + std::to_string(unserved) +
+       failed + " (no display to show it on: the display :" + std::to_string(unserved) + " does not answer)\n"},
+      {"a display whose name holds control characters",
+       {"DISPLAY=\x1b]0;X\a\x1b[2J:" + std::to_string(unserved)},
+       failed + " (no display to show it on: the display \\x1b]0;X\\x07\\x1b[2J:" + std::to_string(unserved) +
            " does not answer)\n"},
+      {"a server that refuses the game",
+       {"DISPLAY=" + refusing.name},
+       failed + " (no display to show it on: the display " + refusing.name + " refuses the connection)\n"},
+      {"the X11 driver named, with no display", {"SDL_VIDEODRIVER=x11"}, failed + " (x11 not available)\n"},
+      {"a driver there is not", {"SDL_VIDEODRIVER=bogus"}, failed + " (bogus not available)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(harness::EnterFreshWorkDir());
     realwindow::GameStart how;
-    how.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    if (c.env.empty()) how.unset.push_back("DISPLAY");
+    // What the case does not set is not set at all.
+    for (const char* name : {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY"}) {
+      const bool set = std::any_of(c.env.begin(), c.env.end(),
+                                   [&](const std::string& entry) { return entry.rfind(std::string(name) + "=", 0) == 0; });
+      if (!set) how.unset.push_back(name);
+    }
     how.env = c.env;  // XDG_RUNTIME_DIR is the work folder's, or Wayland's library says a line of its own
     const std::string errors = harness::WorkDir() + "/stderr.txt";
     GameProcess game;
