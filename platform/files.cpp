@@ -263,6 +263,10 @@ int OpenOwnFileToLock(int folder, const std::string& name, struct stat* info) {
   // it unless the folder is in constant change.
   for (int round = 0; round < 8; ++round) {
     int fd = OpenRegularFile(folder, name, O_RDWR, false, true, info);
+    // The player's own file made read-only (under a umask of 277, say)
+    // still takes a lock: flock asks for no write access.
+    if (fd < 0 && errno == EACCES && S_ISREG(info->st_mode))
+      fd = OpenRegularFile(folder, name, O_RDONLY, false, true, info);
     if (fd >= 0 || errno != ENOENT || info->st_mode != 0) return fd;
     // Nothing stands there: a new file, which O_EXCL makes and nothing else.
     fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);

@@ -37,8 +37,12 @@ InstanceLockResult HoldLockFile(int folder, const std::string& name, std::string
     if (info.st_mode == 0) {
       *problem = std::strerror(errno);
     } else {
-      *problem = S_ISREG(info.st_mode) ? "another user's file"
-                                       : std::string(DescribeFileType(info.st_mode)) + ", not a regular file";
+      const int error = errno;
+      if (!S_ISREG(info.st_mode)) {
+        *problem = std::string(DescribeFileType(info.st_mode)) + ", not a regular file";
+      } else {
+        *problem = info.st_uid != geteuid() ? "another user's file" : std::strerror(error);
+      }
     }
     return kLockUnusable;
   }

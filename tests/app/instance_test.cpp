@@ -4,6 +4,7 @@
 // under a lock's name and is not the user's own regular file is looked at,
 // not opened, and not used: the game starts without that lock.
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -26,6 +27,7 @@
 #include "platform/window.h"
 #include "tests/harness/headless.h"
 #include "tests/harness/stderr_capture.h"
+#include "tests/platform/user_processes.h"
 #include "tests/platform/write_faults.h"
 
 namespace {
@@ -65,7 +67,8 @@ void SetRuntimeDir(const char* dir) {
 // wrote to standard error.
 class Copy {
  public:
-  explicit Copy(const char* runtimeDir, const std::string& folder = "", bool startUp = false) {
+  // As `user` (with no groups) when not 0.
+  explicit Copy(const char* runtimeDir, const std::string& folder = "", bool startUp = false, uid_t user = 0) {
     int report[2];
     if (pipe(report) != 0) return;
     pid_ = fork();
@@ -73,7 +76,9 @@ class Copy {
       close(report[0]);
       SetRuntimeDir(runtimeDir);
       std::string said = "no such folder";
-      if (folder.empty() || chdir(folder.c_str()) == 0) {
+      if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
+        said = "not run as the user";
+      } else if (folder.empty() || chdir(folder.c_str()) == 0) {
         harness::StderrCapture capture;
         const int result = startUp ? RunStartup() : IsFirstInstance();
         said = std::to_string(result) + (gWindow != nullptr ? " and a window" : "") + ": " + capture.Text();
@@ -214,6 +219,30 @@ TEST_F(InstanceTest, ASecondCopyOnTheSameDataFolderEndsWhateverItsRuntimeDirecto
     Copy second(c.runtimeDir, c.folder, c.ends);
     EXPECT_EQ(second.Said(), c.ends ? std::string("0: ") + kAlreadyRunning : "1: ");
   }
+}
+
+// The player's own lock files made read-only (under a umask of 277, say)
+// still keep a second copy out: a lock asks for no write access. Run as a
+// user of the test's own, for whom the files' mode holds, as it does not for
+// root.
+TEST_F(InstanceTest, ThePlayersOwnReadOnlyLockFilesStillKeepASecondCopyOut) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run a copy as another user";
+  const tasks::OwnUser own;
+  const uid_t user = own.Id();
+  ASSERT_NE(user, 0u) << "no user id is free for the test";
+  for (const std::string& path : {sessionLock_, dataLock_}) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400);
+    ASSERT_GE(fd, 0) << path;
+    close(fd);
+  }
+  for (const std::string& path :
+       {harness::WorkDir(), runtimeDir_, sessionLock_, harness::WorkDir() + "/" + dataLock_}) {
+    ASSERT_EQ(chown(path.c_str(), user, user), 0) << path;
+  }
+  Copy first(runtimeDir_.c_str(), "", false, user);
+  EXPECT_EQ(first.Said(), "1: ");
+  Copy second(runtimeDir_.c_str(), "", false, user);
+  EXPECT_EQ(second.Said(), std::string("0: ") + kAlreadyRunning);
 }
 
 // Another user's file, a folder or a read-only data folder in the way of a
