@@ -1,4 +1,8 @@
 // Program entry point. The command line is not read.
 #include "app/app.h"
+#include "platform/video.h"
 
-int main() { return RunGame(); }
+int main() {
+  plat::AllowStartingAgain();
+  return RunGame();
+}

@@ -6,8 +6,8 @@
 #include "engine/input/input.h"
 #include "engine/system/error_hook.h"
 #include "frontend/settings.h"
-#include "platform/files.h"
 #include "platform/end_requests.h"
+#include "platform/files.h"
 #include "platform/window.h"
 
 void InstallAppServices() {

@@ -60,7 +60,8 @@ void ReportNoTimerThread() {
   static bool said = false;
   if (said) return;
   said = true;
-  std::fprintf(stderr, "clock: no thread to run timers on (%s): they do not run\n", EscapeControls(SDL_GetError()).c_str());
+  std::fprintf(stderr, "clock: no thread to run timers on (%s): they do not run\n",
+               EscapeControls(SDL_GetError()).c_str());
 }
 
 }  // namespace

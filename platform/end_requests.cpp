@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -33,6 +34,17 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Whether a signal has asked the game to end at all, taken or not: from
 // then on no box is shown.
 std::atomic<int> gEndAsked{0};
+
+// The thread about to start the program again (exec), while it is.
+std::atomic<pid_t> gExecThread{0};
+sigset_t gMaskBeforeExec;
+
+sigset_t EndSignals() {
+  sigset_t ends;
+  sigemptyset(&ends);
+  for (const int number : kEndSignals) sigaddset(&ends, number);
+  return ends;
+}
 
 // The timer that ends the process kEndGraceSeconds after the first request,
 // and the line it writes then; made ready before any request can come in.
@@ -166,8 +178,16 @@ void EndNow(int) {
   _exit(0);
 }
 
-void NoteEndRequest(int) {
+void NoteEndRequest(int number) {
   const int saved = errno;
+  // The program is about to start again in this process: the request is
+  // left pending on the thread that starts it, where it is blocked, and
+  // which the new program takes it from.
+  if (const pid_t exec = gExecThread.load(); exec != 0) {
+    if (exec != static_cast<pid_t>(syscall(SYS_gettid))) syscall(SYS_tgkill, getpid(), exec, number);
+    errno = saved;
+    return;
+  }
   gEndRequest.store(1);
   if (gEndAsked.exchange(1) == 0 && gEndTimerMade) {
     itimerspec grace{};
@@ -203,6 +223,23 @@ void MakeEndTimer() {
 }
 
 }  // namespace
+
+bool HoldEndRequestsForExec() {
+  const sigset_t ends = EndSignals();
+  gExecThread.store(static_cast<pid_t>(syscall(SYS_gettid)));
+  pthread_sigmask(SIG_BLOCK, &ends, &gMaskBeforeExec);
+  // One that came in before: the game ends instead.
+  if (gEndAsked.load() != 0) {
+    ReleaseEndRequests();
+    return false;
+  }
+  return true;
+}
+
+void ReleaseEndRequests() {
+  gExecThread.store(0);
+  pthread_sigmask(SIG_SETMASK, &gMaskBeforeExec, nullptr);
+}
 
 bool TakeEndRequestFlag() { return gEndRequest.exchange(0) != 0; }
 void NoteQuitEvent() { gEndRequest.store(1); }

@@ -42,6 +42,14 @@ bool TakeEndRequestFlag();
 void NoteQuitEvent();
 void DropEndRequest();
 
+// Before the program is started again in this process (exec): from now on
+// a request to end, on whatever thread it comes in, is left pending on this
+// one, which blocks it, so that the program started again takes it as the
+// first thing it sees. False, and nothing held, where a request has come in
+// already. Released where the exec failed.
+bool HoldEndRequestsForExec();
+void ReleaseEndRequests();
+
 // In a process forked from the game: closes the lock files' descriptors,
 // without unlocking them, which would take the locks from the game
 // (instance_lock.cpp). Async-signal-safe.

@@ -601,12 +601,20 @@ class GraphicsSystem {
   // number of samples.
   bool SupportsMultiSample(Format format, bool windowed, uint32_t samples) const;
   bool GetCaps(Caps* caps) const;
-  // Creates the device for the main window. Null on failure.
+  // Creates the device for the main window. Null on failure. Where the
+  // software rasteriser could not make the threads it was asked for (it
+  // would wait on them for ever at its first drawing), it fails, saying so;
+  // or, the first time and where AllowStartingAgain was called, the
+  // program is started again in this process (exec), with the rasteriser
+  // drawing on the game's own thread.
   Device* CreateDevice(const PresentParams& params, VertexProcessing processing);
 
  private:
   GraphicsSystem() = default;
 };
+
+// For the game's own program: CreateDevice may start it again (see there).
+void AllowStartingAgain();
 
 // For headless runs that judge the logic alone (tests, the demo planner):
 // while the draw work is skipped, the device takes every call as before (the

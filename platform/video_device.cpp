@@ -20,8 +20,6 @@ namespace plat {
 
 namespace {
 
-// The most raster threads asked for (half the cores, up to this).
-constexpr int kRasteriserThreads = 4;
 constexpr size_t kReservedVertices = 2048 * 6;
 
 GraphicsTestFaults gFaults;
@@ -219,104 +217,6 @@ void SkipDrawWork(bool skip) {
 bool DrawWorkSkipped() { return gDrawWorkSkipped; }
 const GraphicsTestFaults& TestFaults() { return gFaults; }
 
-namespace {
-
-// Mesa runs no more raster threads than this, whatever it is asked.
-constexpr int kMesaMostThreads = 32;
-// The threads the game starts beside the rasteriser's, which are left room
-// for: the sound device's and its sound server's, the sound loader's, the
-// timers' and the CD reader's.
-constexpr int kGameThreads = 5;
-
-// The threads of this process now; -1 when the system does not say.
-int CountOwnThreads() {
-  std::FILE* status = std::fopen("/proc/self/status", "re");
-  if (status == nullptr) return -1;
-  int threads = -1;
-  char line[256];
-  while (threads < 0 && std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::sscanf(line, "Threads: %d", &threads) != 1) threads = -1;
-  }
-  std::fclose(status);
-  return threads;
-}
-
-void* WaitForRelease(void* hold) {
-  std::lock_guard<std::mutex> released(*static_cast<std::mutex*>(hold));
-  return nullptr;
-}
-
-// How many more threads can run in this process now, up to `most`: as many
-// as start while none of them ends.
-int CountThreadsThatCanStart(int most) {
-  const int before = CountOwnThreads();
-  std::mutex hold;
-  std::vector<pthread_t> started;
-  hold.lock();
-  while (static_cast<int>(started.size()) < most) {
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, WaitForRelease, &hold) != 0) break;
-    started.push_back(thread);
-  }
-  hold.unlock();
-  for (pthread_t thread : started) pthread_join(thread, nullptr);
-  // A thread joined still counts against the user's limit for a moment, until
-  // it has left the process: the threads that start next must not meet it.
-  for (int wait = 0; wait < 1000 && before > 0 && CountOwnThreads() > before; ++wait) {
-    const timespec millisecond{0, 1000000};
-    nanosleep(&millisecond, nullptr);
-  }
-  return static_cast<int>(started.size());
-}
-
-// The raster threads LP_NUM_THREADS asks Mesa for, read as Mesa reads it:
-// a number in C's notation, else Mesa's own choice of one a core.
-int RasterThreadsAsked(const char* text, int cores) {
-  char* end = nullptr;
-  const long asked = std::strtol(text, &end, 0);
-  if (end == text) return cores > 1 ? std::min(cores, kMesaMostThreads) : 0;
-  // A number below 0 is a very large one to Mesa.
-  return asked < 0 ? kMesaMostThreads : static_cast<int>(std::min<long>(asked, kMesaMostThreads));
-}
-
-}  // namespace
-
-// One raster thread per core, Mesa's default, spends more on waking and
-// joining its threads than a 640x480 frame gives them to do; a few threads
-// finish a frame's rasterising well within the frame. A GPU driver ignores it.
-//
-// Mesa makes every raster thread it is asked for, and a second one beside it
-// for compute work, and waits for ever on a raster thread it could not make:
-// where the system allows fewer threads (a limit on the user's processes), it
-// is asked for no more than can run beside the game's own, or for none, when
-// it rasterises on the thread that draws. A number the user set is lowered
-// alike, in one line.
-void ChooseRasteriserThreads() {
-  const char* set = std::getenv("LP_NUM_THREADS");
-  const int cores = SDL_GetCPUCount();
-  const int wanted = set != nullptr ? RasterThreadsAsked(set, cores) : std::clamp(cores / 2, 1, kRasteriserThreads);
-  if (wanted == 0) return;
-  const int room = CountThreadsThatCanStart(2 * wanted + kGameThreads);
-  const int threads = std::clamp((room - kGameThreads) / 2, 0, wanted);
-  if (set == nullptr) {
-    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
-    return;
-  }
-  if (threads == wanted) return;
-  if (threads == 0) {
-    std::fprintf(stderr,
-                 "video: LP_NUM_THREADS asks for %d raster threads, more than can be made: the software rasteriser "
-                 "draws on the game's own thread\n",
-                 wanted);
-  } else {
-    std::fprintf(stderr,
-                 "video: LP_NUM_THREADS asks for %d raster threads, more than can be made: the software rasteriser "
-                 "runs %d\n",
-                 wanted, threads);
-  }
-  setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-}
-
 // --- the graphics system -----------------------------------------------------
 
 GraphicsSystem* GraphicsSystem::Create() {
@@ -393,6 +293,11 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
   bool hasFbo = epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_framebuffer_object");
   if (epoxy_gl_version() < 21 || !hasFbo) {
     SayWhyNoDevice("video: OpenGL 2.1 with framebuffer objects is needed");
+    SDL_GL_DeleteContext(context);
+    return nullptr;
+  }
+  if (std::string why; !RasteriserHasItsThreads(&why)) {
+    SayWhyNoDevice(why);
     SDL_GL_DeleteContext(context);
     return nullptr;
   }

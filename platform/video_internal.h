@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/sdl_internal.h"
@@ -266,5 +267,11 @@ GLenum GlCombineOp(uint32_t op, float* scale);
 GLenum GlCombineSource(uint32_t arg, uint32_t stage);
 GLenum GlCombineOperand(uint32_t arg, bool alpha);
 GLenum GlCubeFace(uint32_t face);
+
+// With the new GL context current, before anything is drawn: false, with
+// why, where Mesa's software rasteriser runs fewer raster threads than it
+// was asked for, and the program could not be started again instead
+// (rasteriser_threads.cpp).
+bool RasteriserHasItsThreads(std::string* why);
 
 }  // namespace plat

@@ -263,8 +263,8 @@ bool StartVideo() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (x != nullptr && x[0] != '\0') {
-      gNoDisplay = "the display " + EscapeControls(x) +
-                   (XServerListens(x) ? " refuses the connection" : " does not answer");
+      gNoDisplay =
+          "the display " + EscapeControls(x) + (XServerListens(x) ? " refuses the connection" : " does not answer");
     } else if (wayland != nullptr && wayland[0] != '\0') {
       gNoDisplay = "the display " + EscapeControls(wayland) + " does not answer";
     } else {

@@ -6,9 +6,9 @@
 #include "engine/resources/archives.h"
 #include "engine/system/frame_state.h"
 #include "engine/system/settings_values.h"
+#include "platform/end_requests.h"
 #include "platform/image.h"
 #include "platform/maths.h"
-#include "platform/end_requests.h"
 #include "platform/window.h"
 
 plat::GraphicsSystem* gGraphicsSystem = nullptr;

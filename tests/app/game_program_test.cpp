@@ -174,7 +174,7 @@ TEST(GameProgramNohupTest, AHangUpIgnoredFromTheStartIsNoRequestToEnd) {
   ASSERT_TRUE(harness::WriteScreenMode(1));
   const std::string errors = harness::WorkDir() + "/stderr.txt";
   realwindow::GameStart how;
-  how.beforeExec = [] { return signal(SIGHUP, SIG_IGN) != SIG_ERR; };
+  how.beforeExec = []() -> const char* { return signal(SIGHUP, SIG_IGN) != SIG_ERR ? nullptr : "signal"; };
   GameProcess game;
   ASSERT_TRUE(game.Start(server.display, errors, how));
   int status = 0;
@@ -272,8 +272,9 @@ TEST(GameProgramNoDisplayTest, TheGameSaysSoInOneLineAndEnds) {
     realwindow::GameStart how;
     // What the case does not set is not set at all.
     for (const char* name : {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY"}) {
-      const bool set = std::any_of(c.env.begin(), c.env.end(),
-                                   [&](const std::string& entry) { return entry.rfind(std::string(name) + "=", 0) == 0; });
+      const bool set = std::any_of(c.env.begin(), c.env.end(), [&](const std::string& entry) {
+        return entry.rfind(std::string(name) + "=", 0) == 0;
+      });
       if (!set) how.unset.push_back(name);
     }
     how.env = c.env;  // XDG_RUNTIME_DIR is the work folder's, or Wayland's library says a line of its own

@@ -101,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"TwoProcesses", 2, nullptr, kTimerLine}, LimitCase{"FourProcesses", 4, nullptr, ""},
                       LimitCase{"FourProcessesAndEightRasterThreadsAsked", 4, "8",
                                 "video: LP_NUM_THREADS asks for 8 raster threads, more than can be made: the "
+                                "software rasteriser draws on the game's own thread\n"},
+                      LimitCase{"FourProcessesAndOneRasterThreadAsked", 4, "1",
+                                "video: LP_NUM_THREADS asks for 1 raster thread, more than can be made: the "
+                                "software rasteriser draws on the game's own thread\n"},
+                      LimitCase{"FourProcessesAndSixtyFourRasterThreadsAsked", 4, "64",
+                                "video: LP_NUM_THREADS asks for 64 raster threads, more than can be made: the "
                                 "software rasteriser draws on the game's own thread\n"}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,42 @@
+// Preloaded into the game's program by the thread refusal test: from the
+// Nth thread the process asks for on (KORVAN_REFUSE_THREADS_FROM=N), the
+// system is made to refuse it, as it does where the user's processes are at
+// their limit (EAGAIN). With KORVAN_THREAD_CALLS_FILE, the number of threads
+// asked for so far is kept in that file.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::atomic<int> gCalls{0};
+
+using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* thread,
+                                                                     const pthread_attr_t* attributes,
+                                                                     void* (*run)(void*), void* argument) {
+  static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  const int call = gCalls.fetch_add(1) + 1;
+  if (const char* path = std::getenv("KORVAN_THREAD_CALLS_FILE")) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      char text[16];
+      const int length = std::snprintf(text, sizeof text, "%-8d\n", call);
+      (void)!pwrite(fd, text, static_cast<size_t>(length), 0);
+      close(fd);
+    }
+  }
+  const char* from = std::getenv("KORVAN_REFUSE_THREADS_FROM");
+  if (from != nullptr && call >= std::atoi(from)) return EAGAIN;
+  if (next == nullptr) return ENOSYS;
+  return next(thread, attributes, run, argument);
+}
