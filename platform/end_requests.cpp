@@ -224,16 +224,13 @@ void MakeEndTimer() {
 
 }  // namespace
 
-bool HoldEndRequestsForExec() {
+void HoldEndRequestsForExec() {
   const sigset_t ends = EndSignals();
-  gExecThread.store(static_cast<pid_t>(syscall(SYS_gettid)));
+  const auto thread = static_cast<pid_t>(syscall(SYS_gettid));
+  gExecThread.store(thread);
   pthread_sigmask(SIG_BLOCK, &ends, &gMaskBeforeExec);
-  // One that came in before: the game ends instead.
-  if (gEndAsked.load() != 0) {
-    ReleaseEndRequests();
-    return false;
-  }
-  return true;
+  // One taken already is asked again, of the program started anew.
+  if (gEndAsked.load() != 0) syscall(SYS_tgkill, getpid(), thread, SIGTERM);
 }
 
 void ReleaseEndRequests() {

@@ -124,8 +124,7 @@ bool gRasteriserSeenWhole = false;
 
 // The game's program again in this process, as it was started, with the
 // rasteriser on the drawing thread, after the line that says why. Returns
-// only where it could not be (errno says why: EINTR where the game was asked
-// to end meanwhile).
+// only where it could not be (errno says why).
 void StartAgainWithoutRasterThreads(const std::string& why) {
   std::vector<std::string> arguments;
   if (std::FILE* line = std::fopen("/proc/self/cmdline", "re")) {
@@ -152,10 +151,7 @@ void StartAgainWithoutRasterThreads(const std::string& why) {
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
-  if (!HoldEndRequestsForExec()) {
-    errno = EINTR;
-    return;
-  }
+  HoldEndRequestsForExec();
   std::fprintf(stderr, "%s: the game starts again, drawing on its own thread\n", why.c_str());
   std::fflush(nullptr);
   execve("/proc/self/exe", argv.data(), envp.data());
@@ -223,9 +219,7 @@ bool RasteriserHasItsThreads(std::string* why) {
   // Before the game has drawn, nothing is lost by starting it again.
   if (gStartAgainAllowed && !gRasteriserSeenWhole) {
     StartAgainWithoutRasterThreads(line);
-    *why = errno == EINTR
-               ? line + ", and the game was asked to end"
-               : line + ", and the game could not start again (" + EscapeControls(std::strerror(errno)) + ")";
+    *why = line + ", and the game could not start again (" + EscapeControls(std::strerror(errno)) + ")";
     return false;
   }
   *why = line;

@@ -45,9 +45,9 @@ void DropEndRequest();
 // Before the program is started again in this process (exec): from now on
 // a request to end, on whatever thread it comes in, is left pending on this
 // one, which blocks it, so that the program started again takes it as the
-// first thing it sees. False, and nothing held, where a request has come in
-// already. Released where the exec failed.
-bool HoldEndRequestsForExec();
+// first thing it sees; one that came in already is sent again so. Released
+// where the exec failed.
+void HoldEndRequestsForExec();
 void ReleaseEndRequests();
 
 // In a process forked from the game: closes the lock files' descriptors,

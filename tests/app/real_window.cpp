@@ -24,6 +24,7 @@
 
 // Last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -282,6 +283,32 @@ bool DisplayWatch::Shown(bool unnamedOnly) {
     if (children != nullptr) XFree(children);
   }
   return shown;
+}
+
+bool DisplayWatch::WindowDrawn() {
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  bool drawn = false;
+  if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && !drawn; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(x_, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+      char* name = nullptr;
+      const bool named = XFetchName(x_, children[i], &name) != 0 && name != nullptr && name[0] != '\0';
+      if (name != nullptr) XFree(name);
+      if (!named) continue;
+      XImage* image = XGetImage(x_, children[i], 0, 0, static_cast<unsigned>(attributes.width),
+                                static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+      if (image == nullptr) continue;
+      for (int y = 0; y < attributes.height && !drawn; y += 4) {
+        for (int x = 0; x < attributes.width && !drawn; x += 4) drawn = (XGetPixel(image, x, y) & 0xFFFFFFu) != 0;
+      }
+      XDestroyImage(image);
+    }
+    if (children != nullptr) XFree(children);
+  }
+  return drawn;
 }
 
 GameAsUser::~GameAsUser() {

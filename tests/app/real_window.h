@@ -62,6 +62,9 @@ class DisplayWatch {
   // Whether a window without a name is mapped: SDL's message boxes have
   // none, where the game's window and SDL's own windows have one.
   bool UnnamedWindowShown();
+  // Whether a named window (the game's) shows anything but black: the game
+  // has drawn into it.
+  bool WindowDrawn();
 
  private:
   bool Shown(bool unnamedOnly);

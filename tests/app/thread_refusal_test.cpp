@@ -2,7 +2,7 @@
 // it asks for on, for every N across its start-up (a preloaded library
 // refuses them, as a limit on the user's processes reached at that moment
 // would): the rasteriser's among them, which it makes after the game has
-// counted what room there is. Each start shows its window and plays, and
+// counted what room there is. Each start shows its window and draws, and
 // ends with status 0 on a request to end, having said in a line each what
 // goes on without its thread.
 #include <signal.h>
@@ -77,11 +77,11 @@ struct Start {
   return s->game.Start(s->server.display, s->errors, how);
 }
 
-// Waits for the window, or for the game to end by itself.
-void WaitForWindowOrEnd(Start* s, int seconds) {
+// Waits for the game to draw into its window, or to end by itself.
+void WaitForPictureOrEnd(Start* s, int seconds) {
   s->shown = realwindow::WaitFor(
       [&] {
-        if (s->watch->WindowShown()) return true;
+        if (s->watch->WindowDrawn()) return true;
         s->ended = s->game.Ended(&s->status);
         return s->ended;
       },
@@ -114,7 +114,7 @@ TEST_F(ThreadRefusalTest, EveryStartShowsItsWindowAndEndsOnARequest) {
     Start s;
     s.folder = harness::WorkDir() + "/all";
     ASSERT_TRUE(Launch(&s));
-    WaitForWindowOrEnd(&s, 90);
+    WaitForPictureOrEnd(&s, 90);
     ASSERT_TRUE(s.shown) << realwindow::ReadText(s.errors);
     usleep(3000000);
     asked = ReadCount(s.calls);
@@ -133,9 +133,9 @@ TEST_F(ThreadRefusalTest, EveryStartShowsItsWindowAndEndsOnARequest) {
       ASSERT_TRUE(Launch(s.get()));
       starts.push_back(std::move(s));
     }
-    for (auto& s : starts) WaitForWindowOrEnd(s.get(), 60);
+    for (auto& s : starts) WaitForPictureOrEnd(s.get(), 60);
     // Past the start-up, into its frames, the game is asked to end.
-    usleep(3000000);
+    usleep(1000000);
     for (auto& s : starts) {
       if (!s->ended) s->game.Send(SIGTERM);
     }
@@ -143,7 +143,7 @@ TEST_F(ThreadRefusalTest, EveryStartShowsItsWindowAndEndsOnARequest) {
       SCOPED_TRACE("threads refused from the " + std::to_string(s->refusedFrom) + "th on");
       if (!s->ended) s->ended = s->game.WaitForEnd(&s->status, 60);
       const std::string text = realwindow::ReadText(s->errors);
-      EXPECT_TRUE(s->shown) << "no window came\n" << text;
+      EXPECT_TRUE(s->shown) << "nothing was drawn\n" << text;
       ASSERT_TRUE(s->ended) << "the game still runs a minute after the request\n" << text;
       EXPECT_TRUE(WIFEXITED(s->status) && WEXITSTATUS(s->status) == 0) << realwindow::DescribeStatus(s->status);
       std::istringstream lines(text);
