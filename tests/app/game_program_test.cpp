@@ -42,6 +42,9 @@ struct EndCase {
   const char* name;
   int signal;
   Moment moment;
+  // A signal the game is started with ignored (as nohup starts it), sent
+  // first: it stays ignored, and the game runs on.
+  int ignored = 0;
 };
 
 class GameProgramTest : public ::testing::TestWithParam<EndCase> {
@@ -65,8 +68,13 @@ TEST_P(GameProgramTest, ARequestToEndEndsTheGameWithStatusZero) {
   ASSERT_TRUE(harness::EnterFreshWorkDir());
   ASSERT_TRUE(harness::WriteScreenMode(1));
   const std::string errors = harness::WorkDir() + "/stderr.txt";
+  realwindow::GameStart how;
+  how.sentAtFork = c.moment == Moment::kAtFork ? c.signal : 0;
+  if (c.ignored != 0) {
+    how.beforeExec = [&c]() -> const char* { return signal(c.ignored, SIG_IGN) != SIG_ERR ? nullptr : "signal"; };
+  }
   GameProcess game;
-  ASSERT_TRUE(game.Start(server.display, errors, c.moment == Moment::kAtFork ? c.signal : 0));
+  ASSERT_TRUE(game.Start(server.display, errors, how));
   int status = 0;
   bool ended = false;
   bool shown = false;
@@ -75,6 +83,11 @@ TEST_P(GameProgramTest, ARequestToEndEndsTheGameWithStatusZero) {
     ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
     shown = true;
     if (c.moment == Moment::kRunning) usleep(2000000);
+  }
+  if (c.ignored != 0) {
+    game.Send(c.ignored);
+    EXPECT_FALSE(game.WaitForEnd(&status, 2))
+        << "the ignored signal ended the game: " << realwindow::DescribeStatus(status);
   }
   if (c.moment != Moment::kAtFork) game.Send(c.signal);
   ended = realwindow::WaitFor(
@@ -97,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, GameProgramTest,
                                            EndCase{"SigintAtFork", SIGINT, Moment::kAtFork},
                                            EndCase{"SigtermAsTheWindowAppears", SIGTERM, Moment::kWindowShown},
                                            EndCase{"SigtermWhileItRuns", SIGTERM, Moment::kRunning},
-                                           EndCase{"SighupWhileItRuns", SIGHUP, Moment::kRunning}),
+                                           EndCase{"SighupWhileItRuns", SIGHUP, Moment::kRunning},
+                                           EndCase{"SigtermAfterAnIgnoredHangUp", SIGTERM, Moment::kRunning, SIGHUP}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // Whether the game's locks are free: the data folder's, which is the
@@ -161,32 +175,6 @@ TEST(GameProgramStalledDisplayTest, ARequestToEndEndsTheGameWhenTheServerStopsAn
     EXPECT_TRUE(LocksFree());
     harness::StopGame();
   }
-}
-
-// A hang-up the game was started with ignored (nohup) stays ignored.
-TEST(GameProgramNohupTest, AHangUpIgnoredFromTheStartIsNoRequestToEnd) {
-  if (!realwindow::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-  realwindow::XServer server;
-  ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
-  DisplayWatch watch(server.display);
-  ASSERT_TRUE(watch.Open());
-  ASSERT_TRUE(harness::EnterFreshWorkDir());
-  ASSERT_TRUE(harness::WriteScreenMode(1));
-  const std::string errors = harness::WorkDir() + "/stderr.txt";
-  realwindow::GameStart how;
-  how.beforeExec = []() -> const char* { return signal(SIGHUP, SIG_IGN) != SIG_ERR ? nullptr : "signal"; };
-  GameProcess game;
-  ASSERT_TRUE(game.Start(server.display, errors, how));
-  int status = 0;
-  bool ended = false;
-  ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
-  game.Send(SIGHUP);
-  EXPECT_FALSE(game.WaitForEnd(&status, 2)) << "the hang-up ended the game: " << realwindow::DescribeStatus(status);
-  game.Send(SIGTERM);
-  ASSERT_TRUE(game.WaitForEnd(&status, 60)) << ReadText(errors);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
-  EXPECT_EQ(ReadText(errors), "");
-  harness::StopGame();
 }
 
 // A display that listens and shuts every client out (as a server does a
