@@ -50,6 +50,7 @@ sigset_t EndSignals() {
 // and the line it writes then; made ready before any request can come in.
 timer_t gEndTimer{};
 bool gEndTimerMade = false;
+std::atomic<int> gEndTimerArmed{0};
 char gEndLine[160];
 size_t gEndLineLength = 0;
 
@@ -180,16 +181,18 @@ void EndNow(int) {
 
 void NoteEndRequest(int number) {
   const int saved = errno;
+  gEndRequest.store(1);
+  gEndAsked.store(1);
   // The program is about to start again in this process: the request is
   // left pending on the thread that starts it, where it is blocked, and
-  // which the new program takes it from.
+  // which the new program takes it from. (That thread looks at gEndAsked
+  // once it has said it is the one, so one of the two sees the other.)
   if (const pid_t exec = gExecThread.load(); exec != 0) {
     if (exec != static_cast<pid_t>(syscall(SYS_gettid))) syscall(SYS_tgkill, getpid(), exec, number);
     errno = saved;
     return;
   }
-  gEndRequest.store(1);
-  if (gEndAsked.exchange(1) == 0 && gEndTimerMade) {
+  if (gEndTimerArmed.exchange(1) == 0 && gEndTimerMade) {
     itimerspec grace{};
     grace.it_value.tv_sec = kEndGraceSeconds;
     timer_settime(gEndTimer, 0, &grace, nullptr);
