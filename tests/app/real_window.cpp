@@ -261,54 +261,46 @@ DisplayWatch::~DisplayWatch() {
   if (x_ != nullptr) XCloseDisplay(x_);
 }
 
-bool DisplayWatch::WindowShown() { return Shown(false); }
+bool DisplayWatch::WindowShown() {
+  return AnyMappedWindow([](unsigned long, int, int, bool) { return true; });
+}
 
-bool DisplayWatch::UnnamedWindowShown() { return Shown(true); }
-
-bool DisplayWatch::Shown(bool unnamedOnly) {
-  ::Window root = 0, parent = 0;
-  ::Window* children = nullptr;
-  unsigned int count = 0;
-  bool shown = false;
-  if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count) != 0) {
-    for (unsigned int i = 0; i < count && !shown; ++i) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(x_, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
-      shown = true;
-      if (!unnamedOnly) break;
-      char* name = nullptr;
-      shown = XFetchName(x_, children[i], &name) == 0 || name == nullptr || name[0] == '\0';
-      if (name != nullptr) XFree(name);
-    }
-    if (children != nullptr) XFree(children);
-  }
-  return shown;
+bool DisplayWatch::UnnamedWindowShown() {
+  return AnyMappedWindow([](unsigned long, int, int, bool named) { return !named; });
 }
 
 bool DisplayWatch::WindowDrawn() {
+  return AnyMappedWindow([this](unsigned long window, int width, int height, bool named) {
+    if (!named) return false;
+    XImage* image =
+        XGetImage(x_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    bool drawn = false;
+    for (int y = 0; y < height && !drawn; y += 4) {
+      for (int x = 0; x < width && !drawn; x += 4) drawn = (XGetPixel(image, x, y) & 0xFFFFFFu) != 0;
+    }
+    XDestroyImage(image);
+    return drawn;
+  });
+}
+
+bool DisplayWatch::AnyMappedWindow(const std::function<bool(unsigned long, int, int, bool)>& holds) {
   ::Window root = 0, parent = 0;
   ::Window* children = nullptr;
   unsigned int count = 0;
-  bool drawn = false;
+  bool found = false;
   if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count) != 0) {
-    for (unsigned int i = 0; i < count && !drawn; ++i) {
+    for (unsigned int i = 0; i < count && !found; ++i) {
       XWindowAttributes attributes;
       if (XGetWindowAttributes(x_, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
       char* name = nullptr;
       const bool named = XFetchName(x_, children[i], &name) != 0 && name != nullptr && name[0] != '\0';
       if (name != nullptr) XFree(name);
-      if (!named) continue;
-      XImage* image = XGetImage(x_, children[i], 0, 0, static_cast<unsigned>(attributes.width),
-                                static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-      if (image == nullptr) continue;
-      for (int y = 0; y < attributes.height && !drawn; y += 4) {
-        for (int x = 0; x < attributes.width && !drawn; x += 4) drawn = (XGetPixel(image, x, y) & 0xFFFFFFu) != 0;
-      }
-      XDestroyImage(image);
+      found = holds(children[i], attributes.width, attributes.height, named);
     }
     if (children != nullptr) XFree(children);
   }
-  return drawn;
+  return found;
 }
 
 GameAsUser::~GameAsUser() {

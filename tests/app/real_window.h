@@ -67,7 +67,9 @@ class DisplayWatch {
   bool WindowDrawn();
 
  private:
-  bool Shown(bool unnamedOnly);
+  // Whether `holds` holds for a mapped top-level window: its id, size and
+  // whether it has a name.
+  bool AnyMappedWindow(const std::function<bool(unsigned long, int, int, bool)>& holds);
   _XDisplay* x_ = nullptr;
 };
 
