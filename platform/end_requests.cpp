@@ -68,19 +68,13 @@ struct BoxShare {
 };
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 
-// How the box's fork went, as the game sees it.
-enum BoxFork : int {
-  kBoxNotForked,    // no fork asked for yet
-  kBoxForking,      // the fork is under way
-  kBoxForked,       // a process was made: it ends itself on a request
-  kBoxForkRefused,  // none could be made: SDL shows the box here
-};
-
 BoxShare* gBoxShare = nullptr;  // null where no shared page could be made
 // A box is on show, asked for by thread gBoxThread of process gBoxGame
 // (both set before this is).
 std::atomic<int> gBoxShown{0};
-std::atomic<int> gBoxFork{kBoxNotForked};
+// The box's fork failed: SDL shows the box in this process. Until then a
+// process of the box's is made, or about to be, and ends itself on a request.
+std::atomic<int> gBoxForkRefused{0};
 pid_t gBoxGame = 0;
 pthread_t gBoxThread{};
 
@@ -103,7 +97,7 @@ void EndShownBox() {
     // A process forked now, or forked and not yet set up, sees `ended` (set
     // before the process is looked for, as it says its id before it looks)
     // and goes, and SDL's wait returns.
-    if (gBoxFork.load() != kBoxForkRefused) return;
+    if (gBoxForkRefused.load() == 0) return;
   }
   // SDL shows the box here, where nothing can end its wait. The main thread
   // is in the box, so nothing of the game's is being written or saved (saves
@@ -112,18 +106,16 @@ void EndShownBox() {
   _exit(0);
 }
 
-// Around every fork of the box's thread while a box is on show. errno is 0
+// Before every fork of the box's thread while a box is on show. errno is 0
 // from here to the parent's handler unless the fork fails.
 void NoteBoxFork() {
-  if (!IsBoxThread()) return;
-  gBoxFork.store(kBoxForking);
-  errno = 0;
+  if (IsBoxThread()) errno = 0;
 }
 
 // In the game, after the fork, failed or not: async-signal-safe calls only.
 void NoteBoxForked() {
   if (!IsBoxThread()) return;
-  gBoxFork.store(errno == 0 ? kBoxForked : kBoxForkRefused);
+  gBoxForkRefused.store(errno != 0 ? 1 : 0);
   // Asked to end before the fork: the box would be shown here now, to no
   // one who wants it.
   if (errno != 0 && gBoxShare != nullptr && gBoxShare->ended.load() != 0) _exit(0);
@@ -283,7 +275,7 @@ void ShowMessageBox(Window* owner, const char* text, const char* why) {
     gBoxShare->process.store(0);
     gBoxShare->ended.store(0);
   }
-  gBoxFork.store(kBoxNotForked);
+  gBoxForkRefused.store(0);
   gBoxGame = getpid();
   gBoxThread = pthread_self();
   gBoxShown.store(1);
