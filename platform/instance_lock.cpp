@@ -34,15 +34,12 @@ InstanceLockResult HoldLockFile(int folder, const std::string& name, std::string
   struct stat info {};
   const int fd = OpenOwnFileToLock(folder, name, &info);
   if (fd < 0) {
-    if (info.st_mode == 0) {
-      *problem = std::strerror(errno);
+    if (info.st_mode != 0 && !S_ISREG(info.st_mode)) {
+      *problem = std::string(DescribeFileType(info.st_mode)) + ", not a regular file";
+    } else if (info.st_mode != 0 && info.st_uid != geteuid()) {
+      *problem = "another user's file";
     } else {
-      const int error = errno;
-      if (!S_ISREG(info.st_mode)) {
-        *problem = std::string(DescribeFileType(info.st_mode)) + ", not a regular file";
-      } else {
-        *problem = info.st_uid != geteuid() ? "another user's file" : std::strerror(error);
-      }
+      *problem = std::strerror(errno);  // nothing there, or the player's own file
     }
     return kLockUnusable;
   }
