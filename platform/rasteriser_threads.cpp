@@ -34,6 +34,16 @@ constexpr int kMesaMostThreads = 32;
 // timers' and the CD reader's.
 constexpr int kGameThreads = 5;
 
+// Sleeps a millisecond at a time while `still` holds, `ms` milliseconds at
+// most.
+template <class Still>
+void WaitWhile(int ms, Still still) {
+  for (int waited = 0; waited < ms && still(); ++waited) {
+    const timespec millisecond{0, 1000000};
+    nanosleep(&millisecond, nullptr);
+  }
+}
+
 // The threads of this process now; -1 when the system does not say.
 int CountOwnThreads() {
   std::FILE* status = std::fopen("/proc/self/status", "re");
@@ -68,10 +78,7 @@ int CountThreadsThatCanStart(int most) {
   for (pthread_t thread : started) pthread_join(thread, nullptr);
   // A thread joined still counts against the user's limit for a moment, until
   // it has left the process: the threads that start next must not meet it.
-  for (int wait = 0; wait < 1000 && before > 0 && CountOwnThreads() > before; ++wait) {
-    const timespec millisecond{0, 1000000};
-    nanosleep(&millisecond, nullptr);
-  }
+  WaitWhile(1000, [before] { return before > 0 && CountOwnThreads() > before; });
   return static_cast<int>(started.size());
 }
 
@@ -204,12 +211,11 @@ bool RasteriserHasItsThreads(std::string* why) {
   const char* set = std::getenv("LP_NUM_THREADS");
   const int asked = set != nullptr ? RasterThreadsAsked(set, SDL_GetCPUCount()) : 0;
   if (asked == 0) return true;
-  int made = CountRasterThreads();
-  for (int wait = 0; wait < 2000 && made >= 0 && made < asked; ++wait) {
-    const timespec millisecond{0, 1000000};
-    nanosleep(&millisecond, nullptr);
+  int made = -1;
+  WaitWhile(2000, [&] {
     made = CountRasterThreads();
-  }
+    return made >= 0 && made < asked;
+  });
   if (made < 0 || made >= asked) {
     gRasteriserSeenWhole = true;
     return true;
