@@ -52,11 +52,10 @@ std::vector<int16_t> RenderLeft(int frames);
 
 // Runs the current test again in a fresh copy of the test program (whose
 // own code for what it found is best not 0: a copy that ran no test at all
-// ends with 0), with
-// `setting` (NAME=value) in its environment, for the test to see that it is
-// the copy and what it is to do,
-// its report to nowhere and its standard error to the file `errors` (the
-// test program's own when empty). The copy ends with the test program; one
+// ends with 0), with `setting` (NAME=value) in its environment, for the test
+// to see that it is the copy and what it is to do, its report to nowhere and
+// its standard error to the file `errors` (the test program's own when
+// empty). The copy ends with the test program; one
 // that has not ended in `seconds` is killed, which fails the test. Its wait
 // status, or -1 when it could not start. A fresh program has one thread,
 // whatever the tests before left running: the thread checker starts no
