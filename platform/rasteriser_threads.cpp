@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -82,6 +83,15 @@ int CountThreadsThatCanStart(int most) {
   return static_cast<int>(started.size());
 }
 
+// The cores this process may run on, as Mesa counts them: those of its
+// affinity mask (taskset narrows it), else every core online.
+int CountOwnCores() {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > 0) return CPU_COUNT(&mask);
+  return SDL_GetCPUCount();
+}
+
 // The raster threads LP_NUM_THREADS asks Mesa for, read as Mesa reads it:
 // a number in C's notation, else Mesa's own choice of one a core.
 int RasterThreadsAsked(const char* text, int cores) {
@@ -92,19 +102,19 @@ int RasterThreadsAsked(const char* text, int cores) {
   return asked < 0 ? kMesaMostThreads : static_cast<int>(std::min<long>(asked, kMesaMostThreads));
 }
 
-// What LP_NUM_THREADS asks for, as the user set it: a count, or where the
-// setting is none ("-1", "many"), what it comes to for Mesa.
+// What LP_NUM_THREADS asks for, as the user wrote it: a count in decimal as
+// it stands; anything else ("0x10", "010", "-1", "many") quoted, with what it
+// comes to for Mesa.
 std::string DescribeThreadsAsked(const char* text, int wanted) {
-  char* end = nullptr;
-  const long asked = std::strtol(text, &end, 0);
-  if (end != text && *end == '\0' && asked >= 0) {
-    return std::to_string(asked) + (asked == 1 ? " raster thread" : " raster threads");
-  }
+  const std::string written = text;
+  const bool decimal = !written.empty() && written.find_first_not_of("0123456789") == std::string::npos &&
+                       (written[0] != '0' || written.size() == 1);
+  if (decimal) return written + (written == "1" ? " raster thread" : " raster threads");
   std::string said = "\"";
-  said += EscapeControls(text);
+  said += EscapeControls(written);
   said += "\" (";
   said += std::to_string(wanted);
-  said += " raster threads to Mesa)";
+  said += wanted == 1 ? " raster thread to Mesa)" : " raster threads to Mesa)";
   return said;
 }
 
@@ -181,7 +191,7 @@ void StartAgainWithoutRasterThreads(const std::string& why) {
 // alike, in one line.
 void ChooseRasteriserThreads() {
   const char* set = std::getenv("LP_NUM_THREADS");
-  const int cores = SDL_GetCPUCount();
+  const int cores = CountOwnCores();
   const int wanted = set != nullptr ? RasterThreadsAsked(set, cores) : std::clamp(cores / 2, 1, kRasteriserThreads);
   if (wanted == 0) return;
   const int room = CountThreadsThatCanStart(2 * wanted + kGameThreads);
@@ -209,7 +219,7 @@ bool RasteriserHasItsThreads(std::string* why) {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (renderer == nullptr || std::strncmp(renderer, "llvmpipe", 8) != 0) return true;
   const char* set = std::getenv("LP_NUM_THREADS");
-  const int asked = set != nullptr ? RasterThreadsAsked(set, SDL_GetCPUCount()) : 0;
+  const int asked = set != nullptr ? RasterThreadsAsked(set, CountOwnCores()) : 0;
   if (asked == 0) return true;
   int made = -1;
   WaitWhile(2000, [&] {

@@ -4,6 +4,7 @@
 // thread, and ends with status 0 on SIGTERM, leaving nothing of that user
 // running. Each case runs as a user of its own that no account has, so that
 // nothing else counts against its limit, not even another case run beside it.
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -107,7 +108,64 @@ INSTANTIATE_TEST_SUITE_P(
                                 "software rasteriser draws on the game's own thread\n"},
                       LimitCase{"FourProcessesAndSixtyFourRasterThreadsAsked", 4, "64",
                                 "video: LP_NUM_THREADS asks for 64 raster threads, more than can be made: the "
-                                "software rasteriser draws on the game's own thread\n"}),
+                                "software rasteriser draws on the game's own thread\n"},
+                      // A number in another notation is said as it was written, with what Mesa makes of it.
+                      LimitCase{"FourProcessesAndSixteenRasterThreadsAskedInHex", 4, "0x10",
+                                "video: LP_NUM_THREADS asks for \"0x10\" (16 raster threads to Mesa), more than can "
+                                "be made: the software rasteriser draws on the game's own thread\n"},
+                      LimitCase{"FourProcessesAndEightRasterThreadsAskedInOctal", 4, "010",
+                                "video: LP_NUM_THREADS asks for \"010\" (8 raster threads to Mesa), more than can be "
+                                "made: the software rasteriser draws on the game's own thread\n"},
+                      LimitCase{"FourProcessesAndOneRasterThreadAskedWithMore", 4, "1x",
+                                "video: LP_NUM_THREADS asks for \"1x\" (1 raster thread to Mesa), more than can be "
+                                "made: the software rasteriser draws on the game's own thread\n"}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// Run on two of the machine's cores (as taskset runs it) with no number of
+// raster threads set, the game counts the cores Mesa counts, those it may
+// run on: the rasteriser has every thread it is asked for, and the game
+// neither says otherwise nor starts again.
+class ThreadAffinityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!realwindow::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  }
+  void TearDown() override { harness::StopGame(); }  // the working directory
+};
+
+TEST_F(ThreadAffinityTest, TheGameCountsTheCoresItMayRunOn) {
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+  if (CPU_COUNT(&own) < 3) GTEST_SKIP() << "the test runs on fewer than three cores";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &own)) CPU_SET(cpu, &two);
+  }
+  realwindow::XServer server;
+  ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
+  realwindow::DisplayWatch watch(server.display);
+  ASSERT_TRUE(watch.Open());
+  ASSERT_TRUE(harness::EnterFreshWorkDir());
+  ASSERT_TRUE(harness::WriteScreenMode(1));
+  const std::string errors = harness::WorkDir() + "/stderr.txt";
+  realwindow::GameStart how;
+  how.env = {"LP_NUM_THREADS=many"};
+  how.beforeExec = [&two]() -> const char* {
+    return sched_setaffinity(0, sizeof two, &two) == 0 ? nullptr : "sched_setaffinity";
+  };
+  realwindow::GameProcess game;
+  ASSERT_TRUE(game.Start(server.display, errors, how));
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
+  game.Send(SIGTERM);
+  ended = game.WaitForEnd(&status, 60);
+  const std::string text = realwindow::ReadText(errors);
+  ASSERT_TRUE(ended) << "the game still runs a minute after the request\n" << text;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
+  EXPECT_EQ(text, "");
+}
 
 }  // namespace
