@@ -257,16 +257,45 @@ int OpenRegularFile(int folder, const std::string& name, int access, bool follow
   return fd;
 }
 
+namespace {
+
+// Sets the player's own regular file under the name, the one `seen` says,
+// back to mode 0600; false, with errno saying why, where it could not be.
+// The name is looked at again and not followed, and the mode set only on
+// the very file seen.
+bool GiveOwnerAccess(int folder, const std::string& name, const struct stat& seen) {
+  const int looked = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (looked < 0) return false;
+  struct stat now {};
+  bool given = false;
+  int error = EACCES;
+  if (fstat(looked, &now) == 0 && S_ISREG(now.st_mode) && now.st_uid == geteuid() && now.st_dev == seen.st_dev &&
+      now.st_ino == seen.st_ino) {
+    given = chmod(("/proc/self/fd/" + std::to_string(looked)).c_str(), 0600) == 0;
+    if (!given) error = errno;
+  }
+  close(looked);
+  if (!given) errno = error;
+  return given;
+}
+
+}  // namespace
+
 int OpenOwnFileToLock(int folder, const std::string& name, struct stat* info) {
   // A name that is free when looked at may be taken before it is made, and
   // one seen taken may be removed before it is opened: a few rounds settle
   // it unless the folder is in constant change.
   for (int round = 0; round < 8; ++round) {
     int fd = OpenRegularFile(folder, name, O_RDWR, false, true, info);
-    // The player's own file made read-only (under a umask of 277, say)
-    // still takes a lock: flock asks for no write access.
-    if (fd < 0 && errno == EACCES && S_ISREG(info->st_mode))
-      fd = OpenRegularFile(folder, name, O_RDONLY, false, true, info);
+    // The player's own file made read-only (under a umask of 277, say) or
+    // write-only still takes a lock: flock asks for no access. One that
+    // allows no access at all is set back to the mode it was made with.
+    for (const int access : {O_RDONLY, O_WRONLY}) {
+      if (fd < 0 && errno == EACCES && S_ISREG(info->st_mode))
+        fd = OpenRegularFile(folder, name, access, false, true, info);
+    }
+    if (fd < 0 && errno == EACCES && S_ISREG(info->st_mode) && GiveOwnerAccess(folder, name, *info))
+      fd = OpenRegularFile(folder, name, O_RDWR, false, true, info);
     if (fd >= 0 || errno != ENOENT || info->st_mode != 0) return fd;
     // Nothing stands there: a new file, which O_EXCL makes and nothing else.
     fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);

@@ -56,7 +56,8 @@ std::FILE* OpenPathForRead(const std::string& path);
 // another user's).
 int OpenRegularFile(int folder, const std::string& name, int access, bool followLink, bool ownOnly, struct stat* info);
 // The player's own regular file under the name, opened read-write for a
-// lock on it (read-only where the file's mode allows no more), or a new one
+// lock on it (read-only or write-only where the file's mode allows no more,
+// and set back to mode 0600 where it allows neither), or a new one
 // (mode 0600) when nothing stands there. What is no
 // regular file, or another user's, is looked at and not opened, as above.
 int OpenOwnFileToLock(int folder, const std::string& name, struct stat* info);

@@ -221,28 +221,38 @@ TEST_F(InstanceTest, ASecondCopyOnTheSameDataFolderEndsWhateverItsRuntimeDirecto
   }
 }
 
-// The player's own lock files made read-only (under a umask of 277, say)
-// still keep a second copy out: a lock asks for no write access. Run as a
-// user of the test's own, for whom the files' mode holds, as it does not for
-// root.
-TEST_F(InstanceTest, ThePlayersOwnReadOnlyLockFilesStillKeepASecondCopyOut) {
+// The player's own lock files made read-only (under a umask of 277, say),
+// write-only or of no access at all still keep a second copy out: a lock
+// asks for no access, and a file of the player's own that allows none is
+// set back to the mode the game makes it with. Run as a user of the test's
+// own, for whom the files' mode holds, as it does not for root.
+TEST_F(InstanceTest, ThePlayersOwnLockFilesOfAnyModeStillKeepASecondCopyOut) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can run a copy as another user";
   const tasks::OwnUser own;
   const uid_t user = own.Id();
   ASSERT_NE(user, 0u) << "no user id is free for the test";
-  for (const std::string& path : {sessionLock_, dataLock_}) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400);
-    ASSERT_GE(fd, 0) << path;
-    close(fd);
+  struct Mode {
+    const char* what;
+    mode_t mode;
+  };
+  for (const Mode m : {Mode{"read-only", 0400}, Mode{"write-only", 0200}, Mode{"no access", 0000}}) {
+    SCOPED_TRACE(m.what);
+    for (const std::string& path : {sessionLock_, dataLock_}) {
+      std::filesystem::remove(path);
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      ASSERT_GE(fd, 0) << path;
+      ASSERT_EQ(fchmod(fd, m.mode), 0) << path;
+      close(fd);
+    }
+    for (const std::string& path :
+         {harness::WorkDir(), runtimeDir_, sessionLock_, harness::WorkDir() + "/" + dataLock_}) {
+      ASSERT_EQ(chown(path.c_str(), user, user), 0) << path;
+    }
+    Copy first(runtimeDir_.c_str(), "", false, user);
+    EXPECT_EQ(first.Said(), "1: ");
+    Copy second(runtimeDir_.c_str(), "", false, user);
+    EXPECT_EQ(second.Said(), std::string("0: ") + kAlreadyRunning);
   }
-  for (const std::string& path :
-       {harness::WorkDir(), runtimeDir_, sessionLock_, harness::WorkDir() + "/" + dataLock_}) {
-    ASSERT_EQ(chown(path.c_str(), user, user), 0) << path;
-  }
-  Copy first(runtimeDir_.c_str(), "", false, user);
-  EXPECT_EQ(first.Said(), "1: ");
-  Copy second(runtimeDir_.c_str(), "", false, user);
-  EXPECT_EQ(second.Said(), std::string("0: ") + kAlreadyRunning);
 }
 
 // Another user's file, a folder or a read-only data folder in the way of a
