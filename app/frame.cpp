@@ -6,6 +6,7 @@
 #include "engine/graphics/device.h"
 #include "engine/graphics/text_queue.h"
 #include "engine/input/input.h"
+#include "engine/system/error_hook.h"
 #include "engine/system/tasks.h"
 #include "game/play_results.h"
 #include "platform/clock.h"
@@ -15,8 +16,9 @@
 namespace {
 
 // A reset failed, or the device was lost for good: no more frames; the
-// program ends through the close message.
+// program ends through the close message, after a line that says why.
 void HaltAndClose() {
+  ReportError("the graphics device could not be reset: the game ends", 0);
   gHalted = 1;
   plat::RequestClose(gWindow);
 }

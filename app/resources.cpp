@@ -12,6 +12,7 @@
 #include "engine/graphics/texture_cache.h"
 #include "engine/resources/archives.h"
 #include "engine/resources/pack_stream.h"
+#include "engine/system/error_hook.h"
 #include "frontend/ranking.h"
 #include "frontend/settings.h"
 #include "frontend/title.h"
@@ -116,6 +117,7 @@ int RebuildDevice() {
   DeleteAndClear(gTextureCache);
   CloseGraphics();
   if (OpenGraphics() == 0) {
+    ReportError("the graphics device could not be made again: the game ends", 0);
     gHalted = 1;
     plat::RequestClose(gWindow);
     return -1;

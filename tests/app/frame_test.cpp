@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/stderr_capture.h"
 
 namespace {
 
@@ -136,6 +137,26 @@ TEST_F(FrameTest, LostDeviceRunsNoSceneUntilItIsReset) {
   EXPECT_EQ(gDeviceLost, 0);
   EXPECT_EQ(gFrameCounter, counter + 1);
   EXPECT_EQ(gTitleMenuOpen, 1);  // the queued word reached the title
+}
+
+// A device given back that cannot be reset (here, to a back buffer beyond
+// the largest one) ends the game through the close message, in a line that
+// says why.
+TEST_F(FrameTest, ADeviceThatCannotBeResetEndsTheGameInOneLine) {
+  harness::RunFrames(2);
+  gDevice->SimulateLoss(true);
+  harness::RunFrames(1);
+  ASSERT_EQ(gDeviceLost, 1);
+  gPresentParams.backBufferWidth = 9000;
+  gDevice->SimulateLoss(false);
+  harness::StderrCapture capture;
+  const uint32_t counter = gFrameCounter;
+  harness::RunFrames(2);
+  EXPECT_EQ(capture.Text(), "error: the graphics device could not be reset: the game ends (0)\n");
+  EXPECT_EQ(gHalted, 1);
+  EXPECT_EQ(gFrameCounter, counter);
+  harness::Pump();
+  EXPECT_TRUE(harness::QuitReceived());
 }
 
 TEST_F(FrameTest, SceneChangesNamePreviousSceneAndStartAtStepZero) {
@@ -292,7 +313,14 @@ TEST_F(FrameTest, FailedRebuildHaltsAndNothingTouchesTheManagers) {
   plat::GraphicsTestFaults faults;
   faults.failDeviceCreations = 2;  // hardware, then software vertex processing
   plat::SetGraphicsTestFaults(faults);
-  EXPECT_EQ(RecreateDevice(), -1);
+  {
+    harness::StderrCapture capture;
+    EXPECT_EQ(RecreateDevice(), -1);
+    // The graphics' own box, and the line that says the game ends.
+    EXPECT_EQ(capture.Text(),
+              "解像度が対応していません。強制終了します。\n"
+              "error: the graphics device could not be made again: the game ends (0)\n");
+  }
   plat::SetGraphicsTestFaults(plat::GraphicsTestFaults{});
   EXPECT_EQ(gHalted, 1);
   EXPECT_EQ(gDevice, nullptr);
