@@ -31,7 +31,8 @@ int RunGame();
 
 // Start-up steps up to and including showing the window; 0 when start-up
 // failed (the failure's box has been shown) or a request to end came before
-// the window was made. `RunShutdown` undoes a start-up that returned 1.
+// the window was made. `RunShutdown` undoes a start-up, whole or ended
+// early: it closes what was opened, and passes over what was not.
 int RunStartup();
 int RunMessageLoop();  // returns the quit message's code
 void RunShutdown();

@@ -8,6 +8,7 @@
 #include "frontend/settings.h"
 #include "platform/end_requests.h"
 #include "platform/files.h"
+#include "platform/video.h"
 #include "platform/window.h"
 
 void InstallAppServices() {
@@ -33,7 +34,9 @@ int RunStartup() {
   OpenMixer();
   OpenCdAudio();
   if (OpenGraphics() == 0) {
-    if (gDeviceErrorShown == 0) plat::ShowMessageBox(gWindow, "DirectX の初期化に失敗しました");
+    if (gDeviceErrorShown == 0 && !plat::DeviceGivenUpForEnd()) {
+      plat::ShowMessageBox(gWindow, "DirectX の初期化に失敗しました");
+    }
     return 0;
   }
   InitResources();
@@ -80,9 +83,14 @@ void RunShutdown() {
   gWindow = nullptr;
 }
 
+// A start-up that ended early closes what it had opened as the loop's end
+// does: the sound's threads must not outlive the program's data.
 int RunGame() {
   plat::CatchEndRequests();
-  if (RunStartup() == 0) return 0;
+  if (RunStartup() == 0) {
+    RunShutdown();
+    return 0;
+  }
   int exitCode = RunMessageLoop();
   RunShutdown();
   return exitCode;

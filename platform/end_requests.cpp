@@ -1,10 +1,13 @@
 #include "platform/end_requests.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,12 +42,12 @@ std::atomic<int> gEndAsked{0};
 std::atomic<pid_t> gExecThread{0};
 sigset_t gMaskBeforeExec;
 
-sigset_t EndSignals() {
-  sigset_t ends;
-  sigemptyset(&ends);
-  for (const int number : kEndSignals) sigaddset(&ends, number);
-  return ends;
-}
+// The signals the game takes as requests to end: those it was not started
+// with ignored. Set once, before any request can come in.
+sigset_t gTakenSignals;
+
+// The signal of the deadline's timer.
+int DeadlineSignal() { return SIGRTMIN + 2; }
 
 // The timer that ends the process kEndGraceSeconds after the first request,
 // and the line it writes then; made ready before any request can come in.
@@ -162,12 +165,37 @@ bool WatchBoxForks() {
   return ready;
 }
 
+// Writes the deadline's line where that needs no wait: standard error may be
+// a pipe nobody reads, or a terminal stopped with Ctrl-S. A pipe, FIFO or
+// terminal is opened anew as a file of its own, which may be made
+// non-blocking without touching the one shared with whoever started the
+// game; a socket is sent to without waiting; a file is written to. A
+// reader gone (SIGPIPE) does not change how the game ends. Async-signal-safe.
+void WriteEndLine() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  struct stat info {};
+  if (fstat(STDERR_FILENO, &info) != 0) return;
+  if (S_ISREG(info.st_mode)) {
+    (void)!write(STDERR_FILENO, gEndLine, gEndLineLength);
+  } else if (S_ISSOCK(info.st_mode)) {
+    (void)!send(STDERR_FILENO, gEndLine, gEndLineLength, MSG_DONTWAIT | MSG_NOSIGNAL);
+  } else {
+    const int fd = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)!write(fd, gEndLine, gEndLineLength);
+    close(fd);
+  }
+}
+
 // The grace after the first request is over and the process is still
 // here: its main thread waits where no request reaches it. Ending the
 // process closes every file it has open, the locks' too; the box's process,
 // if any, was ended by the request, and would go with the game anyway.
 void EndNow(int) {
-  (void)!write(STDERR_FILENO, gEndLine, gEndLineLength);
+  WriteEndLine();
   _exit(0);
 }
 
@@ -202,30 +230,42 @@ void MakeEndTimer() {
                     "the game was asked to end %d s ago and has not ended: it ends now, leaving undone what it was "
                     "doing\n",
                     kEndGraceSeconds));
-  const int number = SIGRTMIN + 2;
   struct sigaction action {};
   action.sa_handler = EndNow;
   sigemptyset(&action.sa_mask);
-  if (sigaction(number, &action, nullptr) != 0) return;
-  sigset_t deadline;
-  sigemptyset(&deadline);
-  sigaddset(&deadline, number);
-  sigprocmask(SIG_UNBLOCK, &deadline, nullptr);
+  if (sigaction(DeadlineSignal(), &action, nullptr) != 0) return;
   sigevent event{};
   event.sigev_notify = SIGEV_SIGNAL;
-  event.sigev_signo = number;
+  event.sigev_signo = DeadlineSignal();
   gEndTimerMade = timer_create(CLOCK_MONOTONIC, &event, &gEndTimer) == 0;
+}
+
+// The thread that takes the requests to end and the deadline's signal. All
+// the other threads, the main one among them, keep those blocked: the main
+// thread may wait where no signal handler of its runs (on a file system
+// that does not answer, a wait only SIGKILL ends), and the other threads'
+// libraries block them anyway.
+void* TakeEndRequests(void*) {
+  sigset_t watched = gTakenSignals;
+  sigaddset(&watched, DeadlineSignal());
+  for (;;) {
+    const int number = sigwaitinfo(&watched, nullptr);
+    if (number == DeadlineSignal()) EndNow(number);
+    if (number > 0) NoteEndRequest(number);
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-void HoldEndRequestsForExec() {
-  const sigset_t ends = EndSignals();
+bool HoldEndRequestsForExec() {
   const auto thread = static_cast<pid_t>(syscall(SYS_gettid));
   gExecThread.store(thread);
-  pthread_sigmask(SIG_BLOCK, &ends, &gMaskBeforeExec);
-  // One taken already is asked again, of the program started anew.
-  if (gEndAsked.load() != 0) syscall(SYS_tgkill, getpid(), thread, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &gTakenSignals, &gMaskBeforeExec);
+  // A request taken already is one to end, not to start again.
+  if (gEndAsked.load() == 0) return true;
+  ReleaseEndRequests();
+  return false;
 }
 
 void ReleaseEndRequests() {
@@ -242,8 +282,7 @@ void DropEndRequest() { gEndRequest.store(0); }
 void CatchEndRequests() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   MakeEndTimer();
-  sigset_t held;
-  sigemptyset(&held);
+  sigemptyset(&gTakenSignals);
   for (const int number : kEndSignals) {
     struct sigaction action {};
     if (sigaction(number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
@@ -252,12 +291,33 @@ void CatchEndRequests() {
     sigemptyset(&action.sa_mask);
     // The game's reads and writes go on where the signal finds them.
     action.sa_flags = SA_RESTART;
-    if (sigaction(number, &action, nullptr) == 0) sigaddset(&held, number);
+    if (sigaction(number, &action, nullptr) == 0) sigaddset(&gTakenSignals, number);
   }
-  sigprocmask(SIG_UNBLOCK, &held, nullptr);
+  // Blocked from here on in this thread and every thread it starts; the
+  // thread of their own takes them. Without it (no thread can be made) the
+  // handlers take them, on the main thread.
+  sigset_t watched = gTakenSignals;
+  sigaddset(&watched, DeadlineSignal());
+  pthread_sigmask(SIG_BLOCK, &watched, nullptr);
+  // A request sent before now (the process was started with it blocked,
+  // or started again with one pending) is taken here and now, so that the
+  // start-up, which looks for one next, sees it.
+  const timespec now{0, 0};
+  while (true) {
+    const int number = sigtimedwait(&gTakenSignals, nullptr, &now);
+    if (number <= 0) break;
+    NoteEndRequest(number);
+  }
+  if (pthread_t taker; pthread_create(&taker, nullptr, TakeEndRequests, nullptr) == 0) {
+    pthread_detach(taker);
+    return;
+  }
+  pthread_sigmask(SIG_UNBLOCK, &watched, nullptr);
 }
 
 bool EndRequested() { return gEndRequest.load() != 0; }
+
+bool AskedToEnd() { return gEndAsked.load() != 0; }
 
 // ---- Boxes ----
 

@@ -9,7 +9,8 @@ struct Window;
 // ---- Requests to end -----------------------------------------------------------
 
 // From now on SIGTERM, SIGINT and SIGHUP are requests to end, as closing the
-// window is: every peek and wait of the queue turns a request that has come
+// window is, taken on a thread of their own wherever the main thread waits
+// (they stay blocked in every other thread the game starts): every peek and wait of the queue turns a request that has come
 // in into the main window's close (once, as RequestClose), or into a quit
 // message with code 0 while there is no main window; a wait sees it within
 // 10 ms. SDL's own handlers are not installed, so this comes before SDL
@@ -19,11 +20,14 @@ struct Window;
 // it sees. A request that comes in while a box is up ends the box first (see
 // ShowMessageBox).
 //
-// The main thread may be waiting where no request reaches it: on an X
-// server that has stopped answering, in a call that never returns. So a
-// process still there kEndGraceSeconds after the first request ends anyway,
-// with status 0 and a line that says so; a save it cuts short leaves the
-// file it was replacing as it was.
+// The main thread may be waiting where no peek comes: on an X server that
+// has stopped answering, on a file system that does not, in a call that
+// never returns. So a process still there kEndGraceSeconds after the first
+// request ends anyway, with status 0 and a line that says so, written only
+// where that needs no wait (standard error may be a pipe nobody reads); a
+// save it cuts short leaves the file it was replacing as it was. Where no
+// thread can be made for them, the requests and the deadline are taken on
+// the main thread.
 void CatchEndRequests();
 // Whether a request to end has come in that no peek or wait has taken yet.
 bool EndRequested();

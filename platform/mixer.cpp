@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -71,6 +72,15 @@ void SDLCALL AudioCallback(void*, Uint8* stream, int length) {
   MixLocked(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t) * kMixChannels));
 }
 
+// However the program ends (a library's exit, say) the device's thread,
+// which mixes from the data here, stops before that data goes: exit calls
+// this before it destroys what was made before the device opened.
+void CloseDeviceAtExit() {
+  if (gDevice == 0) return;
+  SDL_CloseAudioDevice(gDevice);
+  gDevice = 0;
+}
+
 }  // namespace
 
 std::mutex& MixerLock() { return gMixerLock; }
@@ -101,6 +111,8 @@ bool StartMixer() {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
+    static const bool watched = std::atexit(CloseDeviceAtExit) == 0;
+    (void)watched;
     SDL_PauseAudioDevice(gDevice, 0);
   }
   gMixerStarts = 1;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/escape.h"
+#include "platform/process_start.h"
 #include "platform/video_internal.h"
 
 extern char** environ;
@@ -31,9 +32,9 @@ constexpr int kRasteriserThreads = 4;
 // Mesa runs no more raster threads than this, whatever it is asked.
 constexpr int kMesaMostThreads = 32;
 // The threads the game starts beside the rasteriser's, which are left room
-// for: the sound device's and its sound server's, the sound loader's, the
-// timers' and the CD reader's.
-constexpr int kGameThreads = 5;
+// for: the one that takes requests to end, the sound device's and its sound
+// server's, the sound loader's, the timers' and the CD reader's.
+constexpr int kGameThreads = 6;
 
 // Sleeps a millisecond at a time while `still` holds, `ms` milliseconds at
 // most.
@@ -138,10 +139,12 @@ int CountRasterThreads() {
 
 bool gStartAgainAllowed = false;
 bool gRasteriserSeenWhole = false;
+bool gGivenUpForEnd = false;
 
 // The game's program again in this process, as it was started, with the
 // rasteriser on the drawing thread, after the line that says why. Returns
-// only where it could not be (errno says why).
+// only where it could not be (errno says why), or where a request to end
+// has come in (ECANCELED): the game then ends instead.
 void StartAgainWithoutRasterThreads(const std::string& why) {
   std::vector<std::string> arguments;
   if (std::FILE* line = std::fopen("/proc/self/cmdline", "re")) {
@@ -168,10 +171,15 @@ void StartAgainWithoutRasterThreads(const std::string& why) {
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
-  HoldEndRequestsForExec();
+  if (!HoldEndRequestsForExec()) {
+    errno = ECANCELED;
+    return;
+  }
+  const std::string program = OwnProgramPath();
+  CloseOpenedDescriptorsAtExec();
   std::fprintf(stderr, "%s: the game starts again, drawing on its own thread\n", why.c_str());
   std::fflush(nullptr);
-  execve("/proc/self/exe", argv.data(), envp.data());
+  execve(program.c_str(), argv.data(), envp.data());
   const int error = errno;
   ReleaseEndRequests();
   errno = error;
@@ -210,6 +218,8 @@ void ChooseRasteriserThreads() {
 
 void AllowStartingAgain() { gStartAgainAllowed = true; }
 
+bool DeviceGivenUpForEnd() { return gGivenUpForEnd; }
+
 // Mesa waits for ever, at its first drawing, on a raster thread it could not
 // make: the threads counted before video started may be gone by the time
 // it makes its own (taken by another program of the same user, or the limit
@@ -224,8 +234,14 @@ bool RasteriserHasItsThreads(std::string* why) {
   int made = -1;
   WaitWhile(2000, [&] {
     made = CountRasterThreads();
-    return made >= 0 && made < asked;
+    return made >= 0 && made < asked && !AskedToEnd();
   });
+  // Asked to end meanwhile: the start-up ends here, with nothing to say.
+  gGivenUpForEnd = AskedToEnd();
+  if (gGivenUpForEnd) {
+    why->clear();
+    return false;
+  }
   if (made < 0 || made >= asked) {
     gRasteriserSeenWhole = true;
     return true;
@@ -235,6 +251,11 @@ bool RasteriserHasItsThreads(std::string* why) {
   // Before the game has drawn, nothing is lost by starting it again.
   if (gStartAgainAllowed && !gRasteriserSeenWhole) {
     StartAgainWithoutRasterThreads(line);
+    if (errno == ECANCELED) {
+      gGivenUpForEnd = true;
+      why->clear();
+      return false;
+    }
     *why = line + ", and the game could not start again (" + EscapeControls(std::strerror(errno)) + ")";
     return false;
   }

@@ -41,13 +41,16 @@ const std::string& WhyNoDisplay();
 bool TakeEndRequestFlag();
 void NoteQuitEvent();
 void DropEndRequest();
+// Whether a signal has asked the game to end at all, taken or not.
+bool AskedToEnd();
 
 // Before the program is started again in this process (exec): from now on
 // a request to end, on whatever thread it comes in, is left pending on this
 // one, which blocks it, so that the program started again takes it as the
-// first thing it sees; one that came in already is sent again so. Released
-// where the exec failed.
-void HoldEndRequestsForExec();
+// first thing it sees. False, and nothing held, where a request has come in
+// already: the game is to end, not to start again. Released where the exec
+// failed.
+bool HoldEndRequestsForExec();
 void ReleaseEndRequests();
 
 // In a process forked from the game: closes the lock files' descriptors,

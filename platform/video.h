@@ -606,7 +606,9 @@ class GraphicsSystem {
   // would wait on them for ever at its first drawing), it fails, saying so;
   // or, the first time and where AllowStartingAgain was called, the
   // program is started again in this process (exec), with the rasteriser
-  // drawing on the game's own thread.
+  // drawing on the game's own thread. Null too, saying nothing, where a
+  // request to end came in while it looked at the rasteriser's threads
+  // (DeviceGivenUpForEnd): the game is to end, not to start again.
   Device* CreateDevice(const PresentParams& params, VertexProcessing processing);
 
  private:
@@ -615,6 +617,9 @@ class GraphicsSystem {
 
 // For the game's own program: CreateDevice may start it again (see there).
 void AllowStartingAgain();
+// Whether the last device was given up for a request to end: nothing
+// failed, and there is nothing to tell the player.
+bool DeviceGivenUpForEnd();
 
 // For headless runs that judge the logic alone (tests, the demo planner):
 // while the draw work is skipped, the device takes every call as before (the

@@ -297,7 +297,7 @@ Device* GraphicsSystem::CreateDevice(const PresentParams& params, VertexProcessi
     return nullptr;
   }
   if (std::string why; !RasteriserHasItsThreads(&why)) {
-    SayWhyNoDevice(why);
+    if (!why.empty()) SayWhyNoDevice(why);
     SDL_GL_DeleteContext(context);
     return nullptr;
   }

@@ -271,7 +271,8 @@ GLenum GlCubeFace(uint32_t face);
 // With the new GL context current, before anything is drawn: false, with
 // why, where Mesa's software rasteriser runs fewer raster threads than it
 // was asked for, and the program could not be started again instead
-// (rasteriser_threads.cpp).
+// (rasteriser_threads.cpp); false with why empty where a request to end
+// came in while it looked, and the game is to end.
 bool RasteriserHasItsThreads(std::string* why);
 
 }  // namespace plat

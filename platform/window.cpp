@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <string>
 
@@ -38,6 +40,32 @@ int gCursorCount = 0;
 std::deque<Message> gQueue;  // window thread only
 uint64_t gQueuePolls = 0;    // window thread only
 Uint32 gMessageEventType = static_cast<Uint32>(-1);
+
+// ---- the display ----
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The connection to the X server is gone (the server ended, the session
+// with it, or the game's window was killed): nothing more can be shown, and
+// the game ends at once, saying so, with a status that tells it failed. It
+// ends without going through the program's end: the sound's threads would
+// outlive the data they play from, and nothing is being saved here, the
+// main thread being in a call to the display.
+int EndOnLostDisplay(Display* display) {
+  const char* name = display != nullptr ? DisplayString(display) : nullptr;
+  const std::string line = "video: the connection to the display " + EscapeControls(name != nullptr ? name : "") +
+                           " is lost: the game ends\n";
+  (void)!write(STDERR_FILENO, line.data(), line.size());
+  _exit(1);
+}
+#endif
+
+// Once video has a window on a display.
+void WatchDisplay() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string(driver) == "x11") XSetIOErrorHandler(EndOnLostDisplay);
+#endif
+}
 
 // ---- events ----
 
@@ -186,6 +214,7 @@ Window* OpenWindow(const char* className, const char* title, int outerWidth, int
     gNoWindow = EscapeControls(SDL_GetError());
     return nullptr;
   }
+  WatchDisplay();
   // The window system's own events, for the configure notices that tell the
   // present of a new window size.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

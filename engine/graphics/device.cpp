@@ -67,7 +67,8 @@ int OpenGraphics() {
   gGraphicsSystem = plat::GraphicsSystem::Create();
   if (gGraphicsSystem == nullptr) return 0;
   if (CreateRenderDevice() == 0) {
-    ShowWarning(kUnsupportedResolutionText);
+    // Given up for a request to end, the device has no failure to tell.
+    if (!plat::DeviceGivenUpForEnd()) ShowWarning(kUnsupportedResolutionText);
     delete gGraphicsSystem;
     gGraphicsSystem = nullptr;
     return 0;

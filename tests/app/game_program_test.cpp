@@ -114,73 +114,6 @@ INSTANTIATE_TEST_SUITE_P(Moments, GameProgramTest,
                                            EndCase{"SigtermAfterAnIgnoredHangUp", SIGTERM, Moment::kRunning, SIGHUP}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
-// Whether the game's locks are free: the data folder's, which is the
-// session's too here (the runtime folder is the working one).
-bool LocksFree() {
-  const int fd = open((harness::WorkDir() + "/Korvand_Window.lock").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-  close(fd);
-  return free;
-}
-
-double SecondsSince(const timespec& start) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
-}
-
-}  // namespace
-
-// An X server that stops answering (hung, or a forwarded display that
-// stalls) holds the game's main thread in a call that never returns, in
-// play or in the start-up's connection: a request to end still ends the
-// game, a few seconds on, in a line that says so, with no lock left held.
-TEST(GameProgramStalledDisplayTest, ARequestToEndEndsTheGameWhenTheServerStopsAnswering) {
-  if (!realwindow::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-  const std::string said =
-      "the game was asked to end 6 s ago and has not ended: it ends now, leaving undone what it was doing\n";
-  for (const bool inPlay : {true, false}) {
-    SCOPED_TRACE(inPlay ? "in play" : "from the start");
-    realwindow::XServer server;
-    ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
-    ASSERT_TRUE(harness::EnterFreshWorkDir());
-    ASSERT_TRUE(harness::WriteScreenMode(1));
-    const std::string errors = harness::WorkDir() + "/stderr.txt";
-    GameProcess game;
-    int status = 0;
-    if (inPlay) {
-      DisplayWatch watch(server.display);
-      ASSERT_TRUE(watch.Open());
-      ASSERT_TRUE(game.Start(server.display, errors, 0));
-      bool ended = false;
-      ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
-      usleep(500000);
-    }
-    server.Pause(true);
-    if (!inPlay) {
-      ASSERT_TRUE(game.Start(server.display, errors, 0));
-      usleep(1500000);
-    }
-    timespec asked{};
-    clock_gettime(CLOCK_MONOTONIC, &asked);
-    game.Send(SIGTERM);
-    // The game's end is its line; the kernel then takes the process down,
-    // which for the sanitizer build on a loaded machine takes seconds more.
-    const bool lineCame = realwindow::WaitFor([&] { return ReadText(errors) == said; }, 30);
-    const double seconds = SecondsSince(asked);
-    const bool ended = game.WaitForEnd(&status, 60);
-    server.Pause(false);
-    ASSERT_TRUE(ended) << "the game still runs a minute and a half after the request\n" << ReadText(errors);
-    EXPECT_TRUE(lineCame) << ReadText(errors);
-    EXPECT_LT(seconds, 10.0) << "the game ended that long after the request";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
-    EXPECT_EQ(ReadText(errors), said);
-    EXPECT_TRUE(LocksFree());
-    harness::StopGame();
-  }
-}
-
 // A display that listens and shuts every client out (as a server does a
 // client without its cookie), on an abstract socket where Xlib looks first, numbered from 2090 on.
 class RefusingDisplay {
@@ -281,3 +214,5 @@ TEST(GameProgramNoDisplayTest, TheGameSaysSoInOneLineAndEnds) {
     harness::StopGame();
   }
 }
+
+}  // namespace

@@ -52,6 +52,10 @@ struct BoxCase {
   bool boxInTheGame;
   int killedBy;  // 0: the game exits with status 0
   bool secondBoxLine;
+  // The sound device's thread mixing without a pause (SDL's disk driver
+  // writing to /dev/null), as on a machine whose sound plays: the game's
+  // end must stop it before the data it mixes from goes.
+  bool soundPlaying = false;
 };
 
 // The processes the game has made (threads aside).
@@ -113,6 +117,9 @@ class MessageBoxTest : public ::testing::TestWithParam<BoxCase> {
   GameStart How(const realwindow::GameAsUser& asUser) const {
     GameStart how;
     how.env = {"MESA_GL_VERSION_OVERRIDE=2.0"};
+    if (GetParam().soundPlaying) {
+      how.env.insert(how.env.end(), realwindow::SoundPlaying().begin(), realwindow::SoundPlaying().end());
+    }
     if (GetParam().boxInTheGame) {
       // No thread either: the rasteriser draws on the calling one.
       how.env.emplace_back("LP_NUM_THREADS=0");
@@ -203,7 +210,8 @@ TEST_P(MessageBoxTest, AnEndWhileABoxIsUpEndsTheGameAndItsBoxAndLeavesNoLock) {
   } else {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
   }
-  EXPECT_EQ(ReadText(errors), std::string(kNoGl) + kResolutionBox + (c.secondBoxLine ? kDirectXBox : ""));
+  EXPECT_EQ(realwindow::WithoutDiskDriverNotice(ReadText(errors)),
+            std::string(kNoGl) + kResolutionBox + (c.secondBoxLine ? kDirectXBox : ""));
   for (const pid_t pid : leftovers.pids) {
     EXPECT_TRUE(WaitFor([&] { return Gone(pid); }, 60)) << "the box's process " << pid << " still runs";
   }
@@ -215,7 +223,7 @@ TEST_P(MessageBoxTest, AnEndWhileABoxIsUpEndsTheGameAndItsBoxAndLeavesNoLock) {
   pid_t nextBox = 0;
   EXPECT_TRUE(WaitForBox(next, boxes, nextErrors, kResolutionBox, leftovers.pids, &nextBox));
   if (nextBox != 0) leftovers.pids.push_back(nextBox);
-  EXPECT_EQ(ReadText(nextErrors), std::string(kNoGl) + kResolutionBox);
+  EXPECT_EQ(realwindow::WithoutDiskDriverNotice(ReadText(nextErrors)), std::string(kNoGl) + kResolutionBox);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,7 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"SigintToTheGame", End::kSignalToTheGame, SIGINT, false, 0, true},
                       BoxCase{"SigtermToEachBox", End::kSigtermToTheBox, SIGTERM, false, 0, true},
                       BoxCase{"SigkillToTheGame", End::kSignalToTheGame, SIGKILL, false, SIGKILL, false},
-                      BoxCase{"SigtermToTheGameWithTheBoxInIt", End::kSignalToTheGame, SIGTERM, true, 0, false}),
+                      BoxCase{"SigtermToTheGameWithTheBoxInIt", End::kSignalToTheGame, SIGTERM, true, 0, false},
+                      BoxCase{"SigtermToTheGameWithTheSoundPlaying", End::kSignalToTheGame, SIGTERM, false, 0, true,
+                              true},
+                      BoxCase{"SigtermToEachBoxWithTheSoundPlaying", End::kSigtermToTheBox, SIGTERM, false, 0, true,
+                              true}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -483,6 +483,21 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+const std::vector<std::string>& SoundPlaying() {
+  static const std::vector<std::string> env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null",
+                                               "SDL_DISKAUDIODELAY=0"};
+  return env;
+}
+
+std::string WithoutDiskDriverNotice(const std::string& text) {
+  std::string kept = text;
+  for (const char* line : {"CRITICAL: You are using the SDL disk i/o audio driver!\n",
+                           "CRITICAL:  Writing to file [/dev/null].\n"}) {
+    if (const size_t at = kept.find(line); at != std::string::npos) kept.erase(at, std::strlen(line));
+  }
+  return kept;
+}
+
 std::string DescribeStatus(int status) {
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
   return "status " + std::to_string(WEXITSTATUS(status));

@@ -160,6 +160,13 @@ class GameProcess {
 
 // A file's text (empty when it cannot be read): what a game wrote.
 std::string ReadText(const std::string& path);
+
+// GameStart::env entries for the sound device's thread mixing without a
+// pause, as on a machine whose sound plays: SDL's disk driver writing to
+// /dev/null. The driver says so in two lines of its own at its start,
+// which WithoutDiskDriverNotice takes out of a game's text.
+const std::vector<std::string>& SoundPlaying();
+std::string WithoutDiskDriverNotice(const std::string& text);
 // A wait status as a failure says it: "status N" or "killed by signal N".
 std::string DescribeStatus(int status);
 // Asks `done` every 5 ms until it holds, `seconds` at most: whether it did.

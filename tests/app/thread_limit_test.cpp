@@ -92,14 +92,16 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
   EXPECT_EQ(tasks::ProcessesOf(user), std::vector<pid_t>{});
 }
 
-// No thread beside the first, one, and three: the rasteriser draws on the
-// game's own thread in each, and what is left goes to the sound loader first
-// (it starts with the first sound), then to the timers. A number of raster
-// threads the user asked for is lowered alike.
+// No thread beside the first, one, two and three: the rasteriser draws on
+// the game's own thread in each, and what is left goes to the thread that
+// takes requests to end first (without it the main thread takes them), then
+// to the sound loader (it starts with the first sound), then to the timers.
+// A number of raster threads the user asked for is lowered alike.
 INSTANTIATE_TEST_SUITE_P(
     Limits, ThreadLimitTest,
     ::testing::Values(LimitCase{"OneProcess", 1, nullptr, kBothLines},
-                      LimitCase{"TwoProcesses", 2, nullptr, kTimerLine}, LimitCase{"FourProcesses", 4, nullptr, ""},
+                      LimitCase{"TwoProcesses", 2, nullptr, kBothLines},
+                      LimitCase{"ThreeProcesses", 3, nullptr, kTimerLine}, LimitCase{"FourProcesses", 4, nullptr, ""},
                       LimitCase{"FourProcessesAndEightRasterThreadsAsked", 4, "8",
                                 "video: LP_NUM_THREADS asks for 8 raster threads, more than can be made: the "
                                 "software rasteriser draws on the game's own thread\n"},

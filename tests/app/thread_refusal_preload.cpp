@@ -1,8 +1,11 @@
 // Preloaded into the game's program by the thread refusal test: from the
 // Nth thread the process asks for on (KORVAN_REFUSE_THREADS_FROM=N), the
 // system is made to refuse it, as it does where the user's processes are at
-// their limit (EAGAIN). With KORVAN_THREAD_CALLS_FILE, the number of threads
-// asked for so far is kept in that file.
+// their limit (EAGAIN). With KORVAN_REFUSE_THREADS_OF=NAME only the threads
+// whose code is in a library whose file's name holds NAME are refused (the
+// software rasteriser's, say), and KORVAN_THREADS_REFUSED_FILE names a file
+// made at the first refusal. With KORVAN_THREAD_CALLS_FILE, the number of
+// threads asked for so far is kept in that file.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -12,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -36,7 +40,19 @@ extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* 
     }
   }
   const char* from = std::getenv("KORVAN_REFUSE_THREADS_FROM");
-  if (from != nullptr && call >= std::atoi(from)) return EAGAIN;
+  bool refused = from != nullptr && call >= std::atoi(from);
+  if (const char* of = std::getenv("KORVAN_REFUSE_THREADS_OF")) {
+    Dl_info where{};
+    refused = dladdr(reinterpret_cast<void*>(run), &where) != 0 && where.dli_fname != nullptr &&
+              std::strstr(where.dli_fname, of) != nullptr;
+  }
+  if (refused) {
+    if (const char* path = std::getenv("KORVAN_THREADS_REFUSED_FILE")) {
+      const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) close(fd);
+    }
+    return EAGAIN;
+  }
   if (next == nullptr) return ENOSYS;
   return next(thread, attributes, run, argument);
 }
