@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -129,8 +130,11 @@ class RefusingDisplay {
       const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
       if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(fd, 8) == 0) {
         fd_ = fd;
-        name = ":";
-        name += std::to_string(n);
+        // (Built with snprintf: GCC 12 takes a concatenation here at -O3 for
+        // an overlapping copy.)
+        char display[16];
+        std::snprintf(display, sizeof display, ":%d", n);
+        name = display;
       } else {
         close(fd);
       }

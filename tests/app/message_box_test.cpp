@@ -228,15 +228,14 @@ TEST_P(MessageBoxTest, AnEndWhileABoxIsUpEndsTheGameAndItsBoxAndLeavesNoLock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, MessageBoxTest,
-    ::testing::Values(BoxCase{"SigtermToTheGame", End::kSignalToTheGame, SIGTERM, false, 0, true},
-                      BoxCase{"SigintToTheGame", End::kSignalToTheGame, SIGINT, false, 0, true},
-                      BoxCase{"SigtermToEachBox", End::kSigtermToTheBox, SIGTERM, false, 0, true},
-                      BoxCase{"SigkillToTheGame", End::kSignalToTheGame, SIGKILL, false, SIGKILL, false},
-                      BoxCase{"SigtermToTheGameWithTheBoxInIt", End::kSignalToTheGame, SIGTERM, true, 0, false},
-                      BoxCase{"SigtermToTheGameWithTheSoundPlaying", End::kSignalToTheGame, SIGTERM, false, 0, true,
-                              true},
-                      BoxCase{"SigtermToEachBoxWithTheSoundPlaying", End::kSigtermToTheBox, SIGTERM, false, 0, true,
-                              true}),
+    ::testing::Values(
+        BoxCase{"SigtermToTheGame", End::kSignalToTheGame, SIGTERM, false, 0, true},
+        BoxCase{"SigintToTheGame", End::kSignalToTheGame, SIGINT, false, 0, true},
+        BoxCase{"SigtermToEachBox", End::kSigtermToTheBox, SIGTERM, false, 0, true},
+        BoxCase{"SigkillToTheGame", End::kSignalToTheGame, SIGKILL, false, SIGKILL, false},
+        BoxCase{"SigtermToTheGameWithTheBoxInIt", End::kSignalToTheGame, SIGTERM, true, 0, false},
+        BoxCase{"SigtermToTheGameWithTheSoundPlaying", End::kSignalToTheGame, SIGTERM, false, 0, true, true},
+        BoxCase{"SigtermToEachBoxWithTheSoundPlaying", End::kSigtermToTheBox, SIGTERM, false, 0, true, true}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

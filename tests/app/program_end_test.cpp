@@ -112,10 +112,10 @@ TEST_F(ProgramEndTest, ALostDisplayEndsTheGameInALineWhileTheSoundPlays) {
 }
 
 enum class Stall {
-  kDisplayInPlay,            // the X server stopped in play
-  kDisplayFromTheStart,      // the X server stopped before the game connects
-  kDisplayWithErrorsFull,    // in play, standard error a full pipe nobody reads
-  kDataFolder,               // the settings' file never opens
+  kDisplayInPlay,          // the X server stopped in play
+  kDisplayFromTheStart,    // the X server stopped before the game connects
+  kDisplayWithErrorsFull,  // in play, standard error a full pipe nobody reads
+  kDataFolder,             // the settings' file never opens
 };
 
 struct StallCase {
@@ -263,8 +263,7 @@ TEST_P(ProgramRestartTest, TheRestartKeepsTheGamesNameAndARequestBeforeItEndsThe
     game_.Send(c.request);
   }
   int status = 0;
-  ASSERT_TRUE(game_.WaitForEnd(&status, 60)) << "the game still runs a minute after the request\n"
-                                             << ReadText(errors_);
+  ASSERT_TRUE(game_.WaitForEnd(&status, 60)) << "the game still runs a minute after the request\n" << ReadText(errors_);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
   if (c.request != 0) {
     EXPECT_EQ(ReadText(errors_), "");
@@ -275,6 +274,8 @@ TEST_P(ProgramRestartTest, TheRestartKeepsTheGamesNameAndARequestBeforeItEndsThe
 INSTANTIATE_TEST_SUITE_P(Requests, ProgramRestartTest,
                          ::testing::Values(RestartCase{"NoRequest", 0}, RestartCase{"SighupWhileCounting", SIGHUP},
                                            RestartCase{"SigintWhileCounting", SIGINT}),
-                         [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RestartCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -172,8 +172,11 @@ bool XServer::Start(int width, int height, bool windowManager) {
       dup2(null, 1);
       dup2(null, 2);
       const std::string fd = std::to_string(ready[1]);
-      const std::string name = ":" + std::to_string(n);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset", "-displayfd",
+      // (Built with snprintf: GCC 12 takes a concatenation here at -O3 for
+      // an overlapping copy.)
+      char name[16];
+      std::snprintf(name, sizeof name, ":%d", n);
+      execlp("Xvfb", "Xvfb", name, "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset", "-displayfd",
              fd.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -491,8 +494,8 @@ const std::vector<std::string>& SoundPlaying() {
 
 std::string WithoutDiskDriverNotice(const std::string& text) {
   std::string kept = text;
-  for (const char* line : {"CRITICAL: You are using the SDL disk i/o audio driver!\n",
-                           "CRITICAL:  Writing to file [/dev/null].\n"}) {
+  for (const char* line :
+       {"CRITICAL: You are using the SDL disk i/o audio driver!\n", "CRITICAL:  Writing to file [/dev/null].\n"}) {
     if (const size_t at = kept.find(line); at != std::string::npos) kept.erase(at, std::strlen(line));
   }
   return kept;

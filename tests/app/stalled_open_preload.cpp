@@ -46,28 +46,28 @@ mode_t ModeOf(int flags, va_list arguments) {
 
 }  // namespace
 
-#define KORVAN_STALLED_OPEN_AT(name)                                                            \
+#define KORVAN_STALLED_OPEN_AT(name)                                                                         \
   extern "C" __attribute__((visibility("default"))) int name(int folder, const char* path, int flags, ...) { \
-    va_list arguments;                                                                          \
-    va_start(arguments, flags);                                                                 \
-    const mode_t mode = ModeOf(flags, arguments);                                               \
-    va_end(arguments);                                                                          \
-    StallIf(path);                                                                              \
-    using Next = int (*)(int, const char*, int, ...);                                           \
-    static const auto next = reinterpret_cast<Next>(dlsym(RTLD_NEXT, #name));                   \
-    return next(folder, path, flags, mode);                                                     \
+    va_list arguments;                                                                                       \
+    va_start(arguments, flags);                                                                              \
+    const mode_t mode = ModeOf(flags, arguments);                                                            \
+    va_end(arguments);                                                                                       \
+    StallIf(path);                                                                                           \
+    using Next = int (*)(int, const char*, int, ...);                                                        \
+    static const auto next = reinterpret_cast<Next>(dlsym(RTLD_NEXT, #name));                                \
+    return next(folder, path, flags, mode);                                                                  \
   }
 
-#define KORVAN_STALLED_OPEN_PATH(name)                                                          \
+#define KORVAN_STALLED_OPEN_PATH(name)                                                           \
   extern "C" __attribute__((visibility("default"))) int name(const char* path, int flags, ...) { \
-    va_list arguments;                                                                          \
-    va_start(arguments, flags);                                                                 \
-    const mode_t mode = ModeOf(flags, arguments);                                               \
-    va_end(arguments);                                                                          \
-    StallIf(path);                                                                              \
-    using Next = int (*)(const char*, int, ...);                                                \
-    static const auto next = reinterpret_cast<Next>(dlsym(RTLD_NEXT, #name));                   \
-    return next(path, flags, mode);                                                             \
+    va_list arguments;                                                                           \
+    va_start(arguments, flags);                                                                  \
+    const mode_t mode = ModeOf(flags, arguments);                                                \
+    va_end(arguments);                                                                           \
+    StallIf(path);                                                                               \
+    using Next = int (*)(const char*, int, ...);                                                 \
+    static const auto next = reinterpret_cast<Next>(dlsym(RTLD_NEXT, #name));                    \
+    return next(path, flags, mode);                                                              \
   }
 
 KORVAN_STALLED_OPEN_AT(openat)
