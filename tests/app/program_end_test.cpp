@@ -230,30 +230,69 @@ struct RestartCase {
   int request;  // sent while the rasteriser's threads are counted; 0: none
 };
 
-class ProgramRestartTest : public ProgramEndTest, public ::testing::WithParamInterface<RestartCase> {};
+class ProgramRestartTest : public ProgramEndTest, public ::testing::WithParamInterface<RestartCase> {
+ protected:
+  // The descriptors of the game's process above the standard three that
+  // are open on /dev/null (the sound device's, with SDL's disk driver).
+  int NullDescriptors() const {
+    int found = 0;
+    const std::string folder = "/proc/" + std::to_string(game_.Pid()) + "/fd/";
+    for (int fd = 3; fd < 1024; ++fd) {
+      char target[64] = {};
+      const ssize_t length = readlink((folder + std::to_string(fd)).c_str(), target, sizeof target - 1);
+      if (length > 0 && std::string(target) == "/dev/null") ++found;
+    }
+    return found;
+  }
+};
+
+// A descriptor the game is given by whoever starts it, above the ones it
+// opens itself.
+constexpr int kGivenDescriptor = 200;
 
 // The software rasteriser cannot make its threads (the system refuses
 // them), and the game starts its program again, drawing on its own thread.
-// It keeps its name. A request to end that comes while the threads are
-// counted, with SIGTERM ignored (as a launcher may start it), ends the game
-// instead of starting it again.
+// It keeps its name, and takes along the descriptors it was given and none
+// it opened (the sound device's, opened before the restart, is opened again
+// after it). A request to end that comes while the threads are counted,
+// with SIGTERM ignored (as a launcher may start it), ends the game instead
+// of starting it again.
 TEST_P(ProgramRestartTest, TheRestartKeepsTheGamesNameAndARequestBeforeItEndsTheGame) {
   const RestartCase& c = GetParam();
   const std::string refused = harness::WorkDir() + "/refused";
+  const std::string given = harness::WorkDir() + "/given";
+  { std::ofstream(given.c_str()) << "given"; }
   realwindow::GameStart how;
-  how.env = {"LD_PRELOAD=" KORVAN_THREAD_REFUSAL, "KORVAN_REFUSE_THREADS_OF=_dri.so",
-             "KORVAN_THREADS_REFUSED_FILE=" + refused, "LP_NUM_THREADS=2", PreloadedSanitizerOptions()};
-  if (c.request != 0) {
-    how.beforeExec = []() -> const char* { return signal(SIGTERM, SIG_IGN) != SIG_ERR ? nullptr : "signal"; };
+  how.env = realwindow::SoundPlaying();
+  how.env.insert(how.env.end(), {"LP_NUM_THREADS=2", PreloadedSanitizerOptions()});
+  int nullsWithoutRestart = 0;
+  if (c.request == 0) {
+    // The same start with its threads made, for what it opens.
+    ASSERT_TRUE(StartAndWaitForPicture(how));
+    nullsWithoutRestart = NullDescriptors();
+    game_.Send(SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(game_.WaitForEnd(&status, 60)) << ReadText(errors_);
   }
+  how.env.insert(how.env.end(), {"LD_PRELOAD=" KORVAN_THREAD_REFUSAL, "KORVAN_REFUSE_THREADS_OF=_dri.so",
+                                 "KORVAN_THREADS_REFUSED_FILE=" + refused});
+  const int ignored = c.request != 0 ? SIGTERM : 0;
+  how.beforeExec = [given, ignored]() -> const char* {
+    if (ignored != 0 && signal(ignored, SIG_IGN) == SIG_ERR) return "signal";
+    const int fd = open(given.c_str(), O_RDONLY);
+    return fd >= 0 && dup2(fd, kGivenDescriptor) == kGivenDescriptor ? nullptr : "dup2";
+  };
   const std::string program = KORVAN_GAME_PROGRAM;
   const std::string name = program.substr(program.rfind('/') + 1).substr(0, 15);
   if (c.request == 0) {
     ASSERT_TRUE(StartAndWaitForPicture(how));
-    EXPECT_EQ(ReadText(errors_),
+    EXPECT_EQ(realwindow::WithoutDiskDriverNotice(ReadText(errors_)),
               "video: the software rasteriser made 0 of its 2 raster threads, and no more can be made: the game "
               "starts again, drawing on its own thread\n");
-    EXPECT_EQ(ReadText("/proc/" + std::to_string(game_.Pid()) + "/comm"), name + "\n");
+    const std::string process = "/proc/" + std::to_string(game_.Pid());
+    EXPECT_EQ(ReadText(process + "/comm"), name + "\n");
+    EXPECT_EQ(NullDescriptors(), nullsWithoutRestart);
+    EXPECT_EQ(ReadText(process + "/fd/" + std::to_string(kGivenDescriptor)), "given");
     game_.Send(SIGTERM);
   } else {
     ASSERT_TRUE(game_.Start(server_.display, errors_, how));
@@ -266,7 +305,7 @@ TEST_P(ProgramRestartTest, TheRestartKeepsTheGamesNameAndARequestBeforeItEndsThe
   ASSERT_TRUE(game_.WaitForEnd(&status, 60)) << "the game still runs a minute after the request\n" << ReadText(errors_);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
   if (c.request != 0) {
-    EXPECT_EQ(ReadText(errors_), "");
+    EXPECT_EQ(realwindow::WithoutDiskDriverNotice(ReadText(errors_)), "");
   }
   EXPECT_TRUE(LocksFree());
 }

@@ -496,7 +496,7 @@ std::string WithoutDiskDriverNotice(const std::string& text) {
   std::string kept = text;
   for (const char* line :
        {"CRITICAL: You are using the SDL disk i/o audio driver!\n", "CRITICAL:  Writing to file [/dev/null].\n"}) {
-    if (const size_t at = kept.find(line); at != std::string::npos) kept.erase(at, std::strlen(line));
+    for (size_t at = kept.find(line); at != std::string::npos; at = kept.find(line)) kept.erase(at, std::strlen(line));
   }
   return kept;
 }

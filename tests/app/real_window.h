@@ -163,7 +163,7 @@ std::string ReadText(const std::string& path);
 
 // GameStart::env entries for the sound device's thread mixing without a
 // pause, as on a machine whose sound plays: SDL's disk driver writing to
-// /dev/null. The driver says so in two lines of its own at its start,
+// /dev/null. The driver says so in two lines of its own at each start,
 // which WithoutDiskDriverNotice takes out of a game's text.
 const std::vector<std::string>& SoundPlaying();
 std::string WithoutDiskDriverNotice(const std::string& text);
