@@ -6,8 +6,13 @@
 // software rasteriser's, say), and KORVAN_THREADS_REFUSED_FILE names a file
 // made at the first refusal. With KORVAN_THREAD_CALLS_FILE, the number of
 // threads asked for so far is kept in that file.
+//
+// And by the display name test: from the Nth lookup of a host's name on
+// (KORVAN_STALL_LOOKUPS_FROM=N), the resolver never answers, as one does
+// that waits on a name server that is gone.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -20,8 +25,10 @@
 namespace {
 
 std::atomic<int> gCalls{0};
+std::atomic<int> gLookups{0};
 
 using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+using LookUp = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
 
 }  // namespace
 
@@ -55,4 +62,16 @@ extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* 
   }
   if (next == nullptr) return ENOSYS;
   return next(thread, attributes, run, argument);
+}
+
+extern "C" __attribute__((visibility("default"))) int getaddrinfo(const char* host, const char* service,
+                                                                  const addrinfo* hints, addrinfo** found) {
+  static const auto next = reinterpret_cast<LookUp>(dlsym(RTLD_NEXT, "getaddrinfo"));
+  const int call = gLookups.fetch_add(1) + 1;
+  const char* from = std::getenv("KORVAN_STALL_LOOKUPS_FROM");
+  if (from != nullptr && call >= std::atoi(from)) {
+    for (;;) pause();
+  }
+  if (next == nullptr) return EAI_SYSTEM;
+  return next(host, service, hints, found);
 }

@@ -1,0 +1,172 @@
+// Where no display answers, the game's program names what DISPLAY points
+// at as Xlib reads the name: a host's IPv6 address in brackets is the
+// address, a server there that shuts the game out refuses the connection,
+// and a host's name the resolver never answers for does not answer, said
+// within seconds. Each line carries SDL's own reason too.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/real_window.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+using realwindow::GameProcess;
+using realwindow::ReadText;
+
+const std::string kWindowFailed = "ウィンドウの初期化に失敗しました";
+
+// A TCP socket bound on the loopback address of the family, at port
+// 6000 + n: -1 where it cannot be.
+int BindLoopback(int family, int n) {
+  const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  bool bound = false;
+  if (family == AF_INET6) {
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    address.sin6_port = htons(static_cast<uint16_t>(6000 + n));
+    setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  } else {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(6000 + n));
+    bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  if (!bound) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A display number from `from` on whose port nothing listens on either
+// loopback address (checked as the test starts); -1 where none is found.
+int FreeDisplayNumber(int from) {
+  for (int n = from; n < from + 100; ++n) {
+    const int v4 = BindLoopback(AF_INET, n);
+    const int v6 = BindLoopback(AF_INET6, n);
+    const bool free = v4 >= 0 && v6 >= 0;
+    if (v4 >= 0) close(v4);
+    if (v6 >= 0) close(v6);
+    if (free) return n;
+  }
+  return -1;
+}
+
+// An X server's port on the IPv6 loopback address that takes every client
+// and shuts it out at once, as a server does a client without its cookie.
+class RefusingIpv6Display {
+ public:
+  explicit RefusingIpv6Display(int from) {
+    for (int n = from; n < from + 100 && fd_ < 0; ++n) {
+      const int fd = BindLoopback(AF_INET6, n);
+      if (fd < 0) continue;
+      if (listen(fd, 8) != 0) {
+        close(fd);
+        continue;
+      }
+      fd_ = fd;
+      number = n;
+    }
+    if (fd_ >= 0) {
+      doorman_ = std::thread([this] {
+        for (;;) {
+          const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+          if (client < 0) return;  // shut down
+          close(client);
+        }
+      });
+    }
+  }
+  ~RefusingIpv6Display() {
+    if (fd_ < 0) return;
+    shutdown(fd_, SHUT_RDWR);
+    doorman_.join();
+    close(fd_);
+  }
+  RefusingIpv6Display(const RefusingIpv6Display&) = delete;
+  RefusingIpv6Display& operator=(const RefusingIpv6Display&) = delete;
+
+  int number = -1;  // -1 where there is no IPv6 loopback address to listen on
+
+ private:
+  int fd_ = -1;
+  std::thread doorman_;
+};
+
+// The game's program started with no display it can show on, the case's
+// entries over the environment; what it wrote on standard error once it
+// has ended with status 0.
+std::string LineOfAGameWithoutDisplay(const std::vector<std::string>& env) {
+  EXPECT_TRUE(harness::EnterFreshWorkDir());
+  realwindow::GameStart how;
+  how.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  how.env = env;
+  const std::string errors = harness::WorkDir() + "/stderr.txt";
+  GameProcess game;
+  EXPECT_TRUE(game.Start("", errors, how));
+  int status = 0;
+  EXPECT_TRUE(game.WaitForEnd(&status, 60)) << "the game still runs a minute after its start";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
+  const std::string text = ReadText(errors);
+  harness::StopGame();
+  return text;
+}
+
+std::string NoDisplayLine(const std::string& why) {
+  return kWindowFailed + " (no display to show it on: " + why + ": x11 not available)\n";
+}
+
+TEST(DisplayNameTest, AnIpv6AddressInBracketsIsTheAddress) {
+  RefusingIpv6Display refusing(2300);
+  if (refusing.number < 0) GTEST_SKIP() << "no IPv6 loopback address to listen on";
+  const int unserved = FreeDisplayNumber(refusing.number + 1);
+  ASSERT_GE(unserved, 0) << "no free port for a display no server serves";
+  const std::string served = std::to_string(refusing.number);
+  struct Case {
+    std::string display;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"[::1]:" + served, "the display [::1]:" + served + " refuses the connection"},
+      {"tcp/[::1]:" + served + ".0", "the display tcp/[::1]:" + served + ".0 refuses the connection"},
+      {"[::1]:" + std::to_string(unserved), "the display [::1]:" + std::to_string(unserved) + " does not answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    EXPECT_EQ(LineOfAGameWithoutDisplay({"DISPLAY=" + c.display}), NoDisplayLine(c.why));
+  }
+}
+
+// The resolver is made never to answer from the game's third lookup of a
+// name on: SDL's two (its start, and the X11 driver asked for by name)
+// find no server at the address, the game's own then waits on the
+// resolver for ever, unless it gives up.
+TEST(DisplayNameTest, AHostTheResolverNeverAnswersForDoesNotAnswer) {
+  const int unserved = FreeDisplayNumber(2400);
+  ASSERT_GE(unserved, 0) << "no free port for a display no server serves";
+  const std::string display = "localhost:" + std::to_string(unserved);
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  // The sanitizers' library comes after the preloaded one.
+  EXPECT_EQ(LineOfAGameWithoutDisplay(
+                {"DISPLAY=" + display, "LD_PRELOAD=" KORVAN_THREAD_REFUSAL, "KORVAN_STALL_LOOKUPS_FROM=3",
+                 "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0"}),
+            NoDisplayLine("the display " + display + " does not answer"));
+}
+
+}  // namespace
