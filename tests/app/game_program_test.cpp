@@ -167,8 +167,9 @@ class RefusingDisplay {
 
 // Where no window can be made the game ends, and says why in the line of
 // the box: with no display to show the game on and no video driver named,
-// that there is none, and what its name points at (what it quotes written
-// as escapes); with a driver named that cannot start, SDL's reason.
+// that there is none, what its name points at (what it quotes written as
+// escapes) and SDL's reason; with a driver named that cannot start, SDL's
+// reason.
 TEST(GameProgramNoDisplayTest, TheGameSaysSoInOneLineAndEnds) {
   // A display number no server serves (below the refusing one's).
   int unserved = 1990;
@@ -182,17 +183,19 @@ TEST(GameProgramNoDisplayTest, TheGameSaysSoInOneLineAndEnds) {
   };
   const std::string failed = "ウィンドウの初期化に失敗しました";
   const Case cases[] = {
-      {"no DISPLAY", {}, failed + " (no display to show it on: DISPLAY is not set)\n"},
+      {"no DISPLAY", {}, failed + " (no display to show it on: DISPLAY is not set: x11 not available)\n"},
       {"a display no server serves",
        {"DISPLAY=:" + std::to_string(unserved)},
-       failed + " (no display to show it on: the display :" + std::to_string(unserved) + " does not answer)\n"},
+       failed + " (no display to show it on: the display :" + std::to_string(unserved) +
+           " does not answer: x11 not available)\n"},
       {"a display whose name holds control characters",
        {"DISPLAY=\x1b]0;X\a\x1b[2J:" + std::to_string(unserved)},
        failed + " (no display to show it on: the display \\x1b]0;X\\x07\\x1b[2J:" + std::to_string(unserved) +
-           " does not answer)\n"},
+           " does not answer: x11 not available)\n"},
       {"a server that refuses the game",
        {"DISPLAY=" + refusing.name},
-       failed + " (no display to show it on: the display " + refusing.name + " refuses the connection)\n"},
+       failed + " (no display to show it on: the display " + refusing.name +
+           " refuses the connection: x11 not available)\n"},
       {"the X11 driver named, with no display", {"SDL_VIDEODRIVER=x11"}, failed + " (x11 not available)\n"},
       {"a driver there is not", {"SDL_VIDEODRIVER=bogus"}, failed + " (bogus not available)\n"},
   };
