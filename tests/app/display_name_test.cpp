@@ -12,10 +12,10 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/real_window.h"
+#include "tests/app/refusing_display.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -25,89 +25,23 @@ using realwindow::ReadText;
 
 const std::string kWindowFailed = "ウィンドウの初期化に失敗しました";
 
-// A TCP socket bound on the loopback address of the family, at port
-// 6000 + n: -1 where it cannot be.
-int BindLoopback(int family, int n) {
-  const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  const int one = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  bool bound = false;
-  if (family == AF_INET6) {
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_loopback;
-    address.sin6_port = htons(static_cast<uint16_t>(6000 + n));
-    setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-    bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  } else {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(6000 + n));
-    bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  }
-  if (!bound) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // A display number from `from` on whose port nothing listens on either
 // loopback address (checked as the test starts); -1 where none is found.
 int FreeDisplayNumber(int from) {
   for (int n = from; n < from + 100; ++n) {
-    const int v4 = BindLoopback(AF_INET, n);
-    const int v6 = BindLoopback(AF_INET6, n);
-    const bool free = v4 >= 0 && v6 >= 0;
+    const int v6 = realwindow::RefusingDisplay::BindIpv6Loopback(n);
+    const int v4 = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(6000 + n));
+    const bool free = v6 >= 0 && v4 >= 0 && bind(v4, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     if (v4 >= 0) close(v4);
     if (v6 >= 0) close(v6);
     if (free) return n;
   }
   return -1;
 }
-
-// An X server's port on the IPv6 loopback address that takes every client
-// and shuts it out at once, as a server does a client without its cookie.
-class RefusingIpv6Display {
- public:
-  explicit RefusingIpv6Display(int from) {
-    for (int n = from; n < from + 100 && fd_ < 0; ++n) {
-      const int fd = BindLoopback(AF_INET6, n);
-      if (fd < 0) continue;
-      if (listen(fd, 8) != 0) {
-        close(fd);
-        continue;
-      }
-      fd_ = fd;
-      number = n;
-    }
-    if (fd_ >= 0) {
-      doorman_ = std::thread([this] {
-        for (;;) {
-          const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-          if (client < 0) return;  // shut down
-          close(client);
-        }
-      });
-    }
-  }
-  ~RefusingIpv6Display() {
-    if (fd_ < 0) return;
-    shutdown(fd_, SHUT_RDWR);
-    doorman_.join();
-    close(fd_);
-  }
-  RefusingIpv6Display(const RefusingIpv6Display&) = delete;
-  RefusingIpv6Display& operator=(const RefusingIpv6Display&) = delete;
-
-  int number = -1;  // -1 where there is no IPv6 loopback address to listen on
-
- private:
-  int fd_ = -1;
-  std::thread doorman_;
-};
 
 // The game's program started with no display it can show on, the case's
 // entries over the environment; what it wrote on standard error once it
@@ -133,7 +67,7 @@ std::string NoDisplayLine(const std::string& why) {
 }
 
 TEST(DisplayNameTest, AnIpv6AddressInBracketsIsTheAddress) {
-  RefusingIpv6Display refusing(2300);
+  const realwindow::RefusingDisplay refusing(realwindow::RefusingDisplay::kIpv6Loopback, 2300);
   if (refusing.number < 0) GTEST_SKIP() << "no IPv6 loopback address to listen on";
   const int unserved = FreeDisplayNumber(refusing.number + 1);
   ASSERT_GE(unserved, 0) << "no free port for a display no server serves";
@@ -143,7 +77,7 @@ TEST(DisplayNameTest, AnIpv6AddressInBracketsIsTheAddress) {
     std::string why;
   };
   const Case cases[] = {
-      {"[::1]:" + served, "the display [::1]:" + served + " refuses the connection"},
+      {refusing.name, "the display " + refusing.name + " refuses the connection"},
       {"tcp/[::1]:" + served + ".0", "the display tcp/[::1]:" + served + ".0 refuses the connection"},
       {"[::1]:" + std::to_string(unserved), "the display [::1]:" + std::to_string(unserved) + " does not answer"},
   };

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/app/real_window.h"
+#include "tests/app/refusing_display.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -115,56 +116,6 @@ INSTANTIATE_TEST_SUITE_P(Moments, GameProgramTest,
                                            EndCase{"SigtermAfterAnIgnoredHangUp", SIGTERM, Moment::kRunning, SIGHUP}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
-// A display that listens and shuts every client out (as a server does a
-// client without its cookie), on an abstract socket where Xlib looks first, numbered from 2090 on.
-class RefusingDisplay {
- public:
-  RefusingDisplay() {
-    for (int n = 2090; n < 2190 && fd_ < 0; ++n) {
-      const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (access(path.c_str(), F_OK) == 0) continue;
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::memcpy(address.sun_path + 1, path.data(), path.size());
-      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-      if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(fd, 8) == 0) {
-        fd_ = fd;
-        // (Built with snprintf: GCC 12 takes a concatenation here at -O3 for
-        // an overlapping copy.)
-        char display[16];
-        std::snprintf(display, sizeof display, ":%d", n);
-        name = display;
-      } else {
-        close(fd);
-      }
-    }
-    if (fd_ >= 0) {
-      doorman_ = std::thread([this] {
-        for (;;) {
-          const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-          if (client < 0) return;  // shut down
-          close(client);
-        }
-      });
-    }
-  }
-  ~RefusingDisplay() {
-    if (fd_ < 0) return;
-    shutdown(fd_, SHUT_RDWR);
-    doorman_.join();
-    close(fd_);
-  }
-  RefusingDisplay(const RefusingDisplay&) = delete;
-  RefusingDisplay& operator=(const RefusingDisplay&) = delete;
-
-  std::string name;  // empty where none could be set up
-
- private:
-  int fd_ = -1;
-  std::thread doorman_;
-};
-
 // Where no window can be made the game ends, and says why in the line of
 // the box: with no display to show the game on and no video driver named,
 // that there is none, what its name points at (what it quotes written as
@@ -174,7 +125,7 @@ TEST(GameProgramNoDisplayTest, TheGameSaysSoInOneLineAndEnds) {
   // A display number no server serves (below the refusing one's).
   int unserved = 1990;
   while (access(("/tmp/.X11-unix/X" + std::to_string(unserved)).c_str(), F_OK) == 0) ++unserved;
-  RefusingDisplay refusing;
+  realwindow::RefusingDisplay refusing;
   ASSERT_FALSE(refusing.name.empty()) << "no socket for a display that refuses";
   struct Case {
     const char* what;
