@@ -5,23 +5,14 @@
 // the sanitizers' suppressions for the system libraries' leaks are built
 // into the game as into the tests. Whatever the verdict, the test ends the
 // game and its X server.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/real_window.h"
