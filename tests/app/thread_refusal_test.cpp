@@ -4,7 +4,8 @@
 // would): the rasteriser's among them, which it makes after the game has
 // counted what room there is. Each start shows its window and draws, and
 // ends with status 0 on a request to end, having said in a line each what
-// goes on without its thread.
+// goes on without its thread. The Ns are shared out among a few cases,
+// which a parallel run runs side by side.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,7 +97,12 @@ int ReadCount(const std::string& path) {
   return count;
 }
 
-class ThreadRefusalTest : public ::testing::Test {
+// The cases the Ns are shared out among: each takes its part of them, in
+// order, whatever the count, which depends on the cores the rasteriser is
+// given.
+constexpr int kParts = 7;
+
+class ThreadRefusalTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     if (!realwindow::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
@@ -106,9 +112,9 @@ class ThreadRefusalTest : public ::testing::Test {
   void TearDown() override { harness::StopGame(); }  // the working folder, and the starts' within it
 };
 
-TEST_F(ThreadRefusalTest, EveryStartShowsItsWindowAndEndsOnARequest) {
+TEST_P(ThreadRefusalTest, EveryStartShowsItsWindowAndEndsOnARequest) {
   // A start with every thread made says how many it asks for, up to its
-  // first frames.
+  // first frames: each case learns it for itself.
   int asked = 0;
   {
     Start s;
@@ -122,11 +128,16 @@ TEST_F(ThreadRefusalTest, EveryStartShowsItsWindowAndEndsOnARequest) {
     ASSERT_TRUE(s.game.WaitForEnd(&s.status, 60));
     ASSERT_GT(asked, 0);
   }
-  // Each N from the first thread to one past the last, a few at once.
+  // This case's part of the Ns from the first thread to one past the last,
+  // a few at once.
+  const int count = asked + 1;
+  ASSERT_GE(count, kParts) << "the game asks for " << asked << " threads: too few for every case to have an N";
+  const int part = GetParam();
+  const int last = (part + 1) * count / kParts;
   constexpr int kAtOnce = 4;
-  for (int first = 1; first <= asked + 1; first += kAtOnce) {
+  for (int first = 1 + part * count / kParts; first <= last; first += kAtOnce) {
     std::vector<std::unique_ptr<Start>> starts;
-    for (int n = first; n <= asked + 1 && n < first + kAtOnce; ++n) {
+    for (int n = first; n <= last && n < first + kAtOnce; ++n) {
       auto s = std::make_unique<Start>();
       s->refusedFrom = n;
       s->folder = harness::WorkDir() + "/from" + std::to_string(n);
@@ -153,5 +164,15 @@ TEST_F(ThreadRefusalTest, EveryStartShowsItsWindowAndEndsOnARequest) {
     }
   }
 }
+
+// Part1of7 to Part7of7.
+INSTANTIATE_TEST_SUITE_P(Parts, ThreadRefusalTest, ::testing::Range(0, kParts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           std::string name = "Part";
+                           name += std::to_string(info.param + 1);
+                           name += "of";
+                           name += std::to_string(kParts);
+                           return name;
+                         });
 
 }  // namespace
