@@ -50,7 +50,12 @@ Uint32 gMessageEventType = static_cast<Uint32>(-1);
 // ends without going through the program's end: the sound's threads would
 // outlive the data they play from, and nothing is being saved here, the
 // main thread being in a call to the display.
+pid_t gDisplayGame = 0;  // the game's process, not a box's forked from it
+
 int EndOnLostDisplay(Display* display) {
+  // A box's process (SDL forks it, with its own connection) just goes:
+  // the game says what happened once its own connection fails.
+  if (getpid() != gDisplayGame) _exit(1);
   const char* name = display != nullptr ? DisplayString(display) : nullptr;
   const std::string line = "video: the connection to the display " + EscapeControls(name != nullptr ? name : "") +
                            " is lost: the game ends\n";
@@ -63,7 +68,9 @@ int EndOnLostDisplay(Display* display) {
 void WatchDisplay() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::string(driver) == "x11") XSetIOErrorHandler(EndOnLostDisplay);
+  if (driver == nullptr || std::string(driver) != "x11") return;
+  gDisplayGame = getpid();
+  XSetIOErrorHandler(EndOnLostDisplay);
 #endif
 }
 

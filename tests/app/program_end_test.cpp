@@ -92,23 +92,44 @@ class ProgramEndTest : public ::testing::Test {
   std::string errors_;
 };
 
-// The X server goes away in play (the session ends, the server crashes)
-// while the sound device's thread mixes: the game says so in a line and
-// ends with a status that tells it failed, without a crash.
+// The X server goes away (the session ends, the server crashes) while the
+// sound device's thread mixes, in play or while the start-up failure's box
+// is up (an OpenGL the game cannot draw with): the game says so in a line,
+// once, and ends with a status that tells it failed, without a crash. The
+// box's process, which has a connection of its own, goes without a word.
 TEST_F(ProgramEndTest, ALostDisplayEndsTheGameInALineWhileTheSoundPlays) {
-  realwindow::GameStart how;
-  how.env = realwindow::SoundPlaying();
-  ASSERT_TRUE(StartAndWaitForPicture(how));
-  usleep(1000000);
-  const std::string display = server_.display;
-  server_.Stop();
-  int status = 0;
-  ASSERT_TRUE(game_.WaitForEnd(&status, 60)) << "the game still runs a minute after its display went\n"
-                                             << ReadText(errors_);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << realwindow::DescribeStatus(status);
-  EXPECT_EQ(realwindow::WithoutDiskDriverNotice(ReadText(errors_)),
-            "video: the connection to the display " + display + " is lost: the game ends\n");
-  EXPECT_TRUE(LocksFree());
+  for (const bool atABox : {false, true}) {
+    SCOPED_TRACE(atABox ? "at a box" : "in play");
+    realwindow::GameStart how;
+    how.env = realwindow::SoundPlaying();
+    std::string before;
+    if (atABox) {
+      how.env.emplace_back("MESA_GL_VERSION_OVERRIDE=2.0");
+      ASSERT_TRUE(game_.Start(server_.display, errors_, how));
+      before = "video: OpenGL 2.1 with framebuffer objects is needed\n解像度が対応していません。強制終了します。\n";
+      ASSERT_TRUE(
+          realwindow::WaitFor([&] { return realwindow::WithoutDiskDriverNotice(ReadText(errors_)) == before; }, 90))
+          << ReadText(errors_);
+      // Past the fork of the box's process, which then shows the box.
+      usleep(1000000);
+      // The server's going ends the box, and the game goes on to its second
+      // box, whose line comes before the game finds its own connection lost.
+      before += "DirectX の初期化に失敗しました\n";
+    } else {
+      ASSERT_TRUE(StartAndWaitForPicture(how));
+      usleep(1000000);
+    }
+    const std::string display = server_.display;
+    server_.Stop();
+    int status = 0;
+    ASSERT_TRUE(game_.WaitForEnd(&status, 60)) << "the game still runs a minute after its display went\n"
+                                               << ReadText(errors_);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << realwindow::DescribeStatus(status);
+    EXPECT_EQ(realwindow::WithoutDiskDriverNotice(ReadText(errors_)),
+              before + "video: the connection to the display " + display + " is lost: the game ends\n");
+    EXPECT_TRUE(LocksFree());
+    ASSERT_TRUE(server_.Start(1024, 768, false)) << server_.error;
+  }
 }
 
 enum class Stall {
