@@ -38,6 +38,25 @@ struct LimitCase {
   const char* errors;       // standard error, whole
 };
 
+// Runs the game as `how` says on `display` until its window shows, then
+// asks it to end: it ends with status 0. *text is what it wrote.
+void ShowThenEnd(const std::string& display, const realwindow::GameStart& how, std::string* text) {
+  realwindow::DisplayWatch watch(display);
+  ASSERT_TRUE(watch.Open());
+  const std::string errors = harness::WorkDir() + "/stderr.txt";
+  realwindow::GameProcess game;
+  ASSERT_TRUE(game.Start(display, errors, how));
+  int status = 0;
+  bool ended = false;
+  // A loaded machine may start the game slowly.
+  ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
+  game.Send(SIGTERM);
+  ended = game.WaitForEnd(&status, 60);
+  *text = realwindow::ReadText(errors);
+  ASSERT_TRUE(ended) << "the game still runs a minute after the request\n" << *text;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
+}
+
 class ThreadLimitTest : public ::testing::TestWithParam<LimitCase> {
  protected:
   void SetUp() override {
@@ -54,13 +73,10 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
   ASSERT_NE(user, 0u) << "no user id is free for the test";
   realwindow::XServer server;
   ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
-  realwindow::DisplayWatch watch(server.display);
-  ASSERT_TRUE(watch.Open());
   ASSERT_TRUE(harness::EnterFreshWorkDir());
   ASSERT_TRUE(harness::WriteScreenMode(1));
   realwindow::GameAsUser asUser;
   ASSERT_TRUE(asUser.Prepare(user, harness::WorkDir())) << asUser.error;
-  const std::string errors = harness::WorkDir() + "/stderr.txt";
 
   realwindow::GameStart how;
   // The leak check at exit stops the program's threads from a thread of its
@@ -76,18 +92,8 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
     how.unset.push_back("LP_NUM_THREADS");  // the test program's own
   }
   asUser.Apply(static_cast<rlim_t>(c.processes), &how);
-  realwindow::GameProcess game;
-  ASSERT_TRUE(game.Start(server.display, errors, how));
-
-  int status = 0;
-  bool ended = false;
-  // A loaded machine may start the game slowly.
-  ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
-  game.Send(SIGTERM);
-  ended = game.WaitForEnd(&status, 60);
-  const std::string text = realwindow::ReadText(errors);
-  ASSERT_TRUE(ended) << "the game still runs a minute after the request\n" << text;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(ShowThenEnd(server.display, how, &text));
   EXPECT_EQ(text, c.errors);
   EXPECT_EQ(tasks::ProcessesOf(user), std::vector<pid_t>{});
 }
@@ -147,26 +153,15 @@ TEST_F(ThreadAffinityTest, TheGameCountsTheCoresItMayRunOn) {
   }
   realwindow::XServer server;
   ASSERT_TRUE(server.Start(1024, 768, false)) << server.error;
-  realwindow::DisplayWatch watch(server.display);
-  ASSERT_TRUE(watch.Open());
   ASSERT_TRUE(harness::EnterFreshWorkDir());
   ASSERT_TRUE(harness::WriteScreenMode(1));
-  const std::string errors = harness::WorkDir() + "/stderr.txt";
   realwindow::GameStart how;
   how.env = {"LP_NUM_THREADS=many"};
   how.beforeExec = [&two]() -> const char* {
     return sched_setaffinity(0, sizeof two, &two) == 0 ? nullptr : "sched_setaffinity";
   };
-  realwindow::GameProcess game;
-  ASSERT_TRUE(game.Start(server.display, errors, how));
-  int status = 0;
-  bool ended = false;
-  ASSERT_TRUE(realwindow::WaitForWindow(game, watch, errors, &status, &ended, 90));
-  game.Send(SIGTERM);
-  ended = game.WaitForEnd(&status, 60);
-  const std::string text = realwindow::ReadText(errors);
-  ASSERT_TRUE(ended) << "the game still runs a minute after the request\n" << text;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(ShowThenEnd(server.display, how, &text));
   EXPECT_EQ(text, "");
 }
 
