@@ -49,6 +49,14 @@ sigset_t gTakenSignals;
 // The signal of the deadline's timer.
 int DeadlineSignal() { return SIGRTMIN + 2; }
 
+// What the thread that takes requests waits for: the requests, and the
+// deadline.
+sigset_t WatchedSignals() {
+  sigset_t watched = gTakenSignals;
+  sigaddset(&watched, DeadlineSignal());
+  return watched;
+}
+
 // The timer that ends the process kEndGraceSeconds after the first request,
 // and the line it writes then; made ready before any request can come in.
 timer_t gEndTimer{};
@@ -246,14 +254,12 @@ void MakeEndTimer() {
 // that does not answer, a wait only SIGKILL ends), and the other threads'
 // libraries block them anyway.
 void* TakeEndRequests(void*) {
-  sigset_t watched = gTakenSignals;
-  sigaddset(&watched, DeadlineSignal());
+  const sigset_t watched = WatchedSignals();
   for (;;) {
     const int number = sigwaitinfo(&watched, nullptr);
     if (number == DeadlineSignal()) EndNow(number);
     if (number > 0) NoteEndRequest(number);
   }
-  return nullptr;
 }
 
 }  // namespace
@@ -296,8 +302,7 @@ void CatchEndRequests() {
   // Blocked from here on in this thread and every thread it starts; the
   // thread of their own takes them. Without it (no thread can be made) the
   // handlers take them, on the main thread.
-  sigset_t watched = gTakenSignals;
-  sigaddset(&watched, DeadlineSignal());
+  const sigset_t watched = WatchedSignals();
   pthread_sigmask(SIG_BLOCK, &watched, nullptr);
   // A request sent before now (the process was started with it blocked,
   // or started again with one pending) is taken here and now, so that the

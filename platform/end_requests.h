@@ -10,12 +10,15 @@ struct Window;
 
 // From now on SIGTERM, SIGINT and SIGHUP are requests to end, as closing the
 // window is, taken on a thread of their own wherever the main thread waits
-// (they stay blocked in every other thread the game starts): every peek and wait of the queue turns a request that has
-// come in into the main window's close (once, as RequestClose), or into a quit message with code 0 while there is no
-// main window; a wait sees it within 10 ms. SDL's own handlers are not installed, so this comes before SDL starts. A
-// signal the process was started with ignored stays ignored (as nohup asks); one it was started with blocked is let
-// through, so that a request sent before the handler was in place is taken as the first thing it sees. A request that
-// comes in while a box is up ends the box first (see ShowMessageBox).
+// (they stay blocked in every other thread the game starts): every peek and
+// wait of the queue turns a request that has come in into the main window's
+// close (once, as RequestClose), or into a quit message with code 0 while
+// there is no main window; a wait sees it within 10 ms. SDL's own handlers
+// are not installed, so this comes before SDL starts. A signal the process
+// was started with ignored stays ignored (as nohup asks); one it was started
+// with blocked is let through, so that a request sent before the handler was
+// in place is taken as the first thing it sees. A request that comes in
+// while a box is up ends the box first (see ShowMessageBox).
 //
 // The main thread may be waiting where no peek comes: on an X server that
 // has stopped answering, on a file system that does not, in a call that

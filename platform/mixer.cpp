@@ -72,10 +72,10 @@ void SDLCALL AudioCallback(void*, Uint8* stream, int length) {
   MixLocked(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t) * kMixChannels));
 }
 
-// However the program ends (a library's exit, say) the device's thread,
-// which mixes from the data here, stops before that data goes: exit calls
-// this before it destroys what was made before the device opened.
-void CloseDeviceAtExit() {
+// Stops the device's thread, which mixes from the data here. Also called at
+// exit, however the program ends (a library's exit, say): exit calls it
+// before it destroys what was made before the device opened.
+void CloseDevice() {
   if (gDevice == 0) return;
   SDL_CloseAudioDevice(gDevice);
   gDevice = 0;
@@ -111,7 +111,7 @@ bool StartMixer() {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
-    static const bool watched = std::atexit(CloseDeviceAtExit) == 0;
+    static const bool watched = std::atexit(CloseDevice) == 0;
     (void)watched;
     SDL_PauseAudioDevice(gDevice, 0);
   }
@@ -122,10 +122,7 @@ bool StartMixer() {
 void StopMixer() {
   if (gMixerStarts == 0) return;
   if (--gMixerStarts > 0) return;
-  if (gDevice != 0) {
-    SDL_CloseAudioDevice(gDevice);
-    gDevice = 0;
-  }
+  CloseDevice();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
