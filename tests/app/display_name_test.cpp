@@ -95,11 +95,10 @@ TEST(DisplayNameTest, AHostTheResolverNeverAnswersForDoesNotAnswer) {
   const int unserved = FreeDisplayNumber(2400);
   ASSERT_GE(unserved, 0) << "no free port for a display no server serves";
   const std::string display = "localhost:" + std::to_string(unserved);
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
   // The sanitizers' library comes after the preloaded one.
-  EXPECT_EQ(LineOfAGameWithoutDisplay(
-                {"DISPLAY=" + display, "LD_PRELOAD=" KORVAN_THREAD_REFUSAL, "KORVAN_STALL_LOOKUPS_FROM=3",
-                 "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0"}),
+  EXPECT_EQ(LineOfAGameWithoutDisplay({"DISPLAY=" + display, "LD_PRELOAD=" KORVAN_THREAD_REFUSAL,
+                                       "KORVAN_STALL_LOOKUPS_FROM=3",
+                                       realwindow::SanitizerOptionsWith(":verify_asan_link_order=0")}),
             NoDisplayLine("the display " + display + " does not answer"));
 }
 

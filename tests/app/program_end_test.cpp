@@ -37,9 +37,7 @@ constexpr char kDeadlineLine[] =
 // after them, and the leak check at exit needs a thread the refusal may not
 // give.
 std::string PreloadedSanitizerOptions() {
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  return "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
-         ":detect_leaks=0:verify_asan_link_order=0";
+  return realwindow::SanitizerOptionsWith(":detect_leaks=0:verify_asan_link_order=0");
 }
 
 // Whether the game's locks are free: the data folder's, which is the

@@ -501,6 +501,11 @@ std::string WithoutDiskDriverNotice(const std::string& text) {
   return kept;
 }
 
+std::string SanitizerOptionsWith(const char* extra) {
+  const char* own = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + std::string(own != nullptr ? own : "") + extra;
+}
+
 std::string DescribeStatus(int status) {
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
   return "status " + std::to_string(WEXITSTATUS(status));

@@ -167,6 +167,9 @@ std::string ReadText(const std::string& path);
 // which WithoutDiskDriverNotice takes out of a game's text.
 const std::vector<std::string>& SoundPlaying();
 std::string WithoutDiskDriverNotice(const std::string& text);
+// A GameStart::env entry: the test program's own ASAN_OPTIONS followed by
+// `extra` (":detect_leaks=0", say), which the last option of a name wins.
+std::string SanitizerOptionsWith(const char* extra);
 // A wait status as a failure says it: "status N" or "killed by signal N".
 std::string DescribeStatus(int status);
 // Asks `done` every 5 ms until it holds, `seconds` at most: whether it did.

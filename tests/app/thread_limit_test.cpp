@@ -82,9 +82,7 @@ TEST_P(ThreadLimitTest, TheGameShowsItsWindowAndEndsOnARequest) {
   // The leak check at exit stops the program's threads from a thread of its
   // own, which the limit does not let it make: the sanitizer build's game
   // then ends with the check's failure instead of its own status.
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  how.env = {"HOME=" + harness::WorkDir(),
-             "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"};
+  how.env = {"HOME=" + harness::WorkDir(), realwindow::SanitizerOptionsWith(":detect_leaks=0")};
   how.unset = {"XDG_CACHE_HOME"};
   if (c.rasterAsked != nullptr) {
     how.env.push_back(std::string("LP_NUM_THREADS=") + c.rasterAsked);

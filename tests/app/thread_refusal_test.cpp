@@ -66,11 +66,9 @@ struct Start {
   realwindow::GameStart how;
   // The leak check at exit needs a thread of its own; the sanitizers'
   // library comes after the preloaded one.
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
   how.env = {"HOME=" + s->folder, "XDG_RUNTIME_DIR=" + s->folder + "/run", "LD_PRELOAD=" KORVAN_THREAD_REFUSAL,
              "KORVAN_THREAD_CALLS_FILE=" + s->calls,
-             "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
-                 ":detect_leaks=0:verify_asan_link_order=0"};
+             realwindow::SanitizerOptionsWith(":detect_leaks=0:verify_asan_link_order=0")};
   if (s->refusedFrom > 0) how.env.push_back("KORVAN_REFUSE_THREADS_FROM=" + std::to_string(s->refusedFrom));
   how.unset = {"XDG_CACHE_HOME", "LP_NUM_THREADS"};
   const std::string folder = s->folder;
