@@ -35,8 +35,16 @@ struct LimitCase {
   const char* name;
   int processes;            // RLIMIT_NPROC: the game's first thread and this many less one
   const char* rasterAsked;  // LP_NUM_THREADS as the user set it; null: not set
-  const char* errors;       // standard error, whole
+  std::string errors;       // standard error, whole
 };
+
+// The line of a number of raster threads the user asked for (`asked`, as
+// the line gives it) that cannot be had: the rasteriser draws on the
+// game's own thread.
+std::string Lowered(const std::string& asked) {
+  return "video: LP_NUM_THREADS asks for " + asked +
+         ", more than can be made: the software rasteriser draws on the game's own thread\n";
+}
 
 // Runs the game as `how` says on `display` until its window shows, then
 // asks it to end: it ends with status 0. *text is what it wrote.
@@ -106,25 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LimitCase{"OneProcess", 1, nullptr, kBothLines},
                       LimitCase{"TwoProcesses", 2, nullptr, kBothLines},
                       LimitCase{"ThreeProcesses", 3, nullptr, kTimerLine}, LimitCase{"FourProcesses", 4, nullptr, ""},
-                      LimitCase{"FourProcessesAndEightRasterThreadsAsked", 4, "8",
-                                "video: LP_NUM_THREADS asks for 8 raster threads, more than can be made: the "
-                                "software rasteriser draws on the game's own thread\n"},
-                      LimitCase{"FourProcessesAndOneRasterThreadAsked", 4, "1",
-                                "video: LP_NUM_THREADS asks for 1 raster thread, more than can be made: the "
-                                "software rasteriser draws on the game's own thread\n"},
-                      LimitCase{"FourProcessesAndSixtyFourRasterThreadsAsked", 4, "64",
-                                "video: LP_NUM_THREADS asks for 64 raster threads, more than can be made: the "
-                                "software rasteriser draws on the game's own thread\n"},
+                      LimitCase{"FourProcessesAndEightRasterThreadsAsked", 4, "8", Lowered("8 raster threads")},
+                      LimitCase{"FourProcessesAndOneRasterThreadAsked", 4, "1", Lowered("1 raster thread")},
+                      LimitCase{"FourProcessesAndSixtyFourRasterThreadsAsked", 4, "64", Lowered("64 raster threads")},
                       // A number in another notation is said as it was written, with what Mesa makes of it.
                       LimitCase{"FourProcessesAndSixteenRasterThreadsAskedInHex", 4, "0x10",
-                                "video: LP_NUM_THREADS asks for \"0x10\" (16 raster threads to Mesa), more than can "
-                                "be made: the software rasteriser draws on the game's own thread\n"},
+                                Lowered("\"0x10\" (16 raster threads to Mesa)")},
                       LimitCase{"FourProcessesAndEightRasterThreadsAskedInOctal", 4, "010",
-                                "video: LP_NUM_THREADS asks for \"010\" (8 raster threads to Mesa), more than can be "
-                                "made: the software rasteriser draws on the game's own thread\n"},
+                                Lowered("\"010\" (8 raster threads to Mesa)")},
                       LimitCase{"FourProcessesAndOneRasterThreadAskedWithMore", 4, "1x",
-                                "video: LP_NUM_THREADS asks for \"1x\" (1 raster thread to Mesa), more than can be "
-                                "made: the software rasteriser draws on the game's own thread\n"}),
+                                Lowered("\"1x\" (1 raster thread to Mesa)")}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // Run on two of the machine's cores (as taskset runs it) with no number of
