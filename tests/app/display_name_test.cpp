@@ -5,12 +5,10 @@
 // within seconds. Each line carries SDL's own reason too.
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,11 +17,6 @@
 #include "tests/harness/harness.h"
 
 namespace {
-
-using realwindow::GameProcess;
-using realwindow::ReadText;
-
-const std::string kWindowFailed = "ウィンドウの初期化に失敗しました";
 
 // A display number from `from` on whose port nothing listens on either
 // loopback address (checked as the test starts); -1 where none is found.
@@ -43,28 +36,16 @@ int FreeDisplayNumber(int from) {
   return -1;
 }
 
-// The game's program started with no display it can show on, the case's
-// entries over the environment; what it wrote on standard error once it
-// has ended with status 0.
+// The line of the game's program started with no display it can show on,
+// the case's entries over the environment, in a working folder of its own.
 std::string LineOfAGameWithoutDisplay(const std::vector<std::string>& env) {
   EXPECT_TRUE(harness::EnterFreshWorkDir());
-  realwindow::GameStart how;
-  how.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  how.env = env;
-  const std::string errors = harness::WorkDir() + "/stderr.txt";
-  GameProcess game;
-  EXPECT_TRUE(game.Start("", errors, how));
-  int status = 0;
-  EXPECT_TRUE(game.WaitForEnd(&status, 60)) << "the game still runs a minute after its start";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
-  const std::string text = ReadText(errors);
+  const std::string text = realwindow::LineOfAGameWithoutDisplay(env, harness::WorkDir() + "/stderr.txt");
   harness::StopGame();
   return text;
 }
 
-std::string NoDisplayLine(const std::string& why) {
-  return kWindowFailed + " (no display to show it on: " + why + ": x11 not available)\n";
-}
+using realwindow::NoDisplayLine;
 
 TEST(DisplayNameTest, AnIpv6AddressInBracketsIsTheAddress) {
   const realwindow::RefusingDisplay refusing(realwindow::RefusingDisplay::kIpv6Loopback, 2300);

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,42 +123,26 @@ TEST(GameProgramNoDisplayTest, TheGameSaysSoInOneLineAndEnds) {
     std::string said;
   };
   const std::string failed = "ウィンドウの初期化に失敗しました";
+  using realwindow::NoDisplayLine;
   const Case cases[] = {
-      {"no DISPLAY", {}, failed + " (no display to show it on: DISPLAY is not set: x11 not available)\n"},
+      {"no DISPLAY", {}, NoDisplayLine("DISPLAY is not set")},
       {"a display no server serves",
        {"DISPLAY=:" + std::to_string(unserved)},
-       failed + " (no display to show it on: the display :" + std::to_string(unserved) +
-           " does not answer: x11 not available)\n"},
+       NoDisplayLine("the display :" + std::to_string(unserved) + " does not answer")},
       {"a display whose name holds control characters",
        {"DISPLAY=\x1b]0;X\a\x1b[2J:" + std::to_string(unserved)},
-       failed + " (no display to show it on: the display \\x1b]0;X\\x07\\x1b[2J:" + std::to_string(unserved) +
-           " does not answer: x11 not available)\n"},
+       NoDisplayLine("the display \\x1b]0;X\\x07\\x1b[2J:" + std::to_string(unserved) + " does not answer")},
       {"a server that refuses the game",
        {"DISPLAY=" + refusing.name},
-       failed + " (no display to show it on: the display " + refusing.name +
-           " refuses the connection: x11 not available)\n"},
+       NoDisplayLine("the display " + refusing.name + " refuses the connection")},
       {"the X11 driver named, with no display", {"SDL_VIDEODRIVER=x11"}, failed + " (x11 not available)\n"},
       {"a driver there is not", {"SDL_VIDEODRIVER=bogus"}, failed + " (bogus not available)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(harness::EnterFreshWorkDir());
-    realwindow::GameStart how;
-    // What the case does not set is not set at all.
-    for (const char* name : {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY"}) {
-      const bool set = std::any_of(c.env.begin(), c.env.end(), [&](const std::string& entry) {
-        return entry.rfind(std::string(name) + "=", 0) == 0;
-      });
-      if (!set) how.unset.push_back(name);
-    }
-    how.env = c.env;  // XDG_RUNTIME_DIR is the work folder's, or Wayland's library says a line of its own
-    const std::string errors = harness::WorkDir() + "/stderr.txt";
-    GameProcess game;
-    ASSERT_TRUE(game.Start("", errors, how));
-    int status = 0;
-    ASSERT_TRUE(game.WaitForEnd(&status, 60)) << "the game still runs a minute after its start";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << realwindow::DescribeStatus(status);
-    EXPECT_EQ(ReadText(errors), c.said);
+    // XDG_RUNTIME_DIR is the work folder's, or Wayland's library says a line of its own.
+    EXPECT_EQ(realwindow::LineOfAGameWithoutDisplay(c.env, harness::WorkDir() + "/stderr.txt"), c.said);
     harness::StopGame();
   }
 }

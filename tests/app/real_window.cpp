@@ -501,6 +501,27 @@ std::string WithoutDiskDriverNotice(const std::string& text) {
   return kept;
 }
 
+std::string LineOfAGameWithoutDisplay(const std::vector<std::string>& env, const std::string& errors) {
+  GameStart how;
+  // What `env` does not set is not set at all.
+  for (const char* name : {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY"}) {
+    const bool set = std::any_of(
+        env.begin(), env.end(), [&](const std::string& entry) { return entry.rfind(std::string(name) + "=", 0) == 0; });
+    if (!set) how.unset.push_back(name);
+  }
+  how.env = env;
+  GameProcess game;
+  EXPECT_TRUE(game.Start("", errors, how));
+  int status = 0;
+  EXPECT_TRUE(game.WaitForEnd(&status, 60)) << "the game still runs a minute after its start";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+  return ReadText(errors);
+}
+
+std::string NoDisplayLine(const std::string& why) {
+  return "ウィンドウの初期化に失敗しました (no display to show it on: " + why + ": x11 not available)\n";
+}
+
 std::string SanitizerOptionsWith(const char* extra) {
   const char* own = std::getenv("ASAN_OPTIONS");
   return "ASAN_OPTIONS=" + std::string(own != nullptr ? own : "") + extra;

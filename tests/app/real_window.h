@@ -167,6 +167,15 @@ std::string ReadText(const std::string& path);
 // which WithoutDiskDriverNotice takes out of a game's text.
 const std::vector<std::string>& SoundPlaying();
 std::string WithoutDiskDriverNotice(const std::string& text);
+// The game's program started with no display it can show on, `env` over
+// the environment (WAYLAND_DISPLAY, SDL_VIDEODRIVER and DISPLAY are not set
+// unless `env` sets them), its standard error in `errors`: what it wrote
+// there once it has ended, which it is to do within a minute, with status 0.
+std::string LineOfAGameWithoutDisplay(const std::vector<std::string>& env, const std::string& errors);
+// The line of the window's failure for want of a display, `why` there is
+// none, with SDL's own reason last.
+std::string NoDisplayLine(const std::string& why);
+
 // A GameStart::env entry: the test program's own ASAN_OPTIONS followed by
 // `extra` (":detect_leaks=0", say), which the last option of a name wins.
 std::string SanitizerOptionsWith(const char* extra);
